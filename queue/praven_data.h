@@ -7,6 +7,7 @@
 #include "platform/pc/counted_string.h"
 #include "platform/pc/machine.h"
 #include "queue/config_record.h"
+#include "queue/message_log_record.h"
 #include "queue/send_record.h"
 
 namespace queue {
@@ -21,6 +22,7 @@ struct PravenData {
   ConfigRecord config{};
   SendRecord send{};
   pc::CountedString<255> GroupFileName;
+  MessageLog messageLog;
 };
 
 // The current program's records (PRAVEN's, while PRAVEN's data is current).

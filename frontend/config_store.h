@@ -1,0 +1,34 @@
+#pragma once
+// PRAVEN.INI: reading or creating the configuration at start-up and
+// merging the fax driver's own settings into it.
+#include <string_view>
+
+#include "queue/config_record.h"
+
+namespace frontend {
+
+inline constexpr std::string_view kConfigFileName = "PRAVEN.INI";
+
+// How start-up tells that PRAVEN.INI is there: the queue start-up asks the
+// file's attributes (FileExists), the main start-up searches for it (FileFound).
+enum class ConfigPresenceTest { kFileExists, kFileFound };
+
+// A new record: dialing mode "T", queue directory directory + "QUEUE\".
+queue::ConfigRecord DefaultConfig(std::string_view directory);
+
+// directory ends with "\". Reads directory + PRAVEN.INI into the
+// configuration when it is there and exactly 264 bytes; otherwise sets the
+// defaults and writes them there.
+void LoadOrCreateConfig(std::string_view directory, ConfigPresenceTest test);
+
+// When a driver is installed, takes its queue directory, sender name, fax
+// identification and device name and writes FaxDir + PRAVEN.INI.
+void MergeDriverInfo();
+
+// Reads FaxDir + PRAVEN.INI into record; false (record untouched) when it
+// cannot be opened or read whole.
+bool ReadConfigFile(queue::ConfigRecord& record);
+// Writes record as the only record of FaxDir + PRAVEN.INI; false on failure.
+bool WriteConfigFile(const queue::ConfigRecord& record);
+
+}  // namespace frontend

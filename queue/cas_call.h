@@ -1,0 +1,59 @@
+#pragma once
+// The CAS fax driver's functions on INT 2Fh, AH = 0CBh. This is the only
+// code that raises that interrupt. Texts and blocks travel through the
+// program's transfer buffer in conventional memory, DS:DX pointing at it.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pc/registers.h"
+#include "queue/control_file.h"
+
+namespace queue {
+
+inline constexpr std::uint8_t kCasInterrupt = 0x2F;
+inline constexpr std::uint8_t kCasMultiplex = 0xCB;
+
+namespace cas_function {
+inline constexpr std::uint8_t kInstalled = 0x00, kSubmitTask = 0x01, kFindFirst = 0x05, kGetDriverInfo = 0x0E,
+                              kGetEventStatus = 0x10, kMoveRfile = 0x14, kSubmitSingleFile = 0x15;
+}  // namespace cas_function
+
+// Find arguments.
+inline constexpr std::uint16_t kAnyStatus = 0xFFFF;
+inline constexpr std::uint8_t kOldestFirst = 0, kNewestFirst = 1;
+inline constexpr std::uint8_t kTaskQueue = 0, kReceiveQueue = 1, kLogQueue = 2;
+
+// Longest texts the driver takes (its buffers hold the zero byte too).
+inline constexpr std::size_t kMaxControlPath = 78;
+inline constexpr std::size_t kMaxMovePath = 254;
+// What a call answers, without raising the interrupt, for a path too long
+// for the driver: "Path not found".
+inline constexpr std::int16_t kCasPathTooLong = -771;
+
+struct DriverInfoBlock {
+  std::uint8_t bytes[256];
+};
+static_assert(sizeof(DriverInfoBlock) == 256);
+
+// The current event as function 10h reports it.
+struct EventStatus {
+  ControlFileHeader header;
+  FileTransferRecord file;
+};
+static_assert(sizeof(EventStatus) == 511);
+
+// The last AX the driver returned, in the current program's data.
+std::int16_t& LastCasResult();
+
+// Sets AH := 0CBh and AL := function, raises INT 2Fh and keeps AX.
+std::int16_t CasCall(std::uint8_t function, pc::RegisterRecord& regs);
+
+bool CasInstalled();
+std::int16_t CasSubMitTask(std::string_view controlFilePath);
+std::int16_t CasFindFirst(std::uint16_t status, std::uint8_t direction, std::uint8_t queue, std::uint16_t& handle);
+std::int16_t CasGetDriverInfo(DriverInfoBlock& block);
+std::int16_t CasGetEventStatus(EventStatus& status, std::uint16_t& handle);
+std::int16_t CasMoveRfile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::string_view newPath);
+std::int16_t CasSubMitSingleFile(const SingleFileBlock& block);
+
+}  // namespace queue

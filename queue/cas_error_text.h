@@ -1,0 +1,12 @@
+#pragma once
+// The driver's answer codes as the message log shows them.
+#include <cstdint>
+#include <string>
+
+namespace queue {
+
+// A positive code is an event handle (four hexadecimal digits); otherwise
+// the text of the error, or "Error codes: " and the code in hexadecimal.
+std::string CasErrorText(std::int16_t code);
+
+}  // namespace queue

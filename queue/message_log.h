@@ -1,0 +1,20 @@
+#pragma once
+// The system message log and the "SYSTEM MESSAGES" window that shows it.
+#include <string_view>
+
+#include "queue/message_log_record.h"
+
+namespace queue {
+
+// The current program's log (PRAVEN's).
+MessageLog& TheMessageLog();
+
+// Adds "DD-MM/HH:MM message", cut to 75 characters; an empty message adds
+// nothing. With 15 lines in the log the oldest is dropped.
+void AddLogLine(std::string_view message);
+// Shows the last fifteen lines until Esc or F7.
+void ShowSystemMessages();
+// Discards the pending I/O result before a file is opened.
+void ClearIoError();
+
+}  // namespace queue
