@@ -1,0 +1,72 @@
+#pragma once
+// The CAS fax driver on INT 2Fh, AH = 0CBh: it owns the queues, the event
+// handles and the engine; programs reach it only through the interrupt.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/cas/codes.h"
+#include "platform/cas/engine.h"
+#include "platform/cas/settings.h"
+#include "platform/dos/drive_map.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/registers.h"
+
+namespace cas {
+
+inline constexpr std::uint8_t kMultiplexInterrupt = 0x2F;
+inline constexpr std::uint8_t kCasFunctionGroup = 0xCB;
+inline constexpr const char* kSettingsFileName = "CAS.INI";
+
+class CasDriver {
+ public:
+  // directory: the driver's own DOS directory (e.g. C:\CAS\); it, the
+  // settings file and the queue directory are created when missing. The
+  // queue left by an earlier run is read; events it finds running were cut
+  // off and end as aborted.
+  CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
+            std::unique_ptr<Engine> engine);
+  ~CasDriver();
+  CasDriver(const CasDriver&) = delete;
+  CasDriver& operator=(const CasDriver&) = delete;
+
+  // Hooks INT 2Fh (chaining every other AH) and starts the engine.
+  void Install();
+  // Stops the engine and gives the vector back when it is still ours.
+  void Uninstall();
+
+  // One line for the DOS screen at boot when the settings or the queue
+  // could not be read as they stand; empty otherwise.
+  const std::string& BootMessage() const;
+  const DriverSettings& Settings() const;
+  Engine& LineEngine();
+
+  // A fax arriving on the line (tests, the host).
+  void SimulateIncoming(const IncomingFax& fax);
+
+  // INT 2Fh with AH = 0CBh: the function in AL, the answer in AX.
+  void Handle(pc::RegisterRecord& regs);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+enum class EngineChoice { kTimed, kInstant };
+
+struct InstallOptions {
+  std::string directory = "C:\\CAS\\";
+  EngineChoice engine = EngineChoice::kTimed;
+};
+
+struct Installation {
+  std::unique_ptr<CasDriver> driver;  // installed on INT 2Fh; empty when it could not be
+  std::string message;                // for the DOS screen; empty when all is well
+};
+
+// What the host calls at boot: makes the driver, installs it and hands back
+// the message to print.
+Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives,
+                              const InstallOptions& options = {});
+
+}  // namespace cas

@@ -1,0 +1,52 @@
+#pragma once
+// The driver's settings: a text file of "key = value" lines in the driver's
+// directory (the format is described in README.md next to this file).
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cas {
+
+// How a remote station behaves when the line dials it.
+enum class StationBehaviour { kAnswers, kBusy, kNoAnswer, kBadNumber, kFailsAtPage };
+
+struct RemoteStation {
+  std::string number;  // digits only; matches a dialled number that ends with them
+  StationBehaviour behaviour = StationBehaviour::kAnswers;
+  std::string ident;   // the identification it answers with (at most 20 characters)
+  int failPage = 0;    // kFailsAtPage: the line drops during this page (1 = the first)
+};
+
+struct DriverSettings {
+  std::string senderName = "FAX USER";
+  std::string faxIdentification = "FAX WORKSTATION";
+  std::string deviceName = "CAS FAX LINE";
+  std::string queueDirectory = "C:\\CAS\\QUEUE\\";  // DOS path, ends in a backslash
+  int linesPerPage = 60;      // text documents
+  int lineSpeed = 9600;       // bits per second, for the connect time
+  int dialRetries = 2;        // a busy number is dialled again this often
+  double timeScale = 1.0;     // the timed engine's line seconds per real second
+  int lingerSeconds = 30;     // a finished event stays the current one this long
+  int queueLimit = 500;       // log and receive queue: oldest events beyond this go
+  std::vector<RemoteStation> stations;
+  RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};
+};
+
+struct SettingsLoad {
+  DriverSettings settings;
+  std::string message;  // empty, or one message naming the file and what was wrong
+};
+
+// Reads the settings file; one that is missing is created with the defaults
+// and comments. Lines that make no sense keep their defaults and are named
+// in the message.
+SettingsLoad LoadSettings(const std::filesystem::path& file);
+SettingsLoad ParseSettings(std::string_view text, std::string_view fileName);
+std::string DefaultSettingsText();
+
+// The station a dial string reaches: the one whose number the dialled digits
+// end with, the longest such number first; otherStations when none matches.
+const RemoteStation& StationFor(const DriverSettings& settings, std::string_view dialString);
+
+}  // namespace cas
