@@ -76,9 +76,7 @@ inline constexpr std::uint16_t kPackedDateNone = 33;  // 1 January 1980
 // A zero-filled record of any of the kinds above.
 template <typename Record>
 Record ZeroRecord() {
-  Record record;
-  std::memset(&record, 0, sizeof record);
-  return record;
+  return Record{};  // an aggregate: every byte value-initialised to zero
 }
 
 // Stores a text in a field, cut so that a zero byte still ends it; the rest
