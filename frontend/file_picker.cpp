@@ -1,6 +1,17 @@
 #include "frontend/file_picker.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "common/numbers.h"
+#include "common/text.h"
+#include "common/environment.h"
+#include "common/windows.h"
+#include "frontend/group_preview.h"
+#include "platform/rtl/rtl.h"
+#include "queue/message_log.h"
 
 namespace frontend {
 
@@ -69,14 +80,159 @@ void ApplyListKey(ListView& view, std::span<const FileEntry> entries, const pc::
   if (view.highlight < 0 || view.highlight >= view.visibleRows) view.highlight = 0;
 }
 
-// --- The dialogs (placeholders until the window helpers land)
+// --- The dialogs
 
-void PickFile(pc::CountedString<255>& /*directory*/, pc::CountedString<255>& name, pc::CountedString<255>& /*pattern*/,
-              pc::KeyText& key, std::string_view /*title*/, std::uint8_t /*createMode*/) {
-  name.Assign("");
-  key = pc::kNoKey;
+namespace {
+
+constexpr std::uint8_t kWindowStyle = 48;
+constexpr std::uint8_t kArchive = 0x20;          // with DOS's rules: ordinary and archive files
+constexpr std::uint8_t kNotAFile = 0x08 | 0x10;  // volume label, directory
+constexpr std::string_view kFileTypes[] = {"*.PCX", "*.TXT", "*."};
+
+// The list's 4608 bytes, taken from the program's heap for one choice so
+// that the logged memory figures show it.
+class FileListBlock {
+ public:
+  static constexpr std::size_t kBytes = kFileListEntries * sizeof(FileEntry);
+  FileListBlock() : block_(rtl::GetMem(kBytes)) {
+    if (!block_) return;
+    entries_ = static_cast<FileEntry*>(block_);
+    std::uninitialized_value_construct_n(entries_, kFileListEntries);
+  }
+  ~FileListBlock() {
+    if (block_) rtl::FreeMem(block_, kBytes);
+  }
+  FileListBlock(const FileListBlock&) = delete;
+  FileListBlock& operator=(const FileListBlock&) = delete;
+
+  bool Held() const { return block_ != nullptr; }
+  std::span<FileEntry> All() { return {entries_, entries_ ? kFileListEntries : 0}; }
+
+ private:
+  void* block_;
+  FileEntry* entries_ = nullptr;
+};
+
+// Free heap and largest block, each as the low 16 bits read as a signed
+// number, which is how the figures were always logged.
+void LogMemory(std::string_view label) {
+  auto low = [](std::size_t bytes) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes)); };
+  queue::AddLogLine(std::string(label) + common::IntText(low(rtl::MemAvail()), 0) + " " +
+                    common::IntText(low(rtl::MaxAvail()), 0));
 }
 
-void AskName(pc::CountedString<255>& name, std::string_view /*pattern*/, std::string_view /*title*/) { name.Assign("*"); }
+// Entry 1 and the matching files in the order DOS finds them, then sorted.
+// A directory with more files than the block holds keeps the first ones
+// found and says so in the log.
+int BuildFileList(std::span<FileEntry> entries, std::string_view directory, std::string_view pattern,
+                  bool createMode) {
+  entries[0] = createMode ? kCreateEntry : pattern;
+  std::size_t count = 1;
+  rtl::SearchRec found;
+  rtl::FindFirst(std::string(directory) + std::string(pattern), kArchive, found);
+  while (rtl::DosError() == 0 && count < entries.size()) {
+    if ((found.attr & kNotAFile) == 0) entries[count++] = ListedName(found.name);
+    rtl::FindNext(found);
+  }
+  if (rtl::DosError() == 0) {
+    queue::AddLogLine("File list full, first " + std::to_string(entries.size() - 1) + " files shown");
+  }
+  SortListedNames(entries.first(count));
+  return static_cast<int>(count);
+}
+
+void DrawRows(env::WindowHandle window, const ListView& view, std::span<const FileEntry> entries) {
+  for (int row = 1; row <= view.visibleRows; ++row) {
+    common::Windows().WriteAt(window, 1, static_cast<std::uint16_t>(row),
+                              common::PadText(entries[view.top + row - 2].View(), 8, 0, ' '));
+  }
+}
+
+// Space in create mode: the highlighted group file in the preview, or the
+// preview closed on "<CREATE>".
+void TogglePreview(GroupPreview& preview, const ListView& view, std::span<const FileEntry> entries,
+                   std::string_view pattern) {
+  if (view.top == 1 && view.highlight == 0) {
+    preview.Close();
+    return;
+  }
+  preview.Show(std::string(entries[view.Chosen() - 1].View()) + std::string(pattern.substr(1)));
+}
+
+// One choice from the list; on Enter name is the chosen entry, or the
+// pattern when the first entry was chosen. On Esc name stays.
+void ChooseFromList(std::string_view directory, pc::CountedString<255>& name, std::string_view pattern,
+                    pc::KeyText& key, bool createMode) {
+  FileListBlock block;
+  if (!block.Held()) {
+    key = pc::kEsc;
+    return;
+  }
+  const int count = BuildFileList(block.All(), directory, pattern, createMode);
+  const std::span<const FileEntry> entries = block.All().first(static_cast<std::size_t>(count));
+  ListView view(count);
+  GroupPreview preview;
+  auto& windows = common::Windows();
+  do {
+    env::WindowHandle window = nullptr;
+    common::MakeWindow(window, kWindowStyle, 0, 8, static_cast<std::uint16_t>(view.visibleRows), 65, 4, 74, 21,
+                       "Files");
+    windows.OpenWindow(window);
+    key = pc::kNoKey;
+    DrawRows(window, view, entries);
+    auto index = static_cast<std::int16_t>(view.highlight);
+    windows.ChooseLine(window, 1, 1, 8, static_cast<std::uint16_t>(view.visibleRows), 1, 1, index, key);
+    view.highlight = index;
+    ApplyListKey(view, entries, key);
+    if (createMode && key == pc::kSpace) TogglePreview(preview, view, entries, pattern);
+    windows.CloseWindow(window);
+    LogMemory("start mem3: ");
+  } while (key != pc::kEsc && key != pc::kEnter);
+  if (key == pc::kEnter) name = (view.Chosen() == 1) ? pattern : entries[view.Chosen() - 1].View();
+}
+
+// The small chooser of the file type behind the first entry in normal mode.
+void ChooseFileType(pc::CountedString<255>& name, pc::CountedString<255>& pattern, pc::KeyText& key,
+                    std::string_view title) {
+  auto& windows = common::Windows();
+  env::WindowHandle window = nullptr;
+  common::MakeWindow(window, kWindowStyle, 0, 22, 1, 30, 20, 55, 21, title);
+  windows.OpenWindow(window);
+  windows.WriteAt(window, 1, 1, "*.PCX     *.TXT     *.");
+  std::int16_t choice = 0;
+  windows.ChooseLineEx(window, 1, 1, 22, 5, 10, 1, choice, key);
+  if (key == pc::kEnter && choice >= 0 && choice < static_cast<std::int16_t>(std::size(kFileTypes))) {
+    pattern = kFileTypes[choice];
+    name = kFileTypes[choice];
+  }
+  windows.CloseWindow(window);
+}
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+}  // namespace
+
+void PickFile(pc::CountedString<255>& directory, pc::CountedString<255>& name, pc::CountedString<255>& pattern,
+              pc::KeyText& key, std::string_view title, std::uint8_t createMode) {
+  if (directory.View().empty() || directory.View().back() != '\\') directory = directory.Str() + "\\";
+  do {
+    ChooseFromList(directory, name, pattern, key, createMode != 0);
+    if (name == pattern.View() && key == pc::kEnter) {
+      key = pc::kNoKey;
+      if (createMode != 0) {
+        AskName(name, pattern, title);
+      } else {
+        ChooseFileType(name, pattern, key, title);
+      }
+      key = pc::kNoKey;
+    }
+  } while (key != pc::kEsc && HasWildcard(name));
+  if (key == pc::kEsc || name.View().find('\\') != std::string_view::npos || name.View().starts_with('.')) {
+    directory.Assign("");
+    name.Assign("");
+  }
+  key = pc::kNoKey;
+  LogMemory("start mem2: ");
+}
 
 }  // namespace frontend

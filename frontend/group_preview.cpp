@@ -1,0 +1,64 @@
+#include "frontend/group_preview.h"
+
+#include <string>
+
+#include "common/environment.h"
+#include "common/windows.h"
+#include "platform/rtl/rtl.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+
+namespace frontend {
+
+namespace {
+
+// The file list without the group directory in front, when it holds it.
+std::string ShownFileList(std::string_view fileList, std::string_view groupDir) {
+  if (fileList.find(groupDir) == std::string_view::npos) return std::string(fileList);
+  return std::string(fileList.substr(std::min(groupDir.size(), fileList.size())));
+}
+
+queue::SendRecord ReadGroupFile(std::string_view path) {
+  queue::SendRecord record{};
+  queue::ClearIoError();
+  rtl::TypedFile<queue::SendRecord> file(path);
+  file.Reset();
+  if (rtl::IOResult() != 0) return record;
+  queue::SendRecord read{};
+  file.Read(read);
+  if (rtl::IOResult() == 0) record = read;
+  file.Close();
+  rtl::IOResult();
+  return record;
+}
+
+}  // namespace
+
+void ShowGroupFile(env::WindowHandle preview, std::string_view name) {
+  const std::string groupDir = queue::Praven().GroupDir.Str();
+  const queue::SendRecord record = ReadGroupFile(groupDir + std::string(name));
+  auto& windows = common::Windows();
+  windows.ClearWindow(preview);
+  windows.WriteAt(preview, 1, 1, "Groupfile    : " + std::string(name));
+  windows.WriteAt(preview, 1, 2, "Sender Name  : " + record.senderName.Str());
+  windows.WriteAt(preview, 1, 3, "Destin. Name : " + record.destinationName.Str());
+  windows.WriteAt(preview, 1, 4, "Send to FaxNr: " + record.faxNumber.Str());
+  windows.WriteAt(preview, 1, 5, "File to send : " + ShownFileList(record.fileList.View(), groupDir));
+}
+
+void GroupPreview::Show(std::string_view name) {
+  if (!window_) {
+    common::MakeWindow(window_, 48, 0, 50, 5, 15, 17, 65, 23, "SendFax record");
+    if (!window_) return;
+    common::Windows().OpenWindow(window_);
+  }
+  ShowGroupFile(window_, name);
+}
+
+void GroupPreview::Close() {
+  if (!window_) return;
+  common::Windows().CloseWindow(window_);
+  window_ = nullptr;
+}
+
+}  // namespace frontend

@@ -1,0 +1,35 @@
+// The one-line entry of a new base name, asked by the picker in create mode.
+#include <string>
+
+#include "common/environment.h"
+#include "common/text.h"
+#include "common/windows.h"
+#include "frontend/file_picker.h"
+
+namespace frontend {
+
+namespace {
+
+// A base name may hold none of these; such a name is asked again.
+bool UsableBaseName(std::string_view name) { return name.find_first_of(" *.?\\") == std::string_view::npos; }
+
+}  // namespace
+
+void AskName(pc::CountedString<255>& name, std::string_view /*pattern*/, std::string_view title) {
+  auto& windows = common::Windows();
+  env::WindowHandle window = nullptr;
+  common::MakeWindow(window, 48, 0, 17, 1, 30, 20, 70, 21, title);
+  windows.OpenWindow(window);
+  name.Assign("");
+  pc::KeyText key;
+  do {
+    key = pc::kNoKey;
+    std::string typed = common::TrimUpper(windows.EditFieldEx(window, 5, 1, 8, 9, name.View(), "_", key));
+    if (!UsableBaseName(typed)) typed.clear();
+    if (key == pc::kEsc) typed.assign(1, '*');
+    name = typed;
+  } while (key != pc::kEsc && name.Empty());
+  windows.CloseWindow(window);
+}
+
+}  // namespace frontend
