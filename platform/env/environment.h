@@ -1,0 +1,78 @@
+#pragma once
+// The RIXO environment in one object: the screen it composes, the windows
+// module, the keyboard module, the named-entry registry and the task-switch
+// lock. The host (or a test) makes one over a front end, installs it in a
+// machine and hands its console and BIOS devices to the DOS and BIOS layers.
+//
+//   screen::HeadlessFrontEnd term;
+//   env::Environment environment(term);
+//   environment.Install(machine);              // vector 0FEh
+//   bios::InstallBios(machine, environment.BiosDevices());
+//   dos::InstallDos(machine, drives, environment.Console());
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/bios/bios.h"
+#include "platform/dos/console.h"
+#include "platform/env/env.h"
+#include "platform/pc/machine.h"
+#include "platform/screen/cell_screen.h"
+#include "platform/screen/front_end.h"
+
+namespace env {
+
+struct EnvironmentOptions {
+  // A module left out is not present: ModulePresent says false and
+  // GetModule gives a nil table.
+  bool keyboardModule = true;
+  bool windowsModule = true;
+  // What ExpandedMemoryFlag says.
+  bool expandedMemory = false;
+  // The longest the environment's own background procedure waits for input.
+  std::chrono::milliseconds tick{50};
+};
+
+class Environment {
+ public:
+  // frontEnd must outlive the environment.
+  explicit Environment(screen::FrontEnd& frontEnd, EnvironmentOptions options = {});
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  // Points vector 0FEh at the service table (an EnvServiceTable object
+  // published with Far().PublishObject). Without this call the machine has
+  // no environment. The machine must outlive the environment's use of it.
+  void Install(pc::Machine& machine);
+
+  EnvServiceTable& Services();
+  // The modules, whether or not they are present to the programs.
+  WindowOps& Windows();
+  KeyboardOps& Keyboard();
+
+  // The plain DOS screen: handles 0-2 write to it and read the keyboard.
+  dos::Console& Console();
+  // Cursor shape, key source and speaker for bios::InstallBios.
+  bios::Devices BiosDevices();
+
+  // Work for outside programs (the control socket): run from the
+  // environment's own background procedure while a program waits for a
+  // key, never while switching is locked.
+  void SetOutsideService(std::function<void()> service);
+
+  // Composes the shown screen (window screen or plain DOS screen) and hands
+  // it to the front end when something changed.
+  void Present();
+  // The screen as it was last composed.
+  const screen::CellScreen& Screen() const;
+  bool DosScreenShown() const;
+  int SwitchLockDepth() const;
+
+  struct Parts;
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace env

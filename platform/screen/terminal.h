@@ -1,0 +1,38 @@
+#pragma once
+// The real terminal through ncurses (wide characters): the 80x25 screen in
+// the terminal's top-left corner, CP437 shown as Unicode, the 16 PC colours,
+// the cursor where the screen puts it and keys turned into key texts. The
+// terminal is left as it was found on every end: destruction, exit, and the
+// fatal signals (the handler restores it and raises the signal again).
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "platform/screen/front_end.h"
+
+namespace screen {
+
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  // Takes over the terminal on standard input and output.
+  TerminalFrontEnd();
+  ~TerminalFrontEnd() override;
+  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+  // Standard input and output are a terminal this front end can use.
+  static bool Usable();
+
+  void Present(const CellScreen& screen) override;
+  bool KeyReady() override;
+  std::optional<pc::KeyText> TakeKey() override;
+  void WaitForInput(std::chrono::milliseconds tick) override;
+  bool InputEnded() override { return false; }
+  void Bell() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace screen
