@@ -1,0 +1,94 @@
+#include "frontend/config_store.h"
+
+#include <string>
+
+#include "common/files.h"
+#include "common/text.h"
+#include "platform/rtl/file.h"
+#include "platform/rtl/io_result.h"
+#include "queue/cas_call.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+
+namespace frontend {
+
+namespace {
+
+bool ReadConfigAt(const std::string& name, queue::ConfigRecord& record) {
+  queue::ClearIoError();
+  rtl::File file(name, 1);
+  file.Reset();
+  if (rtl::IOResult() != 0) return false;
+  queue::ConfigRecord read{};
+  if (file.FileSize() != static_cast<std::int32_t>(sizeof read)) return false;
+  file.Read(read);
+  file.Close();
+  if (rtl::IOResult() != 0) return false;
+  record = read;
+  return true;
+}
+
+bool WriteConfigAt(const std::string& name, const queue::ConfigRecord& record) {
+  queue::ClearIoError();
+  rtl::File file(name, 1);
+  file.Rewrite();
+  file.Write(record);
+  file.Close();
+  return rtl::IOResult() == 0;
+}
+
+std::string ConfigFileIn(std::string_view directory) { return std::string(directory) + std::string(kConfigFileName); }
+
+// The driver's block holds its texts in fixed byte ranges; an empty text
+// leaves the field as it was.
+template <std::size_t N>
+void MergeText(pc::CountedString<N>& field, const queue::DriverInfoBlock& block, std::size_t from,
+               std::size_t length) {
+  const std::string text =
+      common::TrimUpper(std::string_view(reinterpret_cast<const char*>(block.bytes) + from, length));
+  if (!text.empty()) field = text;
+}
+
+}  // namespace
+
+queue::ConfigRecord DefaultConfig(std::string_view directory) {
+  queue::ConfigRecord record{};
+  record.dialingMode = std::string_view("T");
+  record.accessCodePause = 0;
+  record.queueDirectory = std::string(directory) + "QUEUE\\";
+  return record;
+}
+
+void LoadOrCreateConfig(std::string_view directory, ConfigPresenceTest test) {
+  const std::string name = ConfigFileIn(directory);
+  const bool present =
+      test == ConfigPresenceTest::kFileExists ? common::FileExists(name) : common::FileFound(name);
+  queue::ConfigRecord& config = queue::Praven().config;
+  if (present && ReadConfigAt(name, config)) return;
+  config = DefaultConfig(directory);
+  WriteConfigAt(name, config);  // a file that cannot be written is passed over
+}
+
+void MergeDriverInfo() {
+  if (!queue::CasInstalled()) return;
+  // A driver that answers with an error leaves the block as zeros, and
+  // zeros merge nothing.
+  queue::DriverInfoBlock block{};
+  queue::CasGetDriverInfo(block);
+  queue::ConfigRecord& config = queue::Praven().config;
+  MergeText(config.queueDirectory, block, 2, 68);
+  MergeText(config.senderName, block, 96, 32);
+  MergeText(config.faxIdentification, block, 128, 21);
+  MergeText(config.faxDeviceName, block, 149, 107);
+  WriteConfigFile(config);
+}
+
+bool ReadConfigFile(queue::ConfigRecord& record) {
+  return ReadConfigAt(ConfigFileIn(queue::Praven().FaxDir.View()), record);
+}
+
+bool WriteConfigFile(const queue::ConfigRecord& record) {
+  return WriteConfigAt(ConfigFileIn(queue::Praven().FaxDir.View()), record);
+}
+
+}  // namespace frontend

@@ -1,0 +1,68 @@
+#include "queue/message_log.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/environment.h"
+#include "common/time_text.h"
+#include "common/windows.h"
+#include "platform/rtl/io_result.h"
+#include "queue/praven_data.h"
+
+namespace queue {
+
+namespace {
+
+constexpr std::size_t kShownWidth = 75;
+const std::string kBlankTail(59, ' ');
+
+// "DD-MM/HH:MM " in front of the message.
+std::string Stamped(std::string_view message) {
+  return common::DateText().substr(0, 5) + "/" + common::TimeText().substr(0, 5) + " " + std::string(message);
+}
+
+void DrawLog(env::WindowHandle window) {
+  const MessageLog& log = TheMessageLog();
+  for (std::uint8_t row = 1; row <= MessageLog::kLines; ++row) {
+    std::string text = row <= log.lineCount ? log.lines[row - 1].Str() + kBlankTail : kBlankTail;
+    common::Windows().WriteAt(window, 1, row, std::string_view(text).substr(0, kShownWidth));
+  }
+}
+
+bool ClosesLog(const pc::KeyText& key) { return key == pc::kEsc || key == pc::ExtendedKey(pc::scan::F7); }
+
+}  // namespace
+
+MessageLog& TheMessageLog() { return Praven().messageLog; }
+
+void AddLogLine(std::string_view message) {
+  if (message.empty()) return;
+  MessageLog& log = TheMessageLog();
+  if (log.lineCount < MessageLog::kLines) {
+    ++log.lineCount;
+  } else {
+    std::move(log.lines.begin() + 1, log.lines.end(), log.lines.begin());
+  }
+  log.lines[log.lineCount - 1] = Stamped(message);
+}
+
+void ShowSystemMessages() {
+  env::WindowHandle window = nullptr;
+  common::MakeWindow(window, 48, 0, 70, 15, 5, 5, 75, 21, "SYSTEM MESSAGES");
+  env::WindowOps& windows = common::Windows();
+  windows.OpenWindow(window);
+  pc::KeyText key;
+  do {
+    DrawLog(window);
+    key = pc::kNoKey;
+    common::Keyboard().ReadKeyText(key);
+  } while (!ClosesLog(key));
+  windows.CloseWindow(window);
+}
+
+void ClearIoError() {
+  rtl::IOResult();
+  rtl::IOResult();
+}
+
+}  // namespace queue

@@ -1,0 +1,185 @@
+#include "queue/submission.h"
+
+#include <string>
+
+#include "common/files.h"
+#include "common/numbers.h"
+#include "common/text.h"
+#include "platform/rtl/file.h"
+#include "platform/rtl/io_result.h"
+#include "queue/cas_call.h"
+#include "queue/control_file.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+
+namespace queue {
+
+namespace {
+
+constexpr std::size_t kTextCapacity = 255;
+constexpr std::size_t kTimeCapacity = 8;
+
+std::string Cut(std::string_view text, std::size_t capacity) { return std::string(text.substr(0, capacity)); }
+
+// The system's Copy: count characters from the 1-based index, fewer at the end.
+std::string_view Copy(std::string_view text, std::size_t index, std::size_t count) {
+  if (index < 1 || index > text.size()) return {};
+  return text.substr(index - 1, count);
+}
+
+// A number that does not convert counts as 0, which is what IntOf gives then.
+int IntOfSlice(std::string_view text, std::size_t index, std::size_t count) {
+  std::int16_t errorPosition = 0;
+  return common::IntOf(Copy(text, index, count), errorPosition);
+}
+
+std::string CollapseBlanks(std::string list) {
+  for (std::size_t at = list.find("  "); at != std::string::npos; at = list.find("  ")) list.erase(at, 1);
+  return list;
+}
+
+// The items of a blank-separated list, walked as the list's owners walk it:
+// over the list with one blank appended.
+std::vector<std::string> ListItems(std::string_view list) {
+  const std::string walked = Cut(std::string(list) + " ", kTextCapacity);
+  std::vector<std::string> items;
+  std::uint8_t position = 0;
+  while (position < walked.size()) items.push_back(common::NextListItem(walked, " ", position));
+  return items;
+}
+
+// The national code comes off the front; dialing mode and outside line go on.
+std::string DialNumber(std::string_view number) {
+  const ConfigRecord& config = Praven().config;
+  if (number.starts_with(config.nationalCode.View())) number.remove_prefix(config.nationalCode.Size());
+  return config.dialingMode.Str() + config.outsideLineCode.Str() + std::string(number);
+}
+
+ControlFileHeader TaskHeader(std::uint8_t taskKind, std::uint16_t fileCount, std::string_view dial,
+                             std::string_view sender, std::string_view destination, std::string_view timeText,
+                             std::string_view dateText) {
+  auto header = ZeroRecord<ControlFileHeader>();
+  header.taskKind = taskKind;
+  header.mode = kFrontEndMode;
+  header.sendTime = PackTime(timeText);
+  header.sendDate = PackDate(dateText);
+  header.fileCount = fileCount;
+  header.firstFileOffset = kFirstFileOffset;
+  PutFieldText(header.dialString, dial);
+  header.taskOption = kFrontEndTaskOption;
+  PutFieldText(header.destinationName, destination);
+  PutFieldText(header.senderName, sender);
+  return header;
+}
+
+// Writes the control file; the I/O result of the first failure, or 0.
+std::uint16_t WriteControlFile(const std::string& name, const ControlFileHeader& header,
+                               const std::vector<FileTransferRecord>& records) {
+  ClearIoError();
+  rtl::File file(name, 1);
+  file.Rewrite();
+  file.Write(header);
+  for (const FileTransferRecord& record : records) file.Write(record);
+  file.Close();
+  return rtl::IOResult();
+}
+
+}  // namespace
+
+std::uint16_t PackTime(std::string_view timeText) {
+  const std::string_view text = timeText.substr(0, kTimeCapacity);
+  if (text.empty()) return kPackedTimeNone;
+  const int hour = IntOfSlice(text, 1, 2);
+  const int minute = IntOfSlice(text, 4, 2);
+  return static_cast<std::uint16_t>(hour * 2048 + minute * 32);
+}
+
+std::uint16_t PackDate(std::string_view dateText) {
+  const std::string_view text = dateText.substr(0, kTimeCapacity);
+  if (text.empty()) return kPackedDateNone;
+  int year = IntOfSlice(text, 7, 2);
+  const int month = IntOfSlice(text, 4, 2);
+  const int day = IntOfSlice(text, 1, 2);
+  // Two-digit years below 80 are this century's: the DOS date runs from 1980.
+  if (year >= 0 && year < 80) year += 100;
+  return static_cast<std::uint16_t>((year - 80) * 512 + month * 32 + day);
+}
+
+void SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,
+                std::string_view destinationName, std::string_view timeText, std::string_view dateText) {
+  PravenData& praven = Praven();
+  const std::string docDir = praven.DocDir.Str();
+  const std::string list = CollapseBlanks(Cut(fileList, kTextCapacity));
+  const std::string first = list.substr(0, list.find(' '));
+  const std::uint8_t taskKind = praven.config.taskKind;
+
+  const bool present = common::FileExists(docDir + first) || taskKind == kTaskScan;
+  if (!present || !CasInstalled()) {
+    AddLogLine("Error send file " + docDir + first + " not found!!!");
+    return;
+  }
+  std::string dial = Cut(dialString, kTextCapacity);
+  if (taskKind == kTaskSend) dial = DialNumber(dial);
+
+  const std::vector<std::string> items = ListItems(list);
+  const bool itemsNameDocDir = list.find(docDir) != std::string::npos;
+  std::vector<FileTransferRecord> records;
+  for (const std::string& item : items) {
+    auto record = ZeroRecord<FileTransferRecord>();
+    record.fileType = taskKind;
+    PutFieldText(record.path, itemsNameDocDir ? item : docDir + item);
+    records.push_back(record);
+  }
+  const ControlFileHeader header =
+      TaskHeader(taskKind, static_cast<std::uint16_t>(items.size()), dial, Cut(senderName, kTextCapacity),
+                 Cut(destinationName, kTextCapacity), timeText, dateText);
+
+  const std::string controlFile = docDir + std::string(kControlFileName);
+  // A control file that could not be written is not submitted: the driver
+  // would take whatever an earlier task left under that name.
+  if (const std::uint16_t io = WriteControlFile(controlFile, header, records); io != 0) {
+    AddLogLine("Error write file " + controlFile + " code: " + common::IntText(static_cast<std::int16_t>(io), 0) +
+               "!!!");
+    return;
+  }
+  CasSubMitTask(controlFile);
+  AddLogLine("CasSubMitTask code: " + common::IntText(LastCasResult(), 0) + " " + docDir + list);
+}
+
+void SubmitSingleFile(std::string_view path, std::string_view dialString, std::string_view destinationName,
+                      std::string_view timeText, std::string_view dateText) {
+  const std::string file = Cut(path, kTextCapacity);
+  if (!common::FileExists(file) || !CasInstalled()) return;
+  auto block = ZeroRecord<SingleFileBlock>();
+  block.sendTime = PackTime(timeText);
+  block.sendDate = PackDate(dateText);
+  PutFieldText(block.destinationName, Cut(destinationName, kTextCapacity));
+  PutFieldText(block.path, file);
+  PutFieldText(block.dialString, Cut(dialString, kTextCapacity));
+  CasSubMitSingleFile(block);
+  AddLogLine("CasSubMitSingleFile code: " + common::IntText(LastCasResult(), 0) + " " + file);
+}
+
+void SubmitSendRecordFile(std::string_view groupFileName) {
+  PravenData& praven = Praven();
+  std::string name = Cut(groupFileName, kTextCapacity);
+  if (common::UpperText(name).find(common::UpperText(praven.GroupDir.View())) == std::string::npos) {
+    name = Cut(praven.GroupDir.Str() + name, kTextCapacity);
+  }
+  SendRecord stored{};
+  ClearIoError();
+  {
+    rtl::File file(name, 1);
+    file.Reset();
+    if (rtl::IOResult() != 0) return;
+    if (file.FileSize() != static_cast<std::int32_t>(sizeof(SendRecord))) return;
+    file.Read(stored);
+    file.Close();
+    if (rtl::IOResult() != 0) return;
+  }
+  praven.config.taskKind = kTaskSend;
+  SubmitTask(stored.fileList, stored.faxNumber, stored.senderName, stored.destinationName, stored.sendTime,
+             stored.sendDate);
+}
+
+}  // namespace queue
