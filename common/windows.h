@@ -22,6 +22,11 @@ void MakeWindow(env::WindowHandle& handle, std::uint8_t style, std::uint8_t opti
 // handle variable as it is.
 void FreeWindow(void* handleVariable);
 
+// Run by the exit hook after the windows module has released the program's
+// windows: withdraws the dispose procedure and any cell buffer still
+// published, so nothing can call into a program that has ended.
+void EndWindows();
+
 // A one-line question box that waits for one of keys: single characters and
 // "ESC", "CR", "SP", space-separated, any case; "ALL" takes any key. Returns
 // the key's character in upper case (#27 for Esc and extended keys, #13,

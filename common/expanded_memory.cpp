@@ -1,0 +1,71 @@
+#include "common/expanded_memory.h"
+
+#include <string_view>
+
+#include "common/environment.h"
+#include "platform/pc/machine.h"
+#include "platform/rtl/system.h"
+
+namespace common {
+
+namespace {
+
+constexpr std::uint8_t kEms = 0x67;
+constexpr std::string_view kDeviceName = "EMMXXXX0";
+constexpr std::uint16_t kDeviceNameOffset = 10;
+
+struct ExpandedMemory {
+  bool available = false;
+  std::uint16_t pageFrame = 0;
+  EmsHandleBits handles;
+};
+
+ExpandedMemory& State() { return pc::CurrentProgram().State<ExpandedMemory>(); }
+
+// An EMS driver is a device whose header sits at the INT 67h vector's segment.
+bool DriverPresent() {
+  pc::RegisterRecord r;
+  r.AX = 0x3500 | kEms;
+  pc::Intr(0x21, r);
+  const pc::ConventionalMemory& memory = pc::Machine::Current().Memory();
+  for (std::size_t i = 0; i < kDeviceName.size(); ++i) {
+    if (memory.Byte(r.ES, static_cast<std::uint16_t>(kDeviceNameOffset + i)) !=
+        static_cast<std::uint8_t>(kDeviceName[i]))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void InitExpandedMemory() {
+  ExpandedMemory& ems = State();
+  ems.available = DriverPresent();
+  ems.handles.Clear();
+  if (!ems.available && EnvironmentBound()) ems.available = Env().EntryPresent(kDeviceName);
+  if (rtl::ParamCount() >= 1 && rtl::ParamStr(1) == "/NOEMS") ems.available = false;
+  if (!ems.available) return;
+
+  pc::RegisterRecord r;
+  r.SetAH(0x41);
+  pc::Intr(kEms, r);
+  ems.pageFrame = r.BX;
+  rtl::AddExitProc(ReleaseExpandedMemory);
+}
+
+void ReleaseExpandedMemory() {
+  const EmsHandleBits& handles = State().handles;
+  for (unsigned n = 0; n < 256; ++n) {
+    if (!handles.Has(static_cast<std::uint8_t>(n))) continue;
+    pc::RegisterRecord r;
+    r.SetAH(0x45);
+    r.DX = static_cast<std::uint16_t>(n);
+    pc::Intr(kEms, r);
+  }
+}
+
+bool EmsAvailable() { return State().available; }
+std::uint16_t EmsPageFrame() { return State().pageFrame; }
+EmsHandleBits& EmsHandleSet() { return State().handles; }
+
+}  // namespace common
