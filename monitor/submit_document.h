@@ -1,0 +1,60 @@
+#pragma once
+// The hand-over of a finished document: its page list is read from the
+// environment's FAX directory, every page file must be there, and a CAS
+// control file for it is written there and submitted, to be sent now.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "monitor/monitor_settings.h"
+#include "platform/pc/counted_string.h"
+#include "queue/control_file.h"
+
+namespace monitor {
+
+inline constexpr std::size_t kMaxPages = 10;
+
+// The first record of a document file.
+struct PageList {
+  std::uint8_t count;                       // 0 to 10
+  pc::CountedString<8> pages[kMaxPages];    // base names; empty: the page has no file
+};
+static_assert(sizeof(PageList) == 91);
+
+inline constexpr const char* kControlFile = "\\FAX\\ECFFTR.REC";
+inline constexpr const char* kEmptyPagesMessage = "Fax contains empty pages...";
+inline constexpr const char* kControlFileMessage = "Fax control file not written...";
+
+// A name another program hands over may only name a file in its folder:
+// no drive, no folder, no "..", no wildcard.
+bool IsPlainFileName(std::string_view name);
+
+// The document's file: RIXO's FAX directory, the name, ".FAX" when the name
+// has no dot.
+std::string DocumentPath(std::string_view documentName);
+
+// The number to dial and the destination's name, from "NUMBER[@NAME]"
+// and the settings' prefixes and default name.
+struct Destination {
+  std::string number;
+  std::string name;
+};
+Destination SplitDestination(std::string_view destination, const MonitorSettings& settings);
+
+// The page's file: the page directory, the base name and ".PAG", or ".PCX"
+// when only that one is there. Empty when the page has no file.
+struct PageFile {
+  std::string path;
+  std::uint8_t fileType = 0;  // 0 ".PAG", 1 ".PCX"
+};
+PageFile FindPageFile(const pc::CountedString<8>& baseName, const MonitorSettings& settings);
+
+queue::ControlFileHeader HandOverHeader(const Destination& destination, std::uint16_t pages,
+                                        const MonitorSettings& settings);
+queue::FileTransferRecord PageRecord(const PageFile& page, const MonitorSettings& settings);
+
+// Runs in the current program's data, which must be the monitor's. Reports
+// nothing to the caller; a missing page shows "Fax contains empty pages...".
+void SubmitDocument(std::string_view documentName, std::string_view destination);
+
+}  // namespace monitor
