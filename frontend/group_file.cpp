@@ -1,0 +1,111 @@
+#include "frontend/group_file.h"
+
+#include <string>
+
+#include "common/environment.h"
+#include "common/files.h"
+#include "frontend/file_picker.h"
+#include "platform/rtl/rtl.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr std::uint8_t kSingle = 0, kGroup = 1;
+
+std::string GroupPath() {
+  const auto& p = queue::Praven();
+  return p.GroupDir.Str() + p.GroupFileName.Str();
+}
+
+std::string Extension(std::string_view pattern) {
+  const auto dot = pattern.find('.');
+  return dot == std::string_view::npos ? std::string() : std::string(pattern.substr(dot));
+}
+
+bool AskOverwrite() {
+  return common::Windows().AskYesNo("File " + queue::Praven().GroupFileName.Str() + " already exists, Overwrite? ");
+}
+
+// The form as the file's only record. A file that cannot be made or written
+// is reported; the form stays as it is.
+void WriteGroupFile() {
+  queue::ClearIoError();
+  rtl::TypedFile<queue::SendRecord> file(GroupPath());
+  file.Rewrite();
+  bool written = rtl::IOResult() == 0;
+  if (written) {
+    file.Write(queue::Praven().send);
+    file.Close();
+    written = rtl::IOResult() == 0;
+  }
+  if (!written) {
+    common::Windows().AskYesNo("Can't create GROUPFILE: " + queue::Praven().GroupFileName.Str() + "!!! OK");
+  }
+}
+
+// A base the name entry may give back that names no file: Esc gives "*".
+bool NoName(std::string_view name) {
+  return name.empty() || name[0] == '\0' || name[0] == ' ' || name[0] == '*' || name[0] == '.';
+}
+
+// Loads the current group file into the form; one that does not open yet is
+// made from the form, so a file made through "<CREATE>" holds it.
+void LoadOrCreateGroupFile() {
+  auto& send = queue::Praven().send;
+  queue::ClearIoError();
+  rtl::TypedFile<queue::SendRecord> file(GroupPath());
+  file.Reset();
+  if (rtl::IOResult() == 0) {
+    queue::SendRecord stored{};
+    file.Read(stored);
+    if (rtl::IOResult() == 0) send = stored;
+    file.Close();
+  } else {
+    file.Rewrite();
+    file.Write(send);
+    file.Close();
+  }
+  rtl::IOResult();
+}
+
+}  // namespace
+
+void SaveGroupFile() {
+  auto& p = queue::Praven();
+  if (p.config.transmitType == kGroup) {
+    if (AskOverwrite()) WriteGroupFile();
+    return;
+  }
+  p.GroupFileName.Assign("");
+  AskName(p.GroupFileName, kGroupPattern, "Create Group File");
+  if (NoName(p.GroupFileName.View())) {
+    // Nothing was named: no group file is current.
+    p.GroupFileName.Assign("");
+    return;
+  }
+  p.GroupFileName = p.GroupFileName.Str() + Extension(kGroupPattern);
+  if (common::FileFound(GroupPath()) && !AskOverwrite()) return;
+  WriteGroupFile();
+}
+
+void ChooseGroupFile(pc::KeyText& key) {
+  auto& p = queue::Praven();
+  p.config.transmitType = kGroup;
+  key = pc::kNoKey;
+  pc::CountedString<255> directory = p.GroupDir;
+  pc::CountedString<255> name;
+  pc::CountedString<255> pattern = kGroupPattern;
+  PickFile(directory, name, pattern, key, "Create Group File", 1);
+  if (!name.Empty()) p.GroupFileName = name.Str() + Extension(pattern);
+  key = pc::kNoKey;
+  if (p.GroupFileName.Empty()) {
+    p.config.transmitType = kSingle;
+    return;
+  }
+  LoadOrCreateGroupFile();
+}
+
+}  // namespace frontend

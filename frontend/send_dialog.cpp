@@ -1,0 +1,294 @@
+#include "frontend/send_dialog.h"
+
+#include <string>
+
+#include "common/environment.h"
+#include "common/files.h"
+#include "common/numbers.h"
+#include "common/text.h"
+#include "common/time_text.h"
+#include "common/windows.h"
+#include "frontend/file_picker.h"
+#include "frontend/group_file.h"
+#include "queue/cas_call.h"
+#include "queue/cas_error_text.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+#include "queue/submission.h"
+
+namespace frontend {
+
+// --- Checks
+
+namespace {
+
+// Characters from (1-based) on, at most count of them, as the system's Copy.
+std::string_view Slice(std::string_view text, std::size_t from, std::size_t count) {
+  if (from < 1 || from > text.size()) return {};
+  return text.substr(from - 1, count);
+}
+
+bool InRange(std::string_view text, int low, int high) {
+  std::int16_t error = 0;
+  const int value = common::IntOf(text, error);
+  return error == 0 && value >= low && value <= high;
+}
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+bool TwoDigits(std::string_view text) {
+  return text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9';
+}
+
+// 80-99 are 1980-1999 and 00-79 come after them, as in a packed date.
+int CompareYears(std::string_view a, std::string_view b) {
+  if (!TwoDigits(a) || !TwoDigits(b)) return Sign(a.compare(b));
+  auto rank = [](std::string_view y) {
+    const int year = (y[0] - '0') * 10 + (y[1] - '0');
+    return year >= 80 ? year - 80 : year + 20;
+  };
+  return Sign(rank(a) - rank(b));
+}
+
+}  // namespace
+
+bool ValidSendTime(pc::CountedString<8>& time) {
+  const std::string_view t = time.View();
+  if (!InRange(Slice(t, 1, 2), 0, 23) || time.At(3) != ':' || !InRange(Slice(t, 4, 2), 0, 59)) return false;
+  time = (time.Str() + "0").substr(0, 5);
+  return true;
+}
+
+DateCheck CheckSendDate(std::string_view date, std::string_view today) {
+  for (char c : date) {
+    if ((c < '0' || c > '9') && c != '-') return kNotADate;
+  }
+  int order = CompareYears(Slice(date, 7, 2), Slice(today, 7, 2));
+  if (order == 0) order = Sign(Slice(date, 4, 2).compare(Slice(today, 4, 2)));
+  if (order == 0) order = Sign(Slice(date, 1, 2).compare(Slice(today, 1, 2)));
+  return order > 0 ? kLater : order == 0 ? kSameDay : kEarlier;
+}
+
+std::string TodayText() {
+  const std::string date = common::DateText();
+  return date.substr(0, 6) + date.substr(8, 2);
+}
+
+bool SendTimeInFuture(std::string_view time, std::string_view date, std::string_view today,
+                      std::string_view timeText) {
+  const DateCheck check = CheckSendDate(date, today);
+  return check == kLater || (check == kSameDay && std::string(time) + ":00" > timeText);
+}
+
+bool JobReady(std::string_view path) {
+  const auto& p = queue::Praven();
+  const std::string_view first = path.substr(0, path.find(' '));
+  if (!common::FileFound(first) || p.send.faxNumber.Empty()) return false;
+  if (p.config.sendTimeMode == 0) return true;
+  return SendTimeInFuture(p.send.sendTime.View(), p.send.sendDate.View(), TodayText(), common::TimeText());
+}
+
+// --- The dialog
+
+namespace {
+
+enum Row { kWhenRow, kTypeRow, kFileRow, kNumberRow, kSenderRow, kDestinationRow, kSendRow, kCopyRow };
+
+constexpr std::string_view kLaterLabel = "Later    Time:            Date:";
+constexpr std::uint16_t kValueColumn = 21, kTimeColumn = 36, kDateColumn = 53;
+constexpr std::uint8_t kSingle = 0, kGroup = 1;
+
+env::WindowOps& Win() { return common::Windows(); }
+
+std::string Padded(std::string_view text, std::int16_t width = 50) { return common::PadText(text, width, 0, ' '); }
+
+// A file list that holds the group directory is shown without it.
+std::string ShownFileList() {
+  const auto& p = queue::Praven();
+  const std::string_view list = p.send.fileList.View();
+  if (list.find(p.GroupDir.View()) == std::string_view::npos) return std::string(list);
+  return std::string(Slice(list, p.GroupDir.Size() + 1, 255));
+}
+
+void WriteLabels(env::WindowHandle window) {
+  static constexpr std::string_view kLabels[] = {
+      "Send Now/Later   :", "Transmit type    :", "FileName         :", "FaxNumber        :",
+      "Sender Name      :", "Destination Name :", "SEND FAX          ", "COPY TO FAX       "};
+  std::uint16_t row = 1;
+  for (std::string_view label : kLabels) Win().WriteAt(window, 1, row++, label);
+  Win().WriteAt(window, 1, 11, "<ESC>-Quit  <F2>-Save  <F8>-Files  <F9>-GroupFile");
+}
+
+void WriteLaterRow(env::WindowHandle window) {
+  const auto& send = queue::Praven().send;
+  Win().WriteAt(window, kValueColumn, 1, Padded(kLaterLabel));
+  Win().WriteAt(window, kTimeColumn, 1, send.sendTime.View());
+  Win().WriteAt(window, kDateColumn, 1, send.sendDate.View());
+}
+
+// Sending now always sends at the current time and date.
+void ShowValues(env::WindowHandle window) {
+  auto& p = queue::Praven();
+  if (p.config.sendTimeMode == 0) {
+    p.send.sendTime = common::TimeText().substr(0, 5);
+    p.send.sendDate = TodayText();
+    Win().WriteAt(window, kValueColumn, 1, Padded("Now" + std::string(45, ' ')));
+  } else {
+    WriteLaterRow(window);
+  }
+  if (p.config.transmitType == kSingle) {
+    Win().WriteAt(window, kValueColumn, 2, Padded("Single"));
+  } else {
+    Win().WriteAt(window, kValueColumn, 2, Padded("Group "));
+    Win().WriteAt(window, 29, 2, "Filename of group    : " + Padded(p.GroupFileName.View(), 20));
+  }
+  Win().WriteAt(window, kValueColumn, 3, Padded(ShownFileList()));
+  Win().WriteAt(window, kValueColumn, 4, Padded(p.send.faxNumber.View()));
+  Win().WriteAt(window, kValueColumn, 5, Padded(p.send.senderName.View()));
+  Win().WriteAt(window, kValueColumn, 6, Padded(p.send.destinationName.View()));
+}
+
+// The time and the date of a later send; neither field is left invalid.
+void EditSendLater(env::WindowHandle window, pc::KeyText& key) {
+  auto& send = queue::Praven().send;
+  WriteLaterRow(window);
+  pc::CountedString<8> time = send.sendTime;
+  do {
+    time = common::TrimUpper(Win().EditField(window, kTimeColumn, 1, 5, time.View(), "_", key));
+  } while (!ValidSendTime(time));
+  pc::CountedString<8> date = send.sendDate;
+  do {
+    date = common::TrimUpper(Win().EditField(window, kDateColumn, 1, 8, date.View(), "_", key));
+  } while (CheckSendDate(date.View(), TodayText()) > kLater);
+  send.sendTime = time;
+  send.sendDate = date;
+}
+
+void ChooseGroup(env::WindowHandle window, pc::KeyText& key) {
+  Win().WriteAt(window, kValueColumn, 2, "Group ");
+  Win().WriteAt(window, 29, 2, Padded("Filename of group    :", 45));
+  ChooseGroupFile(key);
+}
+
+template <std::size_t N>
+void EditText(env::WindowHandle window, std::uint16_t row, std::uint16_t width, pc::CountedString<N>& field,
+              pc::KeyText& key) {
+  field = common::TrimUpper(Win().EditField(window, kValueColumn, row, width, field.View(), "_", key));
+}
+
+void SendFax() {
+  auto& p = queue::Praven();
+  const auto& send = p.send;
+  if (p.config.transmitType == kSingle) {
+    if (!JobReady(p.DocDir.Str() + send.fileList.Str())) return;
+    queue::AddLogLine("Begin send file " + send.fileList.Str());
+    queue::SubmitTask(send.fileList.View(), send.faxNumber.View(), send.senderName.View(),
+                      send.destinationName.View(), send.sendTime.View(), send.sendDate.View());
+  } else {
+    if (!JobReady(p.GroupDir.Str() + p.GroupFileName.Str())) return;
+    queue::AddLogLine("Begin send groupfile " + p.GroupFileName.Str());
+    queue::SubmitSendRecordFile(p.GroupFileName.View());
+  }
+  queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
+}
+
+// Each listed document that is there goes as a single-file task; no fax
+// number is needed.
+void CopyToFax() {
+  const auto& p = queue::Praven();
+  const std::string list = (common::TrimUpper(p.send.fileList.View()) + " ").substr(0, common::kTextCapacity);
+  std::uint8_t position = 0;
+  while (position < list.size()) {
+    const std::uint8_t before = position;
+    const std::string item = common::NextListItem(list, " ", position);
+    const std::string path = p.DocDir.Str() + item;
+    if (common::FileFound(path)) {
+      queue::SubmitSingleFile(path, "\\", p.send.destinationName.View(), p.send.sendTime.View(),
+                              p.send.sendDate.View());
+    }
+    if (position <= before) break;
+  }
+}
+
+void PickDocument(pc::KeyText& key) {
+  auto& p = queue::Praven();
+  pc::CountedString<255> directory = p.DocDir;
+  pc::CountedString<255> name;
+  pc::CountedString<255> pattern = "*.PCX";
+  PickFile(directory, name, pattern, key, "Search", 0);
+  if (name.Empty()) return;
+  std::string chosen = name.Str();
+  if (pattern.View() != "*.") {
+    const auto dot = pattern.View().find('.');
+    if (dot != std::string_view::npos) chosen += pattern.View().substr(dot);
+  }
+  p.send.fileList = common::TrimUpper(p.send.fileList.Str() + " " + chosen);
+}
+
+// Esc and the function keys; true when the dialog is to close.
+bool CommandKey(env::WindowHandle window, pc::KeyText& key) {
+  const auto code = static_cast<std::uint8_t>(key.At(2));
+  bool leave = false;
+  if (key == pc::kEsc) {
+    leave = Win().AskYesNo("Back to fax menu? ");
+  } else if (code == pc::scan::F2) {
+    SaveGroupFile();
+  } else if (code == pc::scan::F7) {
+    queue::ShowSystemMessages();
+  } else if (code == pc::scan::F8) {
+    PickDocument(key);
+  } else if (code == pc::scan::F9) {
+    ChooseGroup(window, key);
+  }
+  key = pc::kNoKey;
+  return leave;
+}
+
+void ActOnRow(env::WindowHandle window, std::int16_t row, pc::KeyText& key) {
+  auto& p = queue::Praven();
+  auto& send = p.send;
+  switch (row) {
+    case kWhenRow:
+      if (key == pc::kSpace) p.config.sendTimeMode = p.config.sendTimeMode == 0 ? 1 : 0;
+      if (p.config.sendTimeMode != 0) EditSendLater(window, key);
+      break;
+    case kTypeRow:
+      if (key == pc::kSpace) p.config.transmitType = p.config.transmitType == kSingle ? kGroup : kSingle;
+      if (p.config.transmitType == kGroup) ChooseGroup(window, key);
+      break;
+    case kFileRow: EditText(window, 3, 255, send.fileList, key); break;
+    case kNumberRow: EditText(window, 4, 57, send.faxNumber, key); break;
+    case kSenderRow: EditText(window, 5, 57, send.senderName, key); break;
+    case kDestinationRow: EditText(window, 6, 57, send.destinationName, key); break;
+    case kSendRow: SendFax(); break;
+    case kCopyRow: CopyToFax(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void RunSendDialog() {
+  auto& p = queue::Praven();
+  p.config.taskKind = queue::kTaskSend;
+  p.send.senderName = p.config.senderName;
+  env::WindowHandle window = nullptr;
+  common::MakeWindow(window, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
+  Win().OpenWindow(window);
+  WriteLabels(window);
+  std::int16_t row = 0;
+  bool leave = false;
+  while (!leave) {
+    pc::KeyText key = pc::kNoKey;
+    ShowValues(window);
+    Win().ChooseLine(window, 1, 1, 18, 8, 1, 1, row, key);
+    if (key.At(1) == pc::kExtended) {
+      leave = CommandKey(window, key);
+    } else {
+      ActOnRow(window, row, key);
+    }
+  }
+  Win().CloseWindow(window);
+}
+
+}  // namespace frontend
