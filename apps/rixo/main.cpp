@@ -1,9 +1,6 @@
-#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "platform/pc/machine.h"
+#include "apps/rixo/host_main.h"
 
-int main() {
-  pc::Machine machine;
-  std::puts("RIXO: the PC has booted; no program is installed yet.");
-  return 0;
-}
+int main(int argc, char** argv) { return rixo::HostMain(std::vector<std::string>(argv + 1, argv + argc)); }

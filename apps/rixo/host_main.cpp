@@ -1,0 +1,95 @@
+#include "apps/rixo/host_main.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "apps/rixo/control_socket.h"
+#include "apps/rixo/handover_command.h"
+#include "apps/rixo/options.h"
+#include "apps/rixo/workstation.h"
+#include "platform/screen/headless.h"
+#include "platform/screen/terminal.h"
+
+namespace rixo {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kInputEnded = 3;
+
+// A terminal when there is one; otherwise keys come from standard input.
+std::unique_ptr<screen::FrontEnd> MakeFrontEnd() {
+  if (screen::TerminalFrontEnd::Usable()) return std::make_unique<screen::TerminalFrontEnd>();
+  auto headless = std::make_unique<screen::HeadlessFrontEnd>();
+  headless->ReadKeysFrom(STDIN_FILENO);
+  return headless;
+}
+
+// Outside programs reach the monitor through the control socket while a
+// program waits for a key. A socket that cannot be opened is told on the
+// DOS screen; the workstation runs without it.
+std::unique_ptr<ControlServer> OpenControlServer(Workstation& ws) {
+  const SocketPath where = ControlSocketPath();
+  std::string error = where.error;
+  std::unique_ptr<ControlServer> server;
+  if (error.empty()) {
+    ControlServer::OpenResult opened = ControlServer::Open(where.path);
+    server = std::move(opened.server);
+    error = opened.error;
+  }
+  if (!server) {
+    ws.Environment().Console().Write("Control socket not available: " + error + "\r\n");
+    return nullptr;
+  }
+  ControlServer* raw = server.get();
+  ws.Environment().SetOutsideService([raw, &ws] { raw->Serve(ws.Environment().Services()); });
+  return server;
+}
+
+int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
+  std::unique_ptr<screen::FrontEnd> frontEnd = MakeFrontEnd();
+  BootSettings settings;
+  settings.defaultDriveC = DefaultDriveFolder();
+  Workstation ws(options, *frontEnd, settings);
+  if (std::string error = ws.Boot(); !error.empty()) {
+    frontEnd.reset();
+    std::cerr << "rixo: " << error << "\n";
+    return kUsageError;
+  }
+  std::unique_ptr<ControlServer> server = OpenControlServer(ws);
+  int code = 0;
+  try {
+    code = ws.RunPrograms();
+  } catch (const screen::KeysExhausted&) {
+    code = kInputEnded;
+  }
+  dosScreen = ws.DosScreenText();
+  return code;
+}
+
+}  // namespace
+
+int HostMain(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "handover")
+    return RunHandoverCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  const ParseResult parsed = ParseOptions(args, ProgramNames());
+  if (!parsed.options) {
+    std::cerr << "rixo: " << parsed.error << "\n";
+    return kUsageError;
+  }
+  if (parsed.options->help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  std::string dosScreen;
+  const int code = RunWorkstation(*parsed.options, dosScreen);
+  // As a PC leaves its DOS screen when a program ends, what the programs
+  // printed stays readable after the host is gone.
+  std::cout << dosScreen << std::flush;
+  if (code == kInputEnded) std::cerr << "rixo: the keyboard input ended while a program waited for a key\n";
+  return code;
+}
+
+}  // namespace rixo

@@ -1,0 +1,173 @@
+#include "apps/rixo/workstation.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "frontend/praven.h"
+#include "platform/bios/bios.h"
+#include "platform/dos/dos.h"
+#include "platform/rtl/rtl.h"
+#include "platform/screen/cp437.h"
+
+namespace rixo {
+
+namespace {
+
+const std::vector<std::pair<std::string, std::string>> kDefaultEnvironment{
+    {"COMSPEC", "C:\\COMMAND.COM"}, {"PATH", "C:\\"}, {"RIXO", "C:\\RIXO"}};
+
+struct ProgramEntry {
+  const char* name;
+  pc::ProgramMain main;
+};
+
+std::vector<ProgramEntry> ProgramTable() {
+  return {
+      {"PRAVEN", frontend::PravenMain},
+  };
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "NAME ARGS" -> the upper-case name and the arguments after its blanks.
+std::pair<std::string, std::string> SplitCommand(const std::string& commandLine) {
+  const std::size_t start = std::min(commandLine.find_first_not_of(' '), commandLine.size());
+  const std::size_t end = std::min(commandLine.find(' ', start), commandLine.size());
+  const std::size_t args = std::min(commandLine.find_first_not_of(' ', end), commandLine.size());
+  return {Upper(commandLine.substr(start, end - start)), commandLine.substr(args)};
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDriveFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::filesystem::path(data) / "rixo" / "C";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "rixo" / "C";
+  return std::filesystem::temp_directory_path() / "rixo" / "C";
+}
+
+std::vector<std::string> ProgramNames() {
+  std::vector<std::string> names;
+  for (const ProgramEntry& entry : ProgramTable()) names.emplace_back(entry.name);
+  names.emplace_back("TIVORA");
+  return names;
+}
+
+Workstation::Workstation(HostOptions options, screen::FrontEnd& frontEnd, BootSettings settings)
+    : options_(std::move(options)), settings_(std::move(settings)) {
+  settings_.environment.expandedMemory = options_.ems;
+  environment_ = std::make_unique<env::Environment>(frontEnd, settings_.environment);
+  machine_.SetHeapBudget(settings_.heapBudget);
+  if (settings_.fixedClock) machine_.Clock().SetFixed(*settings_.fixedClock);
+  for (const ProgramEntry& entry : ProgramTable()) machine_.AddProgram(entry.name, entry.main);
+}
+
+Workstation::~Workstation() {
+  if (cas_) cas_->Uninstall();
+}
+
+std::string Workstation::MapDrives() {
+  if (!options_.drives.count('C')) {
+    std::error_code ec;
+    std::filesystem::create_directories(settings_.defaultDriveC, ec);
+    options_.drives['C'] = settings_.defaultDriveC.string();
+  }
+  for (const auto& [letter, folder] : options_.drives) {
+    if (!drives_.Map(letter, folder)) return "drive " + std::string(1, letter) + ": folder not found: " + folder;
+  }
+  return "";
+}
+
+void Workstation::SetUpEnvironmentVariables() {
+  std::vector<std::pair<std::string, std::string>> vars = kDefaultEnvironment;
+  for (const auto& [name, value] : options_.environment) {
+    std::erase_if(vars, [&](const auto& v) { return v.first == name; });
+    if (!value.empty()) vars.emplace_back(name, value);
+  }
+  auto& block = machine_.MasterEnvironment();
+  block.clear();
+  for (const auto& [name, value] : vars) block.push_back(name + "=" + value);
+}
+
+// Installing the environment makes its home folder; a drive C: that lacks
+// it gets it at boot.
+void Workstation::CreateEnvironmentHome() {
+  std::string home;
+  for (const std::string& entry : machine_.MasterEnvironment())
+    if (entry.rfind("RIXO=", 0) == 0) home = Upper(entry.substr(5));
+  if (home.size() < 3 || home.compare(0, 3, "C:\\") != 0) return;
+  std::filesystem::path folder = *drives_.Lookup('C');
+  std::string part;
+  for (std::size_t i = 3; i <= home.size(); ++i) {
+    if (i == home.size() || home[i] == '\\') {
+      if (!part.empty()) folder /= part;
+      part.clear();
+    } else {
+      part += home[i];
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+}
+
+void Workstation::InstallCas() {
+  cas::InstallOptions options;
+  options.engine = settings_.engine;
+  cas::Installation installation = cas::InstallCasDriver(machine_, drives_, options);
+  cas_ = std::move(installation.driver);
+  if (!installation.message.empty()) environment_->Console().Write(installation.message + "\r\n");
+}
+
+std::string Workstation::Boot() {
+  if (std::string error = MapDrives(); !error.empty()) return error;
+  SetUpEnvironmentVariables();
+  CreateEnvironmentHome();
+  if (!options_.noEnvironment) environment_->Install(machine_);
+  dos::InstallDos(machine_, drives_, environment_->Console());
+  bios::InstallBios(machine_, environment_->BiosDevices());
+  if (options_.ems) {
+    ems_ = std::make_unique<ems::EmsDriver>();
+    ems_->Install(machine_);
+  }
+  if (!options_.noCas) InstallCas();
+  return "";
+}
+
+pc::RunResult Workstation::Run(const std::string& commandLine) {
+  const auto [name, rest] = SplitCommand(commandLine);
+  if (!machine_.HasProgram(name)) {
+    environment_->Console().Write("Bad command or file name: " + name + "\r\n");
+    return {1, false};
+  }
+  return machine_.Run(name, rest);
+}
+
+int Workstation::RunPrograms() {
+  const std::vector<std::string> runs = options_.runs.empty() ? std::vector<std::string>{"TIVORA", "PRAVEN"} : options_.runs;
+  int code = 0;
+  for (const std::string& run : runs) {
+    const pc::RunResult result = Run(run);
+    if (!result.resident) code = result.exitCode;
+  }
+  environment_->Present();
+  return code;
+}
+
+std::string Workstation::DosScreenText() const {
+  const screen::CellScreen& shown = environment_->Screen();
+  std::vector<std::string> lines;
+  for (int row = 0; row < shown.Rows(); ++row) {
+    std::string line = shown.RowText(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(screen::Cp437ToUtf8(line));
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace rixo

@@ -1,0 +1,75 @@
+#pragma once
+// The whole workstation as the host boots it: the PC, its drives, DOS, the
+// BIOS, the RIXO environment, expanded memory and the CAS fax driver, and
+// the program table. Scenario tests boot the same thing on a headless front
+// end.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/rixo/options.h"
+#include "platform/cas/cas_driver.h"
+#include "platform/dos/drive_map.h"
+#include "platform/ems/ems.h"
+#include "platform/env/environment.h"
+#include "platform/pc/machine.h"
+#include "platform/screen/front_end.h"
+
+namespace rixo {
+
+struct BootSettings {
+  std::filesystem::path defaultDriveC;  // used when the options map no C:
+  cas::EngineChoice engine = cas::EngineChoice::kTimed;
+  std::size_t heapBudget = 512 * 1024;
+  std::optional<pc::DateTime> fixedClock;
+  env::EnvironmentOptions environment;
+};
+
+// Where drive C: lives when nothing else is said: the user's data folder.
+std::filesystem::path DefaultDriveFolder();
+
+// The programs the host can start, by name.
+std::vector<std::string> ProgramNames();
+
+class Workstation {
+ public:
+  Workstation(HostOptions options, screen::FrontEnd& frontEnd, BootSettings settings);
+  ~Workstation();
+  Workstation(const Workstation&) = delete;
+  Workstation& operator=(const Workstation&) = delete;
+
+  // Maps the drives and installs every piece. Empty when all is well,
+  // otherwise one line saying what could not be set up (a drive folder).
+  std::string Boot();
+
+  // Runs the programs of --run, or TIVORA then PRAVEN, in order; returns
+  // the exit code of the last one that did not stay resident.
+  int RunPrograms();
+  pc::RunResult Run(const std::string& commandLine);
+
+  pc::Machine& Machine() { return machine_; }
+  env::Environment& Environment() { return *environment_; }
+  dos::DriveMap& Drives() { return drives_; }
+  cas::CasDriver* Driver() { return cas_.get(); }
+  ems::EmsDriver* Ems() { return ems_.get(); }
+  // The text of the plain DOS screen, one line per row, trailing blanks cut.
+  std::string DosScreenText() const;
+
+ private:
+  std::string MapDrives();
+  void SetUpEnvironmentVariables();
+  void CreateEnvironmentHome();
+  void InstallCas();
+
+  HostOptions options_;
+  BootSettings settings_;
+  pc::Machine machine_;
+  dos::DriveMap drives_;
+  std::unique_ptr<env::Environment> environment_;
+  std::unique_ptr<ems::EmsDriver> ems_;
+  std::unique_ptr<cas::CasDriver> cas_;
+};
+
+}  // namespace rixo

@@ -1,0 +1,25 @@
+#pragma once
+// PRAVEN's work directory and its DOC and GROUP folders.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frontend {
+
+struct StartArguments {
+  std::string faxDir;  // as the command line gives it, ending with "\"
+  std::uint8_t rows = 25;
+  std::uint16_t columns = 80;
+};
+
+// [directory [rows columns]]; rixoHome is the value of RIXO.
+StartArguments ReadStartArguments(const std::vector<std::string>& params, std::string_view rixoHome);
+
+// Sets FaxDir, DocDir and GroupDir from a work directory ending with "\".
+void SetWorkDirectories(std::string_view faxDir);
+
+// Creates FaxDir, its DOC and its GROUP folder; failures are passed over.
+void CreateWorkDirectories();
+
+}  // namespace frontend
