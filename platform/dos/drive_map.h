@@ -2,6 +2,7 @@
 // Which host folder each DOS drive letter stands for. Nothing outside a
 // mapped folder can be reached through a drive.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -16,7 +17,7 @@ class DriveMap {
   // The mapped folder (canonical, no symlinks) or nothing.
   std::optional<std::filesystem::path> Lookup(char letter) const;
   // 0 = A:, as INT 21h numbers drives.
-  std::optional<std::filesystem::path> Lookup(std::uint8_t driveNumber) const;
+  std::optional<std::filesystem::path> LookupDrive(std::uint8_t driveNumber) const;
   bool IsMapped(char letter) const { return Lookup(letter).has_value(); }
   // Number of drive letters DOS reports (the highest mapped letter + 1, at least 3).
   std::uint8_t LastDrive() const;

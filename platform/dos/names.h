@@ -24,7 +24,7 @@ bool IsNameChar(char c, bool allowWildcards = false);
 // "A?      TXT"; a "*" fills its part with "?").
 std::string FcbForm(std::string_view name);
 // DOS matching: each character of the pattern's FCB form is "?" or equal,
-// ignoring case; "*.*" and "*" match every name.
+// ignoring case. "*.*" matches every name; "*" only names without extension.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 }  // namespace dos

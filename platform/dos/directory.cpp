@@ -1,0 +1,148 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/dos/host_folder.h"
+#include "platform/dos/names.h"
+#include "platform/dos/paths.h"
+
+namespace dos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAttributeName = "user.dos.attrib";
+constexpr std::uint8_t kStoredBits = kHidden | kSystem | kArchive;
+
+DirEntry MakeEntry(std::string name, const fs::path& host) {
+  DirEntry entry;
+  entry.name = std::move(name);
+  entry.host = host;
+  entry.attributes = HostAttributes(host);
+  std::error_code ec;
+  if (!(entry.attributes & kDirectory)) {
+    const auto size = fs::file_size(host, ec);
+    entry.size = ec ? 0 : static_cast<std::uint32_t>(std::min<std::uintmax_t>(size, 0xFFFFFFFFu));
+  }
+  const PackedStamp stamp = HostFileStamp(host);
+  entry.time = stamp.time;
+  entry.date = stamp.date;
+  return entry;
+}
+
+bool EndsWithSeparator(std::string_view text) {
+  return !text.empty() && (text.back() == '\\' || text.back() == '/' || text.back() == ':');
+}
+
+}  // namespace
+
+std::vector<DirEntry> ListDirectory(const fs::path& root, const fs::path& folder) {
+  std::vector<DirEntry> out;
+  std::error_code ec;
+  if (!fs::equivalent(root, folder, ec)) {
+    out.push_back(MakeEntry(".", folder));
+    out.push_back(MakeEntry("..", folder.parent_path()));
+  }
+  for (const VisibleEntry& entry : VisibleEntries(root, folder)) out.push_back(MakeEntry(entry.name, entry.host));
+  return out;
+}
+
+bool AttributesMatch(std::uint8_t entry, std::uint8_t search) {
+  if (search == kVolumeLabel) return (entry & kVolumeLabel) != 0;
+  return (entry & (kHidden | kSystem | kDirectory | kVolumeLabel) & ~search) == 0;
+}
+
+ErrorCode FindEntries(const DriveMap& drives, const pc::ProgramContext* process, std::string_view pattern,
+                      std::uint8_t attributes, std::vector<DirEntry>& found) {
+  found.clear();
+  ParsedPath parsed = ParseDosPath(process, pattern);
+  if (parsed.error != kNoError) return parsed.error;
+  if (!drives.LookupDrive(parsed.path.drive)) return kInvalidDrive;
+  if (pattern.empty() || EndsWithSeparator(pattern) || parsed.path.IsRoot()) return kNoMoreFiles;
+  const std::string name = parsed.path.parts.back();
+  parsed.path.parts.pop_back();
+  const HostEntry folder = ResolveDosPath(drives, parsed.path);
+  if (!folder.Exists() || !folder.isDirectory) return kPathNotFound;
+  for (DirEntry& entry : ListDirectory(*drives.LookupDrive(parsed.path.drive), folder.host)) {
+    if (MatchesPattern(entry.name, name) && AttributesMatch(entry.attributes, attributes)) {
+      found.push_back(std::move(entry));
+    }
+  }
+  return found.empty() ? kNoMoreFiles : kNoError;
+}
+
+std::uint8_t HostAttributes(const fs::path& host) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return 0;
+  const bool directory = S_ISDIR(st.st_mode);
+  std::uint8_t attributes = directory ? kDirectory : kArchive;
+  std::uint8_t stored = 0;
+  if (::getxattr(host.c_str(), kAttributeName, &stored, 1) == 1) {
+    attributes = static_cast<std::uint8_t>((attributes & ~kStoredBits) | (stored & kStoredBits));
+    if (directory) attributes |= kDirectory;
+  }
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= kReadOnly;
+  return attributes;
+}
+
+ErrorCode SetHostAttributes(const fs::path& host, std::uint8_t attributes) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return kFileNotFound;
+  if (attributes & (kVolumeLabel | kDirectory | 0xC0)) return kAccessDenied;
+  const std::uint8_t stored = attributes & kStoredBits;
+  if (::setxattr(host.c_str(), kAttributeName, &stored, 1, 0) != 0) {
+    // Without extended attributes only the archive bit may be lost.
+    if (stored & (kHidden | kSystem)) return kAccessDenied;
+  }
+  const mode_t writable = (attributes & kReadOnly) ? st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                                                   : st.st_mode | S_IWUSR;
+  if ((writable & 07777) != (st.st_mode & 07777) && ::chmod(host.c_str(), writable & 07777) != 0) return kAccessDenied;
+  return kNoError;
+}
+
+PackedStamp PackHostTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  const int year = local.tm_year + 1900;
+  if (year < 1980) return {0, static_cast<std::uint16_t>((1 << 5) | 1)};
+  if (year > 2107) {
+    return {static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29),
+            static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31)};
+  }
+  PackedStamp stamp;
+  stamp.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  stamp.date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  return stamp;
+}
+
+std::time_t UnpackToHostTime(PackedStamp stamp) {
+  std::tm local{};
+  local.tm_year = (stamp.date >> 9) + 80;
+  local.tm_mon = ((stamp.date >> 5) & 15) - 1;
+  local.tm_mday = stamp.date & 31;
+  local.tm_hour = stamp.time >> 11;
+  local.tm_min = (stamp.time >> 5) & 63;
+  local.tm_sec = (stamp.time & 31) * 2;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+PackedStamp HostFileStamp(const fs::path& host) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return {};
+  return PackHostTime(st.st_mtime);
+}
+
+ErrorCode SetHostFileStamp(const fs::path& host, PackedStamp stamp) {
+  const std::time_t t = UnpackToHostTime(stamp);
+  if (t == static_cast<std::time_t>(-1)) return kInvalidData;
+  const struct timespec times[2] = {{t, 0}, {t, 0}};
+  return ::utimensat(AT_FDCWD, host.c_str(), times, 0) == 0 ? kNoError : kAccessDenied;
+}
+
+}  // namespace dos

@@ -1,0 +1,147 @@
+// Drives, the DTA, interrupt vectors, date and time, version, PSP, and the
+// end of a program.
+#include "platform/dos/dos.h"
+#include "platform/dos/service.h"
+
+namespace dos {
+
+namespace {
+
+constexpr int kFirstYear = 1980, kLastYear = 2107;
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int year, int month) {
+  static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeap(year) ? 29 : days[month - 1];
+}
+
+ErrorCode SelectDrive(Call& c) {
+  if (c.process && c.regs.DL() < 26 && c.drives.LookupDrive(c.regs.DL())) c.process->currentDrive = c.regs.DL();
+  c.regs.SetAL(c.drives.LastDrive());
+  return kNoError;
+}
+
+ErrorCode CurrentDrive(Call& c) {
+  c.regs.SetAL(c.process ? c.process->currentDrive : 2);
+  return kNoError;
+}
+
+ErrorCode SetDta(Call& c) {
+  if (!c.process) return kInvalidFunction;
+  c.process->dta = pc::MakeFar(c.regs.DS, c.regs.DX);
+  return kNoError;
+}
+
+ErrorCode GetDta(Call& c) {
+  if (!c.process) return kInvalidFunction;
+  c.regs.ES = pc::SegmentOf(c.process->dta);
+  c.regs.BX = pc::OffsetOf(c.process->dta);
+  return kNoError;
+}
+
+ErrorCode SetVector(Call& c) {
+  c.machine.SetVector(c.regs.AL(), pc::MakeFar(c.regs.DS, c.regs.DX));
+  return kNoError;
+}
+
+ErrorCode GetVector(Call& c) {
+  const pc::FarPtr address = c.machine.Vector(c.regs.AL());
+  c.regs.ES = pc::SegmentOf(address);
+  c.regs.BX = pc::OffsetOf(address);
+  return kNoError;
+}
+
+ErrorCode GetDate(Call& c) {
+  const pc::DateTime now = c.machine.Clock().Now();
+  c.regs.CX = static_cast<std::uint16_t>(now.year);
+  c.regs.SetDH(static_cast<std::uint8_t>(now.month));
+  c.regs.SetDL(static_cast<std::uint8_t>(now.day));
+  c.regs.SetAL(static_cast<std::uint8_t>(now.dayOfWeek));
+  return kNoError;
+}
+
+// Moves the clock by the difference, so it goes on running from there.
+void MoveClockTo(pc::Clock& clock, const pc::DateTime& now, const pc::DateTime& wanted) {
+  clock.Advance(std::chrono::seconds(pc::Clock::ToEpoch(wanted) - pc::Clock::ToEpoch(now)));
+}
+
+ErrorCode SetDate(Call& c) {
+  const int year = c.regs.CX, month = c.regs.DH(), day = c.regs.DL();
+  const bool valid = year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
+                     day <= DaysIn(year, month);
+  if (valid) {
+    const pc::DateTime now = c.machine.Clock().Now();
+    pc::DateTime wanted = now;
+    wanted.year = year;
+    wanted.month = month;
+    wanted.day = day;
+    MoveClockTo(c.machine.Clock(), now, wanted);
+  }
+  c.regs.SetAL(valid ? 0x00 : 0xFF);
+  return kNoError;
+}
+
+ErrorCode GetTime(Call& c) {
+  const pc::DateTime now = c.machine.Clock().Now();
+  c.regs.SetCH(static_cast<std::uint8_t>(now.hour));
+  c.regs.SetCL(static_cast<std::uint8_t>(now.minute));
+  c.regs.SetDH(static_cast<std::uint8_t>(now.second));
+  c.regs.SetDL(static_cast<std::uint8_t>(now.hundredths));
+  return kNoError;
+}
+
+ErrorCode SetTime(Call& c) {
+  const int hour = c.regs.CH(), minute = c.regs.CL(), second = c.regs.DH(), hundredths = c.regs.DL();
+  const bool valid = hour < 24 && minute < 60 && second < 60 && hundredths < 100;
+  if (valid) {
+    const pc::DateTime now = c.machine.Clock().Now();
+    pc::DateTime wanted = now;
+    wanted.hour = hour;
+    wanted.minute = minute;
+    wanted.second = second;
+    MoveClockTo(c.machine.Clock(), now, wanted);
+  }
+  c.regs.SetAL(valid ? 0x00 : 0xFF);
+  return kNoError;
+}
+
+ErrorCode Version(Call& c) {
+  c.regs.SetAL(kVersionMajor);
+  c.regs.SetAH(kVersionMinor);
+  c.regs.BX = 0;
+  c.regs.CX = 0;
+  return kNoError;
+}
+
+ErrorCode GetPsp(Call& c) {
+  if (!c.process) return kInvalidFunction;
+  c.regs.BX = c.process->pspSegment;
+  return kNoError;
+}
+
+ErrorCode Terminate(Call& c) {
+  if (!c.process) return kInvalidFunction;
+  pc::Halt(c.regs.AH() == 0 ? 0 : c.regs.AL());
+}
+
+}  // namespace
+
+void AddMiscServices(ServiceTable& table) {
+  table[0x00] = Terminate;
+  table[0x0E] = SelectDrive;
+  table[0x19] = CurrentDrive;
+  table[0x1A] = SetDta;
+  table[0x25] = SetVector;
+  table[0x2A] = GetDate;
+  table[0x2B] = SetDate;
+  table[0x2C] = GetTime;
+  table[0x2D] = SetTime;
+  table[0x2F] = GetDta;
+  table[0x30] = Version;
+  table[0x35] = GetVector;
+  table[0x4C] = Terminate;
+  table[0x62] = GetPsp;
+}
+
+}  // namespace dos
