@@ -1,0 +1,255 @@
+#include "frontend/scan_dialog.h"
+
+#include <iterator>
+#include <span>
+
+#include "common/environment.h"
+#include "common/numbers.h"
+#include "common/text.h"
+#include "common/windows.h"
+#include "frontend/config_store.h"
+#include "frontend/file_picker.h"
+#include "platform/bios/bios.h"
+#include "platform/pc/machine.h"
+#include "queue/cas_call.h"
+#include "queue/cas_error_text.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+#include "queue/submission.h"
+
+namespace frontend {
+
+// --- Settings
+
+namespace {
+
+constexpr std::string_view kContrastWords[] = {"Normal", "Hight "};
+constexpr std::string_view kBrightWords[] = {"Normal", "Light ", "Dark  "};
+constexpr std::string_view kToneWords[] = {"Lineart ", "Halftone", "Quick   "};
+constexpr std::string_view kDensityWords[] = {"Normal", "Fine  "};
+
+std::span<const std::string_view> Words(ScanSetting setting) {
+  switch (setting) {
+    case kContrast: return kContrastWords;
+    case kBright: return kBrightWords;
+    case kTone: return kToneWords;
+    case kDensity: return kDensityWords;
+  }
+  return {};
+}
+
+// The settings text's letter of a setting sits after its "\X=".
+char LetterAt(std::string_view text, std::size_t position) {
+  return position <= text.size() ? text[position - 1] : '\0';
+}
+
+}  // namespace
+
+std::string_view ScanWord(ScanSetting setting, std::uint8_t index) {
+  const auto words = Words(setting);
+  return index < words.size() ? words[index] : words[0];
+}
+
+ScanChoice DecodeScanChoice(std::string_view text) {
+  ScanChoice choice;
+  const char contrast = LetterAt(text, 4), bright = LetterAt(text, 8), tone = LetterAt(text, 12),
+             density = LetterAt(text, 16);
+  choice.index[kContrast] = contrast == 'N' ? 0 : 1;
+  choice.index[kBright] = bright == 'N' ? 0 : bright == 'L' ? 1 : 2;
+  choice.index[kTone] = tone == 'L' ? 0 : tone == 'H' ? 1 : 2;
+  choice.index[kDensity] = density == 'N' ? 0 : 1;
+  return choice;
+}
+
+std::string ScanSettingsText(const ScanChoice& choice) {
+  std::string text;
+  const char* tags[] = {"\\C=", "\\B=", "\\T=", "\\D="};
+  for (int s = kContrast; s <= kDensity; ++s) {
+    text += tags[s];
+    text += ScanWord(static_cast<ScanSetting>(s), choice.index[s])[0];
+  }
+  return text;
+}
+
+void NextScanWord(ScanChoice& choice, ScanSetting setting) {
+  auto& index = choice.index[setting];
+  index = static_cast<std::uint8_t>(std::size_t{index} + 1 < Words(setting).size() ? index + 1 : 0);
+}
+
+// --- The dialog
+
+namespace {
+
+enum Row { kFileNameRow = 4, kScanRow = 5 };
+
+constexpr std::uint16_t kValueColumn = 20;
+
+env::WindowOps& Win() { return common::Windows(); }
+
+struct ScanDialog {
+  ScanChoice choice;
+  pc::CountedString<12> scanFileName;
+  env::WindowHandle window = nullptr;
+};
+
+// INT 16h AH=01h: a key waits when the zero flag comes back clear; the key
+// stays in the buffer.
+bool KeyWaiting() {
+  pc::RegisterRecord regs;
+  regs.SetAH(0x01);
+  pc::Intr(bios::kKeyboardVector, regs);
+  return (regs.Flags & pc::RegisterRecord::kZero) == 0;
+}
+
+void WriteLabels(env::WindowHandle window) {
+  static constexpr std::string_view kLabels[] = {"Contrast         :", "Bright           :", "Tone             :",
+                                                 "Density          :", "Scan to FileName :", "SCAN FAX          "};
+  std::uint16_t row = 1;
+  for (std::string_view label : kLabels) Win().WriteAt(window, 1, row++, label);
+  Win().WriteAt(window, 1, 11, "<ESC>-Quit  <F2>-Save  <F8>-Files");
+}
+
+void ShowValues(const ScanDialog& dialog) {
+  for (int s = kContrast; s <= kDensity; ++s) {
+    Win().WriteAt(dialog.window, kValueColumn, static_cast<std::uint16_t>(s + 1),
+                  ScanWord(static_cast<ScanSetting>(s), dialog.choice.index[s]));
+  }
+  // Padded so that a shorter name leaves nothing of the one before.
+  Win().WriteAt(dialog.window, kValueColumn, 5, common::PadText(dialog.scanFileName.View(), 12, 0, ' '));
+}
+
+void SaveScanSettings(const ScanDialog& dialog) {
+  if (!Win().AskYesNo("Save scan initiatie ? ")) return;
+  auto& config = queue::Praven().config;
+  config.scanSettings = ScanSettingsText(dialog.choice);
+  queue::ClearIoError();
+  WriteConfigFile(config);
+}
+
+void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
+  pc::CountedString<255> directory = queue::Praven().DocDir;
+  pc::CountedString<255> name = dialog.scanFileName;
+  pc::CountedString<255> pattern = "*.PCX";
+  PickFile(directory, name, pattern, key, "Scan to filename", 1);
+  if (name.Empty()) {
+    dialog.scanFileName.Assign("");
+    return;
+  }
+  const auto dot = pattern.View().find('.');
+  dialog.scanFileName = name.Str() + std::string(dot == std::string_view::npos ? "" : pattern.View().substr(dot));
+}
+
+// The newest received event, or 0 when the driver finds none.
+std::uint16_t NewestReceived() {
+  std::uint16_t handle = 0;
+  return queue::CasFindFirst(0, queue::kNewestFirst, queue::kReceiveQueue, handle) == 0 ? handle : 0;
+}
+
+// Waits for a received event newer than previous, letting the background
+// work go on; a key asks whether to give up. Gives the new handle, or
+// nothing when the user gave up.
+bool WaitForPage(std::uint16_t previous, std::uint16_t& current) {
+  const auto& background = queue::Praven().SavedBackgroundProc;
+  bool stop = false;
+  do {
+    if (background) background();
+    current = NewestReceived();
+    if (KeyWaiting()) stop = Win().AskYesNo("Abort scan?");
+  } while (current <= previous && !stop);
+  return !stop;
+}
+
+void MoveScannedPage(const ScanDialog& dialog, std::uint16_t& current) {
+  if (queue::CasFindFirst(0, queue::kNewestFirst, queue::kReceiveQueue, current) != 0) {
+    queue::AddLogLine("Error Findfirst: " + queue::CasErrorText(queue::LastCasResult()));
+    return;
+  }
+  const std::string name = common::TrimUpper(dialog.scanFileName.View());
+  if (queue::CasMoveRfile(current, 1, queue::Praven().DocDir.Str() + name) == 0) {
+    queue::AddLogLine("File moved successful !!!");
+    return;
+  }
+  const std::int16_t second = queue::CasMoveRfile(current, 1, name);
+  queue::AddLogLine("Error MoveRfile: " + queue::CasErrorText(second));
+}
+
+// One scan; false when the user gave up waiting, which leaves the dialog.
+bool Scan(const ScanDialog& dialog) {
+  auto& config = queue::Praven().config;
+  config.scanSettings = ScanSettingsText(dialog.choice);
+  const std::uint16_t previous = NewestReceived();
+  queue::AddLogLine("Event handle Nr. of previous received " + common::IntText(static_cast<std::int16_t>(previous), 0));
+  const std::string queueDirectory = config.queueDirectory.Str();
+  queue::SubmitTask(std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
+                    config.scanSettings.View(), config.senderName.View(), dialog.scanFileName.View(), "", "");
+  queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
+  if (queue::LastCasResult() <= 0) return true;
+  common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");
+  env::WindowHandle busy = nullptr;
+  common::MakeWindow(busy, 48, 0, 30, 1, 25, 8, 55, 9, "Scan Message");
+  Win().OpenWindow(busy);
+  Win().WriteAt(busy, 1, 1, " Busy to scan, moment please !!!");
+  std::uint16_t current = 0;
+  const bool arrived = WaitForPage(previous, current);
+  Win().CloseWindow(busy);
+  if (!arrived) return false;
+  MoveScannedPage(dialog, current);
+  queue::AddLogLine("Event handle nr. of scan file " + common::IntText(static_cast<std::int16_t>(current), 0));
+  return true;
+}
+
+// Esc and the function keys; true when the dialog is to close.
+bool CommandKey(ScanDialog& dialog, pc::KeyText& key) {
+  const auto code = static_cast<std::uint8_t>(key.At(2));
+  bool leave = false;
+  if (key == pc::kEsc) {
+    leave = Win().AskYesNo(" Back to fax menu? ");
+  } else if (code == pc::scan::F2) {
+    SaveScanSettings(dialog);
+  } else if (code == pc::scan::F7) {
+    queue::ShowSystemMessages();
+  } else if (code == pc::scan::F8) {
+    PickScanFile(dialog, key);
+  }
+  key = pc::kNoKey;
+  return leave;
+}
+
+// false when the dialog is to close.
+bool ActOnRow(ScanDialog& dialog, std::int16_t row, const pc::KeyText& key) {
+  if (row >= kContrast && row <= kDensity) {
+    if (key == pc::kSpace) NextScanWord(dialog.choice, static_cast<ScanSetting>(row));
+    return true;
+  }
+  if (row == kScanRow) return Scan(dialog);
+  return true;
+}
+
+}  // namespace
+
+void RunScanDialog() {
+  auto& config = queue::Praven().config;
+  queue::ClearIoError();
+  ReadConfigFile(config);
+  ScanDialog dialog;
+  dialog.choice = DecodeScanChoice(config.scanSettings.View());
+  config.taskKind = queue::kTaskScan;
+  common::MakeWindow(dialog.window, 48, 0, 70, 12, 5, 5, 75, 17, "Scan documents from LUMIS 7");
+  Win().OpenWindow(dialog.window);
+  WriteLabels(dialog.window);
+  std::int16_t row = 0;
+  bool open = true;
+  while (open) {
+    pc::KeyText key = pc::kNoKey;
+    ShowValues(dialog);
+    Win().ChooseLine(dialog.window, 1, 1, 17, 6, 1, 1, row, key);
+    if (key.At(1) == pc::kExtended) {
+      open = !CommandKey(dialog, key);
+    } else {
+      open = ActOnRow(dialog, row, key);
+    }
+  }
+  Win().CloseWindow(dialog.window);
+}
+
+}  // namespace frontend
