@@ -7,6 +7,8 @@
 #include "frontend/config_dialog.h"
 #include "frontend/config_store.h"
 #include "frontend/fax_menu.h"
+#include "frontend/scan_dialog.h"
+#include "frontend/send_dialog.h"
 #include "frontend/work_directories.h"
 #include "platform/rtl/rtl.h"
 #include "queue/praven_data.h"
@@ -30,6 +32,8 @@ void StartQueue() {
 
 MenuActions Actions() {
   MenuActions actions;
+  actions.sendFax = RunSendDialog;
+  actions.scanFax = RunScanDialog;
   actions.configuration = RunConfigDialog;
   return actions;
 }

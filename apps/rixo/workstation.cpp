@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "frontend/praven.h"
+#include "monitor/installation.h"
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
 #include "platform/rtl/rtl.h"
@@ -24,6 +25,7 @@ struct ProgramEntry {
 std::vector<ProgramEntry> ProgramTable() {
   return {
       {"PRAVEN", frontend::PravenMain},
+      {"TIVORA", monitor::TivoraMain},
   };
 }
 
@@ -52,7 +54,6 @@ std::filesystem::path DefaultDriveFolder() {
 std::vector<std::string> ProgramNames() {
   std::vector<std::string> names;
   for (const ProgramEntry& entry : ProgramTable()) names.emplace_back(entry.name);
-  names.emplace_back("TIVORA");
   return names;
 }
 

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "tests/scenarios/scenario.h"
+
+namespace scenario {
+namespace {
+
+rixo::HostOptions RunOnly(const std::string& run) {
+  rixo::HostOptions options;
+  options.runs = {run};
+  return options;
+}
+
+TEST(PravenStart, QuitFromTheMenuEndsWithCodeZeroAndMakesTheWorkDirectories) {
+  Scenario s(RunOnly("PRAVEN"));
+  ASSERT_EQ(s.bootError, "");
+  s.keys.PushScript("Down Down Down Down Enter y");
+  EXPECT_EQ(s.ws->RunPrograms(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(s.C("RIXO/FAX/DOC")));
+  EXPECT_TRUE(std::filesystem::is_directory(s.C("RIXO/FAX/GROUP")));
+  EXPECT_EQ(std::filesystem::file_size(s.C("RIXO/FAX/PRAVEN.INI")), 264u);
+}
+
+TEST(PravenStart, MenuShowsItsItemsAndEscAnsweredNoStaysOnTheSameItem) {
+  Scenario s(RunOnly("PRAVEN"));
+  s.keys.PushScript("Down Down Esc n");
+  EXPECT_THROW(s.ws->RunPrograms(), screen::KeysExhausted);
+  const std::string screen = s.Screen();
+  EXPECT_NE(screen.find("Fax Menu"), std::string::npos);
+  for (const char* item : {"Edit fax", "Send fax", "Scan fax", "Configuration", "Quit"})
+    EXPECT_NE(screen.find(item), std::string::npos) << item;
+}
+
+TEST(PravenStart, WorkDirectoryFromTheCommandLine) {
+  TempFolder d;
+  rixo::HostOptions options = RunOnly("PRAVEN d:\\work");
+  options.drives['D'] = d.Path().string();
+  Scenario s(options);
+  ASSERT_EQ(s.bootError, "");
+  s.keys.PushScript("Esc y");
+  EXPECT_EQ(s.ws->RunPrograms(), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(d.Path() / "WORK" / "DOC"));
+  EXPECT_TRUE(std::filesystem::is_directory(d.Path() / "WORK" / "GROUP"));
+  EXPECT_EQ(std::filesystem::file_size(d.Path() / "WORK" / "PRAVEN.INI"), 264u);
+  // The queue start-up read or made its configuration in the environment's FAX folder first.
+  EXPECT_EQ(std::filesystem::file_size(s.C("RIXO/FAX/PRAVEN.INI")), 264u);
+}
+
+TEST(PravenStart, WithoutTheEnvironmentItRefusesWithCodeOne) {
+  rixo::HostOptions options = RunOnly("PRAVEN");
+  options.noEnvironment = true;
+  Scenario s(options);
+  EXPECT_EQ(s.ws->RunPrograms(), 1);
+  EXPECT_NE(s.ws->DosScreenText().find("This program requiers RIXO operating environment..."), std::string::npos);
+}
+
+TEST(PravenStart, MissingModulesRefuseWithCodeZero) {
+  struct Case {
+    bool keyboard, windows;
+    const char* message;
+  };
+  for (const Case& c : {Case{false, true, "Zenta Keyboard not loaded..."}, Case{true, false, "Zenta Windows not loaded..."}}) {
+    rixo::BootSettings settings = Scenario::Defaults();
+    settings.environment.keyboardModule = c.keyboard;
+    settings.environment.windowsModule = c.windows;
+    Scenario s(RunOnly("PRAVEN"), settings);
+    EXPECT_EQ(s.ws->RunPrograms(), 0);
+    EXPECT_NE(s.ws->DosScreenText().find(c.message), std::string::npos) << s.ws->DosScreenText();
+  }
+}
+
+}  // namespace
+}  // namespace scenario

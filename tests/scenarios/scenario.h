@@ -1,0 +1,73 @@
+#pragma once
+// A whole workstation on the headless front end, over a fresh drive C: in
+// a temporary folder: keys in, then the screen, the files and the driver's
+// queue out.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/rixo/workstation.h"
+#include "platform/screen/headless.h"
+
+namespace scenario {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rixo-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Scenario {
+  explicit Scenario(rixo::HostOptions options = {}, rixo::BootSettings settings = Defaults()) {
+    std::filesystem::create_directories(c.Path());
+    keys.SetIdleLimit(std::chrono::milliseconds(300));
+    settings.defaultDriveC = c.Path();
+    ws = std::make_unique<rixo::Workstation>(std::move(options), keys, std::move(settings));
+    bootError = ws->Boot();
+  }
+
+  static rixo::BootSettings Defaults() {
+    rixo::BootSettings settings;
+    settings.engine = cas::EngineChoice::kInstant;
+    settings.heapBudget = 256 * 1024;
+    settings.fixedClock = pc::DateTime{2026, 12, 22, 9, 7, 0};
+    settings.environment.tick = std::chrono::milliseconds(1);
+    return settings;
+  }
+
+  // A host path on drive C:, from a DOS-style relative path ("RIXO/FAX").
+  std::filesystem::path C(const std::string& relative = "") const { return c.Path() / relative; }
+
+  std::string Screen() const { return keys.Text(); }
+
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  TempFolder c;
+  screen::HeadlessFrontEnd keys;
+  std::unique_ptr<rixo::Workstation> ws;
+  std::string bootError;
+};
+
+}  // namespace scenario
