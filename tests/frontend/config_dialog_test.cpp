@@ -1,0 +1,120 @@
+#include "frontend/config_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/environment.h"
+#include "frontend/config_store.h"
+#include "queue/praven_data.h"
+#include "tests/queue/praven_pc.h"
+
+namespace frontend {
+namespace {
+
+using queue::testing::Bytes;
+using queue::testing::PravenPc;
+
+constexpr const char* kIni = "C:\\FAX\\PRAVEN.INI";
+
+class ConfigDialogTest : public ::testing::Test {
+ protected:
+  ConfigDialogTest() {
+    const queue::ConfigRecord defaults = DefaultConfig("C:\\FAX\\");
+    queue::Praven().config = defaults;
+    pc_.MakeFile(kIni, Bytes(pc::BytesOf(defaults), pc::BytesOf(defaults) + sizeof defaults));
+    common::Env().RegisterEntry("INITFAX", [this](const env::EntryArgs&) { ++reloads_; });
+  }
+
+  // Runs the dialog over a key script that must be used up.
+  void Run(std::string_view script) {
+    pc_.Term().PushScript(script);
+    RunConfigDialog();
+    EXPECT_EQ(pc_.Term().KeysLeft(), 0u);
+  }
+  queue::ConfigRecord Saved() const {
+    queue::ConfigRecord record{};
+    const Bytes bytes = pc_.FileBytes(kIni);
+    EXPECT_EQ(bytes.size(), sizeof record);
+    if (bytes.size() == sizeof record) std::memcpy(pc::BytesOf(record), bytes.data(), sizeof record);
+    return record;
+  }
+
+  PravenPc pc_{true};
+  int reloads_ = 0;
+};
+
+TEST_F(ConfigDialogTest, SavedSettingsReachTheFileByteForByteButNotTheMemoryCopy) {
+  const queue::ConfigRecord before = queue::Praven().config;
+  Run("Enter \"  hans meier \" Enter "    // sender name
+      "Down Space "                       // pulse dialing
+      "Down Space "                       // outside line code on, pause 0
+      "Down Space Space Space "           // pause 6
+      "Down Enter \" 0529 \" Enter "      // national code
+      "F2 y Esc y");
+
+  queue::ConfigRecord expected = before;
+  expected.senderName = std::string_view("HANS MEIER");
+  expected.dialingMode = std::string_view("P");
+  expected.outsideLineCode = std::string_view("0,,,");
+  expected.accessCodePause = 6;
+  expected.nationalCode = std::string_view("0529");
+  const queue::ConfigRecord saved = Saved();
+  EXPECT_EQ(std::memcmp(pc::BytesOf(saved), pc::BytesOf(expected), sizeof saved), 0);
+  EXPECT_EQ(std::memcmp(pc::BytesOf(queue::Praven().config), pc::BytesOf(before), sizeof before), 0);
+  EXPECT_EQ(reloads_, 1);
+}
+
+TEST_F(ConfigDialogTest, OutsideLineCodeFollowsThePause) {
+  struct Case {
+    const char* keys;  // from the pause row
+    const char* code;
+    std::uint8_t pause;
+  };
+  const Case cases[] = {
+      {"Up Space Down", "0", 0},
+      {"Space Space Space Up Space Down", "0,,,", 6},
+      {"Space Space Space Space Space Up Space Down", "0,,,,,", 10},
+      {"Space Space Space Space Space Space", "", 0},           // round to 0, code stays off
+      {"Space Up Space Down Space Space Space Space", "0,,,,,", 10},
+  };
+  for (const Case& c : cases) {
+    Run(std::string("Down Down Down ") + c.keys + " F2 y Esc y");
+    const queue::ConfigRecord saved = Saved();
+    EXPECT_EQ(saved.outsideLineCode, std::string_view(c.code)) << c.keys;
+    EXPECT_EQ(saved.accessCodePause, c.pause) << c.keys;
+    queue::ConfigRecord reset = DefaultConfig("C:\\FAX\\");
+    pc_.MakeFile(kIni, Bytes(pc::BytesOf(reset), pc::BytesOf(reset) + sizeof reset));
+  }
+}
+
+TEST_F(ConfigDialogTest, EscAnsweredNoStaysAndNothingIsSavedWithoutF2) {
+  const Bytes before = pc_.FileBytes(kIni);
+  Run("Down Space Esc n F2 n Esc y");
+  EXPECT_EQ(pc_.FileBytes(kIni), before);
+  EXPECT_EQ(reloads_, 1);
+}
+
+TEST_F(ConfigDialogTest, ShowsTheSettingsAndTheFooter) {
+  std::string shown;
+  pc_.Term().OnPresent([&](const screen::CellScreen&) {
+    const std::string text = pc_.Term().Text();
+    if (text.find("Fax Configuration") != std::string::npos) shown = text;
+  });
+  Run("Esc y");
+  for (const char* text : {"Sender Name        : ", "Dialing            : Tone", "Accesscode pause   : 0 Seconds",
+                           "FaxQueue Directory : C:\\FAX\\QUEUE\\", "<ESC>-Quit  <F2>-Save"}) {
+    EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+  }
+}
+
+TEST_F(ConfigDialogTest, WithoutTheFileTheDialogStartsFromTheSettingsInUse) {
+  std::filesystem::remove(pc_.Host(kIni));
+  queue::Praven().config.nationalCode = std::string_view("031");
+  Run("F2 y Esc y");
+  EXPECT_EQ(Saved().nationalCode, std::string_view("031"));
+}
+
+}  // namespace
+}  // namespace frontend

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/cas/cas_driver.h"
+#include "platform/cas/engine.h"
+#include "queue/cas_call.h"
+#include "queue/cas_error_text.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+#include "queue/submission.h"
+#include "tests/queue/praven_pc.h"
+
+namespace queue {
+namespace {
+
+using testing::PravenPc;
+
+// The real driver with an engine that moves only when told, reached only
+// through INT 2Fh.
+class DriverRoundTrip : public ::testing::Test {
+ protected:
+  DriverRoundTrip() {
+    auto engine = std::make_unique<cas::InstantEngine>();
+    engine_ = engine.get();
+    driver_ = std::make_unique<cas::CasDriver>(pc_.Machine(), pc_.Drives(), "C:\\CAS\\", std::move(engine));
+    driver_->Install();
+    ConfigRecord& config = Praven().config;
+    config.dialingMode = std::string_view("T");
+    pc_.MakeFile("C:\\FAX\\DOC\\LETTER.TXT", {'H', 'i', '\r', '\n'});
+  }
+  ~DriverRoundTrip() override { driver_->Uninstall(); }
+
+  PravenPc pc_;
+  cas::InstantEngine* engine_ = nullptr;
+  std::unique_ptr<cas::CasDriver> driver_;
+};
+
+TEST_F(DriverRoundTrip, ATaskIsSubmittedFoundRunAndLogged) {
+  ASSERT_TRUE(CasInstalled());
+  SubmitTask("LETTER.TXT", "123456", "ME", "YOU", "", "");
+  const std::int16_t handle = LastCasResult();
+  ASSERT_GT(handle, 0) << CasErrorText(handle);
+  EXPECT_EQ(TheMessageLog().lines[0].Str(), "03-04/09:07 CasSubMitTask code: " + std::to_string(handle) +
+                                                " C:\\FAX\\DOC\\LETTER.TXT");
+
+  std::uint16_t found = 0;
+  EXPECT_EQ(CasFindFirst(kAnyStatus, kNewestFirst, kTaskQueue, found), 0);
+  EXPECT_EQ(found, handle);
+
+  engine_->RunUntilIdle();
+  EXPECT_NE(CasFindFirst(kAnyStatus, kNewestFirst, kTaskQueue, found), 0) << "the task queue is empty";
+  EXPECT_EQ(CasFindFirst(0, kNewestFirst, kLogQueue, found), 0) << "completed, in the log queue";
+  EXPECT_EQ(found, handle);
+}
+
+TEST_F(DriverRoundTrip, ASendLaterTaskWaitsForItsTime) {
+  SubmitTask("LETTER.TXT", "123456", "ME", "YOU", "10:30", "03-04-26");
+  const std::int16_t handle = LastCasResult();
+  ASSERT_GT(handle, 0) << CasErrorText(handle);
+  engine_->RunUntilIdle();
+  std::uint16_t found = 0;
+  EXPECT_EQ(CasFindFirst(1, kNewestFirst, kTaskQueue, found), 0) << "still waiting at 09:07";
+  EXPECT_EQ(found, handle);
+
+  pc_.Machine().Clock().Advance(std::chrono::hours(2));
+  engine_->RunUntilIdle();
+  EXPECT_EQ(CasFindFirst(0, kNewestFirst, kLogQueue, found), 0);
+  EXPECT_EQ(found, handle);
+}
+
+}  // namespace
+}  // namespace queue

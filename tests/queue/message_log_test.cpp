@@ -1,0 +1,97 @@
+#include "queue/message_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/rtl/io_result.h"
+#include "tests/queue/praven_pc.h"
+
+namespace queue {
+namespace {
+
+using testing::PravenPc;
+
+std::string Line(int number) { return TheMessageLog().lines[static_cast<std::size_t>(number - 1)].Str(); }
+
+TEST(MessageLog, LineStartsWithDayMonthHourAndMinute) {
+  PravenPc pc;
+  AddLogLine("Begin send file A.TXT");
+  EXPECT_EQ(TheMessageLog().lineCount, 1);
+  EXPECT_EQ(Line(1), "03-04/09:07 Begin send file A.TXT");
+}
+
+TEST(MessageLog, LongMessageIsCutToSeventyFiveCharacters) {
+  PravenPc pc;
+  const std::string message(64, 'M');
+  AddLogLine(message);
+  EXPECT_EQ(Line(1), "03-04/09:07 " + message.substr(0, 63));
+}
+
+TEST(MessageLog, EmptyMessageAddsNothing) {
+  PravenPc pc;
+  AddLogLine("one");
+  AddLogLine("");
+  EXPECT_EQ(TheMessageLog().lineCount, 1);
+  EXPECT_EQ(Line(1), "03-04/09:07 one");
+}
+
+TEST(MessageLog, SixteenthLinePushesOutTheOldest) {
+  PravenPc pc;
+  for (int i = 1; i <= 16; ++i) AddLogLine("line " + std::to_string(i));
+  EXPECT_EQ(TheMessageLog().lineCount, 15);
+  EXPECT_EQ(Line(1), "03-04/09:07 line 2");
+  EXPECT_EQ(Line(15), "03-04/09:07 line 16");
+}
+
+TEST(MessageLog, EachProgramHasItsOwnLog) {
+  PravenPc pc;
+  AddLogLine("mine");
+  pc::ProgramContext& other = pc.Machine().NewProgram("OTHER", "");
+  pc::ProgramScope inOther(other);
+  EXPECT_EQ(TheMessageLog().lineCount, 0);
+}
+
+TEST(ClearIoError, LeavesNoPendingResult) {
+  PravenPc pc;
+  rtl::SetIoError(2);
+  ClearIoError();
+  EXPECT_FALSE(rtl::IoErrorPending());
+  EXPECT_EQ(rtl::IOResult(), 0);
+}
+
+class SystemMessagesWindow : public ::testing::Test {
+ protected:
+  // The screen as last presented while the window was up.
+  void WatchWindow() {
+    pc_.Term().OnPresent([this](const screen::CellScreen&) {
+      const std::string text = pc_.Term().Text();
+      if (text.find("SYSTEM MESSAGES") != std::string::npos) seenWhileOpen_ = text;
+    });
+  }
+  std::string seenWhileOpen_;
+  PravenPc pc_{true};
+};
+
+TEST_F(SystemMessagesWindow, ShowsTheLastFifteenNewestAtTheBottomUntilEscOrF7) {
+  for (int i = 1; i <= 16; ++i) AddLogLine("message " + std::to_string(i) + ".");
+  WatchWindow();
+  pc_.Term().PushScript("a Enter F2 Esc");
+  ShowSystemMessages();
+  EXPECT_EQ(pc_.Term().KeysLeft(), 0u) << "a, Enter and F2 kept the window open";
+  EXPECT_NE(seenWhileOpen_.find("SYSTEM MESSAGES"), std::string::npos);
+  EXPECT_EQ(seenWhileOpen_.find("message 1."), std::string::npos);
+  const std::size_t second = seenWhileOpen_.find("03-04/09:07 message 2.");
+  const std::size_t last = seenWhileOpen_.find("03-04/09:07 message 16.");
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(second, last);
+  EXPECT_EQ(pc_.Term().Text().find("SYSTEM MESSAGES"), std::string::npos) << "closed on Esc";
+
+  pc_.Term().PushScript("F7");
+  ShowSystemMessages();
+  EXPECT_EQ(pc_.Term().KeysLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace queue
