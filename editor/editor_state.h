@@ -1,0 +1,43 @@
+#pragma once
+// Everything the editor keeps while it is open, set afresh on every entry.
+// It lives in the program's own data, like every per-process state.
+#include <cstdint>
+
+#include "editor/line_store.h"
+#include "editor/screen_shadow.h"
+#include "platform/env/env.h"
+#include "platform/pc/counted_string.h"
+
+namespace editor {
+
+// Names as the file commands carry them.
+using FileName = pc::CountedString<80>;
+
+struct EditorState {
+  env::WindowOps* windows = nullptr;
+  env::KeyboardOps* keyboard = nullptr;
+  env::WindowHandle EditorWindow = nullptr;
+
+  EditView view;
+  bool Modified = false;
+  pc::CountedString<66> WorkFile;  // without the document directory when it lies there
+  bool QuitRequested = false;
+  bool PlaceCursor = false;
+  int TabWidth = 8;
+  std::uint16_t SavedCursorShape = 0;
+
+  // The screen size the editor works with: the front-end's, cut to what
+  // the shadow holds.
+  int ScreenRows = ScreenShadow::kRows;
+  int ScreenColumns = ScreenShadow::kColumns;
+  ScreenShadow shadow;
+  pc::CountedString<255> lastTitle;
+};
+
+// The current program's editor state.
+EditorState& Editor();
+
+// The apostrophe, the digits and the letters.
+bool IsWordChar(std::uint8_t c);
+
+}  // namespace editor

@@ -1,0 +1,119 @@
+#include "editor/editor_window.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/environment.h"
+#include "common/numbers.h"
+#include "common/windows.h"
+#include "editor/cursor_shape.h"
+#include "editor/editor_error.h"
+#include "editor/file_commands.h"
+#include "editor/key_table.h"
+#include "editor/render.h"
+#include "platform/rtl/system.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+
+namespace editor {
+
+namespace {
+
+constexpr std::uint8_t kStyle = 48;
+
+// The amounts go out as their low 16 bits, read as signed.
+std::string Low16Text(std::size_t amount) {
+  return common::IntText(static_cast<std::int16_t>(static_cast<std::uint16_t>(amount & 0xFFFF)), 0);
+}
+
+void TraceMemory() {
+  queue::AddLogLine("MEM Scrivo: " + Low16Text(rtl::MemAvail()) + " " + Low16Text(rtl::MaxAvail()));
+}
+
+void KeyLoop(EditorState& ed) {
+  while (!ed.QuitRequested) {
+    ShowTitle(ed);
+    pc::KeyText key = pc::kNoKey;
+    ed.keyboard->ReadKeyText(key);
+    DispatchKey(ed, key);
+    Refresh(ed);
+  }
+}
+
+constexpr std::array<std::string_view, 6> kMenuItems = {"Open      F3", "New         ", "Add File    ",
+                                                         "Save      F2", "Save as..   ", "Exit   Alt-X"};
+
+void RunMenuItem(EditorState& ed, int item, pc::KeyText& key) {
+  switch (item) {
+    case 0: OpenText(ed, key, false, SaveMode::Open); break;
+    case 1: NewCommand(ed, key); break;
+    case 2: OpenText(ed, key, true, SaveMode::Add); break;
+    case 3: SaveText(ed, key, ed.WorkFile); break;
+    case 4: SaveTextAs(ed, key, ed.WorkFile); break;
+    case 5: Exit(ed); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyboard) {
+  ed = EditorState{};
+  ed.windows = &windows;
+  ed.keyboard = &keyboard;
+  const queue::PravenData& praven = queue::Praven();
+  // The shadow holds at most 25 x 80 cells, and the view needs a text row.
+  ed.ScreenRows = std::clamp<int>(praven.ScreenRows, 3, ScreenShadow::kRows);
+  ed.ScreenColumns = std::clamp<int>(static_cast<std::int16_t>(praven.ScreenColumns), 1, ScreenShadow::kColumns);
+  ed.TabWidth = 8;
+  ed.PlaceCursor = true;
+  ed.shadow.Reset(ed.ScreenRows, ed.ScreenColumns);
+  ed.lastTitle = std::string_view("NONAME");
+}
+
+void RunEditor() {
+  EditorState& ed = Editor();
+  SetUpState(ed, common::Windows(), common::Keyboard());
+  common::MakeWindow(ed.EditorWindow, kStyle, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed.ScreenColumns),
+                     static_cast<std::uint8_t>(ed.ScreenRows), "FAX EDITOR");
+  if (!ed.EditorWindow) return;  // nothing to edit in; MakeWindow has said why
+  ed.windows->OpenWindow(ed.EditorWindow);
+  ed.SavedCursorShape = GetCursorShape();
+  TraceMemory();
+  if (!StartText(ed.view, ed.ScreenRows)) {
+    EditorError(kNoMemory);
+  } else {
+    ed.Modified = false;
+    ed.windows->GotoAt(ed.EditorWindow, 1, 1);
+    RenderAll(ed);
+    KeyLoop(ed);
+    FreeText(ed.view);
+  }
+  ed.windows->CloseWindow(ed.EditorWindow);
+  SetCursorShape(ed.SavedCursorShape);
+}
+
+void EditorMenu(EditorState& ed, pc::KeyText& key) {
+  env::WindowHandle menu = nullptr;
+  common::MakeWindow(menu, kStyle, 0, 12, 6, 60, 2, 78, 9, "Editor Menu");
+  ed.windows->OpenWindow(menu);
+  for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
+    ed.windows->WriteAt(menu, 1, static_cast<std::uint16_t>(i + 1), kMenuItems[i]);
+  }
+  std::int16_t choice = 0;
+  do {
+    key = pc::kNoKey;
+    ed.windows->ChooseLine(menu, 1, 1, 12, 6, 1, 1, choice, key);
+    if (key == pc::kEnter) {
+      key = pc::kEsc;
+      RunMenuItem(ed, choice, key);
+    }
+  } while (!(key == pc::kEsc));
+  ed.windows->CloseWindow(menu);
+}
+
+void Exit(EditorState& ed) { ed.QuitRequested = QuerySave(ed, SaveMode::Exit) == 'Y'; }
+
+}  // namespace editor

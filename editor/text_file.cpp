@@ -1,0 +1,197 @@
+#include "editor/text_file.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "editor/dos_file.h"
+#include "editor/editor_error.h"
+#include "editor/render.h"
+
+namespace editor {
+
+pc::CountedString<80> IOMessage(std::uint16_t code) {
+  switch (code) {
+    case 1: return "File does not exist!!! ";
+    case 2: return "File is not open for input!!! ";
+    case 3: return "File is not open for output!!! ";
+    case 4: return "File is not open!!! ";
+    case 5: return "Read error or directory not found!!! ";
+    case 6: return "Write error!!! ";
+    case 0x10: return "Invalid numeric format!!! ";
+    case 0x20: return "Not allowed on logical device!!! ";
+    case 0x21: return "Not allowed in direct mode!!! ";
+    case 0x22: return "Cannot assign to standard files!!! ";
+    case 0x90: return "Record length mismatch!!! ";
+    case 0x91: return "Cannot seek beyond end of file!!! ";
+    case 0x99: return "Unexpected end of file!!! ";
+    case 0xF0: return "Disk write error occurred!!! ";
+    case 0xF1: return "Directory is full!!! ";
+    case 0xF2: return "File size overflow!!! ";
+    case 0xFF: return "File has disappeared!!! ";
+    default: return "Fatal Error !!! ";
+  }
+}
+
+namespace {
+
+constexpr std::size_t kBlock = 512;
+constexpr std::uint8_t kEndOfText = 26;
+
+bool IsSingleBlankLine(const EditView& v) {
+  const TextLine& line = *v.curLine;
+  return !line.prev && !line.next && LastNonSpace(line) == 0;
+}
+
+enum class Taken { More, End, Full };
+
+// One byte of the file into the text at the cursor.
+Taken TakeByte(EditView& v, std::uint8_t b) {
+  switch (b) {
+    case 13:
+      return Taken::More;
+    case 10:
+      if (!InsertLineAfter(v, 1)) return Taken::Full;
+      v.col = 1;
+      return Taken::More;
+    case kEndOfText:
+      return Taken::End;
+    default:
+      // A line holds at most kMaxCapacity characters, the last one included.
+      if (!GrowLine(*v.curLine, v.col)) return Taken::Full;
+      (*v.curLine)[v.col++] = b;
+      return Taken::More;
+  }
+}
+
+// Reads blocks until the end of the text; false after a message when the
+// rest of the file could not be taken.
+bool ReadInto(EditView& v, std::uint16_t handle) {
+  std::array<std::uint8_t, kBlock> block{};
+  for (;;) {
+    const dosfile::Answer got = dosfile::Read(handle, block);
+    if (!got.ok) {
+      EditorError(IOMessage(got.value));
+      return false;
+    }
+    if (got.value == 0) return true;
+    for (std::size_t i = 0; i < got.value; ++i) {
+      const Taken taken = TakeByte(v, block[i]);
+      if (taken == Taken::End) return true;
+      if (taken == Taken::Full) {
+        EditorError(kPartialRead);
+        return false;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool LoadFile(EditorState& ed, std::string_view name) {
+  const dosfile::Answer opened = dosfile::OpenForReading(name);
+  if (!opened.ok) {
+    EditorError(IOMessage(opened.value));
+    return false;
+  }
+  EditView& v = ed.view;
+  if (!IsSingleBlankLine(v) && !InsertLineAfter(v, 1)) {
+    EditorError(kPartialRead);
+    dosfile::Close(opened.value);
+    return false;
+  }
+  const EditView start = v;
+  const bool whole = ReadInto(v, opened.value);
+  dosfile::Close(opened.value);
+  v.topLine = start.topLine;
+  v.curLine = start.curLine;
+  v.col = start.col;
+  v.row = start.row;
+  ResyncRows(ed);
+  ed.Modified = true;
+  return whole;
+}
+
+namespace {
+
+// The replacement is written beside the file under this name first.
+constexpr std::string_view kScratchName = "EDITOR.$$$";
+
+std::string DirectoryOf(std::string_view name) {
+  const std::size_t cut = name.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string() : std::string(name.substr(0, cut + 1));
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool WriteAll(std::uint16_t handle, std::span<const std::uint8_t> bytes) {
+  const dosfile::Answer wrote = dosfile::Write(handle, bytes);
+  if (!wrote.ok) {
+    EditorError(IOMessage(6));
+    return false;
+  }
+  if (wrote.value < bytes.size()) {
+    EditorError(kDiskFull);
+    return false;
+  }
+  return true;
+}
+
+bool WriteText(std::uint16_t handle, const TextLine* first) {
+  static constexpr std::uint8_t kLineEnd[] = {13, 10};
+  static constexpr std::uint8_t kTextEnd[] = {kEndOfText, kEndOfText};
+  for (const TextLine* line = first; line; line = line->next) {
+    const int n = LastNonSpace(*line);
+    if (n > 0 && !WriteAll(handle, {line->buffer + 1, static_cast<std::size_t>(n)})) return false;
+    if (line->next && !WriteAll(handle, kLineEnd)) return false;
+  }
+  return WriteAll(handle, kTextEnd);
+}
+
+// Puts the finished scratch file in the place of the old one.
+bool Replace(const std::string& scratch, std::string_view name) {
+  const dosfile::Answer removed = dosfile::Delete(name);
+  if (!removed.ok && removed.value != 2) {
+    dosfile::Delete(scratch);
+    EditorError(IOMessage(removed.value));
+    return false;
+  }
+  const dosfile::Answer renamed = dosfile::Rename(scratch, name);
+  if (!renamed.ok) {
+    EditorError(IOMessage(renamed.value));  // the text is kept in the scratch file
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteLines(std::string_view name, const TextLine* first) {
+  if (name.empty()) return false;
+  const std::string dir = DirectoryOf(name);
+  const std::string scratch = dir + std::string(kScratchName);
+  const bool direct = SameName(name.substr(dir.size()), kScratchName);
+  const std::string target = direct ? std::string(name) : scratch;
+
+  const dosfile::Answer created = dosfile::Create(target);
+  if (!created.ok) {
+    EditorError(IOMessage(created.value));
+    return false;
+  }
+  const bool written = WriteText(created.value, first);
+  const dosfile::Answer closed = dosfile::Close(created.value);
+  if (written && !closed.ok) EditorError(IOMessage(6));
+  if (!written || !closed.ok) {
+    if (!direct) dosfile::Delete(scratch);
+    return false;
+  }
+  return direct || Replace(scratch, name);
+}
+
+}  // namespace editor

@@ -1,0 +1,72 @@
+#pragma once
+// A machine with one running program whose heap has a chosen budget, and
+// helpers that build a text from strings and read it back.
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/line_store.h"
+#include "platform/pc/machine.h"
+
+namespace editor::testing {
+
+class HeapProgram {
+ public:
+  explicit HeapProgram(std::size_t budget = 4u << 20) {
+    machine.SetHeapBudget(budget);
+    program = &machine.NewProgram("PRAVEN", "");
+    scope.emplace(*program);
+  }
+  pc::Heap& Heap() { return program->heap; }
+
+  pc::Machine machine;
+  pc::ProgramContext* program = nullptr;
+  std::optional<pc::ProgramScope> scope;
+};
+
+inline void SetLine(TextLine& line, const std::string& text) {
+  if (!GrowLine(line, static_cast<int>(text.size()))) throw std::bad_alloc();
+  for (int p = 1; p <= line.capacity; ++p) line[p] = ' ';
+  for (std::size_t i = 0; i < text.size(); ++i) line[static_cast<int>(i) + 1] = static_cast<std::uint8_t>(text[i]);
+}
+
+// The view shows `height` rows; the cursor ends on the first line, column 1.
+inline void SetText(EditView& view, const std::vector<std::string>& lines, int height = 23) {
+  if (!StartText(view, height + 2)) throw std::bad_alloc();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && !InsertLineAfter(view, 1)) throw std::bad_alloc();
+    SetLine(*view.curLine, lines[i]);
+  }
+  view.topLine = view.curLine = FirstLine(view);
+  view.row = 1;
+  view.col = 1;
+}
+
+inline std::string LineText(const TextLine& line) {
+  std::string text;
+  for (int p = 1; p <= LastNonSpace(line); ++p) text += static_cast<char>(line[p]);
+  return text;
+}
+
+inline std::vector<std::string> TextOf(const EditView& view) {
+  std::vector<std::string> lines;
+  for (const TextLine* line = FirstLine(view); line; line = line->next) lines.push_back(LineText(*line));
+  return lines;
+}
+
+inline TextLine* LineAt(const EditView& view, int index) {  // 1-based
+  TextLine* line = FirstLine(view);
+  while (line && --index > 0) line = line->next;
+  return line;
+}
+
+// Puts the cursor on line `index` (1-based) with that line at view row `row`.
+inline void PlaceAt(EditView& view, int index, int row, int col) {
+  view.curLine = LineAt(view, index);
+  view.topLine = LineAt(view, index - row + 1);
+  view.row = row;
+  view.col = col;
+}
+
+}  // namespace editor::testing
