@@ -30,13 +30,17 @@ class CasDriver {
   CasDriver(const CasDriver&) = delete;
   CasDriver& operator=(const CasDriver&) = delete;
 
-  // Hooks INT 2Fh (chaining every other AH) and starts the engine.
+  // Hooks INT 2Fh (chaining every other AH) and starts the engine. The
+  // driver must go before the machine it is installed on.
   void Install();
   // Stops the engine and gives the vector back when it is still ours.
   void Uninstall();
 
-  // One line for the DOS screen at boot when the settings or the queue
-  // could not be read as they stand; empty otherwise.
+  // False when the driver's directory could not be made: then it neither
+  // installs nor answers.
+  bool Ready() const;
+  // For the DOS screen at boot: a line ("CAS: ...") for the settings and one
+  // for the queue when they could not be read as they stand; empty otherwise.
   const std::string& BootMessage() const;
   const DriverSettings& Settings() const;
   Engine& LineEngine();

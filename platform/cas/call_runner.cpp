@@ -1,0 +1,219 @@
+#include "platform/cas/call_runner.h"
+
+#include <algorithm>
+
+#include "platform/cas/documents.h"
+#include "platform/cas/pcx.h"
+#include "platform/cas/submission.h"
+
+namespace cas {
+
+namespace {
+
+constexpr double kDialSeconds = 4, kBusyPause = 20, kHandshake = 8, kNoAnswer = 45, kPageOverhead = 2, kHangUp = 2;
+
+LineStep Report(double seconds, const Progress& p, bool onReceived = false) {
+  LineStep step;
+  step.lineSeconds = seconds;
+  step.progress = p;
+  step.onReceived = onReceived;
+  return step;
+}
+
+LineStep Finish(double seconds, Code status, bool onReceived = false) {
+  LineStep step;
+  step.action = LineStep::Action::kFinish;
+  step.lineSeconds = seconds;
+  step.status = status;
+  step.onReceived = onReceived;
+  return step;
+}
+
+Progress WithStatus(Code status) {
+  Progress p;
+  p.status = status;
+  return p;
+}
+
+double PageSeconds(std::int32_t bytes, int lineSpeed) { return kPageOverhead + bytes * 8.0 / lineSpeed; }
+
+void AddBusyDials(CallScript& s, const DriverSettings& settings) {
+  for (int attempt = 0; attempt < settings.dialRetries; ++attempt)
+    s.push_back(Report(kDialSeconds + kBusyPause, WithStatus(kDialled)));
+  s.push_back(Finish(kDialSeconds, kDialRetries));
+}
+
+// Connected: the pages one after the other, then hang up; or the line drops
+// during the page the station fails at.
+void AddPages(CallScript& s, const std::vector<Page>& pages, const RemoteStation& station, int lineSpeed) {
+  Progress p = WithStatus(kSending);
+  p.remoteIdent = station.ident;
+  p.totalPages = static_cast<int>(pages.size());
+  s.push_back(Report(kHandshake, p));
+  double connected = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const double seconds = PageSeconds(pages[i].bytes, lineSpeed);
+    if (station.behaviour == StationBehaviour::kFailsAtPage && station.failPage == static_cast<int>(i) + 1) {
+      s.push_back(Finish(seconds / 2, kLineDead));
+      return;
+    }
+    connected += seconds;
+    if (pages[i].fileIndex != p.fileIndex) p.fileBytes = 0;
+    p.fileIndex = pages[i].fileIndex;
+    p.fileBytes += pages[i].bytes;
+    p.pagesDone = static_cast<int>(i) + 1;
+    p.connectSeconds = static_cast<int>(connected);
+    s.push_back(Report(seconds, p));
+  }
+  s.push_back(Finish(kHangUp, kCompleted));
+}
+
+}  // namespace
+
+CallScript SendScript(const Job& job, const DriverSettings& settings) {
+  CallScript s;
+  const DocumentPages pages = PaginateDocuments(job.files, settings.linesPerPage);
+  if (pages.code != kOk) {
+    s.push_back(Finish(0, pages.code));
+    return s;
+  }
+  if (IsLocalCopy(job.dialString)) {
+    // A copy on the fax device itself: no number, no line.
+    RemoteStation device{"", StationBehaviour::kAnswers, settings.faxIdentification, 0};
+    AddPages(s, pages.pages, device, settings.lineSpeed);
+    s.front().lineSeconds = 1;
+    return s;
+  }
+  const RemoteStation& station = StationFor(settings, job.dialString);
+  s.push_back(Report(0, WithStatus(kDialled)));
+  switch (station.behaviour) {
+    case StationBehaviour::kBadNumber: s.push_back(Finish(kDialSeconds, kBadPhoneNumber)); break;
+    case StationBehaviour::kBusy: AddBusyDials(s, settings); break;
+    case StationBehaviour::kNoAnswer: s.push_back(Finish(kNoAnswer, kCantGetThrough)); break;
+    default: AddPages(s, pages.pages, station, settings.lineSpeed); break;
+  }
+  return s;
+}
+
+CallScript ScanScript(const Job& job, const DriverSettings& settings) {
+  CallScript s;
+  const Bitmap page = ScanPage(job.dialString);
+  const int vDpi = page.Height() == kFineRows ? 196 : 98;
+  Progress p = WithStatus(kReceiving);
+  p.remoteIdent = settings.faxIdentification;
+  p.totalPages = 1;
+  s.push_back(Report(0, p));
+  p.pagesDone = 1;
+  p.connectSeconds = page.Height() == kFineRows ? 12 : 6;
+  s.push_back(Report(p.connectSeconds, p));
+  LineStep begin;
+  begin.action = LineStep::Action::kBeginReceive;
+  begin.remoteIdent = settings.faxIdentification;
+  begin.destinationName = job.destinationName;
+  s.push_back(begin);
+  LineStep store;
+  store.action = LineStep::Action::kStorePage;
+  store.pcx = EncodePcx(page, vDpi);
+  s.push_back(std::move(store));
+  s.push_back(Finish(0, kCompleted, true));
+  s.push_back(Finish(0, kCompleted));
+  return s;
+}
+
+CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings) {
+  CallScript s;
+  LineStep begin;
+  begin.action = LineStep::Action::kBeginReceive;
+  begin.lineSeconds = kHandshake;
+  begin.remoteIdent = fax.remoteIdent;
+  begin.destinationName = fax.destinationName;
+  s.push_back(begin);
+  Progress p = WithStatus(kReceiving);
+  p.remoteIdent = fax.remoteIdent;
+  s.push_back(Report(0, p, true));
+  double connected = 0;
+  for (int page = 1; page <= fax.pages; ++page) {
+    LineStep store;
+    store.action = LineStep::Action::kStorePage;
+    store.pcx = EncodePcx(ReceivedPage(page), 98);
+    store.lineSeconds = PageSeconds(static_cast<std::int32_t>(store.pcx.size()), settings.lineSpeed);
+    connected += store.lineSeconds;
+    p.fileIndex = page - 1;
+    p.fileBytes = static_cast<std::int32_t>(store.pcx.size());
+    p.pagesDone = p.totalPages = page;
+    p.connectSeconds = static_cast<int>(connected);
+    s.push_back(std::move(store));
+    s.push_back(Report(0, p, true));
+  }
+  s.push_back(Finish(kHangUp, kCompleted, true));
+  return s;
+}
+
+void CallRunner::Ring(const IncomingFax& fax) {
+  std::lock_guard lock(ringMutex_);
+  ringing_.push_back(fax);
+}
+
+bool CallRunner::Ringing() const {
+  std::lock_guard lock(ringMutex_);
+  return !ringing_.empty();
+}
+
+bool CallRunner::StartNext() {
+  job_ = received_ = 0;
+  std::optional<IncomingFax> fax;
+  {
+    std::lock_guard lock(ringMutex_);
+    if (!ringing_.empty()) {
+      fax = ringing_.front();
+      ringing_.pop_front();
+    }
+  }
+  if (fax) {
+    script_ = IncomingScript(*fax, settings_);
+    return true;
+  }
+  const std::optional<Job> job = sink_.TakeDueJob();
+  if (!job) return false;
+  job_ = job->handle;
+  script_ = job->kind == kKindScan ? ScanScript(*job, settings_) : SendScript(*job, settings_);
+  return true;
+}
+
+void CallRunner::Drop() {
+  script_.clear();
+  job_ = received_ = 0;
+}
+
+void CallRunner::DoStep() {
+  if (script_.empty()) return;
+  LineStep step = std::move(script_.front());
+  script_.pop_front();
+  const std::uint16_t target = step.onReceived ? received_ : job_;
+  switch (step.action) {
+    case LineStep::Action::kReport:
+      if (!sink_.Report(target, step.progress)) Drop();  // aborted: hang up
+      break;
+    case LineStep::Action::kBeginReceive:
+      received_ = sink_.BeginReceive(step.remoteIdent, step.destinationName);
+      if (received_ == 0) {
+        if (job_) sink_.Finish(job_, kReceivedDataLost);
+        Drop();
+      }
+      break;
+    case LineStep::Action::kStorePage:
+      if (!sink_.StoreReceivedPage(received_, step.pcx)) {
+        sink_.Finish(received_, kReceivedDataLost);
+        if (job_) sink_.Finish(job_, kReceivedDataLost);
+        Drop();
+      }
+      break;
+    case LineStep::Action::kFinish:
+      sink_.Finish(target, step.status);
+      // A scan finishes its received page first and then itself.
+      if (!step.onReceived || script_.empty()) Drop();
+      break;
+  }
+}
+
+}  // namespace cas

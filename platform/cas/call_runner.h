@@ -1,0 +1,66 @@
+#pragma once
+// The simulated line: each call (a send, a scan, a fax ringing in) becomes a
+// script of steps with the line time each takes, and the runner applies the
+// steps to the queue one at a time. The engines differ only in when they
+// take the next step.
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cas/engine.h"
+#include "platform/cas/settings.h"
+
+namespace cas {
+
+inline constexpr Code kReceivedDataLost = -4;
+
+struct LineStep {
+  enum class Action { kReport, kBeginReceive, kStorePage, kFinish };
+  Action action = Action::kReport;
+  double lineSeconds = 0;        // on the line before the step happens
+  bool onReceived = false;       // the received event rather than the task
+  Progress progress;             // kReport
+  Code status = kCompleted;      // kFinish
+  std::vector<std::uint8_t> pcx; // kStorePage
+  std::string remoteIdent;       // kBeginReceive
+  std::string destinationName;   // kBeginReceive
+};
+
+using CallScript = std::deque<LineStep>;
+
+CallScript SendScript(const Job& job, const DriverSettings& settings);
+CallScript ScanScript(const Job& job, const DriverSettings& settings);
+CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings);
+
+class CallRunner {
+ public:
+  CallRunner(LineSink& sink, DriverSettings settings) : sink_(sink), settings_(std::move(settings)) {}
+
+  // Safe from any thread.
+  void Ring(const IncomingFax& fax);
+  bool Ringing() const;
+
+  bool Idle() const { return script_.empty(); }
+  // Starts the next call: a ringing fax first, then a task that is due.
+  // False when there is none.
+  bool StartNext();
+  double NextDelay() const { return script_.empty() ? 0 : script_.front().lineSeconds; }
+  void DoStep();
+  const DriverSettings& Settings() const { return settings_; }
+
+ private:
+  void Drop();
+
+  LineSink& sink_;
+  DriverSettings settings_;
+  CallScript script_;
+  std::uint16_t job_ = 0;
+  std::uint16_t received_ = 0;
+  mutable std::mutex ringMutex_;
+  std::deque<IncomingFax> ringing_;
+};
+
+}  // namespace cas

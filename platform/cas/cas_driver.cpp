@@ -1,0 +1,222 @@
+#include "platform/cas/cas_driver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <span>
+
+#include "platform/cas/control_file.h"
+#include "platform/cas/dos_names.h"
+#include "platform/cas/event_queue.h"
+#include "platform/cas/submission.h"
+
+namespace cas {
+
+namespace {
+
+std::string DirectoryText(std::string_view path) {
+  std::string out(path);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (out.empty() || out.back() != '\\') out.push_back('\\');
+  return out;
+}
+
+void AddLine(std::string& message, const std::string& line) {
+  if (line.empty()) return;
+  if (!message.empty()) message += '\n';
+  message += "CAS: " + line;
+}
+
+// Longer than any DOS path; a name that runs past it has no end.
+constexpr std::size_t kPathLimit = 256;
+
+}  // namespace
+
+struct CasDriver::State {
+  State(pc::Machine& m, const dos::DriveMap& d) : machine(m), drives(d) {}
+
+  pc::Machine& machine;
+  const dos::DriveMap& drives;
+  std::string directory;
+  DriverSettings settings;
+  std::string message;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<EventQueue> queue;
+  bool ready = false;
+  bool installed = false;
+  pc::FarPtr previous = 0;
+  pc::FarPtr ours = 0;
+
+  void Open();
+  std::uint16_t SearchKey() const {
+    const pc::ProgramContext* caller = machine.CurrentProgram();
+    return caller ? caller->pspSegment : 0;
+  }
+  Code Submit(TaskCheck check) {
+    if (check.code != kOk) return check.code;
+    const Code handle = queue->Submit(std::move(check.event));
+    if (handle > 0) engine->Wake();
+    return handle;
+  }
+  void Submit(pc::RegisterRecord& regs);
+  void SubmitSingleFile(pc::RegisterRecord& regs);
+  void Info(pc::RegisterRecord& regs);
+  void Status(pc::RegisterRecord& regs);
+  void Move(pc::RegisterRecord& regs);
+};
+
+void CasDriver::State::Open() {
+  const HostName home = MakeDirectory(drives, directory);
+  if (home.code != kOk) {
+    AddLine(message, "the driver's directory " + directory + " cannot be made; no fax driver");
+    return;
+  }
+  const SettingsLoad load = LoadSettings(home.host / kSettingsFileName);
+  settings = load.settings;
+  AddLine(message, load.message);
+  HostName queueDir = MakeDirectory(drives, settings.queueDirectory);
+  if (queueDir.code != kOk) {
+    const std::string fallback = directory + "QUEUE\\";
+    AddLine(message, "queue directory " + settings.queueDirectory + " cannot be made; " + fallback + " used");
+    settings.queueDirectory = fallback;
+    queueDir = MakeDirectory(drives, fallback);
+    if (queueDir.code != kOk) return;
+  }
+  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host);
+  AddLine(message, queue->Open());
+  ready = true;
+}
+
+void CasDriver::State::Submit(pc::RegisterRecord& regs) {
+  const std::string path = machine.Memory().ReadZ(regs.DS, regs.DX, kPathLimit);
+  if (path.size() >= kPathLimit) {
+    regs.AX = static_cast<std::uint16_t>(kPathNotFound);
+    return;
+  }
+  regs.AX = static_cast<std::uint16_t>(Submit(ReadControlFile(drives, machine.CurrentProgram(), path)));
+}
+
+void CasDriver::State::SubmitSingleFile(pc::RegisterRecord& regs) {
+  SingleFileBlock block{};
+  machine.Memory().Read(regs.DS, regs.DX, {pc::BytesOf(block), sizeof block});
+  regs.AX = static_cast<std::uint16_t>(
+      Submit(ReadSingleFileBlock(drives, machine.CurrentProgram(), block, settings.senderName)));
+}
+
+void CasDriver::State::Info(pc::RegisterRecord& regs) {
+  InfoBlock block{};
+  block.majorVersion = 1;
+  block.minorVersion = 2;
+  block.queueDirectory.Assign(settings.queueDirectory);
+  block.senderName.Assign(settings.senderName);
+  block.faxIdentification.Assign(settings.faxIdentification);
+  block.deviceName.Assign(settings.deviceName);
+  machine.Memory().Write(regs.DS, regs.DX, {pc::BytesOf(block), sizeof block});
+  regs.AX = static_cast<std::uint16_t>(kOk);
+}
+
+void CasDriver::State::Status(pc::RegisterRecord& regs) {
+  EventStatusArea area{};
+  std::uint16_t handle = 0;
+  const Code code = queue->CurrentStatus(area, handle);
+  if (code == kOk) machine.Memory().Write(regs.DS, regs.DX, {pc::BytesOf(area), sizeof area});
+  regs.AX = static_cast<std::uint16_t>(code);
+  regs.BX = handle;
+}
+
+void CasDriver::State::Move(pc::RegisterRecord& regs) {
+  const std::string path = machine.Memory().ReadZ(regs.DS, regs.DX, kPathLimit);
+  const Code code = path.size() >= kPathLimit
+                        ? kPathNotFound
+                        : queue->MoveReceivedFile(regs.BX, regs.CX, path, machine.CurrentProgram());
+  regs.AX = static_cast<std::uint16_t>(code);
+}
+
+CasDriver::CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
+                     std::unique_ptr<Engine> engine)
+    : state_(std::make_unique<State>(machine, drives)) {
+  state_->directory = DirectoryText(directory);
+  state_->engine = engine ? std::move(engine) : std::make_unique<TimedEngine>();
+  state_->Open();
+}
+
+CasDriver::~CasDriver() { Uninstall(); }
+
+void CasDriver::Install() {
+  State& s = *state_;
+  if (s.installed || !s.ready) return;
+  s.previous = s.machine.InstallInterrupt(kMultiplexInterrupt, [this](pc::RegisterRecord& regs) {
+    if (regs.AH() == kCasFunctionGroup)
+      Handle(regs);
+    else
+      state_->machine.CallInterrupt(state_->previous, regs);
+  });
+  s.ours = s.machine.Vector(kMultiplexInterrupt);
+  s.installed = true;
+  s.engine->Start(*s.queue, s.settings);
+}
+
+void CasDriver::Uninstall() {
+  State& s = *state_;
+  if (!s.installed) return;
+  s.engine->Stop();
+  if (s.machine.Vector(kMultiplexInterrupt) == s.ours) s.machine.SetVector(kMultiplexInterrupt, s.previous);
+  s.machine.Far().Withdraw(s.ours);
+  s.installed = false;
+}
+
+bool CasDriver::Ready() const { return state_->ready; }
+const std::string& CasDriver::BootMessage() const { return state_->message; }
+const DriverSettings& CasDriver::Settings() const { return state_->settings; }
+Engine& CasDriver::LineEngine() { return *state_->engine; }
+
+void CasDriver::SimulateIncoming(const IncomingFax& fax) { state_->engine->Ring(fax); }
+
+void CasDriver::Handle(pc::RegisterRecord& regs) {
+  State& s = *state_;
+  if (!s.ready) {
+    regs.AX = static_cast<std::uint16_t>(kUnknownCommand);
+    return;
+  }
+  std::uint16_t handle = 0;
+  switch (regs.AL()) {
+    case 0x00: regs.SetAL(0xFF); break;
+    case 0x01: s.Submit(regs); break;
+    case 0x02: {
+      regs.AX = static_cast<std::uint16_t>(s.queue->AbortCurrent());
+      s.engine->Wake();
+      break;
+    }
+    case 0x05:
+      regs.AX = static_cast<std::uint16_t>(s.queue->FindFirst(s.SearchKey(), regs.CX, regs.DH(), regs.DL(), handle));
+      regs.BX = handle;
+      break;
+    case 0x06:
+      regs.AX = static_cast<std::uint16_t>(s.queue->FindNext(s.SearchKey(), handle));
+      regs.BX = handle;
+      break;
+    case 0x0E: s.Info(regs); break;
+    case 0x10: s.Status(regs); break;
+    case 0x14: s.Move(regs); break;
+    case 0x15: s.SubmitSingleFile(regs); break;
+    default: regs.AX = static_cast<std::uint16_t>(kUnknownCommand); break;
+  }
+}
+
+Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
+  std::unique_ptr<Engine> engine;
+  if (options.engine == EngineChoice::kInstant)
+    engine = std::make_unique<InstantEngine>();
+  else
+    engine = std::make_unique<TimedEngine>();
+  Installation result;
+  result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine));
+  result.message = result.driver->BootMessage();
+  if (!result.driver->Ready()) {
+    result.driver.reset();
+    return result;
+  }
+  result.driver->Install();
+  return result;
+}
+
+}  // namespace cas

@@ -1,0 +1,134 @@
+// The engine's side of the queue.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cas/dos_names.h"
+#include "platform/cas/event_queue.h"
+#include "platform/cas/packed_time.h"
+
+namespace cas {
+
+namespace {
+
+std::uint16_t PackedDate(const pc::DateTime& t) {
+  return static_cast<std::uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
+}
+std::uint16_t PackedTime(const pc::DateTime& t) {
+  return static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
+}
+
+}  // namespace
+
+bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
+  if (event.header.kind == kKindScan) return true;
+  for (const FileRecord& record : event.files) {
+    const HostName name = FindHostName(drives_, nullptr, record.path.Str());
+    if (name.code != kOk || name.isDirectory) {
+      code = name.code != kOk ? name.code : kFileNotFound;
+      return false;
+    }
+    job.files.push_back({name.host, record.fileType});
+  }
+  return true;
+}
+
+std::optional<Job> EventQueue::TakeDueJob() {
+  std::lock_guard lock(mutex_);
+  if (running_ || receiving_) return std::nullopt;
+  const std::int64_t now = clock_.EpochSeconds();
+  std::vector<std::uint16_t> due;
+  for (const Event& e : store_.Events())
+    if (e.queue == QueueId::kTask && e.Status() == kWaiting &&
+        DueSeconds(e.header.sendDate, e.header.sendTime).value_or(0) <= now)
+      due.push_back(e.handle);
+  for (std::uint16_t handle : due) {
+    Event& e = *store_.Find(handle);
+    Job job;
+    job.handle = e.handle;
+    job.kind = e.header.kind;
+    job.dialString = e.header.dialString.Str();
+    job.destinationName = e.header.destinationName.Str();
+    Code code = kOk;
+    if (!JobFiles(e, job, code)) {
+      // A document that went away while the task waited.
+      FinishLocked(e, code);
+      continue;
+    }
+    e.header.status = kDialled;
+    e.currentFile = 0;
+    store_.Save(e);
+    running_ = e.handle;
+    return job;
+  }
+  return std::nullopt;
+}
+
+bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
+  std::lock_guard lock(mutex_);
+  if (handle == 0 || (handle != running_ && handle != receiving_)) return false;
+  Event* e = store_.Find(handle);
+  if (!e) return false;
+  ControlHeader& h = e->header;
+  h.status = p.status;
+  h.connectSeconds = static_cast<std::uint8_t>(p.connectSeconds % 60);
+  h.connectMinutes = static_cast<std::uint8_t>(std::min(p.connectSeconds / 60, 255));
+  h.totalPages = static_cast<std::int16_t>(p.totalPages);
+  h.pagesDone = static_cast<std::int16_t>(p.pagesDone);
+  if (!p.remoteIdent.empty()) h.remoteIdent.Assign(p.remoteIdent);
+  if (p.fileIndex >= 0 && p.fileIndex < static_cast<int>(e->files.size())) {
+    e->currentFile = p.fileIndex;
+    if (h.kind != kKindScan) e->files[p.fileIndex].bytesTransmitted = p.fileBytes;
+  }
+  store_.Save(*e);
+  return true;
+}
+
+void EventQueue::Finish(std::uint16_t handle, Code status) {
+  std::lock_guard lock(mutex_);
+  if (handle == 0 || (handle != running_ && handle != receiving_)) return;
+  if (Event* e = store_.Find(handle)) FinishLocked(*e, status);
+}
+
+std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std::string& destinationName) {
+  std::lock_guard lock(mutex_);
+  if (receiving_) return 0;
+  Event e;
+  e.handle = store_.NewHandle();
+  if (e.handle == 0) return 0;
+  e.queue = QueueId::kReceive;
+  const pc::DateTime now = clock_.Now();
+  ControlHeader& h = e.header;
+  h.kind = 1;  // a received event
+  h.status = kReceiving;
+  h.sendDate = PackedDate(now);
+  h.sendTime = PackedTime(now);
+  h.firstRecord = sizeof(ControlHeader);
+  h.remoteIdent.Assign(remoteIdent);
+  h.destinationName.Assign(destinationName);
+  h.senderName.Assign(remoteIdent);
+  const std::uint16_t handle = e.handle;
+  if (!store_.Add(std::move(e))) return 0;
+  receiving_ = handle;
+  return handle;
+}
+
+bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) {
+  std::lock_guard lock(mutex_);
+  if (handle == 0 || handle != receiving_) return false;
+  Event* e = store_.Find(handle);
+  if (!e || e->files.size() >= 99) return false;
+  char name[16];
+  std::snprintf(name, sizeof name, "R%05u%02u.PCX", static_cast<unsigned>(handle),
+                static_cast<unsigned>(e->files.size() + 1));
+  if (!WriteWhole(store_.Folder() / name, pcx.data(), pcx.size())) return false;
+  FileRecord record{};
+  record.fileType = 1;
+  record.bytesTransmitted = static_cast<std::int32_t>(pcx.size());
+  record.path.Assign(queueDos_ + name);
+  e->files.push_back(record);
+  e->header.fileCount = static_cast<std::uint16_t>(e->files.size());
+  e->currentFile = static_cast<int>(e->files.size()) - 1;
+  return store_.Save(*e);
+}
+
+}  // namespace cas

@@ -1,0 +1,178 @@
+#include "platform/cas/event_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/cas/dos_names.h"
+
+namespace cas {
+
+namespace {
+
+constexpr char kMagic[4] = {'C', 'A', 'S', 'Q'};
+constexpr std::uint16_t kVersion = 1;
+constexpr const char* kIndexName = "QUEUE.IDX";
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file, bool& ok) {
+  std::ifstream in(file, std::ios::binary);
+  ok = static_cast<bool>(in);
+  return ok ? std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}) : std::vector<std::uint8_t>{};
+}
+
+std::uint16_t After(std::uint16_t handle) { return handle >= kLastHandle ? 1 : static_cast<std::uint16_t>(handle + 1); }
+
+}  // namespace
+
+std::vector<std::uint8_t> ControlBytes(const Event& event) {
+  std::vector<std::uint8_t> bytes(sizeof(ControlHeader) + sizeof(FileRecord) * event.files.size());
+  std::memcpy(bytes.data(), &event.header, sizeof(ControlHeader));
+  if (!event.files.empty())
+    std::memcpy(bytes.data() + sizeof(ControlHeader), event.files.data(), sizeof(FileRecord) * event.files.size());
+  return bytes;
+}
+
+std::filesystem::path EventStore::ControlPath(std::uint16_t handle) const {
+  char name[16];
+  std::snprintf(name, sizeof name, "E%05u.CTL", static_cast<unsigned>(handle));
+  return folder_ / name;
+}
+
+Event* EventStore::Find(std::uint16_t handle) {
+  const auto it = std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return e.handle == handle; });
+  return it == events_.end() ? nullptr : &*it;
+}
+
+bool EventStore::ReadEvent(const IndexEntry& entry, Event& event) const {
+  bool ok = false;
+  const std::vector<std::uint8_t> bytes = ReadAll(ControlPath(entry.handle), ok);
+  if (!ok || bytes.size() < sizeof(ControlHeader)) return false;
+  std::memcpy(&event.header, bytes.data(), sizeof(ControlHeader));
+  const std::size_t count = event.header.fileCount;
+  if (bytes.size() != sizeof(ControlHeader) + count * sizeof(FileRecord)) return false;
+  event.files.resize(count);
+  if (count) std::memcpy(event.files.data(), bytes.data() + sizeof(ControlHeader), count * sizeof(FileRecord));
+  event.handle = entry.handle;
+  event.queue = static_cast<QueueId>(entry.queue);
+  event.currentFile = std::min<int>(entry.currentFile, static_cast<int>(count ? count - 1 : 0));
+  event.finishedAt = entry.finishedAt;
+  return true;
+}
+
+std::string EventStore::Load(const std::filesystem::path& folder) {
+  folder_ = folder;
+  events_.clear();
+  nextHandle_ = 1;
+  bool ok = false;
+  const std::filesystem::path indexPath = folder_ / kIndexName;
+  std::error_code ec;
+  if (!std::filesystem::exists(indexPath, ec)) return "";
+  const std::vector<std::uint8_t> bytes = ReadAll(indexPath, ok);
+  IndexHeader head{};
+  if (ok && bytes.size() >= sizeof head) std::memcpy(&head, bytes.data(), sizeof head);
+  if (!ok || bytes.size() < sizeof head || std::memcmp(head.magic, kMagic, 4) != 0 || head.version != kVersion ||
+      bytes.size() != sizeof head + head.count * sizeof(IndexEntry)) {
+    // Kept aside rather than overwritten: someone may want what it held.
+    std::filesystem::rename(indexPath, folder_ / "QUEUE.BAD", ec);
+    return std::string(kIndexName) + " cannot be read; kept as QUEUE.BAD, the queue starts empty";
+  }
+  const std::uint16_t next = head.nextHandle;
+  nextHandle_ = next >= 1 && next <= kLastHandle ? next : 1;
+  std::vector<std::uint16_t> lost;
+  for (std::uint32_t i = 0; i < head.count; ++i) {
+    IndexEntry entry{};
+    std::memcpy(&entry, bytes.data() + sizeof head + i * sizeof entry, sizeof entry);
+    Event event;
+    if (entry.handle >= 1 && entry.handle <= kLastHandle && entry.queue <= 2 && !Find(entry.handle) &&
+        ReadEvent(entry, event))
+      events_.push_back(std::move(event));
+    else
+      lost.push_back(entry.handle);
+  }
+  if (lost.empty()) return "";
+  std::string message = "queue: control file of event";
+  message += lost.size() > 1 ? "s" : "";
+  for (std::size_t i = 0; i < lost.size(); ++i) message += (i ? ", " : " ") + std::to_string(lost[i]);
+  message += " missing or damaged, left out";
+  SaveIndex();
+  return message;
+}
+
+std::uint16_t EventStore::NewHandle() {
+  std::uint16_t handle = nextHandle_;
+  for (std::uint32_t tries = 0; tries < kLastHandle; ++tries, handle = After(handle)) {
+    if (!Find(handle)) {
+      nextHandle_ = After(handle);
+      return handle;
+    }
+  }
+  return 0;
+}
+
+bool EventStore::SaveIndex() {
+  std::vector<std::uint8_t> bytes(sizeof(IndexHeader) + events_.size() * sizeof(IndexEntry));
+  IndexHeader head{};
+  std::memcpy(head.magic, kMagic, 4);
+  head.version = kVersion;
+  head.nextHandle = nextHandle_;
+  head.count = static_cast<std::uint32_t>(events_.size());
+  std::memcpy(bytes.data(), &head, sizeof head);
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    IndexEntry entry{};
+    entry.handle = events_[i].handle;
+    entry.queue = static_cast<std::uint8_t>(events_[i].queue);
+    entry.currentFile = static_cast<std::uint16_t>(events_[i].currentFile);
+    entry.finishedAt = events_[i].finishedAt;
+    std::memcpy(bytes.data() + sizeof head + i * sizeof entry, &entry, sizeof entry);
+  }
+  return WriteWhole(folder_ / kIndexName, bytes.data(), bytes.size());
+}
+
+bool EventStore::Save(const Event& event) {
+  const std::vector<std::uint8_t> bytes = ControlBytes(event);
+  return WriteWhole(ControlPath(event.handle), bytes.data(), bytes.size()) && SaveIndex();
+}
+
+bool EventStore::Add(Event event) {
+  const std::vector<std::uint8_t> bytes = ControlBytes(event);
+  if (!WriteWhole(ControlPath(event.handle), bytes.data(), bytes.size())) return false;
+  events_.push_back(std::move(event));
+  if (SaveIndex()) return true;
+  std::error_code ec;
+  std::filesystem::remove(ControlPath(events_.back().handle), ec);
+  events_.pop_back();
+  return false;
+}
+
+bool EventStore::MoveTo(std::uint16_t handle, QueueId queue) {
+  const auto it = std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return e.handle == handle; });
+  if (it == events_.end()) return false;
+  Event event = std::move(*it);
+  events_.erase(it);
+  event.queue = queue;
+  events_.push_back(std::move(event));
+  return Save(events_.back());
+}
+
+void EventStore::Trim(QueueId queue, std::size_t limit) {
+  const auto held = static_cast<std::size_t>(
+      std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.queue == queue; }));
+  if (held <= limit) return;
+  std::size_t drop = held - limit;
+  std::error_code ec;
+  for (auto it = events_.begin(); it != events_.end() && drop > 0;) {
+    if (it->queue != queue) {
+      ++it;
+      continue;
+    }
+    std::filesystem::remove(ControlPath(it->handle), ec);
+    it = events_.erase(it);
+    --drop;
+  }
+  SaveIndex();
+}
+
+}  // namespace cas

@@ -1,0 +1,47 @@
+#include <optional>
+
+#include "platform/cas/call_runner.h"
+#include "platform/cas/engine.h"
+
+namespace cas {
+
+struct InstantEngine::State {
+  std::optional<CallRunner> runner;
+  std::deque<IncomingFax> early;  // rung before Start
+};
+
+InstantEngine::InstantEngine() : state_(std::make_unique<State>()) {}
+InstantEngine::~InstantEngine() = default;
+
+void InstantEngine::Start(LineSink& sink, const DriverSettings& settings) {
+  state_->runner.emplace(sink, settings);
+  for (const IncomingFax& fax : state_->early) state_->runner->Ring(fax);
+  state_->early.clear();
+}
+
+void InstantEngine::Stop() { state_->runner.reset(); }
+
+void InstantEngine::Ring(const IncomingFax& fax) {
+  if (state_->runner)
+    state_->runner->Ring(fax);
+  else
+    state_->early.push_back(fax);
+}
+
+bool InstantEngine::Step() {
+  if (!state_->runner) return false;
+  CallRunner& runner = *state_->runner;
+  if (runner.Idle()) return runner.StartNext();
+  runner.DoStep();
+  return true;
+}
+
+int InstantEngine::RunUntilIdle(int limit) {
+  int steps = 0;
+  while (steps < limit && Step()) ++steps;
+  return steps;
+}
+
+bool InstantEngine::Busy() const { return state_->runner && !state_->runner->Idle(); }
+
+}  // namespace cas

@@ -1,0 +1,171 @@
+#include "platform/cas/pcx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace cas {
+
+namespace {
+
+char SettingLetter(std::string_view settings, char key) {
+  const std::string tag = {'\\', key, '='};
+  const auto at = settings.find(tag);
+  return at == std::string_view::npos || at + 3 >= settings.size() ? 'N' : settings[at + 3];
+}
+
+// A fixed pseudo-random sequence, so that the same settings give the same page.
+struct Sequence {
+  std::uint32_t state;
+  int Next(int below) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<std::uint32_t>(below));
+  }
+};
+
+void DrawFrame(Bitmap& page, int margin, int width) {
+  const int r = page.Width() - 1 - margin, b = page.Height() - 1 - margin;
+  page.FillRect(margin, margin, r, margin + width - 1);
+  page.FillRect(margin, b - width + 1, r, b);
+  page.FillRect(margin, margin, margin + width - 1, b);
+  page.FillRect(r - width + 1, margin, r, b);
+}
+
+// Rows of word-like blocks, as text looks on a page.
+void DrawTextLines(Bitmap& page, int top, int bottom, int lineHeight, int ink, Sequence& seq) {
+  for (int y = top; y + lineHeight < bottom; y += lineHeight * 2) {
+    int x = 120;
+    const int end = 1600 - seq.Next(400);
+    while (x < end) {
+      const int word = 20 + seq.Next(120);
+      page.FillRect(x, y, std::min(x + word, end), y + lineHeight - 1 - (2 - ink));
+      x += word + 16;
+    }
+  }
+}
+
+void DrawHalftone(Bitmap& page, int top, int bottom) {
+  static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  for (int y = top; y <= bottom; ++y)
+    for (int x = 200; x < 1528; ++x) {
+      const int level = (x - 200) * 16 / 1328;  // light to dark across
+      if (kBayer[y % 4][x % 4] < level) page.SetBlack(x, y);
+    }
+}
+
+}  // namespace
+
+Bitmap::Bitmap(int width, int height)
+    : width_(width), height_(height), bits_(static_cast<std::size_t>((width + 7) / 8) * height, 0) {}
+
+bool Bitmap::Black(int x, int y) const {
+  return (bits_[static_cast<std::size_t>(y) * BytesPerRow() + x / 8] >> (7 - x % 8)) & 1;
+}
+
+void Bitmap::SetBlack(int x, int y) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  bits_[static_cast<std::size_t>(y) * BytesPerRow() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
+void Bitmap::FillRect(int left, int top, int right, int bottom) {
+  for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y)
+    for (int x = std::max(left, 0); x <= std::min(right, width_ - 1); ++x) SetBlack(x, y);
+}
+
+std::span<const std::uint8_t> Bitmap::Row(int y) const {
+  return {bits_.data() + static_cast<std::size_t>(y) * BytesPerRow(), static_cast<std::size_t>(BytesPerRow())};
+}
+
+std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi) {
+  PcxHeader h{};
+  h.manufacturer = 0x0A;
+  h.version = 5;
+  h.encoding = 1;
+  h.bitsPerPixel = 1;
+  h.xMax = static_cast<std::uint16_t>(page.Width() - 1);
+  h.yMax = static_cast<std::uint16_t>(page.Height() - 1);
+  h.hDpi = 204;
+  h.vDpi = static_cast<std::uint16_t>(vDpi);
+  std::fill(h.palette + 3, h.palette + 6, 0xFF);  // colour 0 black, colour 1 white
+  h.planes = 1;
+  const int rowBytes = page.BytesPerRow() + (page.BytesPerRow() & 1);  // PCX rows have an even length
+  h.bytesPerLine = static_cast<std::uint16_t>(rowBytes);
+  h.paletteInfo = 1;
+  std::vector<std::uint8_t> out(sizeof h);
+  std::memcpy(out.data(), &h, sizeof h);
+  std::vector<std::uint8_t> row(rowBytes);
+  for (int y = 0; y < page.Height(); ++y) {
+    const auto bits = page.Row(y);
+    for (int i = 0; i < rowBytes; ++i) row[i] = i < static_cast<int>(bits.size()) ? static_cast<std::uint8_t>(~bits[i]) : 0xFF;
+    for (int i = 0; i < rowBytes;) {
+      int run = 1;
+      while (i + run < rowBytes && run < 63 && row[i + run] == row[i]) ++run;
+      if (run > 1 || row[i] >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | run));
+      out.push_back(row[i]);
+      i += run;
+    }
+  }
+  return out;
+}
+
+bool PcxHeaderValid(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < sizeof(PcxHeader)) return false;
+  PcxHeader h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  return h.manufacturer == 0x0A && h.encoding == 1 && h.version <= 5 && h.bitsPerPixel >= 1 &&
+         h.xMax >= h.xMin && h.yMax >= h.yMin && h.bytesPerLine > 0;
+}
+
+std::optional<Bitmap> DecodePcx(std::span<const std::uint8_t> bytes) {
+  if (!PcxHeaderValid(bytes)) return std::nullopt;
+  PcxHeader h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  if (h.bitsPerPixel != 1 || h.planes != 1) return std::nullopt;
+  const int width = h.xMax - h.xMin + 1, height = h.yMax - h.yMin + 1;
+  if (h.bytesPerLine * 8 < width) return std::nullopt;
+  Bitmap page(width, height);
+  std::size_t at = sizeof h;
+  std::vector<std::uint8_t> row(h.bytesPerLine);
+  for (int y = 0; y < height; ++y) {
+    for (std::size_t filled = 0; filled < row.size();) {
+      if (at >= bytes.size()) return std::nullopt;
+      std::uint8_t b = bytes[at++];
+      std::size_t count = 1;
+      if ((b & 0xC0) == 0xC0) {
+        count = b & 0x3F;
+        if (at >= bytes.size()) return std::nullopt;
+        b = bytes[at++];
+      }
+      for (; count > 0 && filled < row.size(); --count) row[filled++] = b;
+    }
+    for (int x = 0; x < width; ++x)
+      if (!((row[x / 8] >> (7 - x % 8)) & 1)) page.SetBlack(x, y);
+  }
+  return page;
+}
+
+Bitmap ScanPage(std::string_view settings) {
+  const bool fine = SettingLetter(settings, 'D') == 'F';
+  const char bright = SettingLetter(settings, 'B');
+  const char tone = SettingLetter(settings, 'T');
+  Bitmap page(kFaxWidth, fine ? kFineRows : kNormalRows);
+  const int scale = fine ? 2 : 1;
+  const int ink = bright == 'L' ? 0 : bright == 'D' ? 2 : 1;
+  Sequence seq{0x5CA7u};
+  DrawFrame(page, 40, 2 + ink);
+  DrawTextLines(page, 120 * scale, page.Height() / 2, (tone == 'Q' ? 6 : 9) * scale, ink, seq);
+  if (tone == 'H') DrawHalftone(page, page.Height() / 2 + 40, page.Height() - 160);
+  return page;
+}
+
+Bitmap ReceivedPage(int pageNumber) {
+  Bitmap page(kFaxWidth, kNormalRows);
+  Sequence seq{static_cast<std::uint32_t>(0xFA0 + pageNumber)};
+  DrawFrame(page, 30, 3);
+  DrawTextLines(page, 100, page.Height() - 100, 9, 1, seq);
+  // Page marks in the top corner, one bar per page number.
+  for (int i = 0; i < pageNumber && i < 20; ++i) page.FillRect(1600 - i * 12, 60, 1606 - i * 12, 80);
+  return page;
+}
+
+}  // namespace cas

@@ -1,0 +1,255 @@
+#include "platform/cas/settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace cas {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return "";
+  const auto last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+  return out;
+}
+
+std::string Digits(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (std::isdigit(static_cast<unsigned char>(c))) out.push_back(c);
+  return out;
+}
+
+// An empty result means the value was taken; otherwise it says why not.
+using Setter = std::function<std::string(const std::string& value, DriverSettings& s)>;
+
+Setter Text(std::string DriverSettings::*field, std::size_t max) {
+  return [field, max](const std::string& value, DriverSettings& s) -> std::string {
+    if (value.size() > max) return "longer than " + std::to_string(max) + " characters";
+    s.*field = value;
+    return "";
+  };
+}
+
+Setter Number(int DriverSettings::*field, int low, int high) {
+  return [field, low, high](const std::string& value, DriverSettings& s) -> std::string {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < low || n > high)
+      return "not a number from " + std::to_string(low) + " to " + std::to_string(high);
+    s.*field = n;
+    return "";
+  };
+}
+
+std::string SetTimeScale(const std::string& value, DriverSettings& s) {
+  std::istringstream in(value);
+  double scale = 0;
+  char rest = 0;
+  if (!(in >> scale) || (in >> rest) || scale < 0.01 || scale > 10000) return "not a number from 0.01 to 10000";
+  s.timeScale = scale;
+  return "";
+}
+
+bool IsDosDirectory(std::string_view path) {
+  if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\')
+    return false;
+  return std::none_of(path.begin(), path.end(), [](char c) { return c == '/' || c == '*' || c == '?'; });
+}
+
+std::string SetQueueDirectory(const std::string& value, DriverSettings& s) {
+  std::string path = Upper(value);
+  if (!path.empty() && path.back() != '\\') path.push_back('\\');
+  if (!IsDosDirectory(path)) return "not a DOS directory such as C:\\CAS\\QUEUE\\";
+  if (path.size() > 67) return "longer than 67 characters";
+  s.queueDirectory = path;
+  return "";
+}
+
+// "answers IDENT", "busy", "no-answer", "bad-number" or "fails-at-page N".
+std::string ParseBehaviour(std::string_view text, RemoteStation& station) {
+  const std::string spec = Trim(text);
+  const auto space = spec.find_first_of(" \t");
+  const std::string word = Lower(spec.substr(0, space));
+  const std::string rest = space == std::string::npos ? "" : Trim(spec.substr(space));
+  station.ident.clear();
+  station.failPage = 0;
+  if (word == "answers") {
+    if (rest.empty()) return "answers needs the station's identification";
+    if (rest.size() > 20) return "identification longer than 20 characters";
+    station.behaviour = StationBehaviour::kAnswers;
+    station.ident = rest;
+    return "";
+  }
+  if (word == "fails-at-page") {
+    int page = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), page);
+    if (ec != std::errc() || end != rest.data() + rest.size() || page < 1) return "fails-at-page needs a page number";
+    station.behaviour = StationBehaviour::kFailsAtPage;
+    station.ident = "REMOTE FAX";
+    station.failPage = page;
+    return "";
+  }
+  static const std::map<std::string, StationBehaviour> kPlain{{"busy", StationBehaviour::kBusy},
+                                                              {"no-answer", StationBehaviour::kNoAnswer},
+                                                              {"bad-number", StationBehaviour::kBadNumber}};
+  const auto it = kPlain.find(word);
+  if (it == kPlain.end() || !rest.empty())
+    return "behaviour is not answers, busy, no-answer, bad-number or fails-at-page";
+  station.behaviour = it->second;
+  return "";
+}
+
+std::string AddStation(const std::string& value, DriverSettings& s) {
+  const auto space = value.find_first_of(" \t");
+  const std::string number = value.substr(0, space);
+  if (number.empty() || Digits(number).empty() ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '-'; }))
+    return "station needs a number of digits first";
+  RemoteStation station;
+  station.number = Digits(number);
+  if (std::string why = ParseBehaviour(space == std::string::npos ? "" : value.substr(space), station); !why.empty())
+    return why;
+  s.stations.push_back(station);
+  return "";
+}
+
+std::string SetOtherStations(const std::string& value, DriverSettings& s) {
+  RemoteStation station;
+  if (std::string why = ParseBehaviour(value, station); !why.empty()) return why;
+  s.otherStations = station;
+  return "";
+}
+
+const std::map<std::string, Setter>& Setters() {
+  static const std::map<std::string, Setter> kSetters{
+      {"sender-name", Text(&DriverSettings::senderName, 31)},
+      {"fax-id", Text(&DriverSettings::faxIdentification, 20)},
+      {"device-name", Text(&DriverSettings::deviceName, 106)},
+      {"queue-directory", SetQueueDirectory},
+      {"lines-per-page", Number(&DriverSettings::linesPerPage, 1, 1000)},
+      {"line-speed", Number(&DriverSettings::lineSpeed, 300, 33600)},
+      {"dial-retries", Number(&DriverSettings::dialRetries, 0, 9)},
+      {"time-scale", SetTimeScale},
+      {"linger-seconds", Number(&DriverSettings::lingerSeconds, 0, 3600)},
+      {"queue-limit", Number(&DriverSettings::queueLimit, 1, 10000)},
+      {"station", AddStation},
+      {"other-stations", SetOtherStations},
+  };
+  return kSetters;
+}
+
+// Why a line makes no sense, or empty.
+std::string ApplyLine(const std::string& line, DriverSettings& s) {
+  const auto eq = line.find('=');
+  if (eq == std::string::npos) return "no \"key = value\"";
+  const std::string key = Lower(Trim(line.substr(0, eq)));
+  const std::string value = Trim(line.substr(eq + 1));
+  const auto it = Setters().find(key);
+  if (it == Setters().end()) return "unknown key \"" + key + "\"";
+  const std::string why = it->second(value, s);
+  return why.empty() ? "" : key + " " + why;
+}
+
+}  // namespace
+
+SettingsLoad ParseSettings(std::string_view text, std::string_view fileName) {
+  SettingsLoad load;
+  std::vector<std::string> faults;
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (std::string why = ApplyLine(line, load.settings); !why.empty())
+      faults.push_back("line " + std::to_string(number) + ": " + why);
+  }
+  if (!faults.empty()) {
+    load.message = std::string(fileName) + ": ";
+    for (std::size_t i = 0; i < faults.size(); ++i) load.message += (i ? "; " : "") + faults[i];
+    load.message += " (defaults used there)";
+  }
+  return load;
+}
+
+SettingsLoad LoadSettings(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    std::ofstream out(file, std::ios::binary);
+    out << DefaultSettingsText();
+    SettingsLoad load;
+    if (!out) load.message = name + ": cannot be created, defaults used";
+    return load;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in || in.bad()) {
+    SettingsLoad load;
+    load.message = name + ": cannot be read, defaults used";
+    return load;
+  }
+  return ParseSettings(text.str(), name);
+}
+
+std::string DefaultSettingsText() {
+  return "# Settings of the CAS fax driver. One \"key = value\" a line; lines that start\r\n"
+         "# with # are comments. A line that makes no sense is named at boot and its\r\n"
+         "# default is used.\r\n"
+         "\r\n"
+         "# What the driver reports to the programs (function 0Eh).\r\n"
+         "sender-name = FAX USER\r\n"
+         "fax-id = FAX WORKSTATION\r\n"
+         "device-name = CAS FAX LINE\r\n"
+         "queue-directory = C:\\CAS\\QUEUE\\\r\n"
+         "\r\n"
+         "# The line: text pages, speed in bits per second, redials of a busy number,\r\n"
+         "# line seconds per real second, how long a finished event stays current,\r\n"
+         "# and how many events the log and receive queues keep.\r\n"
+         "lines-per-page = 60\r\n"
+         "line-speed = 9600\r\n"
+         "dial-retries = 2\r\n"
+         "time-scale = 1\r\n"
+         "linger-seconds = 30\r\n"
+         "queue-limit = 500\r\n"
+         "\r\n"
+         "# Remote stations: station = NUMBER BEHAVIOUR, where BEHAVIOUR is one of\r\n"
+         "#   answers IDENT | busy | no-answer | bad-number | fails-at-page N\r\n"
+         "# A dialled number reaches the station whose number it ends with.\r\n"
+         "station = 555 busy\r\n"
+         "station = 666 no-answer\r\n"
+         "station = 999 bad-number\r\n"
+         "other-stations = answers REMOTE FAX\r\n";
+}
+
+const RemoteStation& StationFor(const DriverSettings& settings, std::string_view dialString) {
+  const std::string dialled = Digits(dialString);
+  const RemoteStation* best = nullptr;
+  for (const RemoteStation& station : settings.stations) {
+    const std::string& n = station.number;
+    if (n.size() > dialled.size() || dialled.compare(dialled.size() - n.size(), n.size(), n) != 0) continue;
+    if (!best || n.size() > best->number.size()) best = &station;
+  }
+  return best ? *best : settings.otherStations;
+}
+
+}  // namespace cas
