@@ -16,6 +16,9 @@ inline constexpr std::uint8_t kDosVector = 0x21;
 inline constexpr std::uint8_t kVersionMajor = 5, kVersionMinor = 0;
 inline constexpr std::uint16_t kMaxHandles = 20;
 inline constexpr std::uint16_t kFirstFileHandle = 3;
+// A process's memory block begins with its PSP, environment and transfer
+// buffer; the heap follows.
+inline constexpr std::uint16_t kProgramParagraphs = 0x1000;
 
 // The DTA as find first/next fill it: 21 bytes DOS keeps for find next,
 // then what was found.

@@ -3,14 +3,13 @@
 // block only accounts for it, as DOS's arena did.
 #include <algorithm>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/service.h"
 
 namespace dos {
 
 namespace {
 
-// PSP, environment and transfer buffer: the slot every process has.
-constexpr std::uint32_t kSlotParagraphs = 0x1000;
 constexpr std::uint16_t kMinimumResident = 6;
 
 struct MemoryBlock {
@@ -22,7 +21,7 @@ struct MemoryBlock {
 MemoryBlock& BlockOf(Call& c) {
   MemoryBlock& block = c.process->State<MemoryBlock>();
   if (!block.known) {
-    const std::uint32_t total = kSlotParagraphs + (c.process->heap.Budget() + 15) / 16;
+    const std::uint32_t total = std::uint32_t{kProgramParagraphs} + (c.process->heap.Budget() + 15) / 16;
     block.largest = static_cast<std::uint16_t>(std::min<std::uint32_t>(total, 0xFFFF));
     block.paragraphs = block.largest;
     block.known = true;

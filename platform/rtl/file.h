@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/pc/program.h"
+
 namespace rtl {
 
 // The open mode Reset uses: 0 read only, 1 write only, 2 read and write.
@@ -67,12 +69,14 @@ class File {
  private:
   void ReadBytes(void* bytes, std::size_t size);
   void WriteBytes(const void* bytes, std::size_t size);
-  bool Ready();
+  bool Ready();   // no I/O result pending
+  bool Usable();  // ready and open (else kFileNotOpen)
   void Open(std::uint16_t function, std::uint8_t mode);
   std::string name_;
   std::size_t recordSize_;
   std::uint16_t handle_ = 0;
   bool open_ = false;
+  pc::ProgramContext* owner_ = nullptr;  // whose handle it is
 };
 
 // A file of one record type: record size sizeof(Record).
