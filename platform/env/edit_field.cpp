@@ -1,0 +1,139 @@
+// EditField: one line of text edited in place, inside a window's text area.
+#include <algorithm>
+
+#include "platform/env/attributes.h"
+#include "platform/env/keyboard_module.h"
+#include "platform/env/windows_module.h"
+
+namespace env {
+
+namespace {
+
+namespace scan = pc::scan;
+
+enum class FieldKey { kEnd, kCancel, kHandled, kIgnored };
+
+struct FieldState {
+  std::string text;
+  std::size_t cursor = 0;  // 0-based, up to text.size()
+  std::size_t offset = 0;  // first text position the field shows
+  std::size_t maxLength = 0;
+  bool overwrite = false;
+};
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '\''; }
+
+void WordLeft(FieldState& f) {
+  while (f.cursor > 0 && !IsWordChar(f.text[f.cursor - 1])) --f.cursor;
+  while (f.cursor > 0 && IsWordChar(f.text[f.cursor - 1])) --f.cursor;
+}
+
+void WordRight(FieldState& f) {
+  while (f.cursor < f.text.size() && IsWordChar(f.text[f.cursor])) ++f.cursor;
+  while (f.cursor < f.text.size() && !IsWordChar(f.text[f.cursor])) ++f.cursor;
+}
+
+void Type(FieldState& f, char c) {
+  if (f.overwrite && f.cursor < f.text.size()) {
+    f.text[f.cursor++] = c;
+  } else if (f.text.size() < f.maxLength) {
+    f.text.insert(f.cursor++, 1, c);
+  }
+}
+
+FieldKey ExtendedKey(FieldState& f, std::uint8_t code) {
+  switch (code) {
+    case 0: return FieldKey::kCancel;  // Esc
+    case scan::Left: f.cursor -= f.cursor > 0; return FieldKey::kHandled;
+    case scan::Right: f.cursor += f.cursor < f.text.size(); return FieldKey::kHandled;
+    case scan::Home: f.cursor = 0; return FieldKey::kHandled;
+    case scan::End: f.cursor = f.text.size(); return FieldKey::kHandled;
+    case scan::CtrlLeft: WordLeft(f); return FieldKey::kHandled;
+    case scan::CtrlRight: WordRight(f); return FieldKey::kHandled;
+    case scan::Ins: f.overwrite = !f.overwrite; return FieldKey::kHandled;
+    case scan::Del:
+      if (f.cursor < f.text.size()) f.text.erase(f.cursor, 1);
+      return FieldKey::kHandled;
+    default: return FieldKey::kEnd;  // Up, Down, function keys and the other commands
+  }
+}
+
+FieldKey Apply(FieldState& f, const pc::KeyText& key) {
+  const auto first = static_cast<std::uint8_t>(key.At(1));
+  const auto second = static_cast<std::uint8_t>(key.At(2));
+  if (key.Size() != 2) return FieldKey::kIgnored;
+  if (first == pc::kExtended) return ExtendedKey(f, second);
+  if (second != 0) return FieldKey::kIgnored;
+  if (first == 13 || first == 9) return FieldKey::kEnd;
+  if (first == 8) {
+    if (f.cursor > 0) f.text.erase(--f.cursor, 1);
+    return FieldKey::kHandled;
+  }
+  if (first < 32) return FieldKey::kIgnored;
+  Type(f, static_cast<char>(first));
+  return FieldKey::kHandled;
+}
+
+// The field's cells: the shown part of the text, then the pad text.
+std::string FieldCells(const FieldState& f, std::size_t cells, std::string_view pad) {
+  std::string shown;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const std::size_t at = f.offset + i;
+    if (at < f.text.size()) {
+      shown.push_back(f.text[at]);
+    } else {
+      shown.push_back(pad.empty() ? ' ' : pad[(at - f.text.size()) % pad.size()]);
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::string WindowsModule::EditField(WindowHandle w, std::uint16_t column, std::uint16_t row, std::uint16_t width,
+                                     std::string_view text, std::string_view pad, KeyText& key) {
+  return EditFieldEx(w, column, row, width, width, text, pad, key);
+}
+
+std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column, std::uint16_t row,
+                                       std::uint16_t width, std::uint16_t maxLength, std::string_view text,
+                                       std::string_view pad, KeyText& key) {
+  Window* w = Lookup(handle);
+  if (!w) {
+    key = pc::kEsc;
+    return std::string(text);
+  }
+  FieldState f;
+  f.text = std::string(text);
+  f.cursor = f.text.size();
+  f.maxLength = std::min<std::size_t>(maxLength, 255);
+  // The cells the field has in the text area; a longer text scrolls in them.
+  const std::size_t cells = static_cast<std::size_t>(std::clamp(w->columns - column + 1, 0, static_cast<int>(width)));
+  KeyText pressed = pc::kNoKey;
+  for (;;) {
+    if (f.cursor < f.offset) f.offset = f.cursor;
+    if (cells > 0 && f.cursor >= f.offset + cells) f.offset = f.cursor - cells + 1;
+    PutText(*w, column, row, FieldCells(f, cells, pad), TextAttribute(*w));
+    w->overlay = Overlay{column, row, static_cast<int>(cells), 1, colour::kField};
+    w->cursorColumn = column + static_cast<int>(f.cursor - f.offset);
+    w->cursorRow = row;
+    w->cursorHidden = false;
+    w->ShowRegion(column, row, static_cast<int>(cells), 1);
+    w->ShowCursor();
+    keyboard_.ReadKeyText(pressed);
+    if (!Alive(w)) break;
+    const FieldKey result = Apply(f, pressed);
+    if (result == FieldKey::kCancel) f.text = std::string(text);
+    if (result == FieldKey::kEnd || result == FieldKey::kCancel) break;
+  }
+  if (Alive(w)) {
+    // Left as a value, the field loses its pad and its colour.
+    f.offset = 0;
+    PutText(*w, column, row, FieldCells(f, cells, " "), TextAttribute(*w));
+    w->overlay.reset();
+  }
+  key = pressed;
+  return f.text;
+}
+
+}  // namespace env

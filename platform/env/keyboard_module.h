@@ -1,0 +1,59 @@
+#pragma once
+// Keyboard module 8: key texts from the front end, and the background
+// procedure chain that runs while a program waits for a key. It is also the
+// BIOS's key source, so INT 16h sees the same keys.
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "platform/bios/keyboard.h"
+#include "platform/env/env.h"
+
+namespace env {
+
+class Display;
+class ServiceTable;
+
+class KeyboardModule : public KeyboardOps, public bios::KeySource {
+ public:
+  KeyboardModule(Display& display, ServiceTable& services, std::chrono::milliseconds tick);
+
+  // An empty procedure puts the environment's own back at the head.
+  void SetBackgroundProc(BackgroundProc proc) override;
+  void GetBackgroundProc(BackgroundProc& proc) override;
+  // Presents the screen, runs the background chain at least once, and
+  // returns the first key; throws screen::KeysExhausted when none can come.
+  void ReadKeyText(KeyText& key) override;
+  void SetKeyMode(std::uint16_t mode) override { keyMode_ = mode; }
+  std::uint16_t KeyMode() const { return keyMode_; }
+
+  std::optional<std::uint16_t> PeekKey() override;
+  std::uint16_t ReadKey() override;
+
+  void SetOutsideService(std::function<void()> service) { outside_ = std::move(service); }
+
+  // The environment's own background procedure, the chain's last link:
+  // serves outside programs unless switching is locked, then gives up the
+  // processor until a key comes or the tick has passed.
+  void OwnBackground();
+
+ private:
+  void RunChain();
+  std::optional<KeyText> TakeKey();
+
+  Display& display_;
+  ServiceTable& services_;
+  std::chrono::milliseconds tick_;
+  BackgroundProc own_;
+  BackgroundProc head_;
+  std::function<void()> outside_;
+  std::optional<KeyText> peeked_;
+  std::uint16_t keyMode_ = 0;
+  bool inChain_ = false;
+  bool serving_ = false;
+};
+
+// A key text as the BIOS key word: scan code high, character low.
+std::uint16_t BiosKeyWord(const KeyText& key);
+
+}  // namespace env

@@ -1,0 +1,111 @@
+// The window screen: the desktop, then each open window drawn over it.
+#include <algorithm>
+
+#include "platform/env/attributes.h"
+#include "platform/env/windows_module.h"
+
+namespace env {
+
+namespace {
+
+struct FrameChars {
+  std::uint8_t topLeft, topRight, bottomLeft, bottomRight, horizontal, vertical;
+};
+constexpr FrameChars kDouble = {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA};
+constexpr FrameChars kSingle = {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3};
+
+void PutCell(screen::CellScreen& out, int row, int column, std::uint8_t character, std::uint8_t attribute) {
+  if (out.Contains(row, column)) out.At(row, column) = screen::Cell{character, attribute};
+}
+
+// " text " centred in the frame row between the corners (0-based screen).
+void FrameText(screen::CellScreen& out, int row, int left, int right, std::string_view text, std::uint8_t attribute) {
+  const int room = right - left - 1;
+  if (text.empty() || room < 3) return;
+  std::string shown = " " + std::string(text.substr(0, static_cast<std::size_t>(room - 2))) + " ";
+  const int start = left + 1 + (room - static_cast<int>(shown.size())) / 2;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    PutCell(out, row, start + static_cast<int>(i), static_cast<std::uint8_t>(shown[i]), attribute);
+  }
+}
+
+void DrawFrame(const Window& w, screen::CellScreen& out) {
+  const bool strong = w.active && w.TakesInput();
+  const FrameChars& f = strong ? kDouble : kSingle;
+  const std::uint8_t attribute =
+      !w.TakesInput() ? colour::kStatusFrame : (w.active ? colour::kFrameActive : colour::kFrameInactive);
+  // 0-based screen places of the frame, one cell around the inside.
+  const int top = w.inside.top - 2, bottom = w.inside.bottom, left = w.inside.left - 2, right = w.inside.right;
+  for (int c = left + 1; c < right; ++c) {
+    PutCell(out, top, c, f.horizontal, attribute);
+    PutCell(out, bottom, c, f.horizontal, attribute);
+  }
+  for (int r = top + 1; r < bottom; ++r) {
+    PutCell(out, r, left, f.vertical, attribute);
+    PutCell(out, r, right, f.vertical, attribute);
+  }
+  PutCell(out, top, left, f.topLeft, attribute);
+  PutCell(out, top, right, f.topRight, attribute);
+  PutCell(out, bottom, left, f.bottomLeft, attribute);
+  PutCell(out, bottom, right, f.bottomRight, attribute);
+  FrameText(out, top, left, right, w.title, attribute);
+  FrameText(out, bottom, left, right, w.footer, attribute);
+}
+
+bool InOverlay(const Overlay& o, int column, int row) {
+  return column >= o.column && column < o.column + o.width && row >= o.row && row < o.row + o.height;
+}
+
+// The window's box on the screen, frame included (0-based places).
+bool Covers(const Window& w, int row, int column) {
+  const int margin = w.Framed() ? 1 : 0;
+  return row >= w.inside.top - 1 - margin && row <= w.inside.bottom - 1 + margin &&
+         column >= w.inside.left - 1 - margin && column <= w.inside.right - 1 + margin;
+}
+
+}  // namespace
+
+void WindowsModule::DrawWindow(const Window& w, screen::CellScreen& out) const {
+  if (w.Framed()) DrawFrame(w, out);
+  const std::uint8_t* cells = Cells(w);
+  const std::size_t limit = CellCount(w);
+  const std::uint8_t blank = TextAttribute(w);
+  for (int y = 0; y < w.ViewHeight(); ++y) {
+    for (int x = 0; x < w.ViewWidth(); ++x) {
+      const int column = w.originColumn + x, row = w.originRow + y;
+      screen::Cell cell{' ', blank};
+      const std::size_t at = static_cast<std::size_t>(row - 1) * w.columns + static_cast<std::size_t>(column - 1);
+      if (cells && column <= w.columns && row <= w.rows && at < limit) {
+        cell = screen::Cell{cells[at * 2], cells[at * 2 + 1]};
+        if (w.overlay && InOverlay(*w.overlay, column, row)) cell.attribute = w.overlay->attribute;
+      }
+      PutCell(out, w.inside.top - 1 + y, w.inside.left - 1 + x, cell.character, cell.attribute);
+    }
+  }
+}
+
+void WindowsModule::Compose(screen::CellScreen& out) {
+  DropOrphans();
+  out.Fill(screen::Cell{colour::kDesktopChar, colour::kDesktop});
+  const Window* focus = nullptr;
+  for (const auto& w : stack_) {
+    if (!w->open || !w->TakesInput()) continue;
+    DrawWindow(*w, out);
+    focus = w.get();
+  }
+  for (const auto& w : stack_) {
+    if (w->open && !w->TakesInput()) DrawWindow(*w, out);
+  }
+  out.cursor.visible = false;
+  if (!focus || !focus->active || focus->cursorHidden) return;
+  const auto at = focus->CursorOnScreen();
+  if (!at) return;
+  out.cursor.row = at->first;
+  out.cursor.column = at->second;
+  // A window that takes no input may lie over the place.
+  out.cursor.visible = std::none_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& w) {
+    return w->open && !w->TakesInput() && Covers(*w, at->first, at->second);
+  });
+}
+
+}  // namespace env

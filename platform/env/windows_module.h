@@ -1,0 +1,86 @@
+#pragma once
+// Windows module 2: the stack of windows, their text areas and frames, the
+// composition of the window screen, and the interactive calls that run
+// their own key loop (EditField, ChooseLine, AskYesNo).
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/env/env.h"
+#include "platform/env/window.h"
+#include "platform/pc/machine.h"
+#include "platform/screen/cell_screen.h"
+
+namespace env {
+
+class Display;
+class KeyboardModule;
+
+class WindowsModule : public WindowOps {
+ public:
+  WindowsModule(Display& display, KeyboardModule& keyboard, bool expandedMemory);
+  ~WindowsModule() override;
+
+  void SetMachine(pc::Machine* machine) { machine_ = machine; }
+
+  void EnterWindowScreen() override;
+  void LeaveWindowScreen() override;
+  void DefineWindow(WindowHandle* handleVar, std::uint8_t style, std::uint8_t option, pc::FarPtr cellBuffer,
+                    std::uint8_t columns, std::uint16_t rows, std::uint8_t left, std::uint8_t top, std::uint8_t right,
+                    std::uint8_t bottom, std::string_view title) override;
+  void OpenWindow(WindowHandle w) override;
+  void CloseWindow(WindowHandle w) override;
+  void ActivateWindow(WindowHandle w) override;
+  void DeactivateWindow(WindowHandle w) override;
+  void WriteAt(WindowHandle w, std::uint16_t column, std::uint16_t row, std::string_view text) override;
+  void GotoAt(WindowHandle w, std::uint16_t column, std::uint16_t row) override;
+  void ClearWindow(WindowHandle w) override;
+  void SetWindowTitle(WindowHandle w, std::string_view title) override;
+  void SetWindowFooter(WindowHandle w, std::string_view footer) override;
+  std::string EditField(WindowHandle w, std::uint16_t column, std::uint16_t row, std::uint16_t width,
+                        std::string_view text, std::string_view pad, KeyText& key) override;
+  std::string EditFieldEx(WindowHandle w, std::uint16_t column, std::uint16_t row, std::uint16_t width,
+                          std::uint16_t maxLength, std::string_view text, std::string_view pad,
+                          KeyText& key) override;
+  void ChooseLine(WindowHandle w, std::uint16_t v1, std::uint16_t v2, std::uint16_t v3, std::uint16_t v4,
+                  std::uint16_t v5, std::uint16_t v6, std::int16_t& index, KeyText& key) override;
+  void ChooseLineEx(WindowHandle w, std::uint16_t v1, std::uint16_t v2, std::uint16_t v3, std::uint16_t v4,
+                    std::uint16_t v5, std::uint16_t v6, std::int16_t& index, KeyText& key) override;
+  bool AskYesNo(std::string_view question) override;
+  void ReleaseOwner(std::uint16_t pspSegment) override;
+  bool* ExpandedMemoryFlag() override { return &expandedMemory_; }
+  bool* DosScreenFlag() override;
+
+  // Draws the desktop and the open windows, bottom first; windows that take
+  // no input come above those that do. Sets the screen's cursor.
+  void Compose(screen::CellScreen& out);
+
+  // For tests and the host: the windows the module holds, bottom first.
+  std::vector<const Window*> Stack() const;
+  const Window* Find(WindowHandle w) const;
+
+ private:
+  struct Choice;
+  Window* Lookup(WindowHandle w);
+  // The text area's bytes (character, attribute per cell); nullptr once the
+  // owner has freed it.
+  std::uint8_t* Cells(const Window& w) const;
+  static std::size_t CellCount(const Window& w);
+  static std::uint8_t TextAttribute(const Window& w);
+  bool Alive(const Window* w) const;
+  pc::Machine* Machine() const;
+  void Raise(Window& w);
+  void Discard(Window& w);
+  void DropOrphans();
+  void PutText(Window& w, int column, int row, std::string_view text, std::uint8_t attribute);
+  void RunChoice(Window& w, const Choice& choice, std::int16_t& index, KeyText& key);
+  void DrawWindow(const Window& w, screen::CellScreen& out) const;
+
+  Display& display_;
+  KeyboardModule& keyboard_;
+  pc::Machine* machine_ = nullptr;
+  bool expandedMemory_;
+  std::vector<std::unique_ptr<Window>> stack_;  // bottom first
+};
+
+}  // namespace env

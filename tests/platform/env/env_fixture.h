@@ -1,0 +1,83 @@
+#pragma once
+// A machine with a headless environment and one running program, and a
+// window maker that does what the programs' MakeWindow does: record and
+// cell buffer from the program's heap, a dispose procedure that frees them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/env/environment.h"
+#include "platform/pc/machine.h"
+#include "platform/screen/headless.h"
+
+namespace env::testing {
+
+class EnvTest : public ::testing::Test {
+ protected:
+  EnvTest() : environment_(term_, Options()), program_(&machine_.NewProgram("TESTPROG", "")), scope_(*program_) {
+    environment_.Install(machine_);
+    environment_.Windows().EnterWindowScreen();
+  }
+
+  virtual EnvironmentOptions Options() { return {}; }
+
+  WindowHandle Make(std::uint8_t style, std::uint8_t columns, std::uint16_t rows, std::uint8_t left,
+                    std::uint8_t top, std::uint8_t right, std::uint8_t bottom, std::string_view title) {
+    pc::ProgramContext& p = pc::CurrentProgram();
+    auto* record = static_cast<WindowRecord*>(p.heap.Allocate(sizeof(WindowRecord)));
+    std::memset(static_cast<void*>(record), 0, sizeof(WindowRecord));
+    const std::size_t size = static_cast<std::uint16_t>(columns * rows * 2);
+    void* cells = p.heap.Allocate(size);
+    record->cellBuffer = machine_.Far().PublishObject(cells);
+    WindowHandle handle = record;
+    Windows().DefineWindow(&handle, style, 0, record->cellBuffer, columns, rows, left, top, right, bottom, title);
+    record->flags = record->flags | kWindowDefined;
+    pc::ProgramContext* owner = &p;
+    record->disposeProc = machine_.Far().PublishProc([this, owner](void* argument) {
+      WindowRecord* r = *static_cast<WindowHandle*>(argument);
+      disposed_.push_back(r);
+      void* buffer = machine_.Far().Object(r->cellBuffer);
+      machine_.Far().Withdraw(r->cellBuffer);
+      owner->heap.Free(buffer, static_cast<std::uint16_t>(r->columns * r->rows.Get() * 2));
+      owner->heap.Free(r, sizeof(WindowRecord));
+    });
+    Windows().ClearWindow(handle);
+    return handle;
+  }
+
+  WindowHandle MakeOpen(std::uint8_t columns, std::uint16_t rows, std::uint8_t left, std::uint8_t top,
+                        std::uint8_t right, std::uint8_t bottom, std::string_view title, std::uint8_t style = 48) {
+    WindowHandle w = Make(style, columns, rows, left, top, right, bottom, title);
+    Windows().OpenWindow(w);
+    return w;
+  }
+
+  WindowOps& Windows() { return environment_.Windows(); }
+  KeyboardOps& Keyboard() { return environment_.Keyboard(); }
+
+  // Row 1..25 of the screen as composed now, in UTF-8.
+  std::string Row(int row) {
+    environment_.Present();
+    return term_.Utf8Line(row);
+  }
+  // Columns first..last (1-based) of a row.
+  std::string Cut(int row, int first, int last) {
+    environment_.Present();
+    return term_.Line(row).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+  }
+  std::uint8_t AttributeAt(int row, int column) {
+    environment_.Present();
+    return term_.Screen().At(row - 1, column - 1).attribute;
+  }
+
+  pc::Machine machine_;
+  screen::HeadlessFrontEnd term_;
+  Environment environment_;
+  pc::ProgramContext* program_;
+  pc::ProgramScope scope_;
+  std::vector<WindowRecord*> disposed_;
+};
+
+}  // namespace env::testing
