@@ -1,0 +1,95 @@
+#include "platform/dos/paths.h"
+
+#include <gtest/gtest.h>
+
+#include "dos_fixture.h"
+
+namespace dos {
+namespace {
+
+using testing::DosTest;
+
+TEST_F(DosTest, ParsingPutsTheCurrentDirectoryInFrontAndStopsDotDotAtTheRoot) {
+  program->currentDirectory[2] = "FAX\\DOC";
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a.txt", "C:\\FAX\\DOC\\A.TXT"},        {"..\\group\\x.fax", "C:\\FAX\\GROUP\\X.FAX"},
+      {"\\..\\..\\x", "C:\\X"},                {"..\\..\\..\\..\\x", "C:\\X"},
+      {"c:/fax/./doc/", "C:\\FAX\\DOC"},       {"d:y", "D:\\Y"},
+      {"longfilename.text", "C:\\FAX\\DOC\\LONGFILE.TEX"}, {"C:\\", "C:\\"},
+  };
+  for (const auto& c : cases) {
+    const ParsedPath parsed = ParseDosPath(program, c.in);
+    EXPECT_EQ(parsed.error, kNoError) << c.in;
+    EXPECT_EQ(parsed.path.Text(), c.out) << c.in;
+  }
+  EXPECT_EQ(ParseDosPath(program, "1:\\x").error, kInvalidDrive);
+  EXPECT_EQ(ParseDosPath(program, "a+b\\x").error, kPathNotFound);
+  EXPECT_EQ(ParseDosPath(program, "*\\x").error, kPathNotFound);
+  EXPECT_EQ(ParseDosPath(program, "\\fax\\*.txt").error, kNoError);
+}
+
+TEST_F(DosTest, LookupIgnoresCaseAndNewNamesAreUpperCase) {
+  HostFile("Fax/readme.Txt", "hello");
+  const HostEntry found = ResolvePath(drives, program, "C:\\FAX\\README.TXT");
+  ASSERT_TRUE(found.Exists());
+  EXPECT_EQ(found.host, root / "Fax" / "readme.Txt");
+
+  const HostEntry fresh = ResolvePath(drives, program, "c:\\fax\\new.txt");
+  EXPECT_TRUE(fresh.Creatable());
+  EXPECT_EQ(fresh.host, root / "Fax" / "NEW.TXT");
+}
+
+TEST_F(DosTest, MissingFileAndMissingFolderAreDifferentErrors) {
+  HostFile("FAX/A.TXT", "");
+  EXPECT_EQ(ResolvePath(drives, program, "\\FAX\\B.TXT").error, kFileNotFound);
+  EXPECT_EQ(ResolvePath(drives, program, "\\NONE\\B.TXT").error, kPathNotFound);
+  EXPECT_EQ(ResolvePath(drives, program, "\\FAX\\A.TXT\\B.TXT").error, kPathNotFound);  // a file is no folder
+  EXPECT_EQ(ResolvePath(drives, program, "Q:\\B.TXT").error, kInvalidDrive);
+  EXPECT_EQ(Open("\\FAX\\B.TXT"), -kFileNotFound);
+  EXPECT_EQ(Open("\\NONE\\B.TXT"), -kPathNotFound);
+  EXPECT_EQ(Create("\\NONE\\B.TXT"), -kPathNotFound);
+  EXPECT_EQ(Open("Q:\\B.TXT"), -kInvalidDrive);
+}
+
+TEST_F(DosTest, HostNamesThatAreNot83AreInvisible) {
+  HostFile("longfilename.txt", "x");
+  HostFile(".profile", "x");
+  EXPECT_EQ(ResolvePath(drives, program, "LONGFILENAME.TXT").error, kFileNotFound);
+  EXPECT_EQ(Open(".PROFILE"), -kPathNotFound);
+  std::vector<DirEntry> found;
+  EXPECT_EQ(FindEntries(drives, program, "C:\\*.*", kAnyFile, found), kNoMoreFiles);
+}
+
+TEST_F(DosTest, NothingOutsideTheDriveFolderCanBeReached) {
+  std::ofstream(temp.Path() / "SECRET.TXT") << "secret";
+  std::filesystem::create_symlink(temp.Path() / "SECRET.TXT", root / "LINK.TXT");
+  std::filesystem::create_directory_symlink(temp.Path(), root / "UP");
+  HostFile("INSIDE.TXT", "ok");
+  std::filesystem::create_symlink(root / "INSIDE.TXT", root / "ALIAS.TXT");
+
+  EXPECT_EQ(Open("..\\SECRET.TXT"), -kFileNotFound);  // ".." at the root stays at the root
+  EXPECT_EQ(Open("C:\\..\\..\\SECRET.TXT"), -kFileNotFound);
+  EXPECT_EQ(Open("LINK.TXT"), -kFileNotFound);
+  EXPECT_EQ(Open("UP\\SECRET.TXT"), -kPathNotFound);
+  EXPECT_EQ(Create("LINK.TXT"), -kAccessDenied);  // the host name is taken, DOS cannot see it
+  EXPECT_EQ(Slurp(temp.Path() / "SECRET.TXT"), "secret");
+  const int alias = Open("ALIAS.TXT");
+  ASSERT_GE(alias, 0);
+  EXPECT_EQ(ReadBytes(alias, 10), "ok");
+}
+
+TEST_F(DosTest, TwoHostNamesDifferingInCaseShowAsOneEntry) {
+  HostFile("note.txt", "lower");
+  HostFile("NOTE.TXT", "upper");
+  std::vector<DirEntry> found;
+  ASSERT_EQ(FindEntries(drives, program, "*.*", 0, found), kNoError);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].host.filename(), "NOTE.TXT");
+  EXPECT_EQ(ReadBytes(Open("Note.Txt"), 10), "upper");
+}
+
+}  // namespace
+}  // namespace dos
