@@ -34,15 +34,28 @@ TEST(TimeAndDateText, FormsFromTheDosClock) {
   }
 }
 
-TEST(TimeAndDateParts, AsDosReportsThem) {
+// The parts come from the registers DOS answers in, whatever its clock holds.
+TEST(TimeAndDateParts, TakeTheRegistersDosAnswersIn) {
   TestPc pc;
   pc::ProgramScope scope(pc.machine.NewProgram("TEST", ""));
-  pc.machine.Clock().SetFixed({2024, 2, 29, 18, 7, 6, 55});
+  std::uint16_t dosYear = 0;
+  pc.machine.InstallInterrupt(0x21, [&](pc::RegisterRecord& r) {
+    if (r.AH() == 0x2C) {
+      r.CX = 0x1207;  // 18:07
+      r.DX = 0x0637;  // 06.55
+    } else if (r.AH() == 0x2A) {
+      r.CX = dosYear;
+      r.DX = 0x021D;  // 29 February
+    }
+  });
   std::uint8_t hour, minute, second, hundredths, year, month, day;
   GetTimeParts(hour, minute, second, hundredths);
-  GetDateParts(year, month, day);
   EXPECT_EQ(std::vector<int>({hour, minute, second, hundredths}), std::vector<int>({18, 7, 6, 55}));
-  EXPECT_EQ(std::vector<int>({year, month, day}), std::vector<int>({24, 2, 29}));
+  for (auto [given, expected] : {std::pair{1980, 80}, {1999, 99}, {2000, 0}, {2024, 24}, {2107, 7}}) {
+    dosYear = static_cast<std::uint16_t>(given);
+    GetDateParts(year, month, day);
+    EXPECT_EQ(std::vector<int>({year, month, day}), std::vector<int>({expected, 2, 29})) << given;
+  }
 }
 
 }  // namespace

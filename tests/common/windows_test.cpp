@@ -119,9 +119,10 @@ TEST_P(MakeWindowFailure, WritesThreeLinesWaitsForEnterAndLeavesTheHandleEmpty) 
   env::WindowHandle handle = reinterpret_cast<env::WindowHandle>(&t);
   MakeWindow(handle, 48, 0, c.columns, c.rows, 30, 20, 70, 21, "Name");
   EXPECT_EQ(handle, nullptr);
+  // The console echoes the empty line typed after the three.
   EXPECT_EQ(Lines(t.pc.console.Output()),
             (std::vector<std::string>{"Error defining window: Name", std::string("Asked: ") + c.asked,
-                                      "Max  : " + max + "," + avail + "\a\a"}));
+                                      "Max  : " + max + "," + avail + "\a\a", ""}));
   EXPECT_EQ(t.program.heap.MemAvail(), before);
   EXPECT_TRUE(t.fake.defined.empty());
   EXPECT_EQ(t.fake.lockDepth, 0);
