@@ -1,7 +1,8 @@
 #pragma once
 // The LIM 4.0 expanded memory manager behind INT 67h, as far as the
 // programs use it: a device header named "EMMXXXX0" at offset 10 of the
-// vector's segment, and functions 40h-46h. Pages are counted, not backed:
+// vector's segment (the memory under the host handlers' far addresses,
+// where the PC has its ROM), and functions 40h-46h. Pages are counted, not backed:
 // mapping a page changes nothing in memory. Every call is recorded.
 #include <cstdint>
 #include <map>
@@ -12,7 +13,6 @@
 namespace ems {
 
 inline constexpr std::uint8_t kEmsVector = 0x67;
-inline constexpr std::uint16_t kHeaderSegment = 0xE000;  // upper memory, clear of every program
 inline constexpr std::uint16_t kPageFrameSegment = 0xD000;
 inline constexpr std::uint16_t kPageBytes = 16 * 1024;
 inline constexpr std::uint8_t kVersion = 0x40;  // 4.0, BCD
@@ -37,8 +37,8 @@ class EmsDriver {
  public:
   explicit EmsDriver(std::uint16_t totalPages = 64) : totalPages_(totalPages) {}
 
-  // Writes the device header and points INT 67h at the handler. The driver
-  // must outlive the machine's use of it.
+  // Points INT 67h at the handler and writes the device header at offset 0
+  // of the vector's segment. The driver must outlive the machine's use of it.
   void Install(pc::Machine& machine);
 
   const std::vector<EmsCall>& Calls() const { return calls_; }
