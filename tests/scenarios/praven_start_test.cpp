@@ -37,6 +37,7 @@ TEST(PravenStart, WorkDirectoryFromTheCommandLine) {
   options.drives['D'] = d.Path().string();
   Scenario s(options);
   ASSERT_EQ(s.bootError, "");
+  std::filesystem::create_directories(s.C("RIXO/FAX"));
   s.keys.PushScript("Esc y");
   EXPECT_EQ(s.ws->RunPrograms(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(d.Path() / "WORK" / "DOC"));
