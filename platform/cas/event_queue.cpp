@@ -64,6 +64,10 @@ Code EventQueue::AbortCurrent() {
   return kOk;
 }
 
+bool EventQueue::Matches(const Event& event, QueueId queue, std::uint16_t status) {
+  return event.queue == queue && (status == 0xFFFF || event.Status() == static_cast<Code>(status));
+}
+
 Code EventQueue::FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t direction, std::uint8_t queue,
                            std::uint16_t& handle) {
   std::lock_guard lock(mutex_);
@@ -71,10 +75,9 @@ Code EventQueue::FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t
   if (queue > static_cast<std::uint8_t>(QueueId::kLog)) return kBadQueue;
   if (direction > 1) return kBadParameter;
   Search& search = searches_[key];
-  search = Search{true, {}, 0};
+  search = Search{true, static_cast<QueueId>(queue), status, {}, 0};
   for (const Event& e : store_.Events())
-    if (e.queue == static_cast<QueueId>(queue) && (status == 0xFFFF || e.Status() == static_cast<Code>(status)))
-      search.handles.push_back(e.handle);
+    if (Matches(e, search.queue, status)) search.handles.push_back(e.handle);
   if (direction == 1) std::reverse(search.handles.begin(), search.handles.end());
   if (search.handles.empty()) return kNoMoreEvents;
   handle = search.handles[search.next++];
@@ -87,10 +90,11 @@ Code EventQueue::FindNext(std::uint16_t key, std::uint16_t& handle) {
   const auto it = searches_.find(key);
   if (it == searches_.end() || !it->second.started) return kFindNextFirst;
   Search& search = it->second;
-  // Events that left the queue since the search began are passed over.
+  // Events that left the queue, or the status searched for, since the
+  // search began are passed over.
   while (search.next < search.handles.size()) {
     const std::uint16_t candidate = search.handles[search.next++];
-    if (store_.Find(candidate)) {
+    if (const Event* e = store_.Find(candidate); e && Matches(*e, search.queue, search.status)) {
       handle = candidate;
       return kOk;
     }

@@ -53,12 +53,15 @@ class EventQueue : public LineSink {
  private:
   struct Search {
     bool started = false;
+    QueueId queue = QueueId::kTask;
+    std::uint16_t status = 0xFFFF;
     std::vector<std::uint16_t> handles;
     std::size_t next = 0;
   };
 
   void FinishLocked(Event& event, Code status);
   const Event* CurrentLocked();
+  static bool Matches(const Event& event, QueueId queue, std::uint16_t status);
   bool JobFiles(const Event& event, Job& job, Code& code) const;
 
   std::mutex mutex_;

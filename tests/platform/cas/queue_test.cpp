@@ -1,0 +1,242 @@
+// What is queued and what is refused, the order the queues are searched in,
+// and the queue on disk across restarts.
+#include "platform/cas/event_store.h"
+#include "tests/platform/cas/cas_fixture.h"
+
+namespace cas_test {
+namespace {
+
+class QueueTest : public CasTest {
+ protected:
+  void SetUp() override {
+    CasTest::SetUp();
+    WriteText("A.TXT", 3);
+    Boot();
+  }
+  // A task that waits until tomorrow.
+  std::uint16_t Later() {
+    TaskFile task;
+    task.paths = {"C:\\DOC\\A.TXT"};
+    task.date = PackDate(2024, 5, 2);
+    const std::int16_t handle = Submit(task);
+    EXPECT_GT(handle, 0);
+    return static_cast<std::uint16_t>(handle);
+  }
+};
+
+TEST_F(QueueTest, FindWalksAQueueInBothDirections) {
+  const std::vector<std::uint16_t> tasks = {Later(), Later(), Later()};
+  EXPECT_LT(tasks[0], tasks[1]);
+  EXPECT_LT(tasks[1], tasks[2]);
+  EXPECT_EQ(List(0, 0), tasks);
+  EXPECT_EQ(List(0, 1), (std::vector<std::uint16_t>{tasks[2], tasks[1], tasks[0]}));
+  EXPECT_EQ(List(0, 0, 1), tasks);  // all waiting
+  EXPECT_TRUE(List(0, 0, 0).empty());
+  EXPECT_TRUE(List(2).empty());
+
+  EXPECT_EQ(FindFirst(0xFFFF, 0, 0).first, 0);
+  EXPECT_EQ(FindNext().second, tasks[1]);
+  EXPECT_EQ(FindNext().second, tasks[2]);
+  EXPECT_EQ(FindNext(), (std::pair<std::int16_t, std::uint16_t>{-516, 0}));
+  EXPECT_EQ(FindNext().first, -516);
+}
+
+TEST_F(QueueTest, FindRefusesBadQueuesAndNextBeforeFirst) {
+  EXPECT_EQ(FindNext().first, -515);
+  EXPECT_EQ(FindFirst(0xFFFF, 0, 3).first, -519);
+  EXPECT_EQ(FindFirst(0xFFFF, 2, 0).first, -522);
+  EXPECT_EQ(FindFirst(0xFFFF, 0, 1), (std::pair<std::int16_t, std::uint16_t>{-516, 0}));
+}
+
+TEST_F(QueueTest, FindNextPassesOverEventsThatLeftTheQueue) {
+  const std::uint16_t first = Later();
+  WriteText("B.TXT", 1);
+  const std::int16_t now = SendNow({"C:\\DOC\\B.TXT"});
+  const std::uint16_t last = Later();
+  ASSERT_EQ(FindFirst(0xFFFF, 0, 0), (std::pair<std::int16_t, std::uint16_t>{0, first}));
+  engine_->RunUntilIdle();  // the task due now goes to the log
+  EXPECT_EQ(FindNext().second, last);
+  EXPECT_EQ(List(2), std::vector<std::uint16_t>{static_cast<std::uint16_t>(now)});
+}
+
+TEST_F(QueueTest, EachProgramHasItsOwnSearch) {
+  const std::vector<std::uint16_t> tasks = {Later(), Later()};
+  ASSERT_EQ(FindFirst(0xFFFF, 0, 0).second, tasks[0]);
+  {
+    pc::ProgramContext& other = machine_.NewProgram("OTHER", "");
+    pc::ProgramScope scope(other);
+    EXPECT_EQ(FindNext().first, -515);
+    EXPECT_EQ(FindFirst(0xFFFF, 1, 0).second, tasks[1]);
+  }
+  EXPECT_EQ(FindNext().second, tasks[1]);
+}
+
+TEST_F(QueueTest, BadTasksAreRefusedAndNothingIsQueued) {
+  WriteText("B.TXT", 1);
+  auto valid = [] {
+    TaskFile t;
+    t.paths = {"C:\\DOC\\A.TXT", "C:\\DOC\\B.TXT"};
+    return t;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::int16_t code;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, std::int16_t code, auto change) {
+    TaskFile t = valid();
+    change(t);
+    cases.push_back({what, t.Bytes(), code});
+  };
+  add("more records counted than written", -520, [](TaskFile& t) { t.count = 3; });
+  add("fewer records counted than written", -520, [](TaskFile& t) { t.count = 1; });
+  add("records before the header's end", -520, [](TaskFile& t) { t.offset = 255; });
+  add("records past the file's end", -520, [](TaskFile& t) { t.offset = 511; });
+  add("a missing document", -770, [](TaskFile& t) { t.paths[1] = "C:\\DOC\\MISSING.TXT"; });
+  add("a document in a missing folder", -771, [](TaskFile& t) { t.paths[0] = "C:\\NODIR\\A.TXT"; });
+  add("a document on an unmapped drive", -771, [](TaskFile& t) { t.paths[0] = "Q:\\A.TXT"; });
+  add("a folder as a document", -770, [](TaskFile& t) { t.paths[0] = "C:\\DOC"; });
+  add("an empty path", -770, [](TaskFile& t) { t.paths[1] = ""; });
+  add("no files", -646, [](TaskFile& t) { t.paths.clear(); });
+  add("month 13", -522, [](TaskFile& t) { t.date = PackDate(2024, 13, 1); });
+  add("30 February", -522, [](TaskFile& t) { t.date = PackDate(2024, 2, 30); });
+  add("day 0", -522, [](TaskFile& t) { t.date = PackDate(2024, 5, 0); });
+  add("25 o'clock", -522, [](TaskFile& t) { t.time = PackTime(25, 0); });
+  add("minute 60", -522, [](TaskFile& t) { t.time = PackTime(12, 60); });
+  add("an unknown kind", -640, [](TaskFile& t) { t.kind = 7; });
+  add("a number with letters", -641, [](TaskFile& t) { t.dial = "CALL HOME"; });
+  add("no number at all", -641, [](TaskFile& t) { t.dial = ""; });
+  cases.push_back({"a short header", std::vector<std::uint8_t>(382, 0), -520});
+  cases.push_back({"an empty file", {}, -520});
+  {
+    std::vector<std::uint8_t> b = valid().Bytes();
+    std::fill(b.begin() + 383 + 15, b.begin() + 383 + 128, 'A');  // a path with no end
+    cases.push_back({"a path without its zero byte", b, -520});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHost("DOC/ECFFTR.REC", c.bytes);
+    EXPECT_EQ(SubmitPath("C:\\DOC\\ECFFTR.REC"), c.code);
+  }
+  EXPECT_EQ(SubmitPath("C:\\DOC\\NOFILE.REC"), -770);
+  EXPECT_EQ(SubmitPath("C:\\NODIR\\ECFFTR.REC"), -771);
+  EXPECT_EQ(FindFirst(0xFFFF, 0, 0).first, -516);
+  EXPECT_EQ(Status().code, -516);
+  // Nothing half-made stayed behind in the queue directory either.
+  for (const auto& entry : fs::directory_iterator(Host("CAS/QUEUE")))
+    EXPECT_EQ(entry.path().extension(), ".IDX") << entry.path();
+  WriteHost("DOC/ECFFTR.REC", valid().Bytes());
+  EXPECT_GT(SubmitPath("C:\\DOC\\ECFFTR.REC"), 0);
+}
+
+TEST_F(QueueTest, RelativeDocumentNamesAreKeptAsFullPaths) {
+  program_->currentDirectory[2] = "DOC";
+  TaskFile task;
+  task.paths = {"A.TXT"};
+  WriteHost("DOC/ECFFTR.REC", task.Bytes());
+  const std::int16_t handle = SubmitPath("ECFFTR.REC");
+  ASSERT_GT(handle, 0);
+  program_->currentDirectory[2] = "";
+  ASSERT_TRUE(engine_->Step());
+  EXPECT_EQ(Status().FilePath(), "C:\\DOC\\A.TXT");
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 0);
+}
+
+TEST_F(QueueTest, TheQueueOutlivesARestart) {
+  const std::uint16_t waiting = Later();
+  const std::uint16_t received = [&] {
+    driver_->SimulateIncoming({});
+    engine_->RunUntilIdle();
+    return FindFirst(0, 0, 1).second;
+  }();
+  Restart();
+  EXPECT_EQ(driver_->BootMessage(), "");
+  EXPECT_EQ(List(0), std::vector<std::uint16_t>{waiting});
+  EXPECT_EQ(List(1, 0, 0), std::vector<std::uint16_t>{received});
+  EXPECT_EQ(Move(received, 1, "C:\\DOC\\R.PCX"), 0);
+  // Handles go on growing: none held by the queues is given again.
+  EXPECT_GT(Later(), received);
+}
+
+TEST_F(QueueTest, AnEventCutOffByARestartEndsAsAbortedInTheLog) {
+  WriteText("LONG.TXT", 300);
+  const std::int16_t handle = SendNow({"C:\\DOC\\LONG.TXT"});
+  while (Status().PagesDone() < 2) ASSERT_TRUE(engine_->Step());
+  driver_->SimulateIncoming({"CALLER", "", 3});
+  // The host goes down mid-call; what is on disk is all that is left.
+  Restart();
+  EXPECT_NE(driver_->BootMessage().find(std::to_string(handle)), std::string::npos);
+  EXPECT_TRUE(List(0).empty());
+  EXPECT_EQ(List(2, 0, 5), std::vector<std::uint16_t>{static_cast<std::uint16_t>(handle)});
+  const StatusReply s = Status();
+  EXPECT_EQ(s.handle, handle);
+  EXPECT_EQ(s.Status(), 5);
+  EXPECT_EQ(s.PagesDone(), 2);
+  EXPECT_EQ(engine_->RunUntilIdle(), 0);
+}
+
+TEST_F(QueueTest, AReceptionCutOffByARestartStaysInTheReceiveQueue) {
+  driver_->SimulateIncoming({"CALLER", "", 3});
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(engine_->Step());  // two pages in
+  const StatusReply during = Status();
+  ASSERT_EQ(during.Status(), 4);
+  Restart();
+  EXPECT_EQ(List(1, 0, 5), std::vector<std::uint16_t>{during.handle});
+  EXPECT_EQ(Move(during.handle, 1, "C:\\DOC\\P1.PCX"), 0);  // what arrived can still be had
+}
+
+TEST_F(QueueTest, ADamagedIndexIsKeptAsideAndNamed) {
+  const std::uint16_t waiting = Later();
+  WriteHost("CAS/QUEUE/QUEUE.IDX", std::string("garbage"));
+  Restart();
+  EXPECT_NE(driver_->BootMessage().find("QUEUE.IDX"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Host("CAS/QUEUE/QUEUE.BAD")));
+  EXPECT_TRUE(List(0).empty());
+  EXPECT_GT(Later(), 0);
+  (void)waiting;
+}
+
+TEST_F(QueueTest, AnEventWhoseControlFileIsGoneIsNamedAtBoot) {
+  const std::uint16_t lost = Later();
+  const std::uint16_t kept = Later();
+  char name[32];
+  std::snprintf(name, sizeof name, "CAS/QUEUE/E%05u.CTL", static_cast<unsigned>(lost));
+  WriteHost(name, std::string(100, '\0'));
+  Restart();
+  EXPECT_NE(driver_->BootMessage().find(std::to_string(lost)), std::string::npos);
+  EXPECT_EQ(List(0), std::vector<std::uint16_t>{kept});
+}
+
+TEST_F(QueueTest, TheLogKeepsItsLimit) {
+  WriteHost("CAS/CAS.INI", std::string("queue-limit = 2\n"));
+  Restart();
+  std::vector<std::uint16_t> sent;
+  for (int i = 0; i < 3; ++i) {
+    sent.push_back(static_cast<std::uint16_t>(SendNow({"C:\\DOC\\A.TXT"})));
+    engine_->RunUntilIdle();
+  }
+  EXPECT_EQ(List(2), (std::vector<std::uint16_t>{sent[1], sent[2]}));
+  EXPECT_TRUE(fs::exists(Host("DOC/A.TXT")));
+}
+
+TEST(EventStoreTest, HandlesWrapPastTheLastAndSkipThoseHeld) {
+  const fs::path folder = fs::temp_directory_path() / ("cas_store_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  cas::EventStore store;
+  EXPECT_EQ(store.Load(folder), "");
+  cas::Event held;
+  held.handle = store.NewHandle();
+  ASSERT_EQ(held.handle, 1);
+  ASSERT_TRUE(store.Add(held));
+  std::uint16_t handle = 0;
+  for (int i = 2; i <= cas::kLastHandle; ++i) handle = store.NewHandle();
+  EXPECT_EQ(handle, 0x7FFF);
+  EXPECT_EQ(store.NewHandle(), 2);  // 1 is still held
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace cas_test
