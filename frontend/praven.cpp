@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/environment.h"
+#include "editor/editor_window.h"
 #include "frontend/config_dialog.h"
 #include "frontend/config_store.h"
 #include "frontend/fax_menu.h"
@@ -32,6 +33,7 @@ void StartQueue() {
 
 MenuActions Actions() {
   MenuActions actions;
+  actions.editFax = editor::RunEditor;
   actions.sendFax = RunSendDialog;
   actions.scanFax = RunScanDialog;
   actions.configuration = RunConfigDialog;
