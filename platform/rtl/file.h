@@ -19,7 +19,7 @@ void SetFileMode(std::uint8_t mode);
 class File {
  public:
   explicit File(std::size_t recordSize = 128) : recordSize_(recordSize ? recordSize : 1) {}
-  File(std::string_view name, std::size_t recordSize) : File(recordSize) { Assign(name); }
+  explicit File(std::string_view name, std::size_t recordSize = 128) : File(recordSize) { Assign(name); }
   ~File();  // closes an open file
   File(const File&) = delete;
   File& operator=(const File&) = delete;
