@@ -10,6 +10,8 @@ namespace frontend {
 
 namespace {
 
+constexpr std::size_t kBaseNameLength = 8;
+
 // A base name may hold none of these; such a name is asked again.
 bool UsableBaseName(std::string_view name) { return name.find_first_of(" *.?\\") == std::string_view::npos; }
 
@@ -26,6 +28,8 @@ void AskName(pc::CountedString<255>& name, std::string_view /*pattern*/, std::st
     key = pc::kNoKey;
     std::string typed = common::TrimUpper(windows.EditFieldEx(window, 5, 1, 8, 9, name.View(), "_", key));
     if (!UsableBaseName(typed)) typed.clear();
+    // The field takes one character more than a DOS base name holds.
+    if (typed.size() > kBaseNameLength) typed.resize(kBaseNameLength);
     if (key == pc::kEsc) typed.assign(1, '*');
     name = typed;
   } while (key != pc::kEsc && name.Empty());

@@ -1,0 +1,131 @@
+#pragma once
+// PRAVEN's PC for the dialog tests: the environment over a headless screen,
+// DOS on a temporary drive C:, the clock held at 3 April 2026, 09:07:30,
+// the default configuration, and on request the CAS driver with its instant
+// engine. The driver's line runs only while the scan dialog waits for its
+// page, as the background procedure would let it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/environment.h"
+#include "frontend/config_store.h"
+#include "platform/cas/cas_driver.h"
+#include "platform/cas/event_store.h"
+#include "platform/dos/drive_map.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+#include "tests/queue/praven_pc.h"
+
+namespace frontend::testing {
+
+using queue::testing::Bytes;
+
+class DialogPc : public queue::testing::PravenPc {
+ public:
+  DialogPc() : PravenPc(true) {
+    queue::Praven().config = DefaultConfig("C:\\FAX\\");
+    common::Keyboard().GetBackgroundProc(own_);
+    // The dialog's own wait calls this one; the keyboard's chain does not.
+    queue::Praven().SavedBackgroundProc = [this] {
+      ++waitPasses_;
+      if (engine_) engine_->RunUntilIdle();
+      own_();
+    };
+    // Keys meant for after the wait are given once the wait has run.
+    common::Keyboard().SetBackgroundProc([this] {
+      if (waitPasses_ > 0 && !afterWait_.empty()) {
+        Term().PushScript(afterWait_);
+        afterWait_.clear();
+      }
+      own_();
+    });
+    Term().SetIdleLimit(std::chrono::milliseconds(300));
+    Term().OnPresent([this](const screen::CellScreen&) {
+      std::string text = Term().Text();
+      if (screens_.empty() || screens_.back() != text) screens_.push_back(std::move(text));
+    });
+  }
+  ~DialogPc() { driver_.reset(); }
+
+  void InstallCasDriver() {
+    casDrives_.Map('C', Root());
+    cas::InstallOptions options;
+    options.engine = cas::EngineChoice::kInstant;
+    cas::Installation installation = cas::InstallCasDriver(Machine(), casDrives_, options);
+    ASSERT_TRUE(installation.driver) << installation.message;
+    driver_ = std::move(installation.driver);
+    engine_ = dynamic_cast<cas::InstantEngine*>(&driver_->LineEngine());
+    ASSERT_NE(engine_, nullptr);
+  }
+
+  // Runs a dialog over keys that must all be used; keys in afterWait come
+  // once the scan's wait has run.
+  template <typename Dialog>
+  void Run(Dialog dialog, std::string_view script, std::string_view afterWait = {}) {
+    Term().PushScript(script);
+    afterWait_ = std::string(afterWait);
+    dialog();
+    EXPECT_EQ(Term().KeysLeft(), 0u) << "keys left over";
+    EXPECT_TRUE(afterWait_.empty()) << "the wait never ran";
+  }
+
+  // The driver's queue as it lies on disk.
+  std::vector<cas::Event> DriverEvents() const {
+    cas::EventStore store;
+    store.Load(Root() / "CAS" / "QUEUE");
+    return store.Events();
+  }
+
+  // The log's messages without their date and time.
+  std::vector<std::string> LogMessages() const {
+    const queue::MessageLog& log = queue::Praven().messageLog;
+    std::vector<std::string> messages;
+    for (std::size_t i = 0; i < log.lineCount; ++i) messages.push_back(log.lines[i].Str().substr(12));
+    return messages;
+  }
+  std::vector<std::string> LogMessagesStartingWith(std::string_view start) const {
+    std::vector<std::string> found;
+    for (const std::string& m : LogMessages())
+      if (m.starts_with(start)) found.push_back(m);
+    return found;
+  }
+  void ClearLog() { queue::Praven().messageLog = {}; }
+
+  // Every screen that was shown, in order; and the last one holding text.
+  const std::vector<std::string>& Screens() const { return screens_; }
+  std::string LastScreenWith(std::string_view text) const {
+    for (auto it = screens_.rbegin(); it != screens_.rend(); ++it)
+      if (it->find(text) != std::string::npos) return *it;
+    return {};
+  }
+  bool Showed(std::string_view text) const { return !LastScreenWith(text).empty(); }
+
+  template <typename Record>
+  static Bytes BytesOfRecord(const Record& record) {
+    return Bytes(pc::BytesOf(record), pc::BytesOf(record) + sizeof record);
+  }
+  template <typename Record>
+  Record ReadRecord(std::string_view dosPath) const {
+    Record record{};
+    const Bytes bytes = FileBytes(dosPath);
+    EXPECT_GE(bytes.size(), sizeof record) << dosPath;
+    if (bytes.size() >= sizeof record) std::memcpy(pc::BytesOf(record), bytes.data(), sizeof record);
+    return record;
+  }
+
+ private:
+  env::BackgroundProc own_;
+  std::string afterWait_;
+  int waitPasses_ = 0;
+  std::vector<std::string> screens_;
+  dos::DriveMap casDrives_;
+  std::unique_ptr<cas::CasDriver> driver_;
+  cas::InstantEngine* engine_ = nullptr;
+};
+
+}  // namespace frontend::testing
