@@ -86,6 +86,7 @@ TEST_F(SystemMessagesWindow, ShowsTheLastFifteenNewestAtTheBottomUntilEscOrF7) {
   ASSERT_NE(second, std::string::npos);
   ASSERT_NE(last, std::string::npos);
   EXPECT_LT(second, last);
+  pc_.Environment().Present();
   EXPECT_EQ(pc_.Term().Text().find("SYSTEM MESSAGES"), std::string::npos) << "closed on Esc";
 
   pc_.Term().PushScript("F7");
