@@ -1,0 +1,263 @@
+// The library on the real environment, headless: its refusals, its windows
+// and boxes as they show on the screen, and expanded memory on the real
+// EMS stand-in.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/environment.h"
+#include "common/expanded_memory.h"
+#include "common/windows.h"
+#include "platform/dos/dos.h"
+#include "platform/ems/ems.h"
+#include "platform/env/environment.h"
+#include "platform/screen/headless.h"
+#include "test_pc.h"
+
+namespace common {
+namespace {
+
+using testing::TempFolder;
+
+struct Headless {
+  TempFolder folder;
+  pc::Machine machine;
+  screen::HeadlessFrontEnd term;
+  env::Environment environment;
+  dos::DriveMap drives;
+
+  explicit Headless(env::EnvironmentOptions options = {}, bool installed = true)
+      : environment(term, WithShortTick(options)) {
+    term.SetIdleLimit(std::chrono::milliseconds(200));
+    drives.Map('C', folder.Path());
+    if (installed) environment.Install(machine);
+    bios::InstallBios(machine, environment.BiosDevices());
+    dos::InstallDos(machine, drives, environment.Console());
+  }
+
+  static env::EnvironmentOptions WithShortTick(env::EnvironmentOptions options) {
+    options.tick = std::chrono::milliseconds(1);
+    return options;
+  }
+
+  pc::RunResult Run(std::function<void()> main, std::string_view commandLine = "") {
+    machine.AddProgram("TEST", std::move(main));
+    return machine.Run("TEST", commandLine);
+  }
+
+  // Whatever screen shows now, as text.
+  std::string Screen() {
+    environment.Present();
+    return term.Utf8Text();
+  }
+  // The plain DOS screen, shown for the look.
+  std::string DosScreen() {
+    const bool windowsShown = !environment.DosScreenShown();
+    if (windowsShown) environment.Windows().LeaveWindowScreen();
+    std::string text = Screen();
+    if (windowsShown) environment.Windows().EnterWindowScreen();
+    return text;
+  }
+};
+
+bool Shows(const std::string& screen, std::string_view text) { return screen.find(text) != std::string::npos; }
+
+TEST(HeadlessEnvironment, WithoutTheEnvironmentEndsWithCode1) {
+  Headless h({}, false);
+  const pc::RunResult result = h.Run([] { StartCommonLibrary(); });
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(Shows(h.Screen(), "This program requiers RIXO operating environment..."));
+}
+
+TEST(HeadlessEnvironment, WithoutAModuleEndsWithCode0) {
+  struct Case {
+    env::EnvironmentOptions options;
+    const char* message;
+  } cases[] = {{{.keyboardModule = false}, "Zenta Keyboard not loaded..."},
+               {{.windowsModule = false}, "Zenta Windows not loaded..."},
+               {{.keyboardModule = false, .windowsModule = false}, "Zenta Keyboard not loaded..."}};
+  for (const Case& c : cases) {
+    Headless h(c.options);
+    bool ranOn = false;
+    const pc::RunResult result = h.Run([&] {
+      StartCommonLibrary();
+      ranOn = true;
+    });
+    EXPECT_EQ(result.exitCode, 0) << c.message;
+    EXPECT_FALSE(ranOn);
+    const std::string screen = h.Screen();
+    EXPECT_TRUE(Shows(screen, c.message)) << screen;
+    EXPECT_EQ(h.environment.SwitchLockDepth(), 0);
+  }
+}
+
+// The environment boots on the DOS screen: the program works on the window
+// screen and leaves the DOS screen behind, its windows discarded.
+TEST(HeadlessEnvironment, StartEntersTheWindowScreenAndTheEndGivesItBack) {
+  Headless h;
+  std::size_t heapAtStart = 0, heapAtEnd = 0;
+  bool windowScreenInside = false;
+  env::WindowHandle menu = nullptr;
+  h.Run([&] {
+    pc::CurrentProgram().AddExitProc([&] { heapAtEnd = pc::CurrentProgram().heap.MemAvail(); });
+    StartCommonLibrary();
+    windowScreenInside = !h.environment.DosScreenShown();
+    heapAtStart = pc::CurrentProgram().heap.MemAvail();
+    MakeWindow(menu, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
+    Windows().OpenWindow(menu);
+  });
+  EXPECT_TRUE(windowScreenInside);
+  EXPECT_TRUE(h.environment.DosScreenShown());
+  EXPECT_EQ(heapAtEnd, heapAtStart);
+  h.environment.Windows().EnterWindowScreen();
+  EXPECT_FALSE(Shows(h.Screen(), "Fax Menu"));
+}
+
+TEST(HeadlessEnvironment, MadeWindowShowsAndItsCloseGivesTheMemoryBack) {
+  Headless h;
+  h.Run([&] {
+    StartCommonLibrary();
+    const std::size_t before = pc::CurrentProgram().heap.MemAvail();
+    env::WindowHandle menu = nullptr;
+    MakeWindow(menu, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
+    Windows().OpenWindow(menu);
+    Windows().WriteAt(menu, 1, 1, "Edit fax");
+    const std::string screen = h.Screen();
+    EXPECT_TRUE(Shows(screen, "Fax Menu"));
+    EXPECT_TRUE(Shows(screen, "Edit fax"));
+    Windows().CloseWindow(menu);
+    EXPECT_FALSE(Shows(h.Screen(), "Fax Menu"));
+    EXPECT_EQ(pc::CurrentProgram().heap.MemAvail(), before);
+  });
+}
+
+TEST(HeadlessEnvironment, WindowThatCannotBeMadeIsReportedOnTheDosScreen) {
+  Headless h;
+  h.machine.SetHeapBudget(4096);
+  h.term.PushScript("Enter");
+  env::WindowHandle zero = nullptr, big = nullptr;
+  h.Run([&] {
+    StartCommonLibrary();
+    MakeWindow(zero, 48, 0, 0, 1, 30, 20, 70, 21, "Empty");
+    h.term.PushScript("Enter");
+    MakeWindow(big, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
+    const std::string dos = h.DosScreen();
+    EXPECT_TRUE(Shows(dos, "Error defining window: Empty")) << dos;
+    EXPECT_TRUE(Shows(dos, "Asked: 0")) << dos;
+    EXPECT_TRUE(Shows(dos, "Error defining window: Send Menu")) << dos;
+    EXPECT_TRUE(Shows(dos, "Asked: 6120")) << dos;
+    EXPECT_TRUE(Shows(dos, "Max  : 3280,3280")) << dos;
+  });
+  EXPECT_EQ(zero, nullptr);
+  EXPECT_EQ(big, nullptr);
+  EXPECT_EQ(h.term.KeysLeft(), 0u);
+  EXPECT_EQ(h.environment.SwitchLockDepth(), 0);
+}
+
+TEST(HeadlessEnvironment, AskKeyShowsTheQuestionUntilAListedKey) {
+  Headless h;
+  h.term.PushScript("c s F2 y");
+  std::string whileAsking;
+  char answer = 0;
+  h.Run([&] {
+    StartCommonLibrary();
+    h.term.OnPresent([&](const screen::CellScreen&) {
+      if (Shows(h.term.Utf8Text(), "Save changes?")) whileAsking = h.term.Utf8Text();
+    });
+    answer = AskKey("Verify", "Save changes? ", "ESC Y N");
+    h.term.OnPresent(nullptr);
+    EXPECT_FALSE(Shows(h.Screen(), "Save changes?"));
+  });
+  EXPECT_EQ(answer, 'Y');
+  EXPECT_TRUE(Shows(whileAsking, "Verify")) << whileAsking;
+  EXPECT_TRUE(Shows(whileAsking, "Save changes?")) << whileAsking;
+}
+
+TEST(HeadlessEnvironment, AskKeyWithAllTakesAnExtendedKeyAsEsc) {
+  Headless h;
+  h.term.PushScript("PgDn");
+  char answer = 0;
+  h.Run([&] {
+    StartCommonLibrary();
+    answer = AskKey("Error Message", "Disk full!!! ", "ALL");
+  });
+  EXPECT_EQ(answer, 27);
+}
+
+TEST(HeadlessEnvironment, ErrorBoxOnTheWindowScreenBeepsAndWaits) {
+  Headless h;
+  h.term.PushScript("x");
+  std::string whileShown;
+  h.Run([&] {
+    StartCommonLibrary();
+    h.term.OnPresent([&](const screen::CellScreen&) {
+      if (Shows(h.term.Utf8Text(), "Fax contains")) whileShown = h.term.Utf8Text();
+    });
+    const int bells = h.term.BellCount();
+    ErrorBox("Fax contains empty pages");
+    h.term.OnPresent(nullptr);
+    EXPECT_EQ(h.term.BellCount(), bells + 1);
+    EXPECT_FALSE(Shows(h.Screen(), "Fax contains empty pages"));
+  });
+  EXPECT_EQ(h.term.KeysLeft(), 0u);
+  EXPECT_TRUE(Shows(whileShown, "Error")) << whileShown;
+  EXPECT_TRUE(Shows(whileShown, "Fax contains empty pages")) << whileShown;
+  EXPECT_TRUE(Shows(whileShown, "Press any key to continue")) << whileShown;
+}
+
+TEST(HeadlessEnvironment, ErrorBoxOnTheDosScreenWritesItAndGoesOn) {
+  Headless h;
+  h.Run([&] {
+    StartCommonLibrary();
+    Windows().LeaveWindowScreen();
+    ErrorBox("Fax contains empty pages");  // no key scripted: a wait would fail the test
+    const std::string dos = h.Screen();
+    EXPECT_TRUE(Shows(dos, "************* ERROR ***************")) << dos;
+    EXPECT_TRUE(Shows(dos, "Task: TEST")) << dos;
+    EXPECT_TRUE(Shows(dos, "Message: Fax contains empty pages")) << dos;
+    EXPECT_TRUE(Shows(dos, "\n*********************************** ")) << dos;
+  });
+}
+
+// A handle the program allocated and recorded is given back at its end.
+TEST(HeadlessEnvironment, ExpandedMemoryOnTheEmsDriver) {
+  Headless h;
+  ems::EmsDriver driver;
+  driver.Install(h.machine);
+  std::uint16_t frame = 0;
+  h.Run([&] {
+    StartCommonLibrary();
+    ASSERT_TRUE(EmsAvailable());
+    frame = EmsPageFrame();
+    pc::RegisterRecord r;
+    r.SetAH(0x43);
+    r.BX = 2;
+    pc::Intr(ems::kEmsVector, r);
+    ASSERT_EQ(r.AH(), 0);
+    EmsHandleSet().Add(static_cast<std::uint8_t>(r.DX));
+    EXPECT_EQ(driver.OpenHandles(), 1u);
+  });
+  EXPECT_EQ(frame, ems::kPageFrameSegment);
+  EXPECT_EQ(driver.OpenHandles(), 0u);
+  ASSERT_EQ(driver.Calls().size(), 3u);
+  EXPECT_EQ(driver.Calls()[0].function, 0x41);
+  EXPECT_EQ(driver.Calls()[2].function, 0x45);
+}
+
+TEST(HeadlessEnvironment, NoEmsRefusesTheDriver) {
+  Headless h;
+  ems::EmsDriver driver;
+  driver.Install(h.machine);
+  bool available = true;
+  h.Run(
+      [&] {
+        StartCommonLibrary();
+        available = EmsAvailable();
+      },
+      "/NOEMS");
+  EXPECT_FALSE(available);
+  EXPECT_TRUE(driver.Calls().empty());
+}
+
+}  // namespace
+}  // namespace common
