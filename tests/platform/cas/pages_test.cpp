@@ -1,0 +1,93 @@
+// How documents become pages, and the PCX pages the device makes.
+#include <gtest/gtest.h>
+
+#include "platform/cas/documents.h"
+#include "platform/cas/packed_time.h"
+#include "platform/cas/pcx.h"
+#include "platform/pc/clock.h"
+
+namespace cas {
+namespace {
+
+std::vector<std::uint8_t> Lines(int count, const std::string& extra = "") {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "a line\r\n";
+  text += extra;
+  return {text.begin(), text.end()};
+}
+
+TEST(PagesTest, TextIsPagedByLinesAndFormFeeds) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> text;
+    std::size_t pages;
+  };
+  const std::vector<std::uint8_t> feed = [] {
+    std::vector<std::uint8_t> t = Lines(3, "\f");
+    const std::vector<std::uint8_t> more = Lines(2);
+    t.insert(t.end(), more.begin(), more.end());
+    return t;
+  }();
+  for (const Case& c : {Case{"empty", {}, 1}, Case{"one line", Lines(1), 1}, Case{"exactly a page", Lines(60), 1},
+                        Case{"a line over", Lines(61), 2}, Case{"no last newline", Lines(60, "tail"), 2},
+                        Case{"two pages", Lines(120), 2}, Case{"form feed", feed, 2},
+                        Case{"form feed at the end", Lines(3, "\f"), 1},
+                        Case{"DOS end of file", Lines(2, "\x1A" "garbage\r\n"), 1}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TextPageBytes(c.text, 60).size(), c.pages);
+  }
+  const std::vector<std::int32_t> bytes = TextPageBytes(Lines(61), 60);
+  EXPECT_EQ(bytes[0], 60 * 8);
+  EXPECT_EQ(bytes[1], 8);
+}
+
+TEST(PcxTest, EncodedPagesDecodeToTheSamePixels) {
+  Bitmap page(kFaxWidth, 40);
+  page.FillRect(0, 0, 1727, 0);        // a whole black row
+  page.FillRect(10, 5, 500, 9);        // runs longer than 63 bytes
+  for (int x = 0; x < kFaxWidth; x += 3) page.SetBlack(x, 20);  // bytes of C0h and up, alone
+  page.SetBlack(1727, 39);
+  const std::vector<std::uint8_t> bytes = EncodePcx(page, 98);
+  ASSERT_TRUE(PcxHeaderValid(bytes));
+  const std::optional<Bitmap> back = DecodePcx(bytes);
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->Width(), kFaxWidth);
+  ASSERT_EQ(back->Height(), 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < kFaxWidth; ++x) ASSERT_EQ(back->Black(x, y), page.Black(x, y)) << x << "," << y;
+  EXPECT_FALSE(DecodePcx(std::span(bytes).first(bytes.size() - 1)).has_value());
+}
+
+TEST(PcxTest, ScanSettingsShapeThePage) {
+  const Bitmap normal = ScanPage("\\C=N\\B=N\\T=L\\D=N");
+  const Bitmap fine = ScanPage("\\C=N\\B=N\\T=L\\D=F");
+  EXPECT_EQ(normal.Height(), kNormalRows);
+  EXPECT_EQ(fine.Height(), kFineRows);
+  auto ink = [](const Bitmap& b) {
+    long n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) n += b.Black(x, y);
+    return n;
+  };
+  EXPECT_LT(ink(ScanPage("\\C=N\\B=L\\T=L\\D=N")), ink(normal));
+  EXPECT_GT(ink(ScanPage("\\C=N\\B=D\\T=L\\D=N")), ink(normal));
+  EXPECT_GT(ink(ScanPage("\\C=N\\B=N\\T=H\\D=N")), ink(normal));
+}
+
+TEST(PackedTimeTest, DatesAndTimesThatNoCalendarHasGiveNothing) {
+  auto due = [](int y, int m, int d, int h = 0, int min = 0, int sec2 = 0) {
+    return DueSeconds(static_cast<std::uint16_t>(((y - 1980) << 9) | (m << 5) | d),
+                      static_cast<std::uint16_t>((h << 11) | (min << 5) | sec2));
+  };
+  EXPECT_EQ(due(2024, 2, 29, 23, 59, 29), pc::Clock::ToEpoch({2024, 2, 29, 23, 59, 58}));
+  EXPECT_EQ(due(2107, 12, 31), pc::Clock::ToEpoch({2107, 12, 31, 0, 0, 0}));
+  EXPECT_FALSE(due(2023, 2, 29));
+  EXPECT_FALSE(due(2024, 4, 31));
+  EXPECT_FALSE(due(2024, 0, 1));
+  EXPECT_FALSE(due(2024, 1, 1, 24));
+  EXPECT_FALSE(due(2024, 1, 1, 0, 0, 30));  // 60 seconds
+  EXPECT_TRUE(DueSeconds(0, 0xFFFF).has_value());  // date 0: now, whatever the time says
+}
+
+}  // namespace
+}  // namespace cas
