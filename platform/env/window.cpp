@@ -17,18 +17,28 @@ int Follow(int origin, int view, int start, int size, int extent) {
   return std::clamp(origin, 1, last);
 }
 
+// One axis of the rectangle: from first to last, both included, with the
+// frame inside them when there is room for a frame and a cell between,
+// around them when there is not (the one- and two-row boxes).
+void PlaceAxis(int first, int last, bool framed, int screenSize, int& insideFirst, int& insideLast, bool& outside) {
+  if (last < first) last = first;
+  outside = framed && last - first < 2;
+  if (framed && !outside) {
+    ++first;
+    --last;
+  }
+  const int margin = framed ? 1 : 0;
+  // A frame that would leave the screen takes a cell of the inside instead.
+  insideFirst = std::clamp(first, 1 + margin, screenSize - margin);
+  insideLast = std::clamp(last, insideFirst, screenSize - margin);
+}
+
 }  // namespace
 
 void Window::Place(int left, int top, int right, int bottom) {
-  // The rectangle is the inside; a frame takes the cells around it, so the
-  // inside gives up a cell where the frame would leave the screen.
-  const int margin = Framed() ? 1 : 0;
-  const int minLeft = 1 + margin, minTop = 1 + margin;
-  const int maxRight = screen::kColumns - margin, maxBottom = screen::kRows - margin;
-  inside.left = std::clamp(left, minLeft, maxRight);
-  inside.top = std::clamp(top, minTop, maxBottom);
-  inside.right = std::clamp(right, inside.left, maxRight);
-  inside.bottom = std::clamp(bottom, inside.top, maxBottom);
+  bool outsideColumns = false;
+  PlaceAxis(left, right, Framed(), screen::kColumns, inside.left, inside.right, outsideColumns);
+  PlaceAxis(top, bottom, Framed(), screen::kRows, inside.top, inside.bottom, box);
 }
 
 void Window::ShowRegion(int column, int row, int width, int height) {

@@ -39,6 +39,7 @@ class Window {
   int columns = 0;
   int rows = 0;
   ScreenRect inside;  // where the text area shows; the frame lies around it
+  bool box = false;   // a one- or two-row question box, its frame around the rectangle
   std::string title;
   std::string footer;
   bool open = false;
@@ -56,7 +57,8 @@ class Window {
   int ViewWidth() const { return inside.Width(); }
   int ViewHeight() const { return inside.Height(); }
 
-  // Places the window on the screen from the rectangle its maker gave.
+  // Places the window on the screen from the rectangle its maker gave
+  // (README.md tells how).
   void Place(int left, int top, int right, int bottom);
   // Moves the view the least that brings the region into it (its start
   // first when it is larger than the view).

@@ -1,0 +1,120 @@
+// Key presses from the terminal as the PC's key texts.
+#include "platform/screen/terminal_parts.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cctype>
+
+#undef lines
+#undef columns
+
+namespace curses_io {
+
+namespace {
+
+namespace scan = pc::scan;
+using pc::ExtendedKey;
+
+constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// The curses key code a terminfo capability's sequence is bound to.
+int BoundCode(const char* capability) {
+  char* sequence = tigetstr(const_cast<char*>(capability));
+  if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) return -1;
+  const int code = key_defined(sequence);
+  return code > 0 ? code : -1;
+}
+
+// The Ctrl-arrow keys have no fixed curses codes: the terminal's are looked up.
+struct CtrlCodes {
+  int left = BoundCode("kLFT5"), right = BoundCode("kRIT5"), pgUp = BoundCode("kPRV5"), pgDn = BoundCode("kNXT5");
+};
+
+const CtrlCodes& Ctrl() {
+  static const CtrlCodes codes;
+  return codes;
+}
+
+std::optional<pc::KeyText> FromCode(int code) {
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return ExtendedKey(static_cast<std::uint8_t>(scan::F1 + code - KEY_F(1)));
+  const CtrlCodes& ctrl = Ctrl();
+  if (code == ctrl.left) return ExtendedKey(scan::CtrlLeft);
+  if (code == ctrl.right) return ExtendedKey(scan::CtrlRight);
+  if (code == ctrl.pgUp) return ExtendedKey(scan::CtrlPgUp);
+  if (code == ctrl.pgDn) return ExtendedKey(scan::CtrlPgDn);
+  switch (code) {
+    case KEY_UP: return ExtendedKey(scan::Up);
+    case KEY_DOWN: return ExtendedKey(scan::Down);
+    case KEY_LEFT: return ExtendedKey(scan::Left);
+    case KEY_RIGHT: return ExtendedKey(scan::Right);
+    case KEY_HOME: case KEY_A1: return ExtendedKey(scan::Home);
+    case KEY_END: case KEY_C1: return ExtendedKey(scan::End);
+    case KEY_PPAGE: case KEY_A3: return ExtendedKey(scan::PgUp);
+    case KEY_NPAGE: case KEY_C3: return ExtendedKey(scan::PgDn);
+    case KEY_IC: return ExtendedKey(scan::Ins);
+    case KEY_DC: return ExtendedKey(scan::Del);
+    case KEY_BACKSPACE: return pc::kBackspace;
+    case KEY_ENTER: return pc::kEnter;
+    default: return std::nullopt;
+  }
+}
+
+// Esc alone, or Alt with the letter that came with it.
+pc::KeyText AfterEscape() {
+  wint_t next = 0;
+  timeout(0);
+  const int rc = wget_wch(stdscr, &next);
+  if (rc == ERR) return pc::kEsc;
+  if (rc == OK && next < 128 && std::isalpha(static_cast<int>(next))) {
+    return ExtendedKey(kLetterScan[std::toupper(static_cast<int>(next)) - 'A']);
+  }
+  // Esc, then the key on its own.
+  if (rc == KEY_CODE_YES) {
+    ungetch(static_cast<int>(next));
+  } else {
+    unget_wch(static_cast<wchar_t>(next));
+  }
+  return pc::kEsc;
+}
+
+std::optional<pc::KeyText> FromChar(wint_t ch, ToCp437 convert) {
+  switch (ch) {
+    case 27: return AfterEscape();
+    case '\r': case '\n': return pc::kEnter;
+    case 8: case 127: return pc::kBackspace;
+    case '\t': return pc::kTab;
+    default: break;
+  }
+  if (ch >= 1 && ch <= 26) return pc::CharKey(static_cast<char>(ch));
+  if (ch < 32) return std::nullopt;
+  const std::optional<std::uint8_t> b = convert(static_cast<char32_t>(ch));
+  if (!b) return std::nullopt;
+  return pc::CharKey(static_cast<char>(*b));
+}
+
+}  // namespace
+
+bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, ToCp437 convert) {
+  bool resized = false;
+  timeout(waitMs);
+  for (;;) {
+    wint_t ch = 0;
+    const int rc = wget_wch(stdscr, &ch);
+    if (rc == ERR) break;
+    std::optional<pc::KeyText> key;
+    if (rc == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) resized = true;
+      key = FromCode(static_cast<int>(ch));
+    } else if (ch != 0) {
+      key = FromChar(ch, convert);
+    }
+    if (key) keys.push_back(*key);
+    // After the first key, take only what is there already.
+    timeout(0);
+  }
+  return resized;
+}
+
+}  // namespace curses_io
