@@ -22,7 +22,7 @@ std::string DirectoryText(std::string_view path) {
 
 void AddLine(std::string& message, const std::string& line) {
   if (line.empty()) return;
-  if (!message.empty()) message += '\n';
+  if (!message.empty()) message += "\r\n";
   message += "CAS: " + line;
 }
 

@@ -40,7 +40,8 @@ class CasDriver {
   // installs nor answers.
   bool Ready() const;
   // For the DOS screen at boot: a line ("CAS: ...") for the settings and one
-  // for the queue when they could not be read as they stand; empty otherwise.
+  // for the queue when they could not be read as they stand, CR LF between
+  // lines, none at the end; empty otherwise.
   const std::string& BootMessage() const;
   const DriverSettings& Settings() const;
   Engine& LineEngine();
