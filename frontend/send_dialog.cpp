@@ -185,8 +185,12 @@ void SendFax() {
     queue::SubmitTask(send.fileList.View(), send.faxNumber.View(), send.senderName.View(),
                       send.destinationName.View(), send.sendTime.View(), send.sendDate.View());
   } else {
-    if (!JobReady(p.GroupDir.Str() + p.GroupFileName.Str())) return;
+    const std::string path = p.GroupDir.Str() + p.GroupFileName.Str();
+    if (!JobReady(path)) return;
     queue::AddLogLine("Begin send groupfile " + p.GroupFileName.Str());
+    // A file of another size is refused without a word; an answer logged
+    // after it would be an earlier call's.
+    if (!IsWholeGroupFile(path)) return;
     queue::SubmitSendRecordFile(p.GroupFileName.View());
   }
   queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
