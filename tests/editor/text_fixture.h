@@ -32,10 +32,15 @@ inline void SetLine(TextLine& line, const std::string& text) {
 }
 
 // The view shows `height` rows; the cursor ends on the first line, column 1.
+// Each line has the buffer NewLine gives for its text: capacity 15 up to 15
+// characters, 31 up to 31, and so on.
 inline void SetText(EditView& view, const std::vector<std::string>& lines, int height = 23) {
   if (!StartText(view, height + 2)) throw std::bad_alloc();
+  FreeLine(view.curLine);
+  view.topLine = view.curLine = NewLine(static_cast<int>(lines.empty() ? 0 : lines[0].size()));
+  if (!view.curLine) throw std::bad_alloc();
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0 && !InsertLineAfter(view, 1)) throw std::bad_alloc();
+    if (i > 0 && !InsertLineAfter(view, static_cast<int>(lines[i].size()))) throw std::bad_alloc();
     SetLine(*view.curLine, lines[i]);
   }
   view.topLine = view.curLine = FirstLine(view);

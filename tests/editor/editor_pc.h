@@ -1,0 +1,118 @@
+#pragma once
+// A PC for the editor's tests: DOS on a temporary folder as drive C: (the
+// document directory is C:\FAX\DOC\), the BIOS, and PRAVEN running with the
+// common library bound to the fake environment. The editor's state is set
+// up with its window made, as RunEditor does before its key loop.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/environment.h"
+#include "common/windows.h"
+#include "editor/editor_window.h"
+#include "editor/render.h"
+#include "platform/bios/bios.h"
+#include "platform/dos/dos.h"
+#include "queue/praven_data.h"
+#include "tests/editor/fake_environment.h"
+#include "tests/editor/text_fixture.h"
+
+namespace editor::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() / ("editor_test_" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int v : values) bytes += static_cast<char>(v);
+  return bytes;
+}
+
+class EditorPc {
+ public:
+  explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80) {
+    machine.SetHeapBudget(heapBudget);
+    drives.Map('C', folder.Path());
+    dos::InstallDos(machine, drives, console);
+    bios::InstallBios(machine, bios::Devices{cursor, biosKeys, speaker});
+    env.Install(machine);
+    program = &machine.NewProgram("PRAVEN", "");
+    scope.emplace(*program);
+    common::StartEnvironment();
+    std::filesystem::create_directories(DocFolder());
+    queue::Praven().DocDir = std::string_view("C:\\FAX\\DOC\\");
+    queue::Praven().ScreenRows = static_cast<std::uint8_t>(screenRows);
+    queue::Praven().ScreenColumns = static_cast<std::uint16_t>(screenColumns);
+  }
+  ~EditorPc() {
+    if (ed && ed->view.topLine) FreeText(ed->view);
+  }
+
+  // The state as RunEditor leaves it before its first key, with a text.
+  EditorState& Open(const std::vector<std::string>& lines = {""}) {
+    ed = &Editor();
+    SetUpState(*ed, common::Windows(), common::Keyboard());
+    common::MakeWindow(ed->EditorWindow, 48, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
+                       static_cast<std::uint8_t>(ed->ScreenRows), "FAX EDITOR");
+    SetText(ed->view, lines, ed->ScreenRows - 2);
+    RenderAll(*ed);
+    env.ClearCounts();
+    env.events.clear();
+    return *ed;
+  }
+
+  std::filesystem::path DocFolder() const { return folder.Path() / "FAX" / "DOC"; }
+  void WriteDoc(const std::string& name, const std::string& bytes) const {
+    std::ofstream(DocFolder() / name, std::ios::binary) << bytes;
+  }
+  std::string ReadDoc(const std::string& name) const {
+    std::ifstream in(DocFolder() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }
+
+  // Scripts the file picker in create mode to return a new name.
+  void PickNewName(const std::string& base) {
+    env.choices.push_back({0, pc::kEnter});
+    env.fields.push_back({base, pc::kEnter});
+  }
+  void CancelPicker() { env.choices.push_back({0, pc::kEsc}); }
+  bool Saw(std::string_view event) const {
+    for (const std::string& e : env.events) {
+      if (e == event) return true;
+    }
+    return false;
+  }
+
+  TempFolder folder;
+  pc::Machine machine;
+  dos::DriveMap drives;
+  dos::BufferConsole console;
+  bios::CursorState cursor;
+  bios::ScriptedKeySource biosKeys;
+  bios::RecordingSpeaker speaker;
+  FakeEnvironment env;
+  pc::ProgramContext* program = nullptr;
+  std::optional<pc::ProgramScope> scope;
+  EditorState* ed = nullptr;
+};
+
+}  // namespace editor::testing

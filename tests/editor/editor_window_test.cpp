@@ -1,0 +1,134 @@
+#include "editor/editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "queue/message_log.h"
+#include "tests/editor/editor_pc.h"
+
+namespace editor {
+namespace {
+
+using testing::Bytes;
+using testing::EditorPc;
+
+const pc::KeyText kAltX = pc::ExtendedKey(pc::scan::AltX);
+
+std::vector<std::string> Without(std::vector<std::string> events, std::string_view prefix) {
+  std::erase_if(events, [&](const std::string& e) { return e.starts_with(prefix); });
+  return events;
+}
+
+TEST(EditorWindow, EscOpensTheMenuAndEscClosesIt) {
+  EditorPc pc;
+  pc.env.keys = {pc::kEsc, kAltX};
+  pc.env.choices.push_back({0, pc::kEsc});
+  pc.env.yesNo.push_back(true);
+  RunEditor();
+  EXPECT_EQ(Without(pc.env.events, "Title"),
+            (std::vector<std::string>{"Open FAX EDITOR", "Open Editor Menu", "Choose Editor Menu at 0",
+                                      "Close Editor Menu", "AskYesNo Quit Editor?", "Close FAX EDITOR"}));
+  EXPECT_TRUE(pc.env.windows.empty());
+  EXPECT_EQ(pc.program->heap.MemAvail(), pc.program->heap.Budget());
+}
+
+TEST(EditorWindow, TheMenuListsItsSixItemsOverTheEditorWindow) {
+  EditorPc pc;
+  pc.env.keys = {pc::kEsc, kAltX};
+  pc.env.choices.push_back({0, pc::kEsc});
+  pc.env.yesNo.push_back(true);
+  std::vector<std::string> rows;
+  pc.env.onChoose = [&](const testing::FakeEnvironment::Window& menu) {
+    for (const auto& [row, text] : menu.rows) rows.push_back(text);
+    ASSERT_EQ(pc.env.windows.size(), 2u);
+    EXPECT_EQ(pc.env.windows[0].title, "FAX EDITOR");
+    EXPECT_EQ(pc.env.windows[0].right, 80);
+    EXPECT_EQ(pc.env.windows[0].bottom, 25);
+    EXPECT_EQ(menu.right, 78);
+    EXPECT_EQ(menu.bottom, 9);
+  };
+  RunEditor();
+  EXPECT_EQ(rows, (std::vector<std::string>{"Open      F3", "New         ", "Add File    ", "Save      F2",
+                                            "Save as..   ", "Exit   Alt-X"}));
+}
+
+TEST(EditorWindow, CancelledOpenKeepsTheMenuOnItsItem) {
+  EditorPc pc;
+  pc.env.keys = {pc::CharKey('a'), pc::kEsc, pc::kEsc, kAltX, pc::CharKey('N')};
+  // Open, Esc in the save question: the menu asks again on the same item.
+  pc.env.choices = {{0, pc::kEnter}, {0, pc::kEsc}};
+  pc.env.yesNo.push_back(true);
+  RunEditor();
+  const std::vector<std::string> events = Without(pc.env.events, "Title");
+  const std::vector<std::string> expected = {"Open FAX EDITOR",
+                                             "Open Editor Menu",
+                                             "Choose Editor Menu at 0",
+                                             "Open Verify",
+                                             "Verify: Save new file (Y/N)? ",
+                                             "Close Verify",
+                                             "Choose Editor Menu at 0",
+                                             "Close Editor Menu",
+                                             "Open Verify",
+                                             "Verify: Save new file (Y/N)? ",
+                                             "Close Verify",
+                                             "AskYesNo Quit Editor?",
+                                             "Close FAX EDITOR"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(EditorWindow, MenuOpenWithAnEmptyNameStaysOnItsItem) {
+  EditorPc pc;
+  pc.env.keys = {pc::kEsc, kAltX};
+  pc.env.choices = {{2, pc::kEnter}, {0, pc::kEsc}, {2, pc::kEsc}};  // Add File, Esc in the list
+  pc.env.yesNo.push_back(true);
+  RunEditor();
+  EXPECT_NE(std::find(pc.env.events.begin(), pc.env.events.end(), "Choose Files at 0"), pc.env.events.end());
+  EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "Choose Editor Menu at 2"), 1);
+}
+
+TEST(EditorWindow, QuitAnsweredNoGoesBackToEditing) {
+  EditorPc pc;
+  pc.env.keys = {kAltX, pc::CharKey('A'), pc::CharKey('\xFF'), pc::ExtendedKey(pc::scan::F2), kAltX};
+  pc.env.yesNo = {false, true};
+  pc.PickNewName("OUT");
+  RunEditor();
+  EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Bytes({'A', 0xFF, 26, 26}));
+  EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "AskYesNo Quit Editor?"), 2);
+  EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
+  const auto title = std::find(pc.env.events.begin(), pc.env.events.end(), "Title Workfile: OUT.TXT");
+  EXPECT_NE(title, pc.env.events.end());
+}
+
+TEST(EditorWindow, F7ShowsTheMessagesWithTheMemoryTrace) {
+  EditorPc pc(70000);
+  pc.env.keys = {pc::ExtendedKey(pc::scan::F7), pc::kEsc, kAltX};
+  pc.env.yesNo.push_back(true);
+  std::string shown;
+  pc.env.onKey = [&] {
+    if (shown.empty()) shown = pc.env.Row("SYSTEM MESSAGES", 1);
+  };
+  RunEditor();
+  EXPECT_TRUE(pc.Saw("Close SYSTEM MESSAGES"));
+  // Over 32767 bytes free: the figures go out as negative 16-bit numbers.
+  EXPECT_TRUE(std::regex_search(shown, std::regex(R"(^\d\d-\d\d/\d\d:\d\d MEM Scrivo: -\d+ -\d+ )"))) << shown;
+}
+
+TEST(EditorWindow, NoRoomForTheWindowLeavesAtOnce) {
+  EditorPc pc(3000);
+  RunEditor();
+  EXPECT_NE(pc.console.Output().find("Error defining window: FAX EDITOR"), std::string::npos);
+  EXPECT_TRUE(pc.env.events.empty());
+}
+
+TEST(EditorWindow, NoRoomForTheFirstLineLeavesAfterTheMessage) {
+  EditorPc pc(4656 + 256);  // the window's record and cells, and a little
+  pc.env.keys = {pc::kEnter};
+  RunEditor();
+  EXPECT_TRUE(pc.Saw("Unmade window: No more memory available !!! "));
+  EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
+  EXPECT_TRUE(pc.env.keys.empty());
+}
+
+}  // namespace
+}  // namespace editor

@@ -1,0 +1,164 @@
+#include "editor/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/editor/editor_pc.h"
+
+namespace editor {
+namespace {
+
+using testing::Bytes;
+using testing::EditorPc;
+using testing::TextOf;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kFile = "C:\\FAX\\DOC\\LETTER.TXT";
+
+TEST(TextFile, WritesLinesWithoutTrailingSpacesAndTwoEndBytes) {
+  struct Case {
+    Lines text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{"AB", "C"}, Bytes({65, 66, 13, 10, 67, 26, 26})},
+      {{"AB", "", "C"}, Bytes({65, 66, 13, 10, 13, 10, 67, 26, 26})},
+      {{""}, Bytes({26, 26})},
+      {{"A  ", "  "}, Bytes({65, 13, 10, 26, 26})},
+      {{"\tx\x80\xFF"}, Bytes({9, 'x', 0x80, 0xFF, 26, 26})},
+  };
+  for (const Case& c : cases) {
+    EditorPc pc;
+    EditorState& ed = pc.Open(c.text);
+    EXPECT_TRUE(WriteLines(kFile, FirstLine(ed.view)));
+    EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), c.bytes);
+  }
+}
+
+TEST(TextFile, LoadsBytesAsTheyStand) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines text;
+  };
+  const Case cases[] = {
+      {"13 is skipped anywhere", Bytes({65, 13, 13, 10, 66}), {"A", "B"}},
+      {"26 ends the text", Bytes({65, 10, 66, 26, 67, 10, 68}), {"A", "B"}},
+      {"tabs and high codes stay", Bytes({9, 0x80, 0xB3, 0xFF, 10, 9}), {"\t\x80\xB3\xFF", "\t"}},
+      {"an empty file", "", {""}},
+      {"a last line end", Bytes({65, 13, 10}), {"A", ""}},
+  };
+  for (const Case& c : cases) {
+    EditorPc pc;
+    EditorState& ed = pc.Open();
+    pc.WriteDoc("LETTER.TXT", c.bytes);
+    EXPECT_TRUE(LoadFile(ed, kFile)) << c.what;
+    EXPECT_EQ(TextOf(ed.view), c.text) << c.what;
+    EXPECT_TRUE(ed.Modified);
+  }
+}
+
+TEST(TextFile, RoundTripKeepsEveryByteAcrossBlocks) {
+  EditorPc pc;
+  EditorState& ed = pc.Open();
+  std::string bytes;
+  for (int line = 0; line < 300; ++line) {
+    for (int i = 0; i < line % 37; ++i) bytes += static_cast<char>(i % 2 ? 9 : 128 + (line + i) % 128);
+    bytes += 'x';
+    if (line < 299) bytes += "\r\n";
+  }
+  bytes += Bytes({26, 26});
+  pc.WriteDoc("LETTER.TXT", bytes);
+  ASSERT_TRUE(LoadFile(ed, kFile));
+  EXPECT_EQ(ed.view.curLine, FirstLine(ed.view));
+  EXPECT_EQ(ed.view.row, 1);
+  EXPECT_TRUE(WriteLines("C:\\FAX\\DOC\\COPY.TXT", FirstLine(ed.view)));
+  EXPECT_EQ(pc.ReadDoc("COPY.TXT"), bytes);
+}
+
+TEST(TextFile, LoadingIntoATextStartsBelowTheCursorAtItsColumn) {
+  EditorPc pc;
+  EditorState& ed = pc.Open({"one", "two"});
+  ed.view.col = 3;
+  pc.WriteDoc("LETTER.TXT", "AB\r\nC");
+  EXPECT_TRUE(LoadFile(ed, kFile));
+  EXPECT_EQ(TextOf(ed.view), (Lines{"one", "  AB", "C", "two"}));
+  EXPECT_EQ(ed.view.curLine, testing::LineAt(ed.view, 2));
+  EXPECT_EQ(ed.view.col, 3);
+  EXPECT_EQ(ed.view.row, 2);
+}
+
+TEST(TextFile, ALineOfTheLargestSizeLoadsAndOneMoreStopsTheLoad) {
+  for (int extra : {0, 1}) {
+    EditorPc pc;
+    EditorState& ed = pc.Open();
+    pc.WriteDoc("LETTER.TXT", "A\r\n" + std::string(32751 + extra, 'x') + "\r\nB");
+    pc.env.keys.push_back(pc::kEnter);
+    EXPECT_EQ(LoadFile(ed, kFile), extra == 0);
+    EXPECT_EQ(pc.Saw("Error Message: File too big! Partial file read !!! "), extra == 1);
+    const Lines text = TextOf(ed.view);
+    ASSERT_EQ(text.size(), extra == 0 ? 3u : 2u);
+    EXPECT_EQ(text[1], std::string(32751, 'x'));
+  }
+}
+
+TEST(TextFile, RunningOutOfMemoryKeepsWhatWasRead) {
+  EditorPc pc(48 * 1024);
+  EditorState& ed = pc.Open();
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  pc.WriteDoc("LETTER.TXT", bytes);
+  pc.env.keys.push_back(pc::kEnter);
+  EXPECT_FALSE(LoadFile(ed, kFile));
+  // What the line store leaves free is too little for the box's window:
+  // the message goes the way MakeWindow reports its own failure.
+  EXPECT_TRUE(pc.Saw("Unmade window: File too big! Partial file read !!! "));
+  EXPECT_NE(pc.console.Output().find("Error defining window: Error Message"), std::string::npos);
+  const Lines text = TextOf(ed.view);
+  ASSERT_GT(text.size(), 100u);
+  ASSERT_LT(text.size(), 2000u);
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) ASSERT_EQ(text[i], "line " + std::to_string(i));
+  EXPECT_EQ(ed.view.curLine, FirstLine(ed.view));
+  EXPECT_TRUE(ed.Modified);
+}
+
+TEST(TextFile, IOMessages) {
+  EXPECT_EQ(IOMessage(3).View(), "File is not open for output!!! ");
+  EXPECT_EQ(IOMessage(5).View(), "Read error or directory not found!!! ");
+  EXPECT_EQ(IOMessage(0xF1).View(), "Directory is full!!! ");
+  EXPECT_EQ(IOMessage(0xFF).View(), "File has disappeared!!! ");
+  EXPECT_EQ(IOMessage(7).View(), "Fatal Error !!! ");
+}
+
+TEST(TextFile, ACreateThatFailsShowsItsMessageAndWritesNothing) {
+  EditorPc pc;
+  EditorState& ed = pc.Open({"AB"});
+  pc.env.keys.push_back(pc::kEnter);
+  EXPECT_FALSE(WriteLines("C:\\NOSUCH\\LETTER.TXT", FirstLine(ed.view)));
+  EXPECT_TRUE(pc.Saw("Error Message: File is not open for output!!! "));
+}
+
+TEST(TextFile, AFailedSaveLeavesTheOldFileWhole) {
+  EditorPc pc;
+  EditorState& ed = pc.Open({"NEW TEXT"});
+  pc.WriteDoc("LETTER.TXT", "OLD TEXT");
+  std::filesystem::permissions(pc.DocFolder() / "LETTER.TXT", std::filesystem::perms::owner_read);
+  pc.env.keys.push_back(pc::kEnter);
+  EXPECT_FALSE(WriteLines(kFile, FirstLine(ed.view)));
+  EXPECT_TRUE(pc.Saw("Error Message: Read error or directory not found!!! "));
+  EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), "OLD TEXT");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pc.DocFolder()), {}), 1);
+}
+
+TEST(TextFile, ASaveReplacesTheFileAndLeavesNoScratchBehind) {
+  EditorPc pc;
+  EditorState& ed = pc.Open({"NEW"});
+  pc.WriteDoc("LETTER.TXT", "OLD TEXT THAT IS LONGER");
+  EXPECT_TRUE(WriteLines(kFile, FirstLine(ed.view)));
+  EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), "NEW" + Bytes({26, 26}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pc.DocFolder()), {}), 1);
+}
+
+}  // namespace
+}  // namespace editor
