@@ -100,7 +100,8 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndTheFooter) {
   std::string shown;
   pc_.Term().OnPresent([&](const screen::CellScreen&) {
     const std::string text = pc_.Term().Text();
-    if (text.find("Fax Configuration") != std::string::npos) shown = text;
+    const bool asking = text.find("Back to fax menu?") != std::string::npos;
+    if (text.find("Fax Configuration") != std::string::npos && !asking) shown = text;
   });
   Run("Esc y");
   for (const char* text : {"Sender Name        : ", "Dialing            : Tone", "Accesscode pause   : 0 Seconds",
