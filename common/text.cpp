@@ -75,6 +75,7 @@ std::string PadText(std::string_view text, std::int16_t width, std::uint8_t mode
 std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement,
                        std::int16_t& count) {
   std::string out(Cut(text));
+  search = Cut(search);
   if (search.empty()) return out;
   replacement = Cut(replacement);
   // A replacement that holds the search text would be found again at once.
@@ -93,6 +94,7 @@ std::string ReplaceAll(std::string_view text, std::string_view search, std::stri
 
 std::string NextListItem(std::string_view list, std::string_view separator, std::uint8_t& position) {
   list = Cut(list);
+  separator = Cut(separator);
   const std::size_t length = list.size();
   const std::size_t sepLength = separator.size();
   const std::size_t p = position;
