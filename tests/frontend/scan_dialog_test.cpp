@@ -1,0 +1,147 @@
+// The scan dialog in the headless environment, with the CAS driver's instant
+// engine or with a stand-in on INT 2Fh that answers as each case needs.
+#include "frontend/scan_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "queue/control_file.h"
+#include "tests/frontend/dialog_pc.h"
+
+namespace frontend {
+namespace {
+
+using testing::Bytes;
+using testing::DialogPc;
+
+constexpr const char* kIni = "C:\\FAX\\PRAVEN.INI";
+constexpr const char* kScanRow = "Down Down Down Down Down ";
+
+// A driver that knows the receive queue's newest handle and answers the
+// move as told; it keeps the paths it was asked to move to.
+struct StandInDriver {
+  std::uint16_t newest = 3;        // what find first reports
+  std::uint16_t afterSubmit = 3;   // newest once the task was taken
+  std::int16_t submitAnswer = 7;
+  std::int16_t moveAnswer = -770;  // "File not found"
+  std::vector<std::string> movePaths;
+};
+
+class ScanDialogTest : public ::testing::Test {
+ protected:
+  ScanDialogTest() {
+    queue::ConfigRecord file = queue::Praven().config;
+    file.senderName = std::string_view("FROM FILE");
+    pc_.MakeFile(kIni, DialogPc::BytesOfRecord(file));
+  }
+  void Run(std::string_view script, std::string_view afterWait = {}) { pc_.Run(RunScanDialog, script, afterWait); }
+  void InstallStandIn() {
+    pc_.InstallRecordingDriver([this](pc::RegisterRecord& regs) {
+      switch (regs.AL()) {
+        case 0x00: regs.AX = 0x00FF; break;
+        case 0x01:
+          regs.AX = static_cast<std::uint16_t>(standIn_.submitAnswer);
+          if (standIn_.submitAnswer > 0) standIn_.newest = standIn_.afterSubmit;
+          break;
+        case 0x05: regs.AX = 0; regs.BX = standIn_.newest; break;
+        case 0x14:
+          standIn_.movePaths.push_back(pc_.Machine().Memory().ReadZ(regs.DS, regs.DX));
+          regs.AX = static_cast<std::uint16_t>(standIn_.moveAnswer);
+          break;
+        default: regs.AX = 0; break;
+      }
+    });
+  }
+  std::string Shown() const { return pc_.LastScreenWith("Scan documents from LUMIS 7"); }
+
+  DialogPc pc_;
+  StandInDriver standIn_;
+};
+
+TEST_F(ScanDialogTest, OpeningReadsTheConfigurationAndShowsItsSettings) {
+  Run("Esc n Esc y");
+  EXPECT_EQ(queue::Praven().config.senderName.View(), "FROM FILE");
+  EXPECT_EQ(queue::Praven().config.taskKind, 3);
+  // A new PRAVEN.INI has no settings text: no letter is known.
+  const std::string shown = Shown();
+  for (const char* text : {"Contrast         : Hight ", "Bright           : Dark  ", "Tone             : Quick   ",
+                           "Density          : Fine  ", "Scan to FileName :", "SCAN FAX",
+                           "<ESC>-Quit  <F2>-Save  <F8>-Files"}) {
+    EXPECT_NE(shown.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(ScanDialogTest, SpaceChangesASettingAndF2SavesThemWithTaskKindThree) {
+  // Enter changes nothing; Space twice takes the tone from Quick round to
+  // Halftone, once the density from Fine to Normal.
+  Run("Enter Down Enter Down Space Space Down Space Down Enter Up Up Up Up Enter F2 y Esc y");
+  const auto saved = pc_.ReadRecord<queue::ConfigRecord>(kIni);
+  EXPECT_EQ(saved.scanSettings.View(), "\\C=H\\B=D\\T=H\\D=N");
+  EXPECT_EQ(saved.taskKind, 3);
+  EXPECT_EQ(saved.senderName.View(), "FROM FILE");
+  EXPECT_EQ(pc_.FileBytes(kIni), DialogPc::BytesOfRecord(queue::Praven().config));
+  EXPECT_NE(Shown().find("Tone             : Halftone"), std::string::npos);
+}
+
+TEST_F(ScanDialogTest, ScannedPageIsMovedIntoTheDocumentDirectory) {
+  pc_.InstallCasDriver();
+  Run(std::string("F8 Enter \"page1\" Enter ") + kScanRow + "Enter Enter", "Esc y");
+  const auto page = pc_.FileBytes("C:\\FAX\\DOC\\PAGE1.PCX");
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page[0], 0x0A);  // a PCX header
+  const auto log = pc_.LogMessages();
+  const auto at = std::find(log.begin(), log.end(), "Event handle Nr. of previous received 0");
+  ASSERT_NE(at, log.end());
+  ASSERT_GE(log.end() - at, 5);
+  EXPECT_TRUE(at[1].starts_with("CasSubMitTask code: 1 ")) << at[1];
+  EXPECT_EQ(at[2], "0001");
+  EXPECT_EQ(at[3], "File moved successful !!!");
+  EXPECT_EQ(at[4], "Event handle nr. of scan file 2");
+  EXPECT_TRUE(pc_.Showed("Put document into LUMIS 7 document feeder, Press Enter"));
+  EXPECT_TRUE(pc_.Showed("Busy to scan, moment please"));
+  EXPECT_NE(Shown().find("Scan to FileName : PAGE1.PCX"), std::string::npos);
+}
+
+TEST_F(ScanDialogTest, ScanWithoutANameLetsTheDriverNameThePageAndLogsAFailedMove) {
+  InstallStandIn();
+  standIn_.afterSubmit = 4;
+  const Bytes fileBefore = pc_.FileBytes(kIni);
+  Run(std::string(kScanRow) + "Enter Enter", "Esc y");
+  EXPECT_EQ(standIn_.movePaths, (std::vector<std::string>{"C:\\FAX\\DOC\\", ""}));
+  const auto log = pc_.LogMessages();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[log.size() - 5], "Event handle Nr. of previous received 3");
+  EXPECT_EQ(log[log.size() - 3], "0007");
+  EXPECT_EQ(log[log.size() - 2], "Error MoveRfile: File not found");
+  EXPECT_EQ(log[log.size() - 1], "Event handle nr. of scan file 4");
+  // The task: kind 3, the settings as its dial string, no destination.
+  const auto task = pc_.ReadRecord<queue::ControlFileHeader>("C:\\FAX\\DOC\\ECFFTR.REC");
+  EXPECT_EQ(task.taskKind, 3);
+  EXPECT_STREQ(task.dialString, "\\C=H\\B=D\\T=Q\\D=F");
+  EXPECT_EQ(task.destinationName[0], '\0');
+  // A scan changes the settings in memory only.
+  EXPECT_EQ(pc_.FileBytes(kIni), fileBefore);
+  EXPECT_EQ(queue::Praven().config.scanSettings.View(), "\\C=H\\B=D\\T=Q\\D=F");
+}
+
+TEST_F(ScanDialogTest, RefusedTaskGivesNoPromptAndTheDialogGoesOn) {
+  InstallStandIn();
+  standIn_.submitAnswer = -521;
+  Run(std::string(kScanRow) + "Enter Esc y");
+  EXPECT_EQ(pc_.LogMessages().back(), "Communication board is busy");
+  EXPECT_FALSE(pc_.Showed("Press Enter"));
+}
+
+TEST_F(ScanDialogTest, KeyDuringTheWaitAsksAndYesLeavesTheDialog) {
+  InstallStandIn();  // the page never comes
+  Run(std::string(kScanRow) + "Enter Enter n y");
+  EXPECT_TRUE(pc_.Showed("Abort scan"));
+  EXPECT_TRUE(pc_.LogMessagesStartingWith("Event handle nr. of scan file").empty());
+  EXPECT_TRUE(standIn_.movePaths.empty());
+}
+
+}  // namespace
+}  // namespace frontend
