@@ -54,6 +54,20 @@ class EnvTest : public ::testing::Test {
     return w;
   }
 
+  // Keeps the screen as it is each time a program waits for a key.
+  void WatchScreens() {
+    BackgroundProc previous;
+    Keyboard().GetBackgroundProc(previous);
+    Keyboard().SetBackgroundProc([this, previous] {
+      seen_.push_back(term_.Screen());
+      previous();
+    });
+  }
+  std::string SeenRow(std::size_t wait, int row) const { return seen_.at(wait).RowText(row - 1); }
+  std::uint8_t SeenAttribute(std::size_t wait, int row, int column) const {
+    return seen_.at(wait).At(row - 1, column - 1).attribute;
+  }
+
   WindowOps& Windows() { return environment_.Windows(); }
   KeyboardOps& Keyboard() { return environment_.Keyboard(); }
 
@@ -78,6 +92,7 @@ class EnvTest : public ::testing::Test {
   pc::ProgramContext* program_;
   pc::ProgramScope scope_;
   std::vector<WindowRecord*> disposed_;
+  std::vector<screen::CellScreen> seen_;
 };
 
 }  // namespace env::testing
