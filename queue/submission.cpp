@@ -120,14 +120,25 @@ void SubmitTask(std::string_view fileList, std::string_view dialString, std::str
   }
   std::string dial = Cut(dialString, kTextCapacity);
   if (taskKind == kTaskSend) dial = DialNumber(dial);
+  // A number cut to fit its field would dial somebody else.
+  if (dial.size() >= sizeof(ControlFileHeader::dialString)) {
+    AddLogLine("Error fax number too long!!! " + dial);
+    return;
+  }
 
   const std::vector<std::string> items = ListItems(list);
   const bool itemsNameDocDir = list.find(docDir) != std::string::npos;
   std::vector<FileTransferRecord> records;
   for (const std::string& item : items) {
+    const std::string path = itemsNameDocDir ? item : docDir + item;
+    // A path cut to fit its field would send another file.
+    if (path.size() >= sizeof(FileTransferRecord::path)) {
+      AddLogLine("Error file name too long!!! " + path);
+      return;
+    }
     auto record = ZeroRecord<FileTransferRecord>();
     record.fileType = taskKind;
-    PutFieldText(record.path, itemsNameDocDir ? item : docDir + item);
+    PutFieldText(record.path, path);
     records.push_back(record);
   }
   const ControlFileHeader header =

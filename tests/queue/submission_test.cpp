@@ -150,13 +150,23 @@ TEST_F(SubmitTaskTest, AScanNeedsNoDocumentAndKeepsItsSettingsText) {
 
 TEST_F(SubmitTaskTest, TextsLongerThanTheirFieldsAreCutBeforeTheZero) {
   const std::string name(40, 'N');
-  SubmitTask("A.TXT", std::string(60, '9'), name, name, "", "");
+  SubmitTask("A.TXT", std::string(43, '9'), name, name, "", "");
   const Bytes bytes = ControlBytes();
   EXPECT_EQ(FieldText(Header().dialString), "T0," + std::string(43, '9'));
   EXPECT_EQ(bytes[12 + 46], 0);
   EXPECT_EQ(FieldText(Header().destinationName), std::string(31, 'N'));
   EXPECT_EQ(bytes[239 + 31], 0);
   EXPECT_EQ(bytes[271 + 31], 0);
+}
+
+TEST_F(SubmitTaskTest, ANumberOrPathTooLongForItsFieldIsRefusedNotCut) {
+  SubmitTask("A.TXT", std::string(44, '9'), "ME", "YOU", "", "");
+  EXPECT_EQ(LastLogMessage().rfind("Error fax number too long!!! T0,999", 0), 0u) << LastLogMessage();
+  const std::string longName = "C:\\FAX\\DOC\\" + std::string(70, 'X');
+  SubmitTask("A.TXT " + longName, "1", "ME", "YOU", "", "");
+  EXPECT_EQ(LastLogMessage().rfind("Error file name too long!!! C:\\FAX\\DOC\\XXX", 0), 0u) << LastLogMessage();
+  EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00, 0x00}));
+  EXPECT_FALSE(std::filesystem::exists(pc_.Host(kControlFile)));
 }
 
 TEST_F(SubmitTaskTest, AControlFileThatCannotBeWrittenIsNotSubmitted) {
