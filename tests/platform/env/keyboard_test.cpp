@@ -1,0 +1,136 @@
+#include "platform/bios/bios.h"
+#include "tests/platform/env/env_fixture.h"
+
+namespace env::testing {
+namespace {
+
+using KeyboardTest = EnvTest;
+
+TEST_F(KeyboardTest, ChainRunsWhileReadKeyTextWaits) {
+  std::vector<std::string> ran;
+  BackgroundProc own;
+  Keyboard().GetBackgroundProc(own);
+  Keyboard().SetBackgroundProc([&, own] {
+    ran.push_back("first");
+    own();
+  });
+  BackgroundProc first;
+  Keyboard().GetBackgroundProc(first);
+  Keyboard().SetBackgroundProc([&, first] {
+    ran.push_back("second");
+    first();
+  });
+  term_.PushScript("Idle Idle x");
+  KeyText key;
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(key, pc::CharKey('x'));
+  // Once for each wait: the key came with the second.
+  EXPECT_EQ(ran, (std::vector<std::string>{"second", "first", "second", "first"}));
+}
+
+TEST_F(KeyboardTest, ChainRunsOnceEvenWhenAKeyIsWaiting) {
+  int runs = 0;
+  Keyboard().SetBackgroundProc([&] { ++runs; });
+  term_.PushScript("a b");
+  KeyText key;
+  Keyboard().ReadKeyText(key);
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(key, pc::CharKey('b'));
+}
+
+TEST_F(KeyboardTest, EmptyProcedurePutsTheEnvironmentsOwnBack) {
+  BackgroundProc own;
+  Keyboard().GetBackgroundProc(own);
+  Keyboard().SetBackgroundProc([] {});
+  Keyboard().SetBackgroundProc(nullptr);
+  BackgroundProc now;
+  Keyboard().GetBackgroundProc(now);
+  ASSERT_TRUE(now);
+  int served = 0;
+  environment_.SetOutsideService([&] { ++served; });
+  now();
+  EXPECT_EQ(served, 1);
+}
+
+TEST_F(KeyboardTest, OutsideServiceWaitsWhileSwitchingIsLocked) {
+  int served = 0;
+  environment_.SetOutsideService([&] { ++served; });
+  EnvServiceTable& services = environment_.Services();
+  services.LockSwitching();
+  services.LockSwitching();
+  term_.PushScript("a");
+  KeyText key;
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(served, 0);
+  services.UnlockSwitching();
+  term_.PushScript("b");
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(served, 0);
+  services.UnlockSwitching();
+  services.UnlockSwitching();  // one too many stays at zero
+  EXPECT_EQ(environment_.SwitchLockDepth(), 0);
+  term_.PushScript("c");
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(served, 1);
+}
+
+TEST_F(KeyboardTest, KeyWaitInsideTheChainDoesNotEnterItAgain) {
+  int depth = 0, deepest = 0, served = 0;
+  environment_.SetOutsideService([&] { ++served; });
+  BackgroundProc own;
+  Keyboard().GetBackgroundProc(own);
+  Keyboard().SetBackgroundProc([&, own] {
+    deepest = std::max(deepest, ++depth);
+    KeyText inner;
+    if (depth == 1) Keyboard().ReadKeyText(inner);  // an error box of a poll
+    --depth;
+    own();
+  });
+  term_.PushScript("i o");
+  KeyText key;
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(deepest, 1);
+  EXPECT_EQ(served, 1);  // at the chain's end, not in the wait inside it
+  EXPECT_EQ(key, pc::CharKey('o'));
+}
+
+TEST_F(KeyboardTest, ScriptThatRanOutFailsTheWait) {
+  term_.SetIdleLimit(std::chrono::milliseconds(5));
+  KeyText key;
+  EXPECT_THROW(Keyboard().ReadKeyText(key), screen::KeysExhausted);
+}
+
+TEST_F(KeyboardTest, BiosSeesTheSameKeysWithoutTakingThem) {
+  bios::InstallBios(machine_, environment_.BiosDevices());
+  bios::KeySource& keys = environment_.BiosDevices().keys;
+  EXPECT_FALSE(keys.KeyWaiting());
+  term_.PushScript("F2 a");
+  EXPECT_EQ(keys.PeekKey(), bios::KeyWord(pc::scan::F2, 0));
+  EXPECT_EQ(keys.PeekKey(), bios::KeyWord(pc::scan::F2, 0));
+  KeyText key;
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(key, pc::ExtendedKey(pc::scan::F2));
+  EXPECT_EQ(keys.ReadKey(), bios::KeyWord(0, 'a'));
+}
+
+TEST_F(KeyboardTest, SpeakerRingsTheBell) {
+  bios::Speaker& speaker = environment_.BiosDevices().speaker;
+  speaker.Sound(400);
+  speaker.NoSound();
+  EXPECT_EQ(term_.BellCount(), 1);
+}
+
+TEST_F(KeyboardTest, ScreenIsPresentedBeforeEachWait) {
+  WindowHandle w = MakeOpen(10, 1, 5, 5, 20, 7, "");
+  Windows().WriteAt(w, 1, 1, "before");
+  term_.PushScript("a");
+  KeyText key;
+  const int presents = term_.PresentCount();
+  Keyboard().ReadKeyText(key);
+  EXPECT_GT(term_.PresentCount(), presents);
+  EXPECT_EQ(term_.Line(6).substr(5, 6), "before");
+}
+
+}  // namespace
+}  // namespace env::testing
