@@ -10,9 +10,23 @@
 #include <vector>
 
 #include "platform/screen/cp437.h"
+#include "platform/screen/key_stream.h"
 #include "platform/screen/terminal_parts.h"
 
 namespace screen {
+
+namespace {
+
+std::optional<pc::KeyText> DecodeEscape(std::string_view sequence) {
+  KeyStreamDecoder decoder;
+  decoder.Feed(sequence);
+  decoder.Finish();
+  return decoder.Next();
+}
+
+constexpr curses_io::KeyDecoders kDecoders{&UnicodeToCp437, &DecodeEscape};
+
+}  // namespace
 
 struct TerminalFrontEnd::State {
   std::deque<pc::KeyText> pending;
@@ -23,7 +37,7 @@ struct TerminalFrontEnd::State {
   void Draw(bool all);
   void CheckSize();
   void Pump(int waitMs) {
-    if (curses_io::ReadKeys(waitMs, pending, &UnicodeToCp437)) Draw(true);
+    if (curses_io::ReadKeys(waitMs, pending, kDecoders)) Draw(true);
   }
 };
 

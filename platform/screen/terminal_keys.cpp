@@ -5,6 +5,7 @@
 #include <term.h>
 
 #include <cctype>
+#include <string>
 
 #undef lines
 #undef columns
@@ -61,12 +62,26 @@ std::optional<pc::KeyText> FromCode(int code) {
   }
 }
 
-// Esc alone, or Alt with the letter that came with it.
-pc::KeyText AfterEscape() {
+// The rest of ESC [ or ESC O that curses did not know, up to its final byte.
+std::optional<pc::KeyText> RestOfSequence(wint_t introducer, const KeyDecoders& decoders) {
+  std::string sequence = "\x1b";
+  sequence.push_back(static_cast<char>(introducer));
+  for (;;) {
+    wint_t next = 0;
+    if (wget_wch(stdscr, &next) != OK || next > 0x7E) break;
+    sequence.push_back(static_cast<char>(next));
+    if (next >= 0x40 && sequence.size() > 2) break;
+  }
+  return decoders.escape(sequence);
+}
+
+// Esc alone, Alt with the letter that came with it, or a sequence.
+std::optional<pc::KeyText> AfterEscape(const KeyDecoders& decoders) {
   wint_t next = 0;
   timeout(0);
   const int rc = wget_wch(stdscr, &next);
   if (rc == ERR) return pc::kEsc;
+  if (rc == OK && (next == '[' || next == 'O')) return RestOfSequence(next, decoders);
   if (rc == OK && next < 128 && std::isalpha(static_cast<int>(next))) {
     return ExtendedKey(kLetterScan[std::toupper(static_cast<int>(next)) - 'A']);
   }
@@ -79,9 +94,9 @@ pc::KeyText AfterEscape() {
   return pc::kEsc;
 }
 
-std::optional<pc::KeyText> FromChar(wint_t ch, ToCp437 convert) {
+std::optional<pc::KeyText> FromChar(wint_t ch, const KeyDecoders& decoders) {
   switch (ch) {
-    case 27: return AfterEscape();
+    case 27: return AfterEscape(decoders);
     case '\r': case '\n': return pc::kEnter;
     case 8: case 127: return pc::kBackspace;
     case '\t': return pc::kTab;
@@ -89,14 +104,14 @@ std::optional<pc::KeyText> FromChar(wint_t ch, ToCp437 convert) {
   }
   if (ch >= 1 && ch <= 26) return pc::CharKey(static_cast<char>(ch));
   if (ch < 32) return std::nullopt;
-  const std::optional<std::uint8_t> b = convert(static_cast<char32_t>(ch));
+  const std::optional<std::uint8_t> b = decoders.toCp437(static_cast<char32_t>(ch));
   if (!b) return std::nullopt;
   return pc::CharKey(static_cast<char>(*b));
 }
 
 }  // namespace
 
-bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, ToCp437 convert) {
+bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, const KeyDecoders& decoders) {
   bool resized = false;
   timeout(waitMs);
   for (;;) {
@@ -108,7 +123,7 @@ bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, ToCp437 convert) {
       if (ch == KEY_RESIZE) resized = true;
       key = FromCode(static_cast<int>(ch));
     } else if (ch != 0) {
-      key = FromChar(ch, convert);
+      key = FromChar(ch, decoders);
     }
     if (key) keys.push_back(*key);
     // After the first key, take only what is there already.

@@ -30,9 +30,13 @@ void ShowCursor(bool visible, std::uint16_t shape, int row, int column);
 void Refresh();
 void Beep();
 
-using ToCp437 = std::optional<std::uint8_t> (*)(char32_t);
+struct KeyDecoders {
+  std::optional<std::uint8_t> (*toCp437)(char32_t);
+  // An escape sequence the terminal description does not name, from its ESC.
+  std::optional<pc::KeyText> (*escape)(std::string_view);
+};
 // Reads for at most waitMs milliseconds (0: only what is there) and appends
 // the key texts. True when the terminal was resized meanwhile.
-bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, ToCp437 convert);
+bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, const KeyDecoders& decoders);
 
 }  // namespace curses_io
