@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -26,9 +27,9 @@ class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-    const char* dir = std::getenv("FAX_BINARY_DIR");
-    if (!dir) GTEST_SKIP() << "FAX_BINARY_DIR not set";
-    probe_ = std::string(dir) + "/tests/platform/screen/terminal_probe";
+    // The probe is built beside this test program.
+    probe_ = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "terminal_probe").string();
+    if (!std::filesystem::exists(probe_)) GTEST_SKIP() << "no " << probe_;
     session_ = "fax-terminal-test-" + std::to_string(::getpid());
   }
   void TearDown() override {
