@@ -176,7 +176,7 @@ bool CallRunner::StartNext() {
   const std::optional<Job> job = sink_.TakeDueJob();
   if (!job) return false;
   job_ = job->handle;
-  script_ = job->kind == kKindScan ? ScanScript(*job, settings_) : SendScript(*job, settings_);
+  script_ = job->kind == kKindScan ? ScanScript(*job, settings_) : planner_->Plan(*job, settings_, sink_.LineFolder());
   return true;
 }
 

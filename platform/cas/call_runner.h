@@ -5,6 +5,8 @@
 // take the next step.
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,12 +34,29 @@ struct LineStep {
 using CallScript = std::deque<LineStep>;
 
 CallScript SendScript(const Job& job, const DriverSettings& settings);
+
+class SendPlanner {
+ public:
+  virtual ~SendPlanner() = default;
+  virtual CallScript Plan(const Job& job, const DriverSettings& settings,
+                          const std::filesystem::path& lineFolder) const = 0;
+};
+
+// Dialling, connecting and page times made up from the settings' stations.
+class SimulatedSend : public SendPlanner {
+ public:
+  CallScript Plan(const Job& job, const DriverSettings& settings, const std::filesystem::path&) const override {
+    return SendScript(job, settings);
+  }
+};
 CallScript ScanScript(const Job& job, const DriverSettings& settings);
 CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings);
 
 class CallRunner {
  public:
-  CallRunner(LineSink& sink, DriverSettings settings) : sink_(sink), settings_(std::move(settings)) {}
+  CallRunner(LineSink& sink, DriverSettings settings, std::shared_ptr<const SendPlanner> planner = nullptr)
+      : sink_(sink), settings_(std::move(settings)),
+        planner_(planner ? std::move(planner) : std::make_shared<SimulatedSend>()) {}
 
   // Safe from any thread.
   void Ring(const IncomingFax& fax);
@@ -56,6 +75,7 @@ class CallRunner {
 
   LineSink& sink_;
   DriverSettings settings_;
+  std::shared_ptr<const SendPlanner> planner_;
   CallScript script_;
   std::uint16_t job_ = 0;
   std::uint16_t received_ = 0;

@@ -62,6 +62,9 @@ enum class EngineChoice { kTimed, kInstant };
 struct InstallOptions {
   std::string directory = "C:\\CAS\\";
   EngineChoice engine = EngineChoice::kTimed;
+  // How sends go over the line: the simulated one when empty, or the T.30
+  // line of t30_send.h.
+  std::shared_ptr<const SendPlanner> planner = nullptr;
 };
 
 struct Installation {

@@ -1,11 +1,14 @@
 #include "platform/cas/documents.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 #include "platform/cas/pcx.h"
+#include "platform/cas/text_page.h"
 
 namespace cas {
 
@@ -15,27 +18,43 @@ bool IsPcxDocument(const JobFile& file) {
   return file.fileType == 1 || ext == ".PCX";
 }
 
-std::vector<std::int32_t> TextPageBytes(const std::vector<std::uint8_t>& text, int linesPerPage) {
-  std::vector<std::int32_t> pages;
-  std::int32_t bytes = 0;
-  int lines = 0;
-  auto endPage = [&] {
-    pages.push_back(bytes);
-    bytes = 0;
-    lines = 0;
+std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int linesPerPage) {
+  std::vector<TextPage> pages(1);
+  std::string line;
+  bool pendingLine = false;  // characters since the last line end
+  auto endLine = [&] {
+    pages.back().lines.push_back(line);
+    line.clear();
+    pendingLine = false;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint8_t c = text[i];
     if (c == 0x1A) break;  // DOS end of file
     if (c == '\f') {
-      endPage();
+      if (pendingLine) endLine();
+      pages.emplace_back();
       continue;
     }
-    ++bytes;
-    if (c == '\n' && ++lines == linesPerPage && i + 1 < text.size()) endPage();
+    ++pages.back().bytes;
+    if (c == '\r') continue;
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      pendingLine = true;
+      continue;
+    }
+    endLine();
+    if (static_cast<int>(pages.back().lines.size()) == linesPerPage && i + 1 < text.size()) pages.emplace_back();
   }
-  if (bytes > 0 || pages.empty()) pages.push_back(bytes);
+  if (pendingLine) endLine();
+  // A form feed at the very end starts no page of its own.
+  if (pages.size() > 1 && pages.back().bytes == 0 && pages.back().lines.empty()) pages.pop_back();
   return pages;
+}
+
+std::vector<std::int32_t> TextPageBytes(const std::vector<std::uint8_t>& text, int linesPerPage) {
+  std::vector<std::int32_t> bytes;
+  for (const TextPage& page : SplitText(text, linesPerPage)) bytes.push_back(page.bytes);
+  return bytes;
 }
 
 DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerPage) {
@@ -57,6 +76,56 @@ DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerP
       continue;
     }
     for (std::int32_t pageBytes : TextPageBytes(bytes, linesPerPage)) result.pages.push_back({index, pageBytes});
+  }
+  return result;
+}
+
+namespace {
+
+// A page of another width or resolution, brought to a fine fax page.
+Bitmap FaxSized(const Bitmap& image, bool fine) {
+  const int rowsPerRow = fine ? 1 : 2;
+  Bitmap page(kFaxWidth, std::min(image.Height() * rowsPerRow, kFineRows));
+  const int left = image.Width() < kFaxWidth ? (kFaxWidth - image.Width()) / 2 : 0;
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < std::min(image.Width(), kFaxWidth); ++x)
+      if (image.Black(x, y / rowsPerRow)) page.SetBlack(left + x, y);
+  return page;
+}
+
+std::optional<Bitmap> PcxPage(const std::vector<std::uint8_t>& bytes) {
+  std::optional<Bitmap> image = DecodePcx(bytes);
+  if (!image) return std::nullopt;
+  PcxHeader h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  return FaxSized(*image, h.vDpi >= 150);
+}
+
+}  // namespace
+
+RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage) {
+  RenderedPages result;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::ifstream in(files[i].hostPath, std::ios::binary);
+    if (!in) {
+      result.code = kFileNotFound;
+      return result;
+    }
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (IsPcxDocument(files[i])) {
+      std::optional<Bitmap> page = PcxPage(bytes);
+      if (!page) {
+        result.code = kBadPcxHeader;
+        return result;
+      }
+      result.pages.push_back(std::move(*page));
+      result.fileOfPage.push_back(static_cast<int>(i));
+      continue;
+    }
+    for (const TextPage& text : SplitText(bytes, linesPerPage)) {
+      result.pages.push_back(RenderTextPage(text.lines, linesPerPage));
+      result.fileOfPage.push_back(static_cast<int>(i));
+    }
   }
   return result;
 }

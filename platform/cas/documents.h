@@ -3,10 +3,12 @@
 // lines (a form feed also starts a page), a PCX file as one page.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
+#include "platform/cas/pcx.h"
 
 namespace cas {
 
@@ -20,8 +22,23 @@ struct DocumentPages {
   std::vector<Page> pages;
 };
 
+struct TextPage {
+  std::vector<std::string> lines;  // without their line ends
+  std::int32_t bytes = 0;          // of the file, line ends included
+};
+
 bool IsPcxDocument(const JobFile& file);
+std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int linesPerPage);
 std::vector<std::int32_t> TextPageBytes(const std::vector<std::uint8_t>& text, int linesPerPage);
 DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerPage);
+
+struct RenderedPages {
+  Code code = kOk;
+  std::vector<Bitmap> pages;       // fine resolution, kFaxWidth across
+  std::vector<int> fileOfPage;
+};
+// The documents as the images a fax line carries: text set in the device's
+// font, PCX pages (bilevel only) widened or cut to the fax width.
+RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage);
 
 }  // namespace cas

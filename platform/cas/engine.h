@@ -62,7 +62,14 @@ class LineSink {
   virtual std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName) = 0;
   // Stores one received page (PCX bytes) as the event's next file.
   virtual bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) = 0;
+  // A host folder where the line keeps what remote stations received;
+  // empty when there is none.
+  virtual std::filesystem::path LineFolder() const { return {}; }
 };
+
+// How the line carries a send (call_runner.h); the simulated line unless an
+// engine is given another.
+class SendPlanner;
 
 class Engine {
  public:
@@ -80,7 +87,7 @@ class Engine {
 // dials, connects, sends one page, finishes). For tests.
 class InstantEngine : public Engine {
  public:
-  InstantEngine();
+  explicit InstantEngine(std::shared_ptr<const SendPlanner> planner = nullptr);
   ~InstantEngine() override;
   void Start(LineSink& sink, const DriverSettings& settings) override;
   void Stop() override;
@@ -102,7 +109,7 @@ class InstantEngine : public Engine {
 // takes (scaled by the settings' time scale).
 class TimedEngine : public Engine {
  public:
-  TimedEngine();
+  explicit TimedEngine(std::shared_ptr<const SendPlanner> planner = nullptr);
   ~TimedEngine() override;
   void Start(LineSink& sink, const DriverSettings& settings) override;
   void Stop() override;

@@ -49,6 +49,8 @@ class EventQueue : public LineSink {
   void Finish(std::uint16_t handle, Code status) override;
   std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName) override;
   bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
+  // REMOTE\ in the queue directory.
+  std::filesystem::path LineFolder() const override;
 
  private:
   struct Search {

@@ -131,4 +131,11 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   return store_.Save(*e);
 }
 
+std::filesystem::path EventQueue::LineFolder() const {
+  const std::filesystem::path folder = queueHost_ / "REMOTE";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return ec ? std::filesystem::path{} : folder;
+}
+
 }  // namespace cas

@@ -6,15 +6,18 @@
 namespace cas {
 
 struct InstantEngine::State {
+  std::shared_ptr<const SendPlanner> planner;
   std::optional<CallRunner> runner;
   std::deque<IncomingFax> early;  // rung before Start
 };
 
-InstantEngine::InstantEngine() : state_(std::make_unique<State>()) {}
+InstantEngine::InstantEngine(std::shared_ptr<const SendPlanner> planner) : state_(std::make_unique<State>()) {
+  state_->planner = std::move(planner);
+}
 InstantEngine::~InstantEngine() = default;
 
 void InstantEngine::Start(LineSink& sink, const DriverSettings& settings) {
-  state_->runner.emplace(sink, settings);
+  state_->runner.emplace(sink, settings, state_->planner);
   for (const IncomingFax& fax : state_->early) state_->runner->Ring(fax);
   state_->early.clear();
 }

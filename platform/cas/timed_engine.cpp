@@ -20,6 +20,7 @@ struct TimedEngine::State {
   std::condition_variable changed;
   bool stop = false;
   bool woken = false;
+  std::shared_ptr<const SendPlanner> planner;
   std::optional<CallRunner> runner;
   std::deque<IncomingFax> early;
   std::thread thread;
@@ -55,7 +56,9 @@ void TimedEngine::State::Run() {
   }
 }
 
-TimedEngine::TimedEngine() : state_(std::make_unique<State>()) {}
+TimedEngine::TimedEngine(std::shared_ptr<const SendPlanner> planner) : state_(std::make_unique<State>()) {
+  state_->planner = std::move(planner);
+}
 
 TimedEngine::~TimedEngine() { Stop(); }
 
@@ -63,7 +66,7 @@ void TimedEngine::Start(LineSink& sink, const DriverSettings& settings) {
   Stop();
   std::lock_guard lock(state_->mutex);
   state_->stop = false;
-  state_->runner.emplace(sink, settings);
+  state_->runner.emplace(sink, settings, state_->planner);
   for (const IncomingFax& fax : state_->early) state_->runner->Ring(fax);
   state_->early.clear();
   state_->thread = std::thread([s = state_.get()] { s->Run(); });

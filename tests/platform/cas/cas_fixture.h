@@ -111,8 +111,9 @@ class CasTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
+  virtual std::unique_ptr<cas::InstantEngine> MakeEngine() { return std::make_unique<cas::InstantEngine>(); }
   void Boot() {
-    auto engine = std::make_unique<cas::InstantEngine>();
+    auto engine = MakeEngine();
     engine_ = engine.get();
     driver_ = std::make_unique<cas::CasDriver>(machine_, drives_, "C:\\CAS\\", std::move(engine));
     driver_->Install();

@@ -4,6 +4,7 @@
 #include "platform/cas/documents.h"
 #include "platform/cas/packed_time.h"
 #include "platform/cas/pcx.h"
+#include "platform/cas/text_page.h"
 #include "platform/pc/clock.h"
 
 namespace cas {
@@ -39,6 +40,37 @@ TEST(PagesTest, TextIsPagedByLinesAndFormFeeds) {
   const std::vector<std::int32_t> bytes = TextPageBytes(Lines(61), 60);
   EXPECT_EQ(bytes[0], 60 * 8);
   EXPECT_EQ(bytes[1], 8);
+}
+
+// The columns of a page that hold ink, as the leftmost and rightmost x.
+std::pair<int, int> InkColumns(const Bitmap& page) {
+  int left = page.Width(), right = -1;
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x)
+      if (page.Black(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return {left, right};
+}
+
+TEST(TextPageTest, CharactersStandInTheirColumns) {
+  const int left = InkColumns(RenderTextPage({"I"}, 60)).first;
+  const int cell = InkColumns(RenderTextPage({" I"}, 60)).first - left;
+  EXPECT_GT(cell, 0);
+  EXPECT_EQ(InkColumns(RenderTextPage({"\tI"}, 60)).first - left, 8 * cell);
+  EXPECT_EQ(InkColumns(RenderTextPage({"abc\tI"}, 60)).second, InkColumns(RenderTextPage({"\tI"}, 60)).second);
+  EXPECT_EQ(InkColumns(RenderTextPage({"", "   "}, 60)).second, -1);  // blanks leave no ink
+  EXPECT_LT(InkColumns(RenderTextPage({std::string(200, 'W')}, 60)).second, kFaxWidth);
+}
+
+TEST(TextPageTest, ALongPageSetsEveryLine) {
+  const Bitmap page = RenderTextPage(std::vector<std::string>(200, "x"), 200);
+  int lowest = -1;
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x)
+      if (page.Black(x, y)) lowest = y;
+  EXPECT_GT(lowest, page.Height() * 9 / 10);
 }
 
 TEST(PcxTest, EncodedPagesDecodeToTheSamePixels) {

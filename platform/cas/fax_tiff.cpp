@@ -1,0 +1,84 @@
+#include "platform/cas/fax_tiff.h"
+
+#include <tiffio.h>
+
+#include <memory>
+
+namespace cas {
+
+namespace {
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
+
+// libtiff reports through handlers of its own; a bad file is our answer.
+void Quiet() {
+  TIFFSetErrorHandler(nullptr);
+  TIFFSetWarningHandler(nullptr);
+}
+
+bool WritePage(TIFF* tiff, const Bitmap& page, int number, int count) {
+  TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.Width());
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.Height());
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+  TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, 0);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 204.0f);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 196.0f);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.Height());
+  TIFFSetField(tiff, TIFFTAG_PAGENUMBER, number, count);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(page.BytesPerRow()));
+  for (int y = 0; y < page.Height(); ++y) {
+    const auto bits = page.Row(y);
+    std::copy(bits.begin(), bits.end(), row.begin());
+    if (TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
+  }
+  return TIFFWriteDirectory(tiff) != 0;
+}
+
+}  // namespace
+
+bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& pages) {
+  Quiet();
+  TiffFile tiff(TIFFOpen(file.c_str(), "w"));
+  if (!tiff) return false;
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (!WritePage(tiff.get(), pages[i], static_cast<int>(i), static_cast<int>(pages.size()))) return false;
+  return true;
+}
+
+std::optional<std::vector<Bitmap>> ReadFaxTiff(const std::filesystem::path& file) {
+  Quiet();
+  TiffFile tiff(TIFFOpen(file.c_str(), "r"));
+  if (!tiff) return std::nullopt;
+  std::vector<Bitmap> pages;
+  do {
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t bits = 0, photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    if (bits != 1 || width == 0 || width > 10000 || height > 100000) return std::nullopt;
+    Bitmap page(static_cast<int>(width), static_cast<int>(height));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tiff.get())));
+    for (std::uint32_t y = 0; y < height; ++y) {
+      if (TIFFReadScanline(tiff.get(), row.data(), y, 0) < 0) return std::nullopt;
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
+        if (set == (photometric == PHOTOMETRIC_MINISWHITE)) page.SetBlack(static_cast<int>(x), static_cast<int>(y));
+      }
+    }
+    pages.push_back(std::move(page));
+  } while (TIFFReadDirectory(tiff.get()));
+  return pages;
+}
+
+}  // namespace cas

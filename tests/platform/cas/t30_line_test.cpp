@@ -1,0 +1,145 @@
+// Sends over real T.30 between two spandsp endpoints.
+#include "platform/cas/documents.h"
+#include "platform/cas/fax_tiff.h"
+#include "platform/cas/t30_call.h"
+#include "platform/cas/t30_send.h"
+#include "platform/cas/text_page.h"
+#include "tests/platform/cas/cas_fixture.h"
+
+namespace cas_test {
+namespace {
+
+class T30CallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("cas_t30_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::vector<cas::Bitmap> Pages(int count) {
+    std::vector<cas::Bitmap> pages;
+    for (int i = 0; i < count; ++i)
+      pages.push_back(cas::RenderTextPage({"Page " + std::to_string(i + 1), "", "The quick brown fox."}, 60));
+    return pages;
+  }
+  cas::T30CallSpec Spec() {
+    cas::T30CallSpec spec;
+    spec.sendFile = folder_ / "SEND.TIF";
+    spec.receiveFile = folder_ / "RECV.TIF";
+    spec.localIdent = "LOCAL";
+    spec.remoteIdent = "FAR STATION";
+    return spec;
+  }
+  fs::path folder_;
+};
+
+TEST_F(T30CallTest, TheRemoteStationReceivesThePagesAsSent) {
+  const std::vector<cas::Bitmap> pages = Pages(2);
+  ASSERT_TRUE(cas::WriteFaxTiff(folder_ / "SEND.TIF", pages));
+  const cas::T30Outcome outcome = cas::RunT30Call(Spec());
+  EXPECT_EQ(outcome.code, 0);
+  ASSERT_GE(outcome.moments.size(), 4u);
+  EXPECT_EQ(outcome.moments[0].what, cas::T30Moment::What::kConnected);
+  EXPECT_EQ(outcome.moments[0].remoteIdent, "FAR STATION");
+  int sent = 0;
+  double last = 0;
+  for (const cas::T30Moment& m : outcome.moments) {
+    EXPECT_GE(m.seconds, last);
+    last = m.seconds;
+    if (m.what != cas::T30Moment::What::kPageSent) continue;
+    EXPECT_EQ(m.pages, ++sent);
+    EXPECT_GT(m.pageBytes, 0);
+  }
+  EXPECT_EQ(sent, 2);
+  const std::optional<std::vector<cas::Bitmap>> received = cas::ReadFaxTiff(folder_ / "RECV.TIF");
+  ASSERT_TRUE(received.has_value());
+  ASSERT_EQ(received->size(), 2u);
+  for (std::size_t p = 0; p < 2; ++p) {
+    ASSERT_EQ((*received)[p].Width(), cas::kFaxWidth);
+    ASSERT_EQ((*received)[p].Height(), pages[p].Height());
+    int differing = 0;
+    for (int y = 0; y < pages[p].Height(); ++y)
+      for (int x = 0; x < cas::kFaxWidth; ++x) differing += (*received)[p].Black(x, y) != pages[p].Black(x, y);
+    EXPECT_EQ(differing, 0) << "page " << p + 1;
+  }
+}
+
+TEST_F(T30CallTest, ALineThatDiesDuringAPageEndsTheCall) {
+  ASSERT_TRUE(cas::WriteFaxTiff(folder_ / "SEND.TIF", Pages(3)));
+  cas::T30CallSpec spec = Spec();
+  spec.dropDuringPage = 2;
+  const cas::T30Outcome outcome = cas::RunT30Call(spec);
+  EXPECT_EQ(outcome.code, -1040);
+  int sent = 0;
+  for (const cas::T30Moment& m : outcome.moments) sent += m.what == cas::T30Moment::What::kPageSent;
+  EXPECT_EQ(sent, 1);
+}
+
+TEST_F(T30CallTest, AFileThatIsNotThereEndsTheCall) {
+  EXPECT_NE(cas::RunT30Call(Spec()).code, 0);
+}
+
+class T30DriverTest : public CasTest {
+ protected:
+  void SetUp() override {
+    CasTest::SetUp();
+    WriteHost("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\n"
+                                         "station = 5550100 busy\n"
+                                         "station = 5550103 fails-at-page 1\n"));
+    Boot();
+  }
+  std::unique_ptr<cas::InstantEngine> MakeEngine() override {
+    return std::make_unique<cas::InstantEngine>(cas::MakeT30Planner());
+  }
+};
+
+TEST_F(T30DriverTest, ATaskGoesOverTheLineAndTheStationKeepsTheFax) {
+  WriteText("REPORT.TXT", 130);
+  const std::int16_t handle = SendNow({"C:\\DOC\\REPORT.TXT"});
+  ASSERT_GT(handle, 0);
+  StatusReply sending;
+  std::vector<int> pages;
+  while (engine_->Step()) {
+    const StatusReply now = Status();
+    if (now.Status() != 3) continue;
+    if (pages.empty() || pages.back() != now.PagesDone()) pages.push_back(now.PagesDone());
+    sending = now;
+  }
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(sending.RemoteIdent(), "HQ FAX");  // as the station said it in the protocol
+  EXPECT_EQ(sending.TotalPages(), 3);
+  EXPECT_GT(sending.FileBytes(), 0);
+  EXPECT_GT(sending.ConnectSeconds() + 60 * sending.ConnectMinutes(), 10);
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 0);
+
+  const fs::path kept = cas::RemoteFile(Host("CAS/QUEUE/REMOTE"), static_cast<std::uint16_t>(handle));
+  const std::optional<std::vector<cas::Bitmap>> received = cas::ReadFaxTiff(kept);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->size(), 3u);
+}
+
+TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
+  WriteText("A.TXT", 2);
+  const std::int16_t busy = SendNow({"C:\\DOC\\A.TXT"}, "T5550100");
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(busy)), -645);
+  const std::int16_t dead = SendNow({"C:\\DOC\\A.TXT"}, "T5550103");
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(dead)), -1040);
+  EXPECT_EQ(Status().PagesDone(), 0);
+}
+
+TEST_F(T30DriverTest, AbortHangsUpTheT30Call) {
+  WriteText("A.TXT", 200);
+  const std::int16_t handle = SendNow({"C:\\DOC\\A.TXT"});
+  while (Status().PagesDone() < 1) ASSERT_TRUE(engine_->Step());
+  EXPECT_EQ(Result(Call(0x02)), 0);
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 5);
+  EXPECT_EQ(Status().PagesDone(), 1);
+}
+
+}  // namespace
+}  // namespace cas_test
