@@ -1,0 +1,101 @@
+// The user's view: a document handed to the monitor goes to the real CAS
+// driver, and the status window follows the call while the line works.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "common/environment.h"
+
+#include "tests/monitor/monitor_bench.h"
+
+namespace monitor {
+namespace {
+
+using testing::Driver;
+using testing::MonitorBench;
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Polls, steps the line, polls again, until the driver has nothing left to
+// do; the distinct first lines in the order they were shown.
+std::vector<std::string> WatchCall(MonitorBench& bench, std::vector<std::string>* secondLines = nullptr) {
+  std::vector<std::string> shown;
+  auto look = [&] {
+    bench.Poll();
+    const std::string line = Trimmed(bench.StatusLine(1));
+    if (shown.empty() || shown.back() != line) {
+      shown.push_back(line);
+      if (secondLines) secondLines->push_back(bench.StatusLine(2));
+    }
+  };
+  look();
+  for (int i = 0; i < 200 && bench.Engine().Step(); ++i) look();
+  look();
+  return shown;
+}
+
+class FaxWatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MonitorSettings s{};
+    s.senderName.Assign("ACME SALES");
+    s.pageDirectory.Assign("C:\\RIXO\\PAGES\\");
+    bench_.WriteSettings(s);
+    ASSERT_TRUE(bench_.Install().resident);
+    bench_.ws->Environment().Windows().EnterWindowScreen();
+  }
+  MonitorBench bench_{Driver::kReal};
+};
+
+TEST_F(FaxWatch, HandedOverDocumentIsDialledSentAndCompleted) {
+  bench_.Poll();
+  EXPECT_EQ(Trimmed(bench_.StatusLine(1)), "Waiting for event...");
+  EXPECT_EQ(Trimmed(bench_.StatusLine(2)), "Idle");
+
+  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/P1.PAG"), "Dear Sir,\r\nthe offer stands.\r\n");
+  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/P2.PAG"), "Yours,\r\nACME\r\n");
+  bench_.WriteDocument("OFFER.FAX", 2, {"P1", "P2"});
+  bench_.HandOver("OFFER", "5551234@Smith");
+
+  std::vector<std::string> second;
+  const std::vector<std::string> shown = WatchCall(bench_, &second);
+  auto at = [&](const std::string& prefix) {
+    return std::find_if(shown.begin(), shown.end(), [&](const std::string& s) { return s.starts_with(prefix); });
+  };
+  const auto dialing = at("Dialing...");
+  const auto sending = at("Sending fax to: Smith  Remote ID: ");
+  const auto done = at("Command completed");
+  ASSERT_NE(dialing, shown.end()) << ::testing::PrintToString(shown);
+  ASSERT_NE(sending, shown.end()) << ::testing::PrintToString(shown);
+  ASSERT_NE(done, shown.end()) << ::testing::PrintToString(shown);
+  EXPECT_LT(dialing, sending);
+  EXPECT_LT(sending, done);
+  EXPECT_EQ(Trimmed(second[static_cast<std::size_t>(dialing - shown.begin())]), "Fax: Smith");
+  EXPECT_TRUE(second[static_cast<std::size_t>(sending - shown.begin())].starts_with("Pages done: "));
+  EXPECT_EQ(Trimmed(second[static_cast<std::size_t>(done - shown.begin())]), "Idle");
+}
+
+TEST(FaxWatchWhileWaiting, ThePollRunsWhileAProgramWaitsForAKey) {
+  MonitorBench bench(Driver::kReal);
+  ASSERT_TRUE(bench.Install().resident);
+  bench.ws->Machine().AddProgram("WAITER", [] {
+    common::StartCommonLibrary();
+    pc::KeyText key = pc::kNoKey;
+    common::Keyboard().ReadKeyText(key);
+  });
+  std::string seen;
+  bench.keys.OnPresent([&](const screen::CellScreen& shown) {
+    for (int row = 0; row + 1 < shown.Rows(); ++row)
+      if (shown.RowText(row).find("Current Fax Status") != std::string::npos) seen = shown.RowText(row + 1);
+  });
+  bench.keys.PushScript("Idle Idle x");
+  const pc::RunResult result = bench.ws->Run("WAITER");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(seen.find("Waiting for event..."), std::string::npos) << seen;
+}
+
+}  // namespace
+}  // namespace monitor
