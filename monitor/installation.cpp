@@ -110,9 +110,10 @@ void HandOverEntry(pc::ProgramContext& monitor, const env::EntryArgs& args) {
 void TivoraMain() {
   const StartVectors vectors;
   common::StartCommonLibrary();
+  // The monitor's own data context: the poll and the entries, which run in
+  // other programs' flow, keep it and switch to it.
   pc::ProgramContext& self = pc::CurrentProgram();
   MonitorData& data = Monitor();
-  data.self = &self;
 
   common::Windows().LeaveWindowScreen();
   rtl::WriteLn();

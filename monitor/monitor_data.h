@@ -11,9 +11,6 @@ struct MonitorData {
   env::WindowHandle StatusWindow = nullptr;
   // What the keyboard module ran before the poll; the poll runs it after.
   env::BackgroundProc previousBackground;
-  // The monitor's own data context, saved at installation: the poll and the
-  // named entries switch to it, since they run in other programs' flow.
-  pc::ProgramContext* self = nullptr;
 };
 
 // The current program's monitor state (TIVORA's, while its data is current).
