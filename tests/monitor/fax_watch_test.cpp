@@ -91,7 +91,7 @@ TEST(FaxWatchWhileWaiting, ThePollRunsWhileAProgramWaitsForAKey) {
     for (int row = 0; row + 1 < shown.Rows(); ++row)
       if (shown.RowText(row).find("Current Fax Status") != std::string::npos) seen = shown.RowText(row + 1);
   });
-  bench.keys.PushScript("Idle Idle x");
+  bench.keys.PushScript("x");  // the chain runs once before the key is taken
   const pc::RunResult result = bench.ws->Run("WAITER");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(seen.find("Waiting for event..."), std::string::npos) << seen;

@@ -41,7 +41,7 @@ class OutsideHandOver : public ::testing::Test {
       return rixo::RunHandoverCommand({document, destination}, server_->Path(), 5s, out, errors);
     });
     while (code.wait_for(0ms) != std::future_status::ready) {
-      bench_.keys.PushScript("Idle x");
+      bench_.keys.PushScript("x");
       bench_.ws->Run("WAITER");
     }
     const int result = code.get();
