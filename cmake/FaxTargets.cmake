@@ -27,7 +27,7 @@ function(fax_folder_tests target)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "FAX_SOURCE_DIR=${PROJECT_SOURCE_DIR};FAX_BINARY_DIR=${PROJECT_BINARY_DIR}")
+                       PROPERTIES ENVIRONMENT "FAX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # A small target made of named files of a folder (those that exist yet), for
