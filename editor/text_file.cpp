@@ -1,7 +1,11 @@
 #include "editor/text_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
+#include <span>
+#include <vector>
 #include <string>
 
 #include "editor/dos_file.h"
@@ -45,38 +49,73 @@ bool IsSingleBlankLine(const EditView& v) {
 
 enum class Taken { More, End, Full };
 
-// One byte of the file into the text at the cursor.
-Taken TakeByte(EditView& v, std::uint8_t b) {
-  switch (b) {
-    case 13:
-      return Taken::More;
-    case 10:
-      if (!InsertLineAfter(v, 1)) return Taken::Full;
-      v.col = 1;
-      return Taken::More;
-    case kEndOfText:
-      return Taken::End;
-    default:
-      // A line holds at most kMaxCapacity characters, the last one included.
-      if (!GrowLine(*v.curLine, v.col)) return Taken::Full;
-      (*v.curLine)[v.col++] = b;
-      return Taken::More;
+// Takes the file's bytes into the text at the cursor. The characters of a
+// line are collected and stored with one growth of the line at its end,
+// which leaves the heap far less cut up than a growth every 16 characters.
+// Where that growth is refused they are stored one by one, so the load
+// stops exactly where the line would not grow further.
+class TextReader {
+ public:
+  explicit TextReader(EditView& v) : v_(v) { pending_.reserve(kBlock); }
+
+  Taken Take(std::uint8_t b) {
+    switch (b) {
+      case 13:
+        return Taken::More;
+      case 10:
+        if (!Store() || !InsertLineAfter(v_, 1)) return Taken::Full;
+        v_.col = 1;
+        return Taken::More;
+      case kEndOfText:
+        return Store() ? Taken::End : Taken::Full;
+      default:
+        pending_.push_back(b);
+        // A line past the longest is refused now rather than collected.
+        if (v_.col + static_cast<int>(pending_.size()) - 1 > kMaxCapacity && !Store()) return Taken::Full;
+        return Taken::More;
+    }
   }
-}
+
+  // The characters collected so far; false when the line would not hold them.
+  bool Store() {
+    const int n = static_cast<int>(pending_.size());
+    TextLine& line = *v_.curLine;
+    bool stored = true;
+    if (n > 0 && GrowLine(line, v_.col + n - 1)) {
+      std::memcpy(line.buffer + v_.col, pending_.data(), pending_.size());
+      v_.col += n;
+    } else {
+      for (std::uint8_t b : pending_) {
+        // A line holds at most kMaxCapacity characters, the last one included.
+        stored = GrowLine(*v_.curLine, v_.col);
+        if (!stored) break;
+        (*v_.curLine)[v_.col++] = b;
+      }
+    }
+    pending_.clear();
+    return stored;
+  }
+
+ private:
+  EditView& v_;
+  std::vector<std::uint8_t> pending_;
+};
 
 // Reads blocks until the end of the text; false after a message when the
 // rest of the file could not be taken.
 bool ReadInto(EditView& v, std::uint16_t handle) {
+  TextReader reader(v);
   std::array<std::uint8_t, kBlock> block{};
   for (;;) {
     const dosfile::Answer got = dosfile::Read(handle, block);
-    if (!got.ok) {
-      EditorError(IOMessage(got.value));
-      return false;
+    if (!got.ok || got.value == 0) {
+      const bool stored = reader.Store();
+      if (!stored) EditorError(kPartialRead);
+      if (stored && !got.ok) EditorError(IOMessage(got.value));
+      return stored && got.ok;
     }
-    if (got.value == 0) return true;
     for (std::size_t i = 0; i < got.value; ++i) {
-      const Taken taken = TakeByte(v, block[i]);
+      const Taken taken = reader.Take(block[i]);
       if (taken == Taken::End) return true;
       if (taken == Taken::Full) {
         EditorError(kPartialRead);
@@ -143,15 +182,42 @@ bool WriteAll(std::uint16_t handle, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Gathers the text into blocks, so a text of many short lines is not
+// written a line at a time.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::uint16_t handle) : handle_(handle) { block_.reserve(kWriteBlock); }
+  bool Put(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const std::size_t n = std::min(bytes.size(), kWriteBlock - block_.size());
+      block_.insert(block_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+      bytes = bytes.subspan(n);
+      if (block_.size() == kWriteBlock && !Flush()) return false;
+    }
+    return true;
+  }
+  bool Flush() {
+    const bool ok = block_.empty() || WriteAll(handle_, block_);
+    block_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t kWriteBlock = 0x8000;
+  std::uint16_t handle_;
+  std::vector<std::uint8_t> block_;
+};
+
 bool WriteText(std::uint16_t handle, const TextLine* first) {
   static constexpr std::uint8_t kLineEnd[] = {13, 10};
   static constexpr std::uint8_t kTextEnd[] = {kEndOfText, kEndOfText};
+  BlockWriter out(handle);
   for (const TextLine* line = first; line; line = line->next) {
     const int n = LastNonSpace(*line);
-    if (n > 0 && !WriteAll(handle, {line->buffer + 1, static_cast<std::size_t>(n)})) return false;
-    if (line->next && !WriteAll(handle, kLineEnd)) return false;
+    if (n > 0 && !out.Put({line->buffer + 1, static_cast<std::size_t>(n)})) return false;
+    if (line->next && !out.Put(kLineEnd)) return false;
   }
-  return WriteAll(handle, kTextEnd);
+  return out.Put(kTextEnd) && out.Flush();
 }
 
 // Puts the finished scratch file in the place of the old one.
