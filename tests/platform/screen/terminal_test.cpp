@@ -1,60 +1,32 @@
 // The terminal front end in a real terminal: tmux runs the probe program.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
-#include <unistd.h>
+#include "tests/support/tmux_session.h"
 
 namespace screen {
 namespace {
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using support::Shell;
 
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
     // The probe is built beside this test program.
     probe_ = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "terminal_probe").string();
     if (!std::filesystem::exists(probe_)) GTEST_SKIP() << "no " << probe_;
-    session_ = "fax-terminal-test-" + std::to_string(::getpid());
-  }
-  void TearDown() override {
-    if (!session_.empty()) Shell("tmux kill-session -t " + session_);
   }
 
-  void Start(int columns, int rows) {
-    Shell("tmux new-session -d -s " + session_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-        " \"env TERM=xterm-256color LANG=C.UTF-8 " + probe_ + "; echo PROBE-ENDED \\$?; sleep 30\"");
-  }
-  std::string Pane() { return Shell("tmux capture-pane -p -t " + session_); }
-  void Keys(const std::string& keys) { Shell("tmux send-keys -t " + session_ + " " + keys); }
-  // The pane once it holds text, or what it holds after a few seconds.
-  std::string PaneWith(const std::string& text) {
-    std::string pane;
-    for (int i = 0; i < 100; ++i) {
-      pane = Pane();
-      if (pane.find(text) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return pane;
-  }
+  void Start(int columns, int rows) { tmux_.Start(probe_ + "; echo PROBE-ENDED \\$?", columns, rows); }
+  std::string Pane() { return tmux_.Pane(); }
+  void Keys(const std::string& keys) { tmux_.Keys(keys); }
+  std::string PaneWith(const std::string& text) { return tmux_.PaneWith(text); }
 
   std::string probe_;
-  std::string session_;
+  support::TmuxSession tmux_{"fax-terminal-test"};
 };
 
 TEST_F(TerminalTest, DrawsCodePage437AndNamesKeys) {
@@ -76,7 +48,7 @@ TEST_F(TerminalTest, PcColoursBecomeTheTerminalsColours) {
   PaneWith("last row");
   // "last row" is yellow on red (4Eh): red is the terminal's colour 1, not
   // the PC's 4 (blue).
-  const std::string pane = Shell("tmux capture-pane -e -p -t " + session_);
+  const std::string pane = tmux_.Pane(true);
   const std::size_t at = pane.find("last row");
   ASSERT_NE(at, std::string::npos);
   const std::string before = pane.substr(pane.rfind('\n', at) + 1, at - pane.rfind('\n', at) - 1);
@@ -89,7 +61,7 @@ TEST_F(TerminalTest, SmallTerminalSaysSoAndRedrawsWhenResized) {
   std::string pane = PaneWith("needs");
   EXPECT_NE(pane.find("The terminal is 60x20; the workstation needs 80x25."), std::string::npos) << pane;
   EXPECT_EQ(pane.find("probe"), std::string::npos);
-  Shell("tmux resize-window -t " + session_ + " -x 90 -y 26");
+  tmux_.Resize(90, 26);
   pane = PaneWith("probe");
   EXPECT_NE(pane.find("╔═ probe"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("needs"), std::string::npos);
