@@ -123,6 +123,21 @@ TEST(TextFile, RunningOutOfMemoryKeepsWhatWasRead) {
   EXPECT_TRUE(ed.Modified);
 }
 
+TEST(TextFile, ALineTheHeapCannotHoldLoadsAsFarAsItGrows) {
+  EditorPc pc(8 * 1024);
+  EditorState& ed = pc.Open();
+  std::string line;
+  for (int i = 0; i < 6000; ++i) line += static_cast<char>('a' + i % 26);
+  pc.WriteDoc("LETTER.TXT", line + "\r\nnext");
+  pc.env.keys.push_back(pc::kEnter);
+  EXPECT_FALSE(LoadFile(ed, kFile));
+  EXPECT_TRUE(pc.Saw("Error Message: File too big! Partial file read !!! "));
+  const Lines text = TextOf(ed.view);
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_GT(text[0].size(), 1000u);
+  EXPECT_EQ(text[0], line.substr(0, text[0].size()));
+}
+
 TEST(TextFile, IOMessages) {
   EXPECT_EQ(IOMessage(3).View(), "File is not open for output!!! ");
   EXPECT_EQ(IOMessage(5).View(), "Read error or directory not found!!! ");

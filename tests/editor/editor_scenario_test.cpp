@@ -1,0 +1,92 @@
+// A session in the real environment on the headless front end: write a
+// letter, save it, start a new text, open the letter again, change it and
+// leave through the menu, saving on the way out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/environment.h"
+#include "editor/editor_window.h"
+#include "platform/bios/bios.h"
+#include "platform/dos/dos.h"
+#include "platform/env/environment.h"
+#include "platform/screen/headless.h"
+#include "queue/message_log.h"
+#include "queue/praven_data.h"
+#include "tests/editor/editor_pc.h"
+
+namespace editor {
+namespace {
+
+struct Session {
+  testing::TempFolder folder;
+  pc::Machine machine;
+  dos::DriveMap drives;
+  screen::HeadlessFrontEnd term;
+  env::Environment environment{term, env::EnvironmentOptions{.tick = std::chrono::milliseconds(1)}};
+  std::vector<std::string> screens;  // every screen shown, as text
+  std::vector<std::string> log;      // the message log when the editor returned
+
+  Session() {
+    term.SetIdleLimit(std::chrono::milliseconds(300));
+    term.OnPresent([this](const screen::CellScreen&) { screens.push_back(term.Text()); });
+    std::filesystem::create_directories(folder.Path() / "FAX" / "DOC");
+    drives.Map('C', folder.Path());
+    environment.Install(machine);
+    bios::InstallBios(machine, environment.BiosDevices());
+    dos::InstallDos(machine, drives, environment.Console());
+    machine.AddProgram("PRAVEN", [this] {
+      common::StartEnvironment();
+      queue::Praven().DocDir = std::string_view("C:\\FAX\\DOC\\");
+      RunEditor();
+      const queue::MessageLog& messages = queue::TheMessageLog();
+      for (int i = 0; i < messages.lineCount; ++i) log.push_back(messages.lines[static_cast<std::size_t>(i)].Str());
+    });
+  }
+
+  std::string Doc(const std::string& name) const {
+    std::ifstream in(folder.Path() / "FAX" / "DOC" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  bool Showed(std::string_view a, std::string_view b) const {
+    for (const std::string& s : screens) {
+      if (s.find(a) != std::string::npos && s.find(b) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+TEST(EditorSession, EditSaveReopenAndExitThroughTheMenu) {
+  Session s;
+  s.term.PushScript(
+      "\"Dear Bob,\" Enter \"See you.\" "
+      "F2 Enter \"memo\" Enter "   // the picker: a new name
+      "Esc Down Enter "            // the menu's New
+      "Esc Enter Down Enter "      // the menu's Open, the second entry listed
+      "End \"!\" "
+      "Esc Down Down Down Down Down Enter y y y");  // Exit: save the changes, overwrite, quit
+  pc::RunResult result{-1, false};
+  try {
+    result = s.machine.Run("PRAVEN", "");
+  } catch (const screen::KeysExhausted&) {
+    ADD_FAILURE() << "the session wanted more keys; it showed:\n" << s.term.Text();
+  }
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(s.term.KeysLeft(), 0u);
+  EXPECT_EQ(s.Doc("MEMO.TXT"), "Dear Bob,!\r\nSee you." + testing::Bytes({26, 26}));
+
+  EXPECT_TRUE(s.Showed("Workfile: NONAME", "See you."));
+  EXPECT_TRUE(s.Showed("Editor Menu", "Exit   Alt-X"));
+  EXPECT_TRUE(s.Showed("Workfile: MEMO.TXT", "Dear Bob,!"));
+  EXPECT_TRUE(s.Showed("MEMO.TXT changes, Save file (Y/N)?", "Dear Bob,!"));
+  EXPECT_TRUE(s.Showed("File MEMO.TXT already exists, Overwrite? (Y/N)", "Dear Bob,!"));
+  EXPECT_TRUE(s.Showed("Quit Editor?", "Dear Bob,!"));
+
+  ASSERT_FALSE(s.log.empty());
+  EXPECT_NE(s.log.front().find("MEM Scrivo: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace editor
