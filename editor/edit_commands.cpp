@@ -26,11 +26,6 @@ bool GrowOrReport(TextLine& line, int need) {
   return false;
 }
 
-int CharClass(std::uint8_t c) {
-  if (c == ' ') return 1;
-  return IsWordChar(c) ? 2 : 3;
-}
-
 // Links `line` below the cursor line without moving the cursor.
 void LinkBelow(TextLine& cur, TextLine* line) {
   line->prev = &cur;

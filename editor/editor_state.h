@@ -39,5 +39,7 @@ EditorState& Editor();
 
 // The apostrophe, the digits and the letters.
 bool IsWordChar(std::uint8_t c);
+// For the word commands: 1 a space, 2 a word character, 3 any other.
+int CharClass(std::uint8_t c);
 
 }  // namespace editor

@@ -64,6 +64,7 @@ void ClearText(EditView& view);
 // Frees every line; the view is left without a text.
 void FreeText(EditView& view);
 
+// The first line of the text, reached through prev from the view's top line.
 TextLine* FirstLine(const EditView& view);
 
 }  // namespace editor

@@ -26,11 +26,6 @@ void StepDown(EditView& v) {
 
 bool IsWordAt(const TextLine& line, int p) { return IsWordChar(line[p]); }
 
-int CharClass(std::uint8_t c) {
-  if (c == ' ') return 1;
-  return IsWordChar(c) ? 2 : 3;
-}
-
 // At or past the capacity on a line with a next line, to column 1 of it.
 void Advance(EditView& v) {
   if (v.col >= v.curLine->capacity && v.curLine->next) {
