@@ -92,7 +92,9 @@ TEST(EditorWindow, QuitAnsweredNoGoesBackToEditing) {
   pc.env.keys = {kAltX, pc::CharKey('A'), pc::CharKey('\xFF'), pc::ExtendedKey(pc::scan::F2), kAltX};
   pc.env.yesNo = {false, true};
   pc.PickNewName("OUT");
+  pc.cursor.SetShape(0x0B0C);
   RunEditor();
+  EXPECT_EQ(pc.cursor.Shape(), 0x0B0C);
   EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Bytes({'A', 0xFF, 26, 26}));
   EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "AskYesNo Quit Editor?"), 2);
   EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
