@@ -15,13 +15,15 @@ pc::Heap& ProgramHeap() { return pc::CurrentProgram().heap; }
 // The smallest multiple of 16 greater than n.
 int BufferSize(int n) { return 16 * ((n + 16) / 16); }
 
-// Every line allocation leaves a reserve of free heap behind it. The reserve
-// is figured in 16-bit arithmetic, so a large sum wraps negative and then
-// only the size of the allocation itself counts.
+// Every line allocation leaves a reserve of free heap behind it: about 4 KB
+// and the line once more, counted in paragraphs as the heap of the system's
+// first runtime counted, so that the message box telling of a refusal can
+// still be made. The count is figured in 16-bit arithmetic: a large sum
+// wraps negative and then only the size of the allocation itself counts.
 bool ReserveAllows(int reserveBase, std::size_t allocation) {
-  const auto reserve = static_cast<std::int16_t>(static_cast<std::int16_t>(reserveBase) / 16);
+  const auto paragraphs = static_cast<std::int16_t>(static_cast<std::int16_t>(reserveBase) / 16);
   const std::size_t largest = ProgramHeap().MaxAvail();
-  if (reserve >= 0 && largest <= static_cast<std::size_t>(reserve)) return false;
+  if (paragraphs >= 0 && largest <= static_cast<std::size_t>(paragraphs) * 16) return false;
   return largest >= allocation;
 }
 

@@ -236,7 +236,7 @@ TEST(EditCommands, RefusedMemoryIsReportedAndLeavesTheText) {
     EditorState& ed = pc.Open(r.text);
     ed.view.col = r.col;
     ed.view.overwrite = r.overwrite;
-    void* hog = pc.program->heap.Allocate(pc.program->heap.MaxAvail() - 1200);
+    void* hog = pc.program->heap.Allocate(pc.program->heap.MaxAvail() - 4600);
     pc.env.keys.push_back(pc::kEnter);
     r.command(ed);
     pc.program->heap.Free(hog, 0);

@@ -55,10 +55,10 @@ TEST(LineStore, NeedsOutOfRangeAreRefusedWithoutTouchingTheHeap) {
   FreeLine(line);
 }
 
-// NewLine(16) keeps a reserve of (16 + 4128) div 16 = 259 bytes: the heap's
-// largest block must be larger than that.
+// NewLine(16) keeps a reserve of (16 + 4128) div 16 = 259 paragraphs, 4144
+// bytes: the heap's largest block must be larger than that.
 TEST(LineStore, ReserveTestRefusesASmallHeap) {
-  for (auto [budget, allowed] : {std::pair{256u, false}, std::pair{264u, true}}) {
+  for (auto [budget, allowed] : {std::pair{4144u, false}, std::pair{4152u, true}}) {
     HeapProgram pc(budget);
     TextLine* line = NewLine(16);
     EXPECT_EQ(line != nullptr, allowed) << budget;
@@ -68,9 +68,10 @@ TEST(LineStore, ReserveTestRefusesASmallHeap) {
 }
 
 // Growing a line of capacity 15 to 100 needs a 112-byte buffer and a largest
-// free block above (112 + 4096) div 16 = 263 bytes; the line takes 48.
+// free block above (112 + 4096) div 16 = 263 paragraphs, 4208 bytes; the line
+// takes 48.
 TEST(LineStore, GrowRefusedByTheReserveLeavesTheLine) {
-  for (auto [budget, allowed] : {std::pair{304u, false}, std::pair{320u, true}}) {
+  for (auto [budget, allowed] : {std::pair{4256u, false}, std::pair{4264u, true}}) {
     HeapProgram pc(budget);
     TextLine* line = NewLine(1);
     testing::SetLine(*line, "abc");
@@ -205,7 +206,7 @@ TEST(LineStore, ClearTextReleasesEveryLine) {
 }
 
 TEST(LineStore, ClearTextKeepsALineWhenTheHeapIsTaken) {
-  HeapProgram pc(400);
+  HeapProgram pc(8192);
   EditView view;
   SetText(view, {"keep out"});
   void* hog = pc.Heap().Allocate(pc.Heap().MaxAvail());

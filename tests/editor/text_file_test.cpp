@@ -111,10 +111,9 @@ TEST(TextFile, RunningOutOfMemoryKeepsWhatWasRead) {
   pc.WriteDoc("LETTER.TXT", bytes);
   pc.env.keys.push_back(pc::kEnter);
   EXPECT_FALSE(LoadFile(ed, kFile));
-  // What the line store leaves free is too little for the box's window:
-  // the message goes the way MakeWindow reports its own failure.
-  EXPECT_TRUE(pc.Saw("Unmade window: File too big! Partial file read !!! "));
-  EXPECT_NE(pc.console.Output().find("Error defining window: Error Message"), std::string::npos);
+  // The line store leaves enough free for the message's own box.
+  EXPECT_TRUE(pc.Saw("Error Message: File too big! Partial file read !!! "));
+  EXPECT_EQ(pc.console.Output().find("Error defining window"), std::string::npos);
   const Lines text = TextOf(ed.view);
   ASSERT_GT(text.size(), 100u);
   ASSERT_LT(text.size(), 2000u);
@@ -124,10 +123,10 @@ TEST(TextFile, RunningOutOfMemoryKeepsWhatWasRead) {
 }
 
 TEST(TextFile, ALineTheHeapCannotHoldLoadsAsFarAsItGrows) {
-  EditorPc pc(8 * 1024);
+  EditorPc pc(16 * 1024);
   EditorState& ed = pc.Open();
   std::string line;
-  for (int i = 0; i < 6000; ++i) line += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 12000; ++i) line += static_cast<char>('a' + i % 26);
   pc.WriteDoc("LETTER.TXT", line + "\r\nnext");
   pc.env.keys.push_back(pc::kEnter);
   EXPECT_FALSE(LoadFile(ed, kFile));
