@@ -117,9 +117,16 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   if (handle == 0 || handle != receiving_) return false;
   Event* e = store_.Find(handle);
   if (!e || e->files.size() >= 99) return false;
-  char name[16];
-  std::snprintf(name, sizeof name, "R%05u%02u.PCX", static_cast<unsigned>(handle),
-                static_cast<unsigned>(e->files.size() + 1));
+  // A page left unmoved by an event the queue has since let go may hold the
+  // name a reused handle would give; it stays, and this page takes another.
+  char name[16] = {};
+  std::error_code ec;
+  for (char letter = 'R'; letter <= 'Z'; ++letter) {
+    std::snprintf(name, sizeof name, "%c%05u%02u.PCX", letter, static_cast<unsigned>(handle),
+                  static_cast<unsigned>(e->files.size() + 1));
+    if (!std::filesystem::exists(store_.Folder() / name, ec)) break;
+  }
+  if (std::filesystem::exists(store_.Folder() / name, ec)) return false;
   if (!WriteWhole(store_.Folder() / name, pcx.data(), pcx.size())) return false;
   FileRecord record{};
   record.fileType = 1;

@@ -95,6 +95,18 @@ TEST_F(ReceiveTest, MovesThatCannotBeDoneLoseNothing) {
   EXPECT_EQ(Move(handle, 1, "C:\\DOC\\IN.PCX"), 0);  // still there to move
 }
 
+TEST_F(ReceiveTest, APageNobodyMovedIsNeverWrittenOver) {
+  // As a queue that let an event go and then gave its handle again finds it.
+  const std::string next = "CAS/QUEUE/R00001" "01.PCX";
+  WriteHost(next, std::string("an older page"));
+  const std::uint16_t handle = Receive(1);
+  ASSERT_EQ(handle, 1);
+  const std::vector<std::uint8_t> old = ReadHost(next);
+  EXPECT_EQ(std::string(old.begin(), old.end()), "an older page");
+  EXPECT_EQ(Move(handle, 1, "C:\\DOC\\NEW.PCX"), 0);
+  EXPECT_TRUE(cas::DecodePcx(ReadHost("DOC/NEW.PCX")).has_value());
+}
+
 TEST_F(ReceiveTest, OnlyReceivedEventsHaveFilesToMove) {
   WriteText("OUT.TXT", 1);
   const std::int16_t task = SendNow({"C:\\DOC\\OUT.TXT"});
