@@ -188,14 +188,13 @@ TEST_F(QueueTest, AReceptionCutOffByARestartStaysInTheReceiveQueue) {
 }
 
 TEST_F(QueueTest, ADamagedIndexIsKeptAsideAndNamed) {
-  const std::uint16_t waiting = Later();
+  Later();
   WriteHost("CAS/QUEUE/QUEUE.IDX", std::string("garbage"));
   Restart();
   EXPECT_NE(driver_->BootMessage().find("QUEUE.IDX"), std::string::npos);
   EXPECT_TRUE(fs::exists(Host("CAS/QUEUE/QUEUE.BAD")));
   EXPECT_TRUE(List(0).empty());
   EXPECT_GT(Later(), 0);
-  (void)waiting;
 }
 
 TEST_F(QueueTest, AnEventWhoseControlFileIsGoneIsNamedAtBoot) {

@@ -1,5 +1,6 @@
 // Send tasks from submission to the log queue, as the status area shows
 // them on the way.
+#include "platform/cas/pcx.h"
 #include "tests/platform/cas/cas_fixture.h"
 
 namespace cas_test {
@@ -162,6 +163,17 @@ TEST_F(SendTest, ADocumentThatWentAwayWhileWaitingEndsTheTask) {
 }
 
 TEST_F(SendTest, PcxDocumentsAreOnePageAndABadOneIsRefusedOnTheLine) {
+  const std::vector<std::uint8_t> picture = cas::EncodePcx(cas::ReceivedPage(1), 98);
+  WriteHost("DOC/LOGO.PCX", picture);
+  WriteText("NOTE.TXT", 61);
+  const std::int16_t good = SendNow({"C:\\DOC\\LOGO.PCX", "C:\\DOC\\NOTE.TXT"});
+  ASSERT_GT(good, 0);
+  std::int32_t pictureBytes = 0;
+  while (engine_->Step())
+    if (const StatusReply s = Status(); s.Status() == 3 && s.PagesDone() == 1) pictureBytes = s.FileBytes();
+  EXPECT_EQ(pictureBytes, static_cast<std::int32_t>(picture.size()));
+  EXPECT_EQ(Status().TotalPages(), 3);
+
   WriteHost("DOC/BAD.PCX", std::string(200, 'x'));
   const std::int16_t bad = SendNow({"C:\\DOC\\BAD.PCX"});
   ASSERT_GT(bad, 0);
