@@ -160,7 +160,7 @@ bool CallRunner::Ringing() const {
 }
 
 bool CallRunner::StartNext() {
-  job_ = received_ = 0;
+  job_ = received_ = lastTarget_ = 0;
   std::optional<IncomingFax> fax;
   {
     std::lock_guard lock(ringMutex_);
@@ -182,7 +182,35 @@ bool CallRunner::StartNext() {
 
 void CallRunner::Drop() {
   script_.clear();
-  job_ = received_ = 0;
+  job_ = received_ = lastTarget_ = 0;
+}
+
+void CallRunner::Reported(std::uint16_t target, const Progress& progress) {
+  lastTarget_ = target;
+  last_ = progress;
+}
+
+bool CallRunner::Connected() const {
+  return !script_.empty() && lastTarget_ != 0 && (last_.status == kSending || last_.status == kReceiving);
+}
+
+void CallRunner::ReportPartway(double into) {
+  if (!Connected()) return;
+  const LineStep& next = script_.front();
+  const double share = next.lineSeconds > 0 ? std::clamp(into / next.lineSeconds, 0.0, 1.0) : 1.0;
+  Progress p = last_;
+  p.connectSeconds = last_.connectSeconds + static_cast<int>(into);
+  const std::uint16_t nextTarget = next.onReceived ? received_ : job_;
+  if (next.action == LineStep::Action::kReport && nextTarget == lastTarget_) {
+    const Progress& to = next.progress;
+    p.connectSeconds = std::min(p.connectSeconds, std::max(to.connectSeconds, last_.connectSeconds));
+    p.totalPages = to.totalPages;
+    // A page of the next file starts that file's count afresh.
+    const std::int32_t from = to.fileIndex == last_.fileIndex ? last_.fileBytes : 0;
+    p.fileIndex = to.fileIndex;
+    p.fileBytes = from + static_cast<std::int32_t>((to.fileBytes - from) * share);
+  }
+  if (!sink_.Report(lastTarget_, p)) Drop();  // aborted: hang up
 }
 
 void CallRunner::DoStep() {
@@ -192,7 +220,10 @@ void CallRunner::DoStep() {
   const std::uint16_t target = step.onReceived ? received_ : job_;
   switch (step.action) {
     case LineStep::Action::kReport:
-      if (!sink_.Report(target, step.progress)) Drop();  // aborted: hang up
+      if (!sink_.Report(target, step.progress))
+        Drop();  // aborted: hang up
+      else
+        Reported(target, step.progress);
       break;
     case LineStep::Action::kBeginReceive:
       received_ = sink_.BeginReceive(step.remoteIdent, step.destinationName);
@@ -210,6 +241,7 @@ void CallRunner::DoStep() {
       break;
     case LineStep::Action::kFinish:
       sink_.Finish(target, step.status);
+      if (target == lastTarget_) lastTarget_ = 0;
       // A scan finishes its received page first and then itself.
       if (!step.onReceived || script_.empty()) Drop();
       break;

@@ -68,10 +68,16 @@ class CallRunner {
   bool StartNext();
   double NextDelay() const { return script_.empty() ? 0 : script_.front().lineSeconds; }
   void DoStep();
+  // While a call is connected, what the event has reached so far into the
+  // next step: the connect time goes on, and a page going out counts its
+  // bytes in proportion to the line time it has had.
+  bool Connected() const;
+  void ReportPartway(double lineSecondsIntoStep);
   const DriverSettings& Settings() const { return settings_; }
 
  private:
   void Drop();
+  void Reported(std::uint16_t target, const Progress& progress);
 
   LineSink& sink_;
   DriverSettings settings_;
@@ -79,6 +85,8 @@ class CallRunner {
   CallScript script_;
   std::uint16_t job_ = 0;
   std::uint16_t received_ = 0;
+  std::uint16_t lastTarget_ = 0;  // the event of the last report
+  Progress last_;                 // what it reported
   mutable std::mutex ringMutex_;
   std::deque<IncomingFax> ringing_;
 };

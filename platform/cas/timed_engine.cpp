@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +14,10 @@ namespace {
 // Send-later tasks fall due by the machine's clock, which nothing signals:
 // an idle line looks again this often.
 constexpr auto kIdlePoll = std::chrono::milliseconds(250);
+// While connected the event's connect time and bytes move on about every
+// line second, but never more often than this in real time, so that a fast
+// time scale does not write the control file without pause.
+constexpr double kShortestTick = 0.2;
 }  // namespace
 
 struct TimedEngine::State {
@@ -26,6 +31,9 @@ struct TimedEngine::State {
   std::thread thread;
 
   void Run();
+  // Waits out the line time of the next step, telling the queue how far the
+  // call has got meanwhile; false when stopped.
+  bool PlayStep(std::unique_lock<std::mutex>& lock, CallRunner& line);
   // Waits for the time, or less when stopped; false when stopped.
   bool Pause(std::unique_lock<std::mutex>& lock, std::chrono::duration<double> time) {
     changed.wait_for(lock, time, [&] { return stop; });
@@ -48,12 +56,28 @@ void TimedEngine::State::Run() {
       woken = false;
       continue;
     }
-    const double scale = line.Settings().timeScale;
-    if (!Pause(lock, std::chrono::duration<double>(line.NextDelay() / scale))) break;
-    lock.unlock();
-    line.DoStep();
-    lock.lock();
+    if (!PlayStep(lock, line)) break;
   }
+}
+
+bool TimedEngine::State::PlayStep(std::unique_lock<std::mutex>& lock, CallRunner& line) {
+  const double scale = line.Settings().timeScale;
+  const double delay = line.NextDelay();
+  const double tick = std::max(1.0, kShortestTick * scale);
+  for (double done = 0; done < delay;) {
+    const double part = line.Connected() ? std::min(tick, delay - done) : delay - done;
+    if (!Pause(lock, std::chrono::duration<double>(part / scale))) return false;
+    done += part;
+    if (done >= delay) break;
+    lock.unlock();
+    line.ReportPartway(done);
+    lock.lock();
+    if (line.Idle()) return true;  // aborted meanwhile
+  }
+  lock.unlock();
+  line.DoStep();
+  lock.lock();
+  return true;
 }
 
 TimedEngine::TimedEngine(std::shared_ptr<const SendPlanner> planner) : state_(std::make_unique<State>()) {
