@@ -1,20 +1,39 @@
-# One static library per folder, from the folder's own sources.
-# Extra arguments name the libraries it links publicly.
-function(fax_folder_library target)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINKS" ${ARGN})
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
-  endforeach()
+# A static library of the given sources, or an interface target while a
+# folder has none yet, so that its users link the same name either way.
+function(fax_add_library target sources links)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    target_link_libraries(${target} PUBLIC ${links})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_LINKS})
+    target_link_libraries(${target} INTERFACE ${links})
   endif()
+endfunction()
+
+# One static library per folder, from the folder's own sources.
+# EXCLUDE names files that belong to another target; LINKS what it links publicly.
+function(fax_folder_library target)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  fax_add_library(${target} "${sources}" "${ARG_LINKS}")
+endfunction()
+
+# A small target made of named files of a folder, for a piece that a
+# deliverable carries without the rest of the folder.
+function(fax_named_library target)
+  cmake_parse_arguments(ARG "" "" "FILES;LINKS" ${ARGN})
+  set(sources "")
+  foreach(f IN LISTS ARG_FILES)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+      list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endif()
+  endforeach()
+  fax_add_library(${target} "${sources}" "${ARG_LINKS}")
 endfunction()
 
 # One test program per tests/ folder: every *_test.cpp in it.
@@ -28,25 +47,4 @@ function(fax_folder_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "FAX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-endfunction()
-
-# A small target made of named files of a folder (those that exist yet), for
-# a piece that a deliverable carries without the rest of the folder.
-function(fax_named_library target)
-  cmake_parse_arguments(ARG "" "" "FILES;LINKS" ${ARGN})
-  set(existing "")
-  foreach(f IN LISTS ARG_FILES)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-      list(APPEND existing ${CMAKE_CURRENT_SOURCE_DIR}/${f})
-    endif()
-  endforeach()
-  if(existing)
-    add_library(${target} STATIC ${existing})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_LINKS})
-  endif()
 endfunction()
