@@ -1,6 +1,7 @@
 #include "monitor/installation.h"
 
 #include <array>
+#include <cstddef>
 
 #include "common/environment.h"
 #include "common/windows.h"
@@ -52,6 +53,26 @@ class SwitchLock {
   rtl::Halt(0);
 }
 
+// A text whose characters a short file does not hold whole keeps the ones
+// it holds: no zero byte of the unread part becomes one of its characters.
+template <std::size_t N>
+void CutToRead(pc::CountedString<N>& text, std::size_t offset, std::size_t read) {
+  const std::size_t held = read > offset + 1 ? read - offset - 1 : 0;
+  if (text.Size() > held) text.length = static_cast<std::uint8_t>(held);
+}
+
+void CutTextsToRead(MonitorSettings& s, std::size_t read) {
+  if (read >= sizeof s) return;
+  CutToRead(s.destinationName, offsetof(MonitorSettings, destinationName), read);
+  CutToRead(s.unused256, offsetof(MonitorSettings, unused256), read);
+  CutToRead(s.accompanyingFile, offsetof(MonitorSettings, accompanyingFile), read);
+  CutToRead(s.senderName, offsetof(MonitorSettings, senderName), read);
+  CutToRead(s.unused1024, offsetof(MonitorSettings, unused1024), read);
+  CutToRead(s.pageDirectory, offsetof(MonitorSettings, pageDirectory), read);
+  CutToRead(s.stripPrefix, offsetof(MonitorSettings, stripPrefix), read);
+  CutToRead(s.dialPrefix, offsetof(MonitorSettings, dialPrefix), read);
+}
+
 void ReadSettingsFile(const std::string& path, MonitorSettings& settings) {
   rtl::IOResult();
   const std::uint8_t mode = rtl::FileMode();
@@ -65,6 +86,7 @@ void ReadSettingsFile(const std::string& path, MonitorSettings& settings) {
   file.BlockRead(&settings, sizeof settings, done);
   file.Close();
   rtl::IOResult();
+  CutTextsToRead(settings, done);
 }
 
 void OpenStatusWindow(MonitorData& self) {

@@ -25,8 +25,9 @@ void TivoraMain();
 
 // The "INITFAX" entry: reloads MonitorSettings from the RIXO directory's
 // FAX\DORIN.INI in the monitor's data (monitor). A missing file leaves zero
-// settings; a shorter one gives its bytes and zeros after them; of a
-// longer one the first 2050 bytes count.
+// settings; a shorter one gives its bytes and zeros after them, and a text
+// it cuts off keeps only the characters it holds; of a longer one the
+// first 2050 bytes count.
 void LoadSettings(pc::ProgramContext& monitor);
 
 // The "TIVORA" entry: the document name and the destination, in the

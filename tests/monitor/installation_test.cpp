@@ -109,6 +109,10 @@ TEST(Settings, MissingShortAndLongFiles) {
       {"missing", false, "", "", "", 0},
       {"empty", true, "", "", "", 0},
       {"cut before the page length", true, bytes.substr(0, 1536), "ACME SALES", "", 0},
+      // A text the file cuts off keeps the characters it holds, no zeros.
+      {"cut inside the sender name", true, bytes.substr(0, 768 + 1 + 4), "ACME", "", 0},
+      {"cut inside the dial prefix", true, bytes.substr(0, 1794 + 1 + 2), "ACME SALES", "T0", 66},
+      {"cut after a length byte", true, bytes.substr(0, 1794 + 1), "ACME SALES", "", 66},
       {"whole", true, bytes, "ACME SALES", "T0,", 66},
       {"longer", true, bytes + std::string(100, 'x'), "ACME SALES", "T0,", 66},
   };
