@@ -39,16 +39,18 @@ bool ReadPageList(const std::string& path, PageList& list) {
   return whole;
 }
 
-// Every page's file, or false when one has none. Pages past the tenth
-// have no name in the record, so they count as pages without a file.
-bool FindPages(const PageList& list, const MonitorSettings& settings, std::vector<PageFile>& pages) {
+// Every page's file; otherwise the message that refuses the document.
+// Pages past the tenth have no name in the record, so they count as pages
+// without a file. A path cut to fit its field would send another file.
+const char* FindPages(const PageList& list, const MonitorSettings& settings, std::vector<PageFile>& pages) {
   for (std::size_t i = 0; i < list.count; ++i) {
-    if (i >= kMaxPages) return false;
+    if (i >= kMaxPages) return kEmptyPagesMessage;
     PageFile page = FindPageFile(list.pages[i], settings);
-    if (page.path.empty()) return false;
+    if (page.path.empty()) return kEmptyPagesMessage;
+    if (page.path.size() >= sizeof(queue::FileTransferRecord::path)) return kLongPagePathMessage;
     pages.push_back(std::move(page));
   }
-  return true;
+  return nullptr;
 }
 
 bool WriteControlFile(const std::string& path, const queue::ControlFileHeader& header,
@@ -125,8 +127,13 @@ void SubmitDocument(std::string_view documentName, std::string_view destination)
   const MonitorSettings settings = Monitor().settings;
   const Destination to = SplitDestination(destination, settings);
   std::vector<PageFile> pages;
-  if (!FindPages(list, settings, pages)) {
-    common::ErrorBox(kEmptyPagesMessage);
+  if (const char* refusal = FindPages(list, settings, pages)) {
+    common::ErrorBox(refusal);
+    return;
+  }
+  // A number cut to fit its field would dial somebody else.
+  if (to.number.size() >= sizeof(queue::ControlFileHeader::dialString)) {
+    common::ErrorBox(kLongNumberMessage);
     return;
   }
   const std::string controlPath = rtl::GetEnv("RIXO") + kControlFile;

@@ -24,6 +24,8 @@ static_assert(sizeof(PageList) == 91);
 inline constexpr const char* kControlFile = "\\FAX\\ECFFTR.REC";
 inline constexpr const char* kEmptyPagesMessage = "Fax contains empty pages...";
 inline constexpr const char* kControlFileMessage = "Fax control file not written...";
+inline constexpr const char* kLongNumberMessage = "Fax number too long...";
+inline constexpr const char* kLongPagePathMessage = "Fax page path too long...";
 
 // A name another program hands over may only name a file in its folder:
 // no drive, no folder, no "..", no wildcard.
@@ -54,7 +56,9 @@ queue::ControlFileHeader HandOverHeader(const Destination& destination, std::uin
 queue::FileTransferRecord PageRecord(const PageFile& page, const MonitorSettings& settings);
 
 // Runs in the current program's data, which must be the monitor's. Reports
-// nothing to the caller; a missing page shows "Fax contains empty pages...".
+// nothing to the caller; a missing page shows "Fax contains empty pages...",
+// and a number or a page path too long for its field is refused with a box
+// rather than cut.
 void SubmitDocument(std::string_view documentName, std::string_view destination);
 
 }  // namespace monitor

@@ -94,15 +94,52 @@ TEST_F(HandOver, DestinationForms) {
   EXPECT_EQ(bench_.cas.submitted.size(), std::size(cases));
 }
 
-TEST_F(HandOver, TextsAreCutToTheirFields) {
+TEST_F(HandOver, NamesAreCutToTheirFieldsANumberFillsItsWhole) {
   bench_.WriteDocument("LONG.FAX", 0, {});
-  const std::string number(60, '9');
+  const std::string number(43, '9');  // with "T0," in front, the 46 characters the field holds
   const std::string name(40, 'N');
   bench_.HandOver("LONG", number + "@" + name);
   const std::string file = bench_.ControlFile();
   ASSERT_EQ(file.size(), kHeader);
-  EXPECT_EQ(file.substr(12, 47), "T0," + number.substr(0, 43) + '\0');
+  EXPECT_EQ(file.substr(12, 47), "T0," + number + '\0');
   EXPECT_EQ(file.substr(239, 32), name.substr(0, 31) + '\0');
+}
+
+TEST_F(HandOver, NumberOrPagePathTooLongForItsFieldIsRefusedNotCut) {
+  // Seven folders below PAGES make the page directory 77 characters long.
+  std::string folders;
+  for (int i = 0; i < 7; ++i) folders += "ABCDEFGH/";
+  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/" + folders + "P1.PAG"), "page");
+  Page("P1.PAG");
+  bench_.WriteDocument("ONE.FAX", 1, {"P1"});
+  struct Case {
+    const char* what;
+    std::string pageDirectory, destination, message;
+  };
+  std::string deepDirectory = "C:\\RIXO\\PAGES\\";
+  for (int i = 0; i < 7; ++i) deepDirectory += "ABCDEFGH\\";
+  const Case cases[] = {
+      {"a number one longer than its field", "C:\\RIXO\\PAGES\\", std::string(44, '9'), "Fax number too long..."},
+      {"a page path of 83 characters", deepDirectory, "1", "Fax page path too long..."},
+  };
+  for (const Case& c : cases) {
+    MonitorSettings s{};
+    s.pageDirectory.Assign(c.pageDirectory);
+    s.dialPrefix.Assign("T0,");
+    bench_.WriteSettings(s);
+    bench_.CallEntry("INITFAX");
+    std::string shown;
+    bench_.keys.OnPresent([&](const screen::CellScreen& screen) {
+      for (int row = 0; row < screen.Rows(); ++row)
+        if (screen.RowText(row).find(c.message) != std::string::npos) shown = c.message;
+    });
+    bench_.keys.PushScript("x");
+    bench_.HandOver("ONE", c.destination);
+    EXPECT_EQ(shown, c.message) << c.what;
+    EXPECT_EQ(bench_.keys.KeysLeft(), 0u) << c.what;
+    EXPECT_FALSE(bench_.ControlFileExists()) << c.what;
+  }
+  EXPECT_TRUE(bench_.cas.submitted.empty());
 }
 
 TEST_F(HandOver, DocumentNameGetsFaxOnlyWithoutADot) {
