@@ -44,6 +44,7 @@ void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t
     return;
   }
   int item = std::clamp<int>(index, 0, choice.count - 1);
+  w->active = true;  // the window that takes the keys
   for (;;) {
     const int column = choice.column + item * choice.columnStep;
     const int row = choice.row + item * choice.rowStep;

@@ -74,6 +74,20 @@ FieldKey Apply(FieldState& f, const pc::KeyText& key) {
   return FieldKey::kHandled;
 }
 
+// A field whose text fills it and can take no more keeps the cursor on its
+// last character: with no room for another, it need not scroll to show a
+// cell after the text (and hide the first character doing so).
+std::size_t CursorPlace(const FieldState& f, std::size_t cells) {
+  const bool full = f.cursor == f.text.size() && f.text.size() >= f.maxLength;
+  return full && cells > 0 && f.cursor >= cells ? f.cursor - 1 : f.cursor;
+}
+
+// A character key that ended the caller's choice of the field (a letter
+// typed on the row) is the field's first keystroke; Space only opens it.
+bool TypedOnEntry(const pc::KeyText& key) {
+  return key.Size() == 2 && key.At(2) == 0 && static_cast<std::uint8_t>(key.At(1)) > ' ';
+}
+
 // The field's cells: the shown part of the text, then the pad text.
 std::string FieldCells(const FieldState& f, std::size_t cells, std::string_view pad) {
   std::string shown;
@@ -109,16 +123,21 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
   f.maxLength = std::min<std::size_t>(maxLength, 255);
   // The cells the field has in the text area; a longer text scrolls in them.
   const std::size_t cells = static_cast<std::size_t>(std::clamp(w->columns - column + 1, 0, static_cast<int>(width)));
+  if (TypedOnEntry(key)) Apply(f, key);
+  w->active = true;  // the window that takes the keys
   KeyText pressed = pc::kNoKey;
   for (;;) {
-    if (f.cursor < f.offset) f.offset = f.cursor;
-    if (cells > 0 && f.cursor >= f.offset + cells) f.offset = f.cursor - cells + 1;
+    const std::size_t place = CursorPlace(f, cells);
+    if (place < f.offset) f.offset = place;
+    if (cells > 0 && place >= f.offset + cells) f.offset = place - cells + 1;
     PutText(*w, column, row, FieldCells(f, cells, pad), TextAttribute(*w));
     w->overlay = Overlay{column, row, static_cast<int>(cells), 1, colour::kField};
-    w->cursorColumn = column + static_cast<int>(f.cursor - f.offset);
+    w->cursorColumn = column + static_cast<int>(place - f.offset);
     w->cursorRow = row;
     w->cursorHidden = false;
-    w->ShowRegion(column, row, static_cast<int>(cells), 1);
+    // The view shows the cursor with as much as it can of what lies left of
+    // it: the labels beside a wide field stay in sight.
+    w->originColumn = 1;
     w->ShowCursor();
     keyboard_.ReadKeyText(pressed);
     if (!Alive(w)) break;

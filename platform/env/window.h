@@ -54,6 +54,9 @@ class Window {
 
   bool Framed() const { return (style & kFramedStyle) != 0; }
   bool TakesInput() const { return (style & kInputStyle) != 0; }
+  // A question or message box: its rows inside a frame around them, or one
+  // row of text (the error box). It asks over every other window.
+  bool Asks() const { return box || rows == 1; }
   int ViewWidth() const { return inside.Width(); }
   int ViewHeight() const { return inside.Height(); }
 

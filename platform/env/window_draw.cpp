@@ -96,9 +96,9 @@ void WindowsModule::Compose(screen::CellScreen& out) {
   for (const auto& w : stack_) {
     if (w->open && !w->TakesInput()) DrawWindow(*w, out);
   }
-  // A question box asks over everything, so that the status window that
-  // shares the bottom rows never hides it.
-  if (focus && focus->box) DrawWindow(*focus, out);
+  // A question or message box asks over everything, so that the status
+  // window that shares the bottom rows never hides it or its footer.
+  if (focus && focus->Asks()) DrawWindow(*focus, out);
   out.cursor.visible = false;
   if (!focus || !focus->active || focus->cursorHidden) return;
   const auto at = focus->CursorOnScreen();
@@ -106,7 +106,7 @@ void WindowsModule::Compose(screen::CellScreen& out) {
   out.cursor.row = at->first;
   out.cursor.column = at->second;
   // A window that takes no input may lie over the place.
-  out.cursor.visible = focus->box || std::none_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& w) {
+  out.cursor.visible = focus->Asks() || std::none_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& w) {
     return w->open && !w->TakesInput() && Covers(*w, at->first, at->second);
   });
 }

@@ -67,6 +67,20 @@ TEST_F(ChooseTest, BarHighlightsTheItemAndGoesAfterwards) {
   EXPECT_EQ(AttributeAt(12, 31), colour::kText);
 }
 
+TEST_F(ChooseTest, WindowThatTakesTheKeysIsActiveAgain) {
+  // The fax menu deactivates itself after a choice; a question answered no
+  // brings it back to the choice.
+  WindowHandle w = FaxMenu();
+  Windows().DeactivateWindow(w);
+  WatchScreens();
+  term_.PushScript("Enter");
+  std::int16_t index = 0;
+  KeyText key;
+  Windows().ChooseLine(w, 1, 1, 20, 5, 1, 1, index, key);
+  EXPECT_EQ(SeenRow(0, 10).substr(29, 1), "\xC9");
+  EXPECT_EQ(SeenAttribute(0, 10, 30), colour::kFrameActive);
+}
+
 TEST_F(ChooseTest, FileTypeChooserHasThreeItemsTenColumnsApart) {
   WindowHandle w = MakeOpen(22, 1, 30, 20, 55, 21, "Type");
   Windows().WriteAt(w, 1, 1, "*.PCX     *.TXT     *.");
@@ -128,6 +142,22 @@ TEST_F(ChooseTest, AskYesNoShowsAOneRowBoxAndRemovesIt) {
   EXPECT_EQ(seen_.at(0).cursor.row, 11);
   EXPECT_EQ(seen_.at(0).cursor.column, left + static_cast<int>(question.size()));
   EXPECT_EQ(Cut(12, left, left), "\xB0");
+}
+
+TEST_F(ChooseTest, AskYesNoShowsTheWholeQuestion) {
+  for (const std::string& question :
+       {std::string("Can't create GROUPFILE: X.FAX!!! OK"), std::string("Sure you want to quit? "),
+        std::string(76, 'q') + "Z", std::string(75, 'q') + "Z"}) {
+    WatchScreens();
+    term_.PushScript("n");
+    Windows().AskYesNo(question);
+    const std::string shown = question.substr(0, 76);
+    const std::string row = SeenRow(seen_.size() - 1, 12);
+    EXPECT_NE(row.find("\xBA" + shown + " \xBA"), std::string::npos) << question << "\n" << row;
+    const screen::Cursor& cursor = seen_.back().cursor;
+    EXPECT_EQ(cursor.column, static_cast<int>(row.find(shown) + shown.size())) << question;
+    seen_.clear();
+  }
 }
 
 TEST_F(ChooseTest, RunningOutOfKeysFailsInsteadOfWaiting) {

@@ -77,18 +77,60 @@ TEST_F(FieldTest, CursorFollowsTheEditingPlace) {
   EXPECT_TRUE(seen_.at(1).cursor.visible);
 }
 
-TEST_F(FieldTest, WindowScrollsToShowAFieldPastItsRightEdge) {
-  // The send dialog's fax number: 57 cells from column 21 of 255.
+TEST_F(FieldTest, LabelsStayInSightAndTheViewFollowsTheCursor) {
+  // The send dialog's file list: 255 cells from column 21 of 255, shown in 69.
   WindowHandle w = MakeOpen(255, 12, 5, 5, 75, 17, "Send Menu");
-  Windows().WriteAt(w, 1, 4, "FaxNumber        :");
+  Windows().WriteAt(w, 1, 3, "FileName         :");
   WatchScreens();
-  term_.PushScript("Enter");
+  term_.PushScript("\"" + std::string(60, 'a') + "\" Home Enter");
   KeyText key;
-  Windows().EditField(w, 21, 4, 57, "0301234", "_", key);
-  // Columns 21..77 must show in 69 cells: the view starts at column 9.
-  EXPECT_EQ(SeenRow(0, 9).substr(5, 3), "r  ");
-  EXPECT_EQ(SeenRow(0, 9).substr(17, 7), "0301234");
-  EXPECT_EQ(SeenRow(0, 9).substr(73, 1), "_");
+  Windows().EditField(w, 21, 3, 255, "", "_", key);
+  // Screen row 8 is text row 3; the inside starts at screen column 6.
+  EXPECT_EQ(SeenRow(0, 8).substr(5, 18), "FileName         :");
+  EXPECT_EQ(SeenRow(0, 8).substr(25, 3), "___");
+  EXPECT_EQ(seen_.at(0).cursor.column, 5 + 20);
+  // Typed past the right edge, the view moves with the cursor...
+  const screen::CellScreen& typed = seen_.at(60);
+  EXPECT_TRUE(typed.cursor.visible);
+  EXPECT_EQ(typed.cursor.column, 73);
+  EXPECT_EQ(typed.RowText(7).substr(72, 2), "a_");
+  // ...and back to the labels with it.
+  EXPECT_EQ(SeenRow(61, 8).substr(5, 18), "FileName         :");
+}
+
+TEST_F(FieldTest, FullFieldShowsAllItsTextWithTheCursorOnTheLast) {
+  WindowHandle w = Dialog();
+  WatchScreens();
+  term_.PushScript("5 6 Enter");
+  KeyText key;
+  EXPECT_EQ(Windows().EditField(w, 22, 5, 5, "1234", "_", key), "12345");
+  // Text column 22 is screen column 27.
+  EXPECT_EQ(SeenRow(0, 10).substr(26, 5), "1234_");
+  EXPECT_EQ(SeenRow(1, 10).substr(26, 5), "12345");
+  EXPECT_EQ(seen_.at(1).cursor.column, 26 + 4);
+  EXPECT_EQ(SeenRow(2, 10).substr(26, 5), "12345");  // the 6 found no room
+}
+
+TEST_F(FieldTest, CharacterThatEndedTheChoiceIsTypedFirst) {
+  struct Case {
+    pc::KeyText given;
+    const char* result;
+  };
+  const Case cases[] = {
+      {pc::CharKey('j'), "ABjk"},
+      {pc::CharKey('\x81'), "AB\x81k"},
+      {pc::kSpace, "ABk"},  // Space opens the field
+      {pc::kEnter, "ABk"},
+      {pc::kNoKey, "ABk"},
+      {pc::ExtendedKey(pc::scan::Down), "ABk"},
+  };
+  WindowHandle w = Dialog();
+  for (const Case& c : cases) {
+    term_.PushScript("k Enter");
+    KeyText key = c.given;
+    EXPECT_EQ(Windows().EditField(w, 22, 1, 10, "AB", "_", key), c.result) << screen::KeyName(c.given);
+    EXPECT_EQ(key, pc::kEnter);
+  }
 }
 
 TEST_F(FieldTest, LongTextScrollsInsideAFieldCutByTheTextArea) {

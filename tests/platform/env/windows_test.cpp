@@ -56,6 +56,19 @@ TEST_F(WindowsTest, QuestionBoxShowsAboveTheStatusWindow) {
   EXPECT_EQ(Cut(21, 29, 29), "\xC8");
 }
 
+TEST_F(WindowsTest, ErrorBoxAndItsFooterShowAboveTheStatusWindow) {
+  WindowHandle status = MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
+  Windows().WriteAt(status, 1, 1, "Waiting for event...");
+  WindowHandle error = MakeOpen(28, 1, 20, 15, 80, 20, "Error");
+  Windows().SetWindowFooter(error, "Press any key to continue");
+  Windows().WriteAt(error, 1, 1, "Fax contains empty pages...");
+  EXPECT_NE(Cut(20, 20, 80).find(" Press any key to continue "), std::string::npos) << Cut(20, 20, 80);
+  EXPECT_EQ(Cut(20, 80, 80), "\xBC");
+  EXPECT_EQ(Cut(21, 6, 25), "Waiting for event...");
+  Windows().CloseWindow(error);
+  EXPECT_EQ(Cut(20, 5, 6), "\xDA\xC4");
+}
+
 TEST_F(WindowsTest, FrameThatWouldLeaveTheScreenStaysOnIt) {
   // The error box reaches column 80 and the editor covers the screen.
   WindowHandle error = MakeOpen(28, 1, 20, 15, 80, 20, "Error");
