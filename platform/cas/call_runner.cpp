@@ -95,20 +95,34 @@ CallScript SendScript(const Job& job, const DriverSettings& settings) {
   return s;
 }
 
-CallScript ScanScript(const Job& job, const DriverSettings& settings) {
+CallScript ScanScript(const Job&, const DriverSettings& settings) {
   CallScript s;
-  const Bitmap page = ScanPage(job.dialString);
-  const int vDpi = page.Height() == kFineRows ? 196 : 98;
   Progress p = WithStatus(kReceiving);
   p.remoteIdent = settings.faxIdentification;
   p.totalPages = 1;
   s.push_back(Report(0, p));
+  LineStep scan;
+  scan.action = LineStep::Action::kScan;
+  s.push_back(scan);
+  return s;
+}
+
+CallScript ScanDelivery(const Job& job, const DriverSettings& settings, const ScanResult& scanned) {
+  CallScript s;
+  // Without the feeder's page the device draws one, and says so where the
+  // monitor and the receive queue show who sent the page.
+  const Bitmap page = scanned.page ? *scanned.page : ScanPage(job.dialString);
+  const std::string ident = scanned.page ? settings.faxIdentification : NoScannerIdent(settings);
+  const int vDpi = page.Height() == kFineRows ? 196 : 98;
+  Progress p = WithStatus(kReceiving);
+  p.remoteIdent = ident;
+  p.totalPages = 1;
   p.pagesDone = 1;
   p.connectSeconds = page.Height() == kFineRows ? 12 : 6;
   s.push_back(Report(p.connectSeconds, p));
   LineStep begin;
   begin.action = LineStep::Action::kBeginReceive;
-  begin.remoteIdent = settings.faxIdentification;
+  begin.remoteIdent = ident;
   begin.destinationName = job.destinationName;
   s.push_back(begin);
   LineStep store;
@@ -161,6 +175,7 @@ bool CallRunner::Ringing() const {
 
 bool CallRunner::StartNext() {
   job_ = received_ = lastTarget_ = 0;
+  scanJob_.reset();
   std::optional<IncomingFax> fax;
   {
     std::lock_guard lock(ringMutex_);
@@ -176,12 +191,18 @@ bool CallRunner::StartNext() {
   const std::optional<Job> job = sink_.TakeDueJob();
   if (!job) return false;
   job_ = job->handle;
-  script_ = job->kind == kKindScan ? ScanScript(*job, settings_) : planner_->Plan(*job, settings_, sink_.LineFolder());
+  if (job->kind == kKindScan) {
+    scanJob_ = job;
+    script_ = ScanScript(*job, settings_);
+  } else {
+    script_ = planner_->Plan(*job, settings_, sink_.LineFolder());
+  }
   return true;
 }
 
 void CallRunner::Drop() {
   script_.clear();
+  scanJob_.reset();
   job_ = received_ = lastTarget_ = 0;
 }
 
@@ -237,6 +258,12 @@ void CallRunner::DoStep() {
         sink_.Finish(received_, kReceivedDataLost);
         if (job_) sink_.Finish(job_, kReceivedDataLost);
         Drop();
+      }
+      break;
+    case LineStep::Action::kScan:
+      if (scanJob_) {
+        script_ = ScanDelivery(*scanJob_, settings_, scanner_->Scan(scanJob_->dialString, settings_));
+        scanJob_.reset();
       }
       break;
     case LineStep::Action::kFinish:

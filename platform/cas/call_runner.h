@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cas/engine.h"
+#include "platform/cas/scan_source.h"
 #include "platform/cas/settings.h"
 
 namespace cas {
@@ -20,7 +21,7 @@ namespace cas {
 inline constexpr Code kReceivedDataLost = -4;
 
 struct LineStep {
-  enum class Action { kReport, kBeginReceive, kStorePage, kFinish };
+  enum class Action { kReport, kBeginReceive, kStorePage, kFinish, kScan };
   Action action = Action::kReport;
   double lineSeconds = 0;        // on the line before the step happens
   bool onReceived = false;       // the received event rather than the task
@@ -49,14 +50,21 @@ class SimulatedSend : public SendPlanner {
     return SendScript(job, settings);
   }
 };
+// A scan reports it is under way and then takes the page from the feeder
+// (kScan); the steps that deliver the page follow from what it gave.
 CallScript ScanScript(const Job& job, const DriverSettings& settings);
+CallScript ScanDelivery(const Job& job, const DriverSettings& settings, const ScanResult& scanned);
 CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings);
 
 class CallRunner {
  public:
-  CallRunner(LineSink& sink, DriverSettings settings, std::shared_ptr<const SendPlanner> planner = nullptr)
+  // Without a planner sends go over the simulated line; without a scanner
+  // scans go to SANE.
+  CallRunner(LineSink& sink, DriverSettings settings, std::shared_ptr<const SendPlanner> planner = nullptr,
+             std::shared_ptr<const ScanSource> scanner = nullptr)
       : sink_(sink), settings_(std::move(settings)),
-        planner_(planner ? std::move(planner) : std::make_shared<SimulatedSend>()) {}
+        planner_(planner ? std::move(planner) : std::make_shared<SimulatedSend>()),
+        scanner_(scanner ? std::move(scanner) : MakeSaneScanner()) {}
 
   // Safe from any thread.
   void Ring(const IncomingFax& fax);
@@ -82,6 +90,8 @@ class CallRunner {
   LineSink& sink_;
   DriverSettings settings_;
   std::shared_ptr<const SendPlanner> planner_;
+  std::shared_ptr<const ScanSource> scanner_;
+  std::optional<Job> scanJob_;  // the scan on the line, until its page is taken
   CallScript script_;
   std::uint16_t job_ = 0;
   std::uint16_t received_ = 0;

@@ -205,9 +205,9 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
 Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
   std::unique_ptr<Engine> engine;
   if (options.engine == EngineChoice::kInstant)
-    engine = std::make_unique<InstantEngine>(options.planner);
+    engine = std::make_unique<InstantEngine>(options.planner, options.scanner);
   else
-    engine = std::make_unique<TimedEngine>(options.planner);
+    engine = std::make_unique<TimedEngine>(options.planner, options.scanner);
   Installation result;
   result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine));
   result.message = result.driver->BootMessage();

@@ -65,6 +65,9 @@ struct InstallOptions {
   // How sends go over the line: the simulated one when empty, or the T.30
   // line of t30_send.h.
   std::shared_ptr<const SendPlanner> planner = nullptr;
+  // Where scans come from: the SANE device of the settings when empty, or
+  // the drawn page of scan_source.h.
+  std::shared_ptr<const ScanSource> scanner = nullptr;
 };
 
 struct Installation {

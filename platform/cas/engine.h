@@ -70,6 +70,9 @@ class LineSink {
 // How the line carries a send (call_runner.h); the simulated line unless an
 // engine is given another.
 class SendPlanner;
+// Where a scan's page comes from (scan_source.h); SANE unless an engine is
+// given another.
+class ScanSource;
 
 class Engine {
  public:
@@ -87,7 +90,8 @@ class Engine {
 // dials, connects, sends one page, finishes). For tests.
 class InstantEngine : public Engine {
  public:
-  explicit InstantEngine(std::shared_ptr<const SendPlanner> planner = nullptr);
+  explicit InstantEngine(std::shared_ptr<const SendPlanner> planner = nullptr,
+                         std::shared_ptr<const ScanSource> scanner = nullptr);
   ~InstantEngine() override;
   void Start(LineSink& sink, const DriverSettings& settings) override;
   void Stop() override;
@@ -109,7 +113,8 @@ class InstantEngine : public Engine {
 // takes (scaled by the settings' time scale).
 class TimedEngine : public Engine {
  public:
-  explicit TimedEngine(std::shared_ptr<const SendPlanner> planner = nullptr);
+  explicit TimedEngine(std::shared_ptr<const SendPlanner> planner = nullptr,
+                       std::shared_ptr<const ScanSource> scanner = nullptr);
   ~TimedEngine() override;
   void Start(LineSink& sink, const DriverSettings& settings) override;
   void Stop() override;

@@ -151,6 +151,7 @@ const std::map<std::string, Setter>& Setters() {
       {"time-scale", SetTimeScale},
       {"linger-seconds", Number(&DriverSettings::lingerSeconds, 0, 3600)},
       {"queue-limit", Number(&DriverSettings::queueLimit, 1, 10000)},
+      {"scanner", Text(&DriverSettings::scanner, 100)},
       {"station", AddStation},
       {"other-stations", SetOtherStations},
   };
@@ -231,6 +232,11 @@ std::string DefaultSettingsText() {
          "time-scale = 1\r\n"
          "linger-seconds = 30\r\n"
          "queue-limit = 500\r\n"
+         "\r\n"
+         "# The document feeder of scan tasks: a SANE device name (as scanimage -L\r\n"
+         "# lists them), empty for the first device SANE finds, none for none. Without\r\n"
+         "# a device the driver draws the page itself.\r\n"
+         "scanner = test\r\n"
          "\r\n"
          "# Remote stations: station = NUMBER BEHAVIOUR, where BEHAVIOUR is one of\r\n"
          "#   answers IDENT | busy | no-answer | bad-number | fails-at-page N\r\n"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/cas/cas_driver.h"
+#include "platform/cas/scan_source.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
 
@@ -111,7 +112,10 @@ class CasTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  virtual std::unique_ptr<cas::InstantEngine> MakeEngine() { return std::make_unique<cas::InstantEngine>(); }
+  // Scans get the drawn page: the tests of the feeder itself choose SANE.
+  virtual std::unique_ptr<cas::InstantEngine> MakeEngine() {
+    return std::make_unique<cas::InstantEngine>(nullptr, cas::MakeGeneratedScanner());
+  }
   void Boot() {
     auto engine = MakeEngine();
     engine_ = engine.get();
