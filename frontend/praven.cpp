@@ -53,6 +53,7 @@ void PravenMain() {
   data.ScreenColumns = args.columns;
   SetWorkDirectories(args.faxDir);
   CreateWorkDirectories();
+  ReportRefusedWorkDirectory(args);
   LoadOrCreateConfig(data.FaxDir.View(), ConfigPresenceTest::kFileFound);
   MergeDriverInfo();
 

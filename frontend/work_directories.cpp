@@ -1,7 +1,10 @@
 #include "frontend/work_directories.h"
 
+#include <algorithm>
+
 #include "common/numbers.h"
 #include "common/text.h"
+#include "common/windows.h"
 #include "platform/rtl/rtl.h"
 #include "queue/praven_data.h"
 
@@ -34,6 +37,7 @@ StartArguments ReadStartArguments(const std::vector<std::string>& params, std::s
   args.faxDir = params.empty() ? fallback : WithBackslash(common::UpperText(params[0]));
   if (args.faxDir.size() > kLongestWorkDir) {
     rtl::WriteLn("Work directory too long, using " + fallback + ": " + args.faxDir);
+    args.refusedDir = args.faxDir;
     args.faxDir = fallback;
   }
   if (params.size() == 3) {
@@ -41,6 +45,15 @@ StartArguments ReadStartArguments(const std::vector<std::string>& params, std::s
     args.columns = static_cast<std::uint16_t>(NumberOr(params[2], 80));
   }
   return args;
+}
+
+void ReportRefusedWorkDirectory(const StartArguments& args) {
+  if (args.refusedDir.empty()) return;
+  // The line on standard output goes to the plain DOS screen, which the
+  // user sees only after the run.
+  const std::string message = "Work directory too long, using " + args.faxDir + "!!! ";
+  common::AskKey("Error Message", std::string_view(message).substr(0, std::min<std::size_t>(message.size(), 77)),
+                 "ALL");
 }
 
 void SetWorkDirectories(std::string_view faxDir) {

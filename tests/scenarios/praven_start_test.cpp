@@ -29,6 +29,11 @@ TEST(PravenStart, MenuShowsItsItemsAndEscAnsweredNoStaysOnTheSameItem) {
   EXPECT_NE(screen.find("Fax Menu"), std::string::npos);
   for (const char* item : {"Edit fax", "Send fax", "Scan fax", "Configuration", "Quit"})
     EXPECT_NE(screen.find(item), std::string::npos) << item;
+  // The bar is on "Scan fax" (screen row 13) again, in the active menu.
+  const screen::CellScreen& shown = s.keys.Screen();
+  EXPECT_EQ(shown.At(12, 30).attribute, 0x2F);
+  EXPECT_EQ(shown.At(11, 30).attribute, 0x70);
+  EXPECT_EQ(shown.At(9, 29).character, 0xC9);
 }
 
 TEST(PravenStart, WorkDirectoryFromTheCommandLine) {
@@ -45,6 +50,22 @@ TEST(PravenStart, WorkDirectoryFromTheCommandLine) {
   EXPECT_EQ(std::filesystem::file_size(d.Path() / "WORK" / "PRAVEN.INI"), 264u);
   // The queue start-up read or made its configuration in the environment's FAX folder first.
   EXPECT_EQ(std::filesystem::file_size(s.C("RIXO/FAX/PRAVEN.INI")), 264u);
+}
+
+TEST(PravenStart, TooLongAWorkDirectoryIsToldOnTheScreenAndTheDefaultIsUsed) {
+  Scenario s(RunOnly("PRAVEN c:\\a-very-long-name\\deeper"));
+  ASSERT_EQ(s.bootError, "");
+  std::string told;
+  s.keys.OnPresent([&](const screen::CellScreen&) {
+    const std::string text = s.keys.Text();
+    if (told.empty() && text.find("Fax Menu") == std::string::npos && text.find("too long") != std::string::npos)
+      told = text;
+  });
+  s.keys.PushScript("x Esc y");
+  EXPECT_EQ(s.ws->RunPrograms(), 0);
+  EXPECT_NE(told.find("Work directory too long, using C:\\RIXO\\FAX\\!!!"), std::string::npos) << told;
+  EXPECT_TRUE(std::filesystem::is_directory(s.C("RIXO/FAX/GROUP")));
+  EXPECT_FALSE(std::filesystem::exists(s.C("A-VERY-LONG-NAME")));
 }
 
 TEST(PravenStart, WithoutTheEnvironmentItRefusesWithCodeOne) {
