@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "monitor/submit_document.h"
+
 namespace rixo {
 
 namespace {
@@ -106,6 +108,12 @@ int RunHandoverCommand(const std::vector<std::string>& args, const std::string& 
     return kExitUsage;
   }
   const HandOverRequest request{args[0], args[1]};
+  // The monitor passes over such a name without a word; say it here.
+  if (request.document.empty() || !monitor::IsPlainFileName(request.document)) {
+    err << "rixo handover: DOCUMENT is the name of a file in the workstation's FAX folder, without a drive or"
+           " folder: \"" << request.document << "\"\n";
+    return kExitUsage;
+  }
   switch (HandOver(socketPath, request, wait)) {
     case HandOverOutcome::Reached:
       out << "Handed over to TIVORA: " << request.document << " to " << request.destination << "\n";

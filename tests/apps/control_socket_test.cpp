@@ -186,6 +186,19 @@ TEST_F(ControlSocket, WrongArgumentCountShowsUsage) {
   EXPECT_EQ(err.str(), "usage: rixo handover DOCUMENT DESTINATION\n");
 }
 
+TEST_F(ControlSocket, DocumentOutsideTheFaxFolderIsRefusedBeforeSending) {
+  auto server = OpenServer();
+  RegisterRecorder();
+  for (const char* document : {"", "/home/me/report.fax", "C:\\RIXO\\FAX\\REPORT.FAX", "..\\SECRET", "REP*"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunHandoverCommand({document, "1"}, path_, 1s, out, err), 2) << document;
+    EXPECT_NE(err.str().find("without a drive or folder"), std::string::npos) << document;
+    EXPECT_EQ(out.str(), "") << document;
+  }
+  for (int i = 0; i < 20; ++i) server->Serve(services_);
+  EXPECT_TRUE(calls_.empty());
+}
+
 TEST_F(ControlSocket, ClientThatGaveUpGetsNothingHandedOver) {
   auto server = OpenServer();
   RegisterRecorder();
