@@ -2,7 +2,8 @@
 # Installs what the workstation needs to build and run on Debian.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev libtiff-dev libspandsp-dev libsane-dev tmux)
+          libncurses-dev libtiff-dev libspandsp-dev libsane-dev
+          libfreetype-dev libfontconfig-dev fonts-dejavu-core tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -103,8 +103,10 @@ std::optional<Bitmap> PcxPage(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage) {
+RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
+                              const std::filesystem::path& fontFile) {
   RenderedPages result;
+  const std::unique_ptr<TextFont> font = PageFont(fontFile, linesPerPage);
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::ifstream in(files[i].hostPath, std::ios::binary);
     if (!in) {
@@ -123,7 +125,7 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
       continue;
     }
     for (const TextPage& text : SplitText(bytes, linesPerPage)) {
-      result.pages.push_back(RenderTextPage(text.lines, linesPerPage));
+      result.pages.push_back(RenderTextPage(text.lines, linesPerPage, font.get()));
       result.fileOfPage.push_back(static_cast<int>(i));
     }
   }

@@ -37,8 +37,10 @@ struct RenderedPages {
   std::vector<Bitmap> pages;       // fine resolution, kFaxWidth across
   std::vector<int> fileOfPage;
 };
-// The documents as the images a fax line carries: text set in the device's
-// font, PCX pages (bilevel only) widened or cut to the fax width.
-RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage);
+// The documents as the images a fax line carries: text set in the font of
+// fontFile (the machine's monospaced font when empty, the dot font when it
+// cannot be loaded), PCX pages (bilevel only) widened or cut to the fax width.
+RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
+                              const std::filesystem::path& fontFile = {});
 
 }  // namespace cas

@@ -152,6 +152,7 @@ const std::map<std::string, Setter>& Setters() {
       {"linger-seconds", Number(&DriverSettings::lingerSeconds, 0, 3600)},
       {"queue-limit", Number(&DriverSettings::queueLimit, 1, 10000)},
       {"scanner", Text(&DriverSettings::scanner, 100)},
+      {"font", Text(&DriverSettings::fontFile, 1000)},
       {"station", AddStation},
       {"other-stations", SetOtherStations},
   };
@@ -237,6 +238,11 @@ std::string DefaultSettingsText() {
          "# lists them), empty for the first device SANE finds, none for none. Without\r\n"
          "# a device the driver draws the page itself.\r\n"
          "scanner = test\r\n"
+         "\r\n"
+         "# The font text pages are set in, a file on this machine; without the line\r\n"
+         "# the monospaced font fontconfig finds. The device's dot font stands in\r\n"
+         "# when the font cannot be loaded.\r\n"
+         "# font = /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\r\n"
          "\r\n"
          "# Remote stations: station = NUMBER BEHAVIOUR, where BEHAVIOUR is one of\r\n"
          "#   answers IDENT | busy | no-answer | bad-number | fails-at-page N\r\n"

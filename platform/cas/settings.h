@@ -29,6 +29,7 @@ struct DriverSettings {
   double timeScale = 1.0;     // the timed engine's line seconds per real second
   int lingerSeconds = 30;     // a finished event stays the current one this long
   int queueLimit = 500;       // log and receive queue: oldest events beyond this go
+  std::string fontFile;        // text pages' font; empty: the machine's monospaced font
   std::string scanner = "test";  // the SANE device of the feeder; "none" for none, empty for SANE's first
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};

@@ -85,7 +85,7 @@ CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const s
       station.behaviour == StationBehaviour::kAnswers || station.behaviour == StationBehaviour::kFailsAtPage;
   if (IsLocalCopy(job.dialString) || !connects || lineFolder.empty()) return SendScript(job, settings);
 
-  const RenderedPages rendered = RenderDocuments(job.files, settings.linesPerPage);
+  const RenderedPages rendered = RenderDocuments(job.files, settings.linesPerPage, settings.fontFile);
   if (rendered.code != kOk) return Refused(rendered.code);
   char name[16];
   std::snprintf(name, sizeof name, "T%05u.TIF", static_cast<unsigned>(job.handle));

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/screen/cp437.h"
+
 namespace cas {
 
 namespace {
@@ -79,14 +81,47 @@ void DrawGlyph(Bitmap& page, const Glyph& glyph, int left, int top, int dotHeigh
                       top + (row + 1) * dotHeight - 1);
 }
 
+
+// More lines than the usual page holds: closer lines.
+int LinePitch(int linesPerPage) {
+  return std::max(2, std::min(kLinePitch, (kFineRows - 2 * kTop) / std::max(linesPerPage, 1)));
+}
+
+Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont& font) {
+  Bitmap page(kFaxWidth, kFineRows);
+  const int pitch = LinePitch(linesPerPage);
+  const int left = (kFaxWidth - kFontColumns * font.CellWidth()) / 2;
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const int top = kTop + static_cast<int>(n) * pitch;
+    if (top + pitch > kFineRows) break;
+    int column = 0;
+    for (unsigned char c : lines[n]) {
+      if (c == '\t') {
+        column = (column / 8 + 1) * 8;
+        continue;
+      }
+      if (column >= kFontColumns) break;
+      if (c != ' ' && c != 0) font.Draw(page, screen::Cp437ToUnicode(c), left + column * font.CellWidth(), top);
+      ++column;
+    }
+  }
+  return page;
+}
+
 }  // namespace
 
 int TextColumns() { return (kFaxWidth - kLeft) / kCellWidth; }
 
-Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage) {
+std::unique_ptr<TextFont> PageFont(const std::filesystem::path& file, int linesPerPage) {
+  const std::filesystem::path chosen = file.empty() ? MonospaceFontFile() : file;
+  if (chosen.empty()) return nullptr;
+  return TextFont::Load(chosen, (kFaxWidth - 2 * kLeft) / kFontColumns, LinePitch(linesPerPage));
+}
+
+Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont* font) {
+  if (font) return FontPage(lines, linesPerPage, *font);
   Bitmap page(kFaxWidth, kFineRows);
-  // More lines than the usual page holds: closer lines and flatter dots.
-  const int pitch = std::max(2, std::min(kLinePitch, (kFineRows - 2 * kTop) / std::max(linesPerPage, 1)));
+  const int pitch = LinePitch(linesPerPage);
   const int dotHeight = std::max(1, std::min(kDotHeight, pitch / 9));
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const int top = kTop + static_cast<int>(n) * pitch;

@@ -1,19 +1,28 @@
 #pragma once
-// Text set on a fax page in a plain 5x7 dot font, as a fax device prints a
-// text document.
+// Text set on a fax page: in an outline font, 80 columns across, or in the
+// device's plain 5x7 dot font when there is no font.
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cas/pcx.h"
+#include "platform/cas/text_font.h"
 
 namespace cas {
 
 // A fine-resolution page (kFaxWidth x kFineRows); lines that do not fit
-// across or down are cut. Tabs stop every 8 columns; characters outside
-// printable ASCII show as a box.
-Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage);
+// across or down are cut. Tabs stop every 8 columns. Without a font,
+// characters outside printable ASCII show as a box; with one, the bytes are
+// code page 437.
+Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont* font = nullptr);
 
-// Columns a line can show.
+// The font for pages of so many lines: the file named (or, when none is,
+// the machine's monospaced font); nothing when it cannot be loaded.
+std::unique_ptr<TextFont> PageFont(const std::filesystem::path& file, int linesPerPage);
+
+// Columns a line can show in the dot font.
 int TextColumns();
+inline constexpr int kFontColumns = 80;
 
 }  // namespace cas

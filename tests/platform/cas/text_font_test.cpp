@@ -1,0 +1,105 @@
+// Text pages set in an outline font, and the dot font standing in for it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/cas/documents.h"
+#include "platform/cas/text_font.h"
+#include "platform/cas/text_page.h"
+
+namespace cas {
+namespace {
+
+int InkIn(const Bitmap& page, int left, int top, int right, int bottom) {
+  int ink = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, page.Height()); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, page.Width()); ++x) ink += page.Black(x, y);
+  return ink;
+}
+
+class FontPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font_ = PageFont({}, 60);
+    if (!font_) GTEST_SKIP() << "no monospaced font on this machine";
+  }
+  // The cell of a column and line on a page of 60 lines.
+  struct Cell {
+    int left, top, right, bottom;
+  };
+  Cell CellAt(int column, int line) const {
+    const int width = font_->CellWidth();
+    const int left = (kFaxWidth - kFontColumns * width) / 2 + column * width;
+    const int pitch = (kFineRows - 2 * 72) / 60;
+    return {left, 72 + line * pitch, left + width, 72 + (line + 1) * pitch};
+  }
+  int Ink(const Bitmap& page, const Cell& c) const { return InkIn(page, c.left, c.top, c.right, c.bottom); }
+
+  std::unique_ptr<TextFont> font_;
+};
+
+TEST_F(FontPageTest, InkStandsWhereTheTextIsAndNowhereElse) {
+  const Bitmap page = RenderTextPage({"HELLO", "", "  X\tY"}, 60, font_.get());
+  int inCells = 0;
+  for (int column = 0; column < 5; ++column) {
+    EXPECT_GT(Ink(page, CellAt(column, 0)), 20) << "column " << column;
+    inCells += Ink(page, CellAt(column, 0));
+  }
+  EXPECT_EQ(InkIn(page, 0, CellAt(0, 1).top, kFaxWidth, CellAt(0, 2).top), 0);  // the empty line
+  EXPECT_EQ(Ink(page, CellAt(1, 2)), 0);
+  EXPECT_GT(Ink(page, CellAt(2, 2)), 20);
+  EXPECT_GT(Ink(page, CellAt(8, 2)), 20);  // the tab stop
+  inCells += Ink(page, CellAt(2, 2)) + Ink(page, CellAt(8, 2));
+  EXPECT_EQ(InkIn(page, 0, 0, kFaxWidth, kFineRows), inCells);
+  // Eighty columns across, the 81st cut.
+  const Bitmap wide = RenderTextPage({std::string(81, 'W')}, 60, font_.get());
+  EXPECT_GT(Ink(wide, CellAt(79, 0)), 20);
+  EXPECT_EQ(InkIn(wide, CellAt(80, 0).left, 0, kFaxWidth, kFineRows), 0);
+}
+
+TEST_F(FontPageTest, BytesAreCodePage437) {
+  // DBh is the full block, B0h the light shade, E1h the sharp s.
+  const Bitmap page = RenderTextPage({"\xDB\xB0\xE1"}, 60, font_.get());
+  const Cell block = CellAt(0, 0);
+  const int area = (block.right - block.left) * (block.bottom - block.top);
+  EXPECT_GT(Ink(page, block), area / 2);
+  EXPECT_GT(Ink(page, CellAt(1, 0)), area / 10);
+  EXPECT_LT(Ink(page, CellAt(1, 0)), Ink(page, block));
+  EXPECT_GT(Ink(page, CellAt(2, 0)), 20);
+}
+
+TEST(TextFontTest, WithoutAFontTheDotFontSetsThePage) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("cas_font_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "NOTE.TXT", std::ios::binary) << "Dear sir,\r\nthe dot font stands in.\r\n";
+  std::ofstream(folder / "NOTAFONT.TTF", std::ios::binary) << "this is text, not a font\n";
+  for (const char* font : {"NOSUCH.TTF", "NOTAFONT.TTF"}) {
+    SCOPED_TRACE(font);
+    EXPECT_EQ(TextFont::Load(folder / font, 19, 35), nullptr);
+    const RenderedPages rendered = RenderDocuments({{folder / "NOTE.TXT", 0}}, 60, folder / font);
+    ASSERT_EQ(rendered.code, kOk);
+    ASSERT_EQ(rendered.pages.size(), 1u);
+    const Bitmap dots = RenderTextPage({"Dear sir,", "the dot font stands in."}, 60);
+    int differing = 0;
+    for (int y = 0; y < kFineRows; ++y)
+      for (int x = 0; x < kFaxWidth; ++x) differing += rendered.pages[0].Black(x, y) != dots.Black(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(TextFontTest, TheFontSettingIsTheFileUsed) {
+  const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "no DejaVu Sans Mono here";
+  const std::unique_ptr<TextFont> font = PageFont(dejavu, 60);
+  ASSERT_NE(font, nullptr);
+  const Bitmap set = RenderTextPage({"Fax"}, 60, font.get());
+  const Bitmap dots = RenderTextPage({"Fax"}, 60);
+  EXPECT_GT(InkIn(set, 0, 0, kFaxWidth, kFineRows), 0);
+  EXPECT_NE(InkIn(set, 0, 0, kFaxWidth, kFineRows), InkIn(dots, 0, 0, kFaxWidth, kFineRows));
+}
+
+}  // namespace
+}  // namespace cas
