@@ -49,6 +49,13 @@ bool IsSingleBlankLine(const EditView& v) {
 
 enum class Taken { More, End, Full };
 
+// Room for a character at position last and one space behind it, as typing
+// leaves it, so that End and Left put the cursor after a loaded line's text;
+// only a line of the longest size fills its buffer to the end.
+bool MakeRoom(TextLine& line, int last) {
+  return last <= kMaxCapacity && GrowLine(line, std::min(last + 1, kMaxCapacity));
+}
+
 // Takes the file's bytes into the text at the cursor. The characters of a
 // line are collected and stored with one growth of the line at its end,
 // which leaves the heap far less cut up than a growth every 16 characters.
@@ -81,13 +88,12 @@ class TextReader {
     const int n = static_cast<int>(pending_.size());
     TextLine& line = *v_.curLine;
     bool stored = true;
-    if (n > 0 && GrowLine(line, v_.col + n - 1)) {
+    if (n > 0 && MakeRoom(line, v_.col + n - 1)) {
       std::memcpy(line.buffer + v_.col, pending_.data(), pending_.size());
       v_.col += n;
     } else {
       for (std::uint8_t b : pending_) {
-        // A line holds at most kMaxCapacity characters, the last one included.
-        stored = GrowLine(*v_.curLine, v_.col);
+        stored = MakeRoom(*v_.curLine, v_.col);
         if (!stored) break;
         (*v_.curLine)[v_.col++] = b;
       }

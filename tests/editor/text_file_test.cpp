@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "editor/edit_commands.h"
+#include "editor/movement.h"
 #include "tests/editor/editor_pc.h"
 
 namespace editor {
@@ -87,6 +89,25 @@ TEST(TextFile, LoadingIntoATextStartsBelowTheCursorAtItsColumn) {
   EXPECT_EQ(ed.view.curLine, testing::LineAt(ed.view, 2));
   EXPECT_EQ(ed.view.col, 3);
   EXPECT_EQ(ed.view.row, 2);
+}
+
+// A line whose length fills a buffer step (15, 31, ...) must still end in a
+// space, or End would put the cursor on its last character and the next
+// character typed would go in front of it.
+TEST(TextFile, EndGoesBehindTheTextOfEveryLoadedLine) {
+  EditorPc pc;
+  EditorState& ed = pc.Open();
+  const Lines text = {std::string(15, 'a'), std::string(31, 'b'), std::string(47, 'c'), std::string(14, 'd')};
+  pc.WriteDoc("LETTER.TXT", text[0] + "\r\n" + text[1] + "\r\n" + text[2] + "\r\n" + text[3]);
+  ASSERT_TRUE(LoadFile(ed, kFile));
+  ASSERT_EQ(TextOf(ed.view), text);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    CursorEnd(ed);
+    EXPECT_EQ(ed.view.col, static_cast<int>(text[i].size()) + 1) << text[i];
+    TypeChar(ed, '!');
+    EXPECT_EQ(testing::LineText(*ed.view.curLine), text[i] + "!");
+    LineDown(ed);
+  }
 }
 
 TEST(TextFile, ALineOfTheLargestSizeLoadsAndOneMoreStopsTheLoad) {
