@@ -40,14 +40,28 @@ bool TwoDigits(std::string_view text) {
   return text.size() == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9';
 }
 
+int TwoDigitValue(std::string_view text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
+
 // 80-99 are 1980-1999 and 00-79 come after them, as in a packed date.
 int CompareYears(std::string_view a, std::string_view b) {
   if (!TwoDigits(a) || !TwoDigits(b)) return Sign(a.compare(b));
   auto rank = [](std::string_view y) {
-    const int year = (y[0] - '0') * 10 + (y[1] - '0');
+    const int year = TwoDigitValue(y);
     return year >= 80 ? year - 80 : year + 20;
   };
   return Sign(rank(a) - rank(b));
+}
+
+// DD-MM-YY naming a day that exists; every year of the window that divides
+// by four is a leap year, 2000 included.
+bool RealDate(std::string_view date) {
+  if (date.size() != 8 || date[2] != '-' || date[5] != '-') return false;
+  const std::string_view dd = date.substr(0, 2), mm = date.substr(3, 2), yy = date.substr(6, 2);
+  if (!TwoDigits(dd) || !TwoDigits(mm) || !TwoDigits(yy)) return false;
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int day = TwoDigitValue(dd), month = TwoDigitValue(mm);
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  return month != 2 || day < 29 || TwoDigitValue(yy) % 4 == 0;
 }
 
 }  // namespace
@@ -60,9 +74,8 @@ bool ValidSendTime(pc::CountedString<8>& time) {
 }
 
 DateCheck CheckSendDate(std::string_view date, std::string_view today) {
-  for (char c : date) {
-    if ((c < '0' || c > '9') && c != '-') return kNotADate;
-  }
+  // A send date the driver could not keep is asked again like a letter.
+  if (!RealDate(date)) return kNotADate;
   int order = CompareYears(Slice(date, 7, 2), Slice(today, 7, 2));
   if (order == 0) order = Sign(Slice(date, 4, 2).compare(Slice(today, 4, 2)));
   if (order == 0) order = Sign(Slice(date, 1, 2).compare(Slice(today, 1, 2)));

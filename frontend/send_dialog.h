@@ -21,6 +21,7 @@ bool ValidSendTime(pc::CountedString<8>& time);
 enum DateCheck { kSameDay = 0, kLater = 1, kEarlier = 2, kNotADate = 3 };
 // The entered DD-MM-YY against today's DD-MM-YY: year, then month, then day.
 // Two-digit years are windowed as the packed date is (80-99 before 00-79).
+// Anything but DD-MM-YY of a day that exists is kNotADate.
 DateCheck CheckSendDate(std::string_view date, std::string_view today);
 
 // Today as the form holds it: DD-MM-YY.

@@ -41,9 +41,20 @@ TEST(SendChecks, DateIsComparedYearMonthDayWithTheCenturyWindow) {
       {"01-01-79", "23-03-26", kLater},     // 2079
       {"01-01-00", "31-12-99", kLater},     // 2000 after 1999
       {"31-12-99", "01-01-00", kEarlier},
+      {"29-02-28", "23-03-26", kLater},     // 2028 is a leap year
+      {"29-02-00", "31-12-99", kLater},     // and so is 2000
       {"1A-01-26", "23-03-26", kNotADate},
       {"01/01/26", "23-03-26", kNotADate},
-      {"", "23-03-26", kEarlier},
+      {"", "23-03-26", kNotADate},
+      // Dates the driver could not keep, though every character is a digit or "-".
+      {"45-13-26", "23-03-26", kNotADate},
+      {"01-13-26", "23-03-26", kNotADate},
+      {"00-04-26", "23-03-26", kNotADate},
+      {"31-04-26", "23-03-26", kNotADate},
+      {"29-02-27", "23-03-26", kNotADate},
+      {"1-3-27", "23-03-26", kNotADate},
+      {"01-03-2027", "23-03-26", kNotADate},
+      {"--------", "23-03-26", kNotADate},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckSendDate(c.date, c.today), c.answer) << c.date << " / " << c.today;
 }

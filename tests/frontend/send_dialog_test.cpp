@@ -76,6 +76,7 @@ TEST_F(SendDialogTest, SendLaterAsksAgainUntilTimeAndDateAreValid) {
       clearDate + "\"02-04-26\" Enter " +   // yesterday
       clearDate + "\"03-04-99\" Enter " +   // 1999
       clearDate + "\"O3-04-27\" Enter " +   // a letter
+      clearDate + "\"45-13-26\" Enter " +   // no such day
       clearDate + "\"04-04-26\" Enter " + Repeat("Down", 6) + "Enter Esc y");
   EXPECT_EQ(Form().sendTime.View(), "10:30");
   EXPECT_EQ(Form().sendDate.View(), "04-04-26");
