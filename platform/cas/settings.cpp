@@ -196,9 +196,10 @@ SettingsLoad LoadSettings(const std::filesystem::path& file) {
   const std::string name = file.filename().string();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
+    // The first boot works from the file it writes, example stations and all.
     std::ofstream out(file, std::ios::binary);
     out << DefaultSettingsText();
-    SettingsLoad load;
+    SettingsLoad load = ParseSettings(DefaultSettingsText(), name);
     if (!out) load.message = name + ": cannot be created, defaults used";
     return load;
   }

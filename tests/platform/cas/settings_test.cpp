@@ -3,6 +3,10 @@
 
 #include "platform/cas/settings.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 namespace cas {
 namespace {
 
@@ -83,6 +87,19 @@ TEST(SettingsTest, TheDefaultFileReadsAsTheDefaults) {
   EXPECT_EQ(load.settings.senderName, defaults.senderName);
   EXPECT_EQ(load.settings.queueDirectory, defaults.queueDirectory);
   EXPECT_FALSE(load.settings.stations.empty());
+}
+
+TEST(SettingsTest, TheFirstBootUsesTheFileItWrites) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("cas-settings-" + std::to_string(::getpid()) + ".INI");
+  std::filesystem::remove(file);
+  const SettingsLoad first = LoadSettings(file);
+  const SettingsLoad second = LoadSettings(file);
+  std::filesystem::remove(file);
+  EXPECT_EQ(first.message, "");
+  ASSERT_FALSE(first.settings.stations.empty());
+  EXPECT_EQ(first.settings.stations.size(), second.settings.stations.size());
+  EXPECT_EQ(StationFor(first.settings, "0555").behaviour, StationBehaviour::kBusy);
 }
 
 TEST(SettingsTest, ADialledNumberReachesTheLongestStationItEndsWith) {
