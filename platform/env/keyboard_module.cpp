@@ -42,8 +42,14 @@ void KeyboardModule::GetBackgroundProc(BackgroundProc& proc) { proc = head_; }
 void KeyboardModule::OwnBackground() {
   display_.Present();
   if (outside_ && !serving_ && services_.SwitchLockDepth() == 0) {
+    // An outside call is no background procedure: the chain above has done
+    // its work, so a key wait inside the call (a hand-over's error box)
+    // runs the chain, the monitor's poll among it, like any other.
     FlagScope serving(serving_);
+    const bool wasInChain = inChain_;
+    inChain_ = false;
     outside_();
+    inChain_ = wasInChain;
     display_.Present();
   }
   if (!peeked_) display_.FrontEnd().WaitForInput(tick_);

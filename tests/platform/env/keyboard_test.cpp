@@ -28,6 +28,31 @@ TEST_F(KeyboardTest, ChainRunsWhileReadKeyTextWaits) {
   EXPECT_EQ(ran, (std::vector<std::string>{"second", "first", "second", "first"}));
 }
 
+// A hand-over from outside that shows a box waits for a key: the monitor's
+// poll must go on meanwhile.
+TEST_F(KeyboardTest, AKeyWaitInsideAnOutsideCallRunsTheChain) {
+  int polls = 0;
+  BackgroundProc own;
+  Keyboard().GetBackgroundProc(own);
+  Keyboard().SetBackgroundProc([&, own] {
+    ++polls;
+    own();
+  });
+  KeyText inner;
+  bool served = false;
+  environment_.SetOutsideService([&] {
+    if (served) return;
+    served = true;
+    Keyboard().ReadKeyText(inner);
+  });
+  term_.PushScript("Idle a b");
+  KeyText key;
+  Keyboard().ReadKeyText(key);
+  EXPECT_EQ(inner, pc::CharKey('a'));
+  EXPECT_EQ(key, pc::CharKey('b'));
+  EXPECT_GE(polls, 2);  // the outer wait's, and the inner wait's
+}
+
 TEST_F(KeyboardTest, ChainRunsOnceEvenWhenAKeyIsWaiting) {
   int runs = 0;
   Keyboard().SetBackgroundProc([&] { ++runs; });
