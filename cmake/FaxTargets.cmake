@@ -36,15 +36,19 @@ function(fax_named_library target)
   fax_add_library(${target} "${sources}" "${ARG_LINKS}")
 endfunction()
 
-# One test program per tests/ folder: every *_test.cpp in it.
+# One test program per tests/ folder: every *_test.cpp in it. LOCK names a
+# resource its tests take one at a time (the terminal tests share tmux).
 function(fax_folder_tests target)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "FAX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(properties ENVIRONMENT "FAX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
