@@ -97,16 +97,26 @@ void WindowsModule::Compose(screen::CellScreen& out) {
     if (w->open && !w->TakesInput()) DrawWindow(*w, out);
   }
   // A question or message box asks over everything, so that the status
-  // window that shares the bottom rows never hides it or its footer.
-  if (focus && focus->Asks()) DrawWindow(*focus, out);
+  // window that shares the bottom rows never hides it or its footer; and
+  // the window being typed in comes up over it while its cursor would lie
+  // underneath, so that nobody types blind.
+  const bool focusOnTop = focus && (focus->Asks() || CursorUnderStatus(*focus));
+  if (focusOnTop) DrawWindow(*focus, out);
   out.cursor.visible = false;
   if (!focus || !focus->active || focus->cursorHidden) return;
   const auto at = focus->CursorOnScreen();
   if (!at) return;
   out.cursor.row = at->first;
   out.cursor.column = at->second;
-  // A window that takes no input may lie over the place.
-  out.cursor.visible = focus->Asks() || std::none_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& w) {
+  out.cursor.visible = focusOnTop || !CursorUnderStatus(*focus);
+}
+
+// Whether a window that takes no input lies over the window's cursor.
+bool WindowsModule::CursorUnderStatus(const Window& focus) const {
+  if (!focus.active || focus.cursorHidden) return false;
+  const auto at = focus.CursorOnScreen();
+  if (!at) return false;
+  return std::any_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& w) {
     return w->open && !w->TakesInput() && Covers(*w, at->first, at->second);
   });
 }

@@ -54,6 +54,7 @@ class WindowsModule : public WindowOps {
   // Draws the desktop and the open windows, bottom first; windows that take
   // no input come above those that do. Sets the screen's cursor.
   void Compose(screen::CellScreen& out);
+  bool CursorUnderStatus(const Window& focus) const;
 
   // For tests and the host: the windows the module holds, bottom first.
   std::vector<const Window*> Stack() const;

@@ -46,6 +46,18 @@ TEST_F(WindowsTest, WindowWithoutInputStaysAboveLaterInputWindows) {
   EXPECT_EQ(Cut(1, 35, 46), " FAX EDITOR ");
 }
 
+TEST_F(WindowsTest, WindowTypedInComesAboveTheStatusWindowWhileItsCursorIsUnderIt) {
+  WindowHandle status = MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
+  Windows().WriteAt(status, 1, 1, "Idle");
+  WindowHandle editor = MakeOpen(80, 24, 1, 1, 80, 25, "FAX EDITOR");
+  Windows().WriteAt(editor, 1, 21, "typed here");
+  Windows().GotoAt(editor, 11, 21);
+  EXPECT_EQ(Cut(22, 2, 11), "typed here");
+  EXPECT_TRUE(term_.Screen().cursor.visible);
+  Windows().GotoAt(editor, 1, 1);
+  EXPECT_EQ(Cut(21, 5, 10), "\xB3" "Idle ");
+}
+
 TEST_F(WindowsTest, QuestionBoxShowsAboveTheStatusWindow) {
   MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
   // AskKey's box for a question of 20 characters.
