@@ -73,17 +73,6 @@ void LoadOrCreateGroupFile() {
 
 }  // namespace
 
-bool IsWholeGroupFile(std::string_view path) {
-  queue::ClearIoError();
-  rtl::File file(path, 1);
-  file.Reset();
-  if (rtl::IOResult() != 0) return false;
-  const bool whole = file.FileSize() == static_cast<std::int32_t>(sizeof(queue::SendRecord));
-  file.Close();
-  rtl::IOResult();
-  return whole;
-}
-
 void SaveGroupFile() {
   auto& p = queue::Praven();
   if (p.config.transmitType == kGroup) {

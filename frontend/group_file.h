@@ -20,8 +20,4 @@ void SaveGroupFile();
 // chosen at all. Leaves key at #0#0.
 void ChooseGroupFile(pc::KeyText& key);
 
-// Whether path holds exactly one send record, as a group file that is sent
-// must; the driver is never handed any other.
-bool IsWholeGroupFile(std::string_view path);
-
 }  // namespace frontend

@@ -101,6 +101,13 @@ bool KeyWaiting() {
   return (regs.Flags & pc::RegisterRecord::kZero) == 0;
 }
 
+// INT 16h AH=00h: takes the waiting key.
+void TakeKey() {
+  pc::RegisterRecord regs;
+  regs.SetAH(0x00);
+  pc::Intr(bios::kKeyboardVector, regs);
+}
+
 void WriteLabels(env::WindowHandle window) {
   static constexpr std::string_view kLabels[] = {"Contrast         :", "Bright           :", "Tone             :",
                                                  "Density          :", "Scan to FileName :", "SCAN FAX          "};
@@ -147,14 +154,19 @@ std::uint16_t NewestReceived() {
 
 // Waits for a received event newer than previous, letting the background
 // work go on; a key asks whether to give up. Gives the new handle, or
-// nothing when the user gave up.
+// nothing when the user gave up. The key that interrupts the wait only
+// brings up the question: left waiting, it would answer it unseen, and Esc
+// would then never stop a scan.
 bool WaitForPage(std::uint16_t previous, std::uint16_t& current) {
   const auto& background = queue::Praven().SavedBackgroundProc;
   bool stop = false;
   do {
     if (background) background();
     current = NewestReceived();
-    if (KeyWaiting()) stop = Win().AskYesNo("Abort scan?");
+    if (KeyWaiting()) {
+      TakeKey();
+      stop = Win().AskYesNo("Abort scan?");
+    }
   } while (current <= previous && !stop);
   return !stop;
 }
@@ -180,8 +192,12 @@ bool Scan(const ScanDialog& dialog) {
   const std::uint16_t previous = NewestReceived();
   queue::AddLogLine("Event handle Nr. of previous received " + common::IntText(static_cast<std::int16_t>(previous), 0));
   const std::string queueDirectory = config.queueDirectory.Str();
-  queue::SubmitTask(std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
-                    config.scanSettings.View(), config.senderName.View(), dialog.scanFileName.View(), "", "");
+  // Without a task there is no answer of the driver to log, and no page to
+  // wait for, whatever an earlier call left.
+  const bool submitted = queue::SubmitTask(
+      std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
+      config.scanSettings.View(), config.senderName.View(), dialog.scanFileName.View(), "", "");
+  if (!submitted) return true;
   queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
   if (queue::LastCasResult() <= 0) return true;
   common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");

@@ -189,24 +189,23 @@ void EditText(env::WindowHandle window, std::uint16_t row, std::uint16_t width, 
   field = common::TrimUpper(Win().EditField(window, kValueColumn, row, width, field.View(), "_", key));
 }
 
+// The driver's answer is logged only after a task that reached it: when
+// nothing was submitted, the last answer is an earlier call's.
 void SendFax() {
   auto& p = queue::Praven();
   const auto& send = p.send;
+  bool submitted = false;
   if (p.config.transmitType == kSingle) {
     if (!JobReady(p.DocDir.Str() + send.fileList.Str())) return;
     queue::AddLogLine("Begin send file " + send.fileList.Str());
-    queue::SubmitTask(send.fileList.View(), send.faxNumber.View(), send.senderName.View(),
-                      send.destinationName.View(), send.sendTime.View(), send.sendDate.View());
+    submitted = queue::SubmitTask(send.fileList.View(), send.faxNumber.View(), send.senderName.View(),
+                                  send.destinationName.View(), send.sendTime.View(), send.sendDate.View());
   } else {
-    const std::string path = p.GroupDir.Str() + p.GroupFileName.Str();
-    if (!JobReady(path)) return;
+    if (!JobReady(p.GroupDir.Str() + p.GroupFileName.Str())) return;
     queue::AddLogLine("Begin send groupfile " + p.GroupFileName.Str());
-    // A file of another size is refused without a word; an answer logged
-    // after it would be an earlier call's.
-    if (!IsWholeGroupFile(path)) return;
-    queue::SubmitSendRecordFile(p.GroupFileName.View());
+    submitted = queue::SubmitSendRecordFile(p.GroupFileName.View());
   }
-  queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
+  if (submitted) queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
 }
 
 // Each listed document that is there goes as a single-file task; no fax

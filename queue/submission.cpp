@@ -105,7 +105,7 @@ std::uint16_t PackDate(std::string_view dateText) {
   return static_cast<std::uint16_t>((year - 80) * 512 + month * 32 + day);
 }
 
-void SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,
+bool SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,
                 std::string_view destinationName, std::string_view timeText, std::string_view dateText) {
   PravenData& praven = Praven();
   const std::string docDir = praven.DocDir.Str();
@@ -116,14 +116,14 @@ void SubmitTask(std::string_view fileList, std::string_view dialString, std::str
   const bool present = common::FileExists(docDir + first) || taskKind == kTaskScan;
   if (!present || !CasInstalled()) {
     AddLogLine("Error send file " + docDir + first + " not found!!!");
-    return;
+    return false;
   }
   std::string dial = Cut(dialString, kTextCapacity);
   if (taskKind == kTaskSend) dial = DialNumber(dial);
   // A number cut to fit its field would dial somebody else.
   if (dial.size() >= sizeof(ControlFileHeader::dialString)) {
     AddLogLine("Error fax number too long!!! " + dial);
-    return;
+    return false;
   }
 
   const std::vector<std::string> items = ListItems(list);
@@ -134,7 +134,7 @@ void SubmitTask(std::string_view fileList, std::string_view dialString, std::str
     // A path cut to fit its field would send another file.
     if (path.size() >= sizeof(FileTransferRecord::path)) {
       AddLogLine("Error file name too long!!! " + path);
-      return;
+      return false;
     }
     auto record = ZeroRecord<FileTransferRecord>();
     record.fileType = taskKind;
@@ -151,10 +151,11 @@ void SubmitTask(std::string_view fileList, std::string_view dialString, std::str
   if (const std::uint16_t io = WriteControlFile(controlFile, header, records); io != 0) {
     AddLogLine("Error write file " + controlFile + " code: " + common::IntText(static_cast<std::int16_t>(io), 0) +
                "!!!");
-    return;
+    return false;
   }
   CasSubMitTask(controlFile);
   AddLogLine("CasSubMitTask code: " + common::IntText(LastCasResult(), 0) + " " + docDir + list);
+  return true;
 }
 
 void SubmitSingleFile(std::string_view path, std::string_view dialString, std::string_view destinationName,
@@ -171,7 +172,7 @@ void SubmitSingleFile(std::string_view path, std::string_view dialString, std::s
   AddLogLine("CasSubMitSingleFile code: " + common::IntText(LastCasResult(), 0) + " " + file);
 }
 
-void SubmitSendRecordFile(std::string_view groupFileName) {
+bool SubmitSendRecordFile(std::string_view groupFileName) {
   PravenData& praven = Praven();
   std::string name = Cut(groupFileName, kTextCapacity);
   if (common::UpperText(name).find(common::UpperText(praven.GroupDir.View())) == std::string::npos) {
@@ -182,14 +183,14 @@ void SubmitSendRecordFile(std::string_view groupFileName) {
   {
     rtl::File file(name, 1);
     file.Reset();
-    if (rtl::IOResult() != 0) return;
-    if (file.FileSize() != static_cast<std::int32_t>(sizeof(SendRecord))) return;
+    if (rtl::IOResult() != 0) return false;
+    if (file.FileSize() != static_cast<std::int32_t>(sizeof(SendRecord))) return false;
     file.Read(stored);
     file.Close();
-    if (rtl::IOResult() != 0) return;
+    if (rtl::IOResult() != 0) return false;
   }
   praven.config.taskKind = kTaskSend;
-  SubmitTask(stored.fileList, stored.faxNumber, stored.senderName, stored.destinationName, stored.sendTime,
+  return SubmitTask(stored.fileList, stored.faxNumber, stored.senderName, stored.destinationName, stored.sendTime,
              stored.sendDate);
 }
 

@@ -18,11 +18,14 @@ std::uint16_t PackDate(std::string_view dateText);
 
 // fileList: document names separated by blanks, in DocDir unless an item
 // already names DocDir. Times and dates as PackTime and PackDate take them.
-void SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,
+// True when the task went to the driver; only then does LastCasResult()
+// hold its answer to this task.
+bool SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,
                 std::string_view destinationName, std::string_view timeText, std::string_view dateText);
 void SubmitSingleFile(std::string_view path, std::string_view dialString, std::string_view destinationName,
                       std::string_view timeText, std::string_view dateText);
-// A group file name, in GroupDir unless it already names it.
-void SubmitSendRecordFile(std::string_view groupFileName);
+// A group file name, in GroupDir unless it already names it. True as
+// SubmitTask is; a file that is not one whole send record is never sent.
+bool SubmitSendRecordFile(std::string_view groupFileName);
 
 }  // namespace queue

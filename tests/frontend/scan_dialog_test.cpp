@@ -25,9 +25,11 @@ constexpr const char* kScanRow = "Down Down Down Down Down ";
 struct StandInDriver {
   std::uint16_t newest = 3;        // what find first reports
   std::uint16_t afterSubmit = 3;   // newest once the task was taken
+  int findsBeforePage = 0;         // finds after the task that still report the old newest
   std::int16_t submitAnswer = 7;
   std::int16_t moveAnswer = -770;  // "File not found"
   std::vector<std::string> movePaths;
+  bool submitted = false;
 };
 
 class ScanDialogTest : public ::testing::Test {
@@ -44,9 +46,13 @@ class ScanDialogTest : public ::testing::Test {
         case 0x00: regs.AX = 0x00FF; break;
         case 0x01:
           regs.AX = static_cast<std::uint16_t>(standIn_.submitAnswer);
-          if (standIn_.submitAnswer > 0) standIn_.newest = standIn_.afterSubmit;
+          standIn_.submitted = standIn_.submitAnswer > 0;
           break;
-        case 0x05: regs.AX = 0; regs.BX = standIn_.newest; break;
+        case 0x05:
+          if (standIn_.submitted && standIn_.findsBeforePage-- <= 0) standIn_.newest = standIn_.afterSubmit;
+          regs.AX = 0;
+          regs.BX = standIn_.newest;
+          break;
         case 0x14:
           standIn_.movePaths.push_back(pc_.Machine().Memory().ReadZ(regs.DS, regs.DX));
           regs.AX = static_cast<std::uint16_t>(standIn_.moveAnswer);
@@ -137,10 +143,40 @@ TEST_F(ScanDialogTest, RefusedTaskGivesNoPromptAndTheDialogGoesOn) {
 
 TEST_F(ScanDialogTest, KeyDuringTheWaitAsksAndYesLeavesTheDialog) {
   InstallStandIn();  // the page never comes
-  Run(std::string(kScanRow) + "Enter Enter n y");
+  Run(std::string(kScanRow) + "Enter Enter Esc y");
   EXPECT_TRUE(pc_.Showed("Abort scan"));
   EXPECT_TRUE(pc_.LogMessagesStartingWith("Event handle nr. of scan file").empty());
   EXPECT_TRUE(standIn_.movePaths.empty());
+}
+
+TEST_F(ScanDialogTest, TheKeyThatStopsTheWaitOnlyBringsUpTheQuestion) {
+  // Even a "y" that stops the wait is no answer: the "n" after it is, and
+  // the page that comes on the next pass is moved. The two idle steps keep
+  // that pass and the dialog's next wait without a key.
+  InstallStandIn();
+  standIn_.afterSubmit = 4;
+  standIn_.findsBeforePage = 1;
+  Run(std::string(kScanRow) + "Enter Enter y n Idle Idle Esc y");
+  EXPECT_TRUE(pc_.Showed("Abort scan?"));
+  EXPECT_EQ(standIn_.movePaths.size(), 2u);
+  EXPECT_EQ(pc_.LogMessages().back(), "Event handle nr. of scan file 4");
+}
+
+TEST_F(ScanDialogTest, ATaskThatIsNotSubmittedGivesNoPromptAndNoAnswer) {
+  // The record's path, DocDir and the queue directory, is too long for its
+  // field, so nothing goes to the driver; its installed test answers AX =
+  // 00FFh, which must not be taken for an event handle.
+  InstallStandIn();
+  queue::Praven().DocDir = std::string_view("C:\\FAX\\DOCUMENTS\\");
+  pc_.MakeFile(kIni, [] {
+    queue::ConfigRecord file{};
+    file.queueDirectory = "C:\\" + std::string(63, 'Q') + "\\";
+    return DialogPc::BytesOfRecord(file);
+  }());
+  Run(std::string(kScanRow) + "Enter Esc y");
+  EXPECT_TRUE(pc_.LogMessages().back().starts_with("Error file name too long!!! ")) << pc_.LogMessages().back();
+  EXPECT_FALSE(pc_.Showed("Press Enter"));
+  EXPECT_FALSE(standIn_.submitted);
 }
 
 }  // namespace

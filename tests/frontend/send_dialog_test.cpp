@@ -125,6 +125,21 @@ TEST_F(SendDialogTest, OnlyAReadyJobIsSent) {
   }
 }
 
+TEST_F(SendDialogTest, NoAnswerOfTheDriverIsLoggedWhenNothingWasSubmitted) {
+  Form().fileList = std::string_view("LETTER.TXT");
+  Form().faxNumber = std::string_view("123");
+  Run(Repeat("Down", 6) + "Enter Esc y");
+  ASSERT_EQ(pc_.LogMessages().back(), "0001");
+  // The picker's search finds "*.TXT", the submission's presence test does
+  // not: the answer "0001" above must not be logged again as if new.
+  Form().fileList = std::string_view("*.TXT");
+  Run(Repeat("Down", 6) + "Enter Esc y");
+  const auto log = pc_.LogMessages();
+  EXPECT_EQ(log[log.size() - 2], "Begin send file *.TXT");
+  EXPECT_EQ(log.back(), "Error send file C:\\FAX\\DOC\\*.TXT not found!!!");
+  EXPECT_EQ(pc_.DriverEvents().size(), 1u);
+}
+
 TEST_F(SendDialogTest, CopyToFaxSubmitsEachFoundDocumentWithoutANumber) {
   Form().fileList = std::string_view("letter.txt MISSING.TXT B.TXT");
   Form().destinationName = std::string_view("BOB");

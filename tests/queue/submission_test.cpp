@@ -56,7 +56,7 @@ class SubmitTaskTest : public ::testing::Test {
 };
 
 TEST_F(SubmitTaskTest, WritesHeaderAndOneRecordPerItemThenSubmits) {
-  SubmitTask("A.TXT  B.TXT", "0201234567", "ME", "YOU", "14:30", "07-03-03");
+  EXPECT_TRUE(SubmitTask("A.TXT  B.TXT", "0201234567", "ME", "YOU", "14:30", "07-03-03"));
 
   const Bytes bytes = ControlBytes();
   ASSERT_EQ(bytes.size(), 639u);
@@ -122,7 +122,7 @@ TEST_F(SubmitTaskTest, AListEndingInABlankGetsAnEmptyLastItem) {
 }
 
 TEST_F(SubmitTaskTest, MissingFirstDocumentIsLoggedAndNothingIsSubmitted) {
-  SubmitTask("GONE.TXT A.TXT", "1", "", "", "", "");
+  EXPECT_FALSE(SubmitTask("GONE.TXT A.TXT", "1", "", "", "", ""));
   EXPECT_FALSE(pc_.HostExists(kControlFile));
   EXPECT_TRUE(pc_.Calls().empty()) << "not even the installed test";
   EXPECT_EQ(LastLogMessage(), "Error send file C:\\FAX\\DOC\\GONE.TXT not found!!!");
@@ -130,7 +130,7 @@ TEST_F(SubmitTaskTest, MissingFirstDocumentIsLoggedAndNothingIsSubmitted) {
 
 TEST_F(SubmitTaskTest, NoDriverIsLoggedAsTheMissingFile) {
   pc_.InstallRecordingDriver([](pc::RegisterRecord& regs) { regs.AX = 0; });
-  SubmitTask("A.TXT", "1", "", "", "", "");
+  EXPECT_FALSE(SubmitTask("A.TXT", "1", "", "", "", ""));
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
   EXPECT_FALSE(pc_.HostExists(kControlFile));
   EXPECT_EQ(LastLogMessage(), "Error send file C:\\FAX\\DOC\\A.TXT not found!!!");
@@ -160,10 +160,10 @@ TEST_F(SubmitTaskTest, TextsLongerThanTheirFieldsAreCutBeforeTheZero) {
 }
 
 TEST_F(SubmitTaskTest, ANumberOrPathTooLongForItsFieldIsRefusedNotCut) {
-  SubmitTask("A.TXT", std::string(44, '9'), "ME", "YOU", "", "");
+  EXPECT_FALSE(SubmitTask("A.TXT", std::string(44, '9'), "ME", "YOU", "", ""));
   EXPECT_EQ(LastLogMessage().rfind("Error fax number too long!!! T0,999", 0), 0u) << LastLogMessage();
   const std::string longName = "C:\\FAX\\DOC\\" + std::string(70, 'X');
-  SubmitTask("A.TXT " + longName, "1", "ME", "YOU", "", "");
+  EXPECT_FALSE(SubmitTask("A.TXT " + longName, "1", "ME", "YOU", "", ""));
   EXPECT_EQ(LastLogMessage().rfind("Error file name too long!!! C:\\FAX\\DOC\\XXX", 0), 0u) << LastLogMessage();
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00, 0x00}));
   EXPECT_FALSE(std::filesystem::exists(pc_.Host(kControlFile)));
@@ -171,7 +171,7 @@ TEST_F(SubmitTaskTest, ANumberOrPathTooLongForItsFieldIsRefusedNotCut) {
 
 TEST_F(SubmitTaskTest, AControlFileThatCannotBeWrittenIsNotSubmitted) {
   std::filesystem::create_directory(pc_.Host(kControlFile));  // a name DOS cannot create a file under
-  SubmitTask("A.TXT", "1", "", "", "", "");
+  EXPECT_FALSE(SubmitTask("A.TXT", "1", "", "", "", ""));
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
   EXPECT_EQ(LastLogMessage().rfind("Error write file C:\\FAX\\DOC\\ECFFTR.REC code: ", 0), 0u) << LastLogMessage();
   EXPECT_EQ(LastLogMessage().substr(LastLogMessage().size() - 3), "!!!");
@@ -179,7 +179,7 @@ TEST_F(SubmitTaskTest, AControlFileThatCannotBeWrittenIsNotSubmitted) {
 
 TEST_F(SubmitTaskTest, RefusalCodeIsLoggedAsASignedNumber) {
   pc_.InstallAnsweringDriver(-641);
-  SubmitTask("A.TXT", "1", "", "", "", "");
+  EXPECT_TRUE(SubmitTask("A.TXT", "1", "", "", "", "")) << "a refused task was still submitted";
   EXPECT_EQ(LastLogMessage(), "CasSubMitTask code: -641 C:\\FAX\\DOC\\A.TXT");
 }
 
@@ -241,7 +241,7 @@ class SubmitSendRecordFileTest : public SubmitTaskTest {
 TEST_F(SubmitSendRecordFileTest, StoredFormIsSubmittedAsASend) {
   pc_.MakeFile("C:\\FAX\\GROUP\\TEAM.FAX", GroupFile(385));
   Praven().config.taskKind = kTaskScan;
-  SubmitSendRecordFile("TEAM.FAX");
+  EXPECT_TRUE(SubmitSendRecordFile("TEAM.FAX"));
   EXPECT_EQ(Praven().config.taskKind, kTaskSend);
   const ControlFileHeader h = Header();
   EXPECT_EQ(FieldText(h.dialString), "T0,123456");
@@ -259,9 +259,9 @@ TEST_F(SubmitSendRecordFileTest, NameHoldingGroupDirInAnyCaseIsKept) {
 TEST_F(SubmitSendRecordFileTest, WrongSizeOrMissingFileDoesNothing) {
   for (std::size_t size : {384u, 386u}) {
     pc_.MakeFile("C:\\FAX\\GROUP\\TEAM.FAX", GroupFile(size));
-    SubmitSendRecordFile("TEAM.FAX");
+    EXPECT_FALSE(SubmitSendRecordFile("TEAM.FAX")) << size;
   }
-  SubmitSendRecordFile("NONE.FAX");
+  EXPECT_FALSE(SubmitSendRecordFile("NONE.FAX"));
   EXPECT_FALSE(pc_.HostExists(kControlFile));
   EXPECT_TRUE(pc_.Calls().empty());
   EXPECT_EQ(TheMessageLog().lineCount, 0);
