@@ -5,6 +5,7 @@
 #include "common/environment.h"
 #include "common/files.h"
 #include "frontend/file_picker.h"
+#include "frontend/group_preview.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
 #include "queue/praven_data.h"
@@ -51,23 +52,17 @@ bool NoName(std::string_view name) {
   return name.empty() || name[0] == '\0' || name[0] == ' ' || name[0] == '*' || name[0] == '.';
 }
 
-// Loads the current group file into the form; one that does not open yet is
-// made from the form, so a file made through "<CREATE>" holds it.
+// Loads the current group file into the form; one that is not there yet is
+// made from the form, so a file made through "<CREATE>" holds it. One that
+// is there but shorter than a record leaves the form as it is.
 void LoadOrCreateGroupFile() {
   auto& send = queue::Praven().send;
+  if (ReadGroupFile(GroupPath(), send) || common::FileFound(GroupPath())) return;
   queue::ClearIoError();
   rtl::TypedFile<queue::SendRecord> file(GroupPath());
-  file.Reset();
-  if (rtl::IOResult() == 0) {
-    queue::SendRecord stored{};
-    file.Read(stored);
-    if (rtl::IOResult() == 0) send = stored;
-    file.Close();
-  } else {
-    file.Rewrite();
-    file.Write(send);
-    file.Close();
-  }
+  file.Rewrite();
+  file.Write(send);
+  file.Close();
   rtl::IOResult();
 }
 

@@ -18,25 +18,41 @@ std::string ShownFileList(std::string_view fileList, std::string_view groupDir) 
   return std::string(fileList.substr(std::min(groupDir.size(), fileList.size())));
 }
 
-queue::SendRecord ReadGroupFile(std::string_view path) {
-  queue::SendRecord record{};
-  queue::ClearIoError();
-  rtl::TypedFile<queue::SendRecord> file(path);
-  file.Reset();
-  if (rtl::IOResult() != 0) return record;
-  queue::SendRecord read{};
-  file.Read(read);
-  if (rtl::IOResult() == 0) record = read;
-  file.Close();
-  rtl::IOResult();
-  return record;
-}
+// The open mode of Reset, read only for as long as it lives.
+class ReadOnlyMode {
+ public:
+  ReadOnlyMode() : saved_(rtl::FileMode()) { rtl::SetFileMode(0); }
+  ~ReadOnlyMode() { rtl::SetFileMode(saved_); }
+  ReadOnlyMode(const ReadOnlyMode&) = delete;
+  ReadOnlyMode& operator=(const ReadOnlyMode&) = delete;
+
+ private:
+  std::uint8_t saved_;
+};
 
 }  // namespace
 
+bool ReadGroupFile(std::string_view path, queue::SendRecord& record) {
+  queue::ClearIoError();
+  rtl::TypedFile<queue::SendRecord> file(path);
+  {
+    const ReadOnlyMode readOnly;
+    file.Reset();
+  }
+  if (rtl::IOResult() != 0) return false;
+  queue::SendRecord read{};
+  file.Read(read);
+  const bool whole = rtl::IOResult() == 0;
+  if (whole) record = read;
+  file.Close();
+  rtl::IOResult();
+  return whole;
+}
+
 void ShowGroupFile(env::WindowHandle preview, std::string_view name) {
   const std::string groupDir = queue::Praven().GroupDir.Str();
-  const queue::SendRecord record = ReadGroupFile(groupDir + std::string(name));
+  queue::SendRecord record{};
+  ReadGroupFile(groupDir + std::string(name), record);
   auto& windows = common::Windows();
   windows.ClearWindow(preview);
   windows.WriteAt(preview, 1, 1, "Groupfile    : " + std::string(name));

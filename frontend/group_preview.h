@@ -4,8 +4,14 @@
 #include <string_view>
 
 #include "platform/env/window_record.h"
+#include "queue/send_record.h"
 
 namespace frontend {
+
+// Reads the first send record of a group file into record. The file is
+// opened for reading only, so a file marked read-only is read too, and it
+// is never changed. False, with record as it was, when it cannot be read.
+bool ReadGroupFile(std::string_view path, queue::SendRecord& record);
 
 // Writes what GroupDir + name holds into the preview window: its name, the
 // sender, destination and number, and the files to send. A file that cannot

@@ -84,6 +84,19 @@ std::uint16_t WriteControlFile(const std::string& name, const ControlFileHeader&
   return rtl::IOResult();
 }
 
+// The open mode of Reset, read only for as long as it lives, so that a
+// group file marked read-only can be sent.
+class ReadOnlyMode {
+ public:
+  ReadOnlyMode() : saved_(rtl::FileMode()) { rtl::SetFileMode(0); }
+  ~ReadOnlyMode() { rtl::SetFileMode(saved_); }
+  ReadOnlyMode(const ReadOnlyMode&) = delete;
+  ReadOnlyMode& operator=(const ReadOnlyMode&) = delete;
+
+ private:
+  std::uint8_t saved_;
+};
+
 }  // namespace
 
 std::uint16_t PackTime(std::string_view timeText) {
@@ -182,7 +195,10 @@ bool SubmitSendRecordFile(std::string_view groupFileName) {
   ClearIoError();
   {
     rtl::File file(name, 1);
-    file.Reset();
+    {
+      const ReadOnlyMode readOnly;
+      file.Reset();
+    }
     if (rtl::IOResult() != 0) return false;
     if (file.FileSize() != static_cast<std::int32_t>(sizeof(SendRecord))) return false;
     file.Read(stored);

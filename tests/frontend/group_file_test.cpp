@@ -101,6 +101,20 @@ TEST_F(GroupFileTest, ChosenGroupFileFillsTheFormAndIsSentAsOneTask) {
   EXPECT_NE(menu.find("Filename of group    : CLIENTS.FAX"), std::string::npos);
 }
 
+TEST_F(GroupFileTest, AReadOnlyGroupFileIsPreviewedLoadedAndSent) {
+  StoreClients();
+  std::filesystem::permissions(pc_.Host(kClients), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const auto stored = pc_.FileBytes(kClients);
+  Run("F9 Down Space Enter Down Down Down Down Down Down Enter Esc y");
+  EXPECT_NE(pc_.LastScreenWith("SendFax record").find("Destin. Name : CLIENTS"), std::string::npos);
+  EXPECT_EQ(Form().faxNumber.View(), "0201234567");
+  EXPECT_EQ(pc_.FileBytes(kClients), stored);
+  const auto events = pc_.DriverEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].header.destinationName.Str(), "CLIENTS");
+}
+
 TEST_F(GroupFileTest, GroupFileOfAnotherSizeIsLoadedButNeverSent) {
   auto bytes = DialogPc::BytesOfRecord(Stored("0201234567", "CLIENTS"));
   bytes.resize(400, 0);
