@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::size_t kBaseNameLength = 8;
 
-// A base name may hold none of these; such a name is asked again.
-bool UsableBaseName(std::string_view name) { return name.find_first_of(" *.?\\") == std::string_view::npos; }
+// A base name may hold none of these; such a name is asked again. Besides
+// the blank, "*", ".", "?" and "\" they are the characters DOS refuses in a
+// name: a name holding one would give a file that can never be made.
+bool UsableBaseName(std::string_view name) {
+  return name.find_first_of(" *.?\\\"+,/:;<=>[]|") == std::string_view::npos;
+}
 
 }  // namespace
 

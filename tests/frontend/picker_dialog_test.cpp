@@ -101,6 +101,16 @@ TEST_F(PickerTest, CreateModeAsksANameAndRefusesOneWithADot) {
   EXPECT_EQ(picked.name, "ABCDEFGH");
 }
 
+TEST_F(PickerTest, NameEntryAsksAgainForANameDosWouldRefuse) {
+  for (const char* bad : {"a.b", "a b", "a*", "a?", "a\\b", "a:b", "a+b", "a/b", "a,b", "a;b", "a=b", "a[b]",
+                          "a<b", "a|b", "a\"b"}) {
+    std::string quoted = "\"";
+    for (char c : std::string_view(bad)) quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
+    const Picked picked = Pick("Enter " + quoted + "\" Enter \"new\" Enter", "*.PCX", 1);
+    EXPECT_EQ(picked.name, "NEW") << bad;
+  }
+}
+
 TEST_F(PickerTest, EveryTurnAndEveryReturnLogsTheFreeMemory) {
   Docs({"LETTER.PCX"});
   pc_.ClearLog();
