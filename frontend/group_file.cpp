@@ -70,7 +70,10 @@ void LoadOrCreateGroupFile() {
 
 void SaveGroupFile() {
   auto& p = queue::Praven();
-  if (p.config.transmitType == kGroup) {
+  // A transmit type read back from the settings file can be group before
+  // any group file was chosen: then there is none to overwrite, and a name
+  // is asked as for a single send.
+  if (p.config.transmitType == kGroup && !p.GroupFileName.Empty()) {
     if (AskOverwrite()) WriteGroupFile();
     return;
   }

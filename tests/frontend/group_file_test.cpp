@@ -64,6 +64,14 @@ TEST_F(GroupFileTest, F2WithTypeGroupAlwaysAsksAboutTheCurrentFile) {
   EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\NEW.FAX"), DialogPc::BytesOfRecord(Form()));
 }
 
+TEST_F(GroupFileTest, F2WithTypeGroupButNoGroupFileAsksForAName) {
+  queue::Praven().config.transmitType = 1;  // as the settings file may hold it at start-up
+  Run("F2 \"team\" Enter Esc y");
+  EXPECT_FALSE(pc_.Showed("already exists"));
+  EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\TEAM.FAX"), DialogPc::BytesOfRecord(Form()));
+  EXPECT_EQ(queue::Praven().GroupFileName.View(), "TEAM.FAX");
+}
+
 TEST_F(GroupFileTest, F2WithoutANameSavesNothing) {
   Run("F2 Esc Esc y");
   EXPECT_TRUE(std::filesystem::is_empty(pc_.Host("C:\\FAX\\GROUP\\")));
