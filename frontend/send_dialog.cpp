@@ -66,10 +66,16 @@ bool RealDate(std::string_view date) {
 
 }  // namespace
 
+// A one-digit minute counts as tens, so the time is checked as it will be
+// kept: 12:7 would be kept as 12:70. Only digits count; IntOf would also
+// take a sign or a "$".
 bool ValidSendTime(pc::CountedString<8>& time) {
-  const std::string_view t = time.View();
-  if (!InRange(Slice(t, 1, 2), 0, 23) || time.At(3) != ':' || !InRange(Slice(t, 4, 2), 0, 59)) return false;
-  time = (time.Str() + "0").substr(0, 5);
+  if (time.Size() < 4 || time.Size() > 5) return false;
+  const std::string kept = (time.Str() + "0").substr(0, 5);
+  const std::string_view k = kept;
+  if (!TwoDigits(k.substr(0, 2)) || k[2] != ':' || !TwoDigits(k.substr(3, 2))) return false;
+  if (!InRange(k.substr(0, 2), 0, 23) || !InRange(k.substr(3, 2), 0, 59)) return false;
+  time = kept;
   return true;
 }
 

@@ -16,6 +16,10 @@ TEST(SendChecks, TimeIsHourColonMinuteAndAShortMinuteMeansTens) {
       {"12:3", true, "12:30"},  {"12:30", true, "12:30"}, {"00:00", true, "00:00"}, {"23:59", true, "23:59"},
       {"24:00", false, "24:00"}, {"9:30", false, "9:30"},  {"12:60", false, "12:60"}, {"12-30", false, "12-30"},
       {"12:", false, "12:"},     {"", false, ""},           {"ab:cd", false, "ab:cd"},
+      // A short minute is checked as the tens it is kept as.
+      {"12:5", true, "12:50"},  {"12:7", false, "12:7"},
+      // Only digits: a sign or a "$" converts, but is no time.
+      {"+9:30", false, "+9:30"}, {"$1:30", false, "$1:30"}, {"12:+5", false, "12:+5"}, {"12: 5", false, "12: 5"},
   };
   for (const auto& c : cases) {
     pc::CountedString<8> time(c.typed);
