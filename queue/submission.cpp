@@ -175,6 +175,11 @@ void SubmitSingleFile(std::string_view path, std::string_view dialString, std::s
                       std::string_view timeText, std::string_view dateText) {
   const std::string file = Cut(path, kTextCapacity);
   if (!common::FileExists(file) || !CasInstalled()) return;
+  // As in a control file: a path cut to fit its field would send another file.
+  if (file.size() >= sizeof(SingleFileBlock::path)) {
+    AddLogLine("Error file name too long!!! " + file);
+    return;
+  }
   auto block = ZeroRecord<SingleFileBlock>();
   block.sendTime = PackTime(timeText);
   block.sendDate = PackDate(dateText);

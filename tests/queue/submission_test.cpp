@@ -223,6 +223,21 @@ TEST_F(SubmitSingleFileTest, MissingFileOrDriverReturnsSilently) {
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
 }
 
+TEST_F(SubmitSingleFileTest, APathTooLongForTheBlockIsRefusedNotCut) {
+  // The presence test looks at the first 79 characters only, which here
+  // name a folder that is there.
+  std::string folder = "C:\\FAX\\DOC";
+  for (char c = 'D'; c <= 'J'; ++c) folder += "\\" + std::string(8, c);
+  folder += "\\KKKKK";
+  ASSERT_EQ(folder.size(), 79u);
+  pc_.MakeFile(folder + "\\A.TXT");
+  pc_.InstallAnsweringDriver(7);
+  const std::string path = folder + "\\A.TXT";
+  SubmitSingleFile(path, "\\", "", "", "");
+  EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
+  EXPECT_EQ(LastLogMessage().rfind("Error file name too long!!! C:\\FAX\\DOC\\DDD", 0), 0u) << LastLogMessage();
+}
+
 class SubmitSendRecordFileTest : public SubmitTaskTest {
  protected:
   Bytes GroupFile(std::size_t size) const {
