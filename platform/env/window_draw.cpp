@@ -63,6 +63,13 @@ bool Covers(const Window& w, int row, int column) {
          column >= w.inside.left - 1 - margin && column <= w.inside.right - 1 + margin;
 }
 
+// Whether inner's box, frame included, lies wholly inside outer's.
+bool Encloses(const Window& outer, const Window& inner) {
+  const int margin = inner.Framed() ? 1 : 0;
+  return Covers(outer, inner.inside.top - 1 - margin, inner.inside.left - 1 - margin) &&
+         Covers(outer, inner.inside.bottom - 1 + margin, inner.inside.right - 1 + margin);
+}
+
 }  // namespace
 
 void WindowsModule::DrawWindow(const Window& w, screen::CellScreen& out) const {
@@ -96,11 +103,14 @@ void WindowsModule::Compose(screen::CellScreen& out) {
   for (const auto& w : stack_) {
     if (w->open && !w->TakesInput()) DrawWindow(*w, out);
   }
-  // A question or message box asks over everything, so that the status
-  // window that shares the bottom rows never hides it or its footer; and
-  // the window being typed in comes up over it while its cursor would lie
-  // underneath, so that nobody types blind.
-  const bool focusOnTop = focus && (focus->Asks() || CursorUnderStatus(*focus));
+  // The status window shares the bottom rows with many windows. The window
+  // in use comes up over it where it would lose text to it (a frame only
+  // does not count), so that no question, message or preview is hidden;
+  // only a window that holds it whole (the full-screen editor) stays
+  // beneath, and even that comes up while its cursor would lie under it,
+  // so that nobody types blind.
+  const bool focusOnTop =
+      focus && (focus->Asks() || CursorUnderStatus(*focus) || (TextUnderStatus(*focus) && !EnclosesAStatusWindow(*focus)));
   if (focusOnTop) DrawWindow(*focus, out);
   out.cursor.visible = false;
   if (!focus || !focus->active || focus->cursorHidden) return;
@@ -109,6 +119,23 @@ void WindowsModule::Compose(screen::CellScreen& out) {
   out.cursor.row = at->first;
   out.cursor.column = at->second;
   out.cursor.visible = focusOnTop || !CursorUnderStatus(*focus);
+}
+
+bool WindowsModule::EnclosesAStatusWindow(const Window& focus) const {
+  return std::any_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& w) {
+    return w->open && !w->TakesInput() && Encloses(focus, *w);
+  });
+}
+
+// Whether a window that takes no input lies over the window's text area.
+bool WindowsModule::TextUnderStatus(const Window& focus) const {
+  return std::any_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& w) {
+    if (!w->open || w->TakesInput()) return false;
+    for (int row = focus.inside.top - 1; row <= focus.inside.bottom - 1; ++row)
+      for (int column = focus.inside.left - 1; column <= focus.inside.right - 1; ++column)
+        if (Covers(*w, row, column)) return true;
+    return false;
+  });
 }
 
 // Whether a window that takes no input lies over the window's cursor.

@@ -55,6 +55,8 @@ class WindowsModule : public WindowOps {
   // no input come above those that do. Sets the screen's cursor.
   void Compose(screen::CellScreen& out);
   bool CursorUnderStatus(const Window& focus) const;
+  bool EnclosesAStatusWindow(const Window& focus) const;
+  bool TextUnderStatus(const Window& focus) const;
 
   // For tests and the host: the windows the module holds, bottom first.
   std::vector<const Window*> Stack() const;

@@ -58,6 +58,20 @@ TEST_F(WindowsTest, WindowTypedInComesAboveTheStatusWindowWhileItsCursorIsUnderI
   EXPECT_EQ(Cut(21, 5, 10), "\xB3" "Idle ");
 }
 
+TEST_F(WindowsTest, AWindowThatWouldLoseTextToTheStatusWindowComesAboveIt) {
+  WindowHandle status = MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
+  Windows().WriteAt(status, 1, 1, "Idle");
+  // The fax menu only lays its bottom frame on the status window's title.
+  MakeOpen(20, 5, 30, 10, 60, 20, "Fax Menu");
+  EXPECT_NE(Cut(20, 5, 75).find("Current Fax Status"), std::string::npos) << Cut(20, 5, 75);
+  // The message log's fifteenth row lies on screen row 20.
+  WindowHandle log = MakeOpen(70, 15, 5, 5, 75, 21, "SYSTEM MESSAGES");
+  Windows().WriteAt(log, 1, 15, "the newest line");
+  EXPECT_EQ(Cut(20, 6, 20), "the newest line");
+  Windows().CloseWindow(log);
+  EXPECT_EQ(Cut(21, 5, 10), "\xB3" "Idle ");
+}
+
 TEST_F(WindowsTest, QuestionBoxShowsAboveTheStatusWindow) {
   MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
   // AskKey's box for a question of 20 characters.
