@@ -17,7 +17,7 @@
 namespace common {
 namespace {
 
-using testing::TempFolder;
+using support::TempFolder;
 
 struct Headless {
   TempFolder folder;

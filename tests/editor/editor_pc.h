@@ -5,9 +5,6 @@
 // up with its window made, as RunEditor does before its key loop.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,30 +12,12 @@
 #include "common/windows.h"
 #include "editor/editor_window.h"
 #include "editor/render.h"
-#include "platform/bios/bios.h"
-#include "platform/dos/dos.h"
 #include "queue/praven_data.h"
 #include "tests/editor/fake_environment.h"
 #include "tests/editor/text_fixture.h"
+#include "tests/support/dos_pc.h"
 
 namespace editor::testing {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("editor_test_" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -46,16 +25,13 @@ inline std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-class EditorPc {
+class EditorPc : public support::DosBiosPc {
  public:
-  explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80) {
+  explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80)
+      : DosBiosPc("editor-test") {
     machine.SetHeapBudget(heapBudget);
-    drives.Map('C', folder.Path());
-    dos::InstallDos(machine, drives, console);
-    bios::InstallBios(machine, bios::Devices{cursor, biosKeys, speaker});
     env.Install(machine);
-    program = &machine.NewProgram("PRAVEN", "");
-    scope.emplace(*program);
+    StartProgram("PRAVEN");
     common::StartEnvironment();
     std::filesystem::create_directories(DocFolder());
     queue::Praven().DocDir = std::string_view("C:\\FAX\\DOC\\");
@@ -83,10 +59,7 @@ class EditorPc {
   void WriteDoc(const std::string& name, const std::string& bytes) const {
     std::ofstream(DocFolder() / name, std::ios::binary) << bytes;
   }
-  std::string ReadDoc(const std::string& name) const {
-    std::ifstream in(DocFolder() / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string ReadDoc(const std::string& name) const { return Slurp(DocFolder() / name); }
   bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }
 
   // Scripts the file picker in create mode to return a new name.
@@ -102,16 +75,7 @@ class EditorPc {
     return false;
   }
 
-  TempFolder folder;
-  pc::Machine machine;
-  dos::DriveMap drives;
-  dos::BufferConsole console;
-  bios::CursorState cursor;
-  bios::ScriptedKeySource biosKeys;
-  bios::RecordingSpeaker speaker;
   FakeEnvironment env;
-  pc::ProgramContext* program = nullptr;
-  std::optional<pc::ProgramScope> scope;
   EditorState* ed = nullptr;
 };
 

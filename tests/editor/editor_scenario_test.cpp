@@ -21,7 +21,7 @@ namespace editor {
 namespace {
 
 struct Session {
-  testing::TempFolder folder;
+  support::TempFolder folder{"editor-test"};
   pc::Machine machine;
   dos::DriveMap drives;
   screen::HeadlessFrontEnd term;

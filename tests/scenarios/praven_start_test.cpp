@@ -37,7 +37,7 @@ TEST(PravenStart, MenuShowsItsItemsAndEscAnsweredNoStaysOnTheSameItem) {
 }
 
 TEST(PravenStart, WorkDirectoryFromTheCommandLine) {
-  TempFolder d;
+  TempFolder d{"rixo-test"};
   rixo::HostOptions options = RunOnly("PRAVEN d:\\work");
   options.drives['D'] = d.Path().string();
   Scenario s(options);

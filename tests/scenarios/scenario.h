@@ -11,26 +11,11 @@
 
 #include "apps/rixo/workstation.h"
 #include "platform/screen/headless.h"
+#include "tests/support/temp_folder.h"
 
 namespace scenario {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rixo-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using support::TempFolder;
 
 struct Scenario {
   explicit Scenario(rixo::HostOptions options = {}, rixo::BootSettings settings = Defaults()) {
@@ -64,7 +49,7 @@ struct Scenario {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  TempFolder c;
+  TempFolder c{"rixo-test"};
   screen::HeadlessFrontEnd keys;
   std::unique_ptr<rixo::Workstation> ws;
   std::string bootError;

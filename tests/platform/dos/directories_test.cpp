@@ -53,8 +53,8 @@ TEST_F(DirectoryTest, AFolderWithEntriesDosCannotSeeIsNotEmpty) {
 }
 
 TEST_F(DirectoryTest, DrivesAndTheirCurrentFolders) {
-  std::filesystem::create_directory(temp.Path() / "d");
-  drives.Map('D', temp.Path() / "d");
+  std::filesystem::create_directory(folder.Path() / "d");
+  drives.Map('D', folder.Path() / "d");
   EXPECT_EQ(Call(0x1900).AL(), 2);
   pc::RegisterRecord regs;
   regs.SetDL(3);

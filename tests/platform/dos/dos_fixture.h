@@ -3,42 +3,18 @@
 // program current, for calling INT 21h through registers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
+#include "tests/support/dos_pc.h"
 
 namespace dos::testing {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dos-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-class DosTest : public ::testing::Test {
+class DosTest : public ::testing::Test, public support::DosPc {
  protected:
-  DosTest() : root(temp.Path() / "c") {
-    std::filesystem::create_directory(root);
-    drives.Map('C', root);
-    InstallDos(machine, drives, console);
-    program = &machine.NewProgram("TEST", "");
-    scope = std::make_unique<pc::ProgramScope>(*program);
-  }
+  DosTest() : DosPc("dos-test", "c") { StartProgram("TEST"); }
 
   // INT 21h with AX, and a name at DS:DX in the transfer buffer.
   pc::RegisterRecord Call(std::uint16_t ax, pc::RegisterRecord regs = {}) {
@@ -93,22 +69,6 @@ class DosTest : public ::testing::Test {
     regs = Call(0x3E00, regs);
     return regs.Carry() ? regs.AX : 0;
   }
-  void HostFile(const std::filesystem::path& relative, const std::string& bytes) {
-    std::filesystem::create_directories((root / relative).parent_path());
-    std::ofstream(root / relative, std::ios::binary) << bytes;
-  }
-  static std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  TempFolder temp;
-  std::filesystem::path root;
-  pc::Machine machine;
-  DriveMap drives;
-  BufferConsole console;
-  pc::ProgramContext* program = nullptr;
-  std::unique_ptr<pc::ProgramScope> scope;
 };
 
 }  // namespace dos::testing

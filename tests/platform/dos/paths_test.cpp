@@ -64,9 +64,9 @@ TEST_F(DosTest, HostNamesThatAreNot83AreInvisible) {
 }
 
 TEST_F(DosTest, NothingOutsideTheDriveFolderCanBeReached) {
-  std::ofstream(temp.Path() / "SECRET.TXT") << "secret";
-  std::filesystem::create_symlink(temp.Path() / "SECRET.TXT", root / "LINK.TXT");
-  std::filesystem::create_directory_symlink(temp.Path(), root / "UP");
+  std::ofstream(folder.Path() / "SECRET.TXT") << "secret";
+  std::filesystem::create_symlink(folder.Path() / "SECRET.TXT", root / "LINK.TXT");
+  std::filesystem::create_directory_symlink(folder.Path(), root / "UP");
   HostFile("INSIDE.TXT", "ok");
   std::filesystem::create_symlink(root / "INSIDE.TXT", root / "ALIAS.TXT");
 
@@ -75,7 +75,7 @@ TEST_F(DosTest, NothingOutsideTheDriveFolderCanBeReached) {
   EXPECT_EQ(Open("LINK.TXT"), -kFileNotFound);
   EXPECT_EQ(Open("UP\\SECRET.TXT"), -kPathNotFound);
   EXPECT_EQ(Create("LINK.TXT"), -kAccessDenied);  // the host name is taken, DOS cannot see it
-  EXPECT_EQ(Slurp(temp.Path() / "SECRET.TXT"), "secret");
+  EXPECT_EQ(Slurp(folder.Path() / "SECRET.TXT"), "secret");
   const int alias = Open("ALIAS.TXT");
   ASSERT_GE(alias, 0);
   EXPECT_EQ(ReadBytes(alias, 10), "ok");
