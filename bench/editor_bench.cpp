@@ -17,58 +17,25 @@
 #include "platform/dos/dos.h"
 #include "platform/env/env.h"
 #include "platform/pc/machine.h"
+#include "tests/support/environment_stand_in.h"
 
 namespace {
 
 // Counts what the editor sends to its window; everything else is inert.
-class CountingWindows : public env::WindowOps {
+class CountingWindows : public support::InertWindows {
  public:
   std::int64_t writes = 0;
   std::int64_t bytes = 0;
 
-  void EnterWindowScreen() override {}
-  void LeaveWindowScreen() override {}
-  void DefineWindow(env::WindowHandle*, std::uint8_t, std::uint8_t, pc::FarPtr, std::uint8_t, std::uint16_t,
-                    std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::string_view) override {}
-  void OpenWindow(env::WindowHandle) override {}
-  void CloseWindow(env::WindowHandle) override {}
-  void ActivateWindow(env::WindowHandle) override {}
-  void DeactivateWindow(env::WindowHandle) override {}
   void WriteAt(env::WindowHandle, std::uint16_t, std::uint16_t, std::string_view text) override {
     ++writes;
     bytes += static_cast<std::int64_t>(text.size());
   }
-  void GotoAt(env::WindowHandle, std::uint16_t, std::uint16_t) override {}
-  void ClearWindow(env::WindowHandle) override {}
-  void SetWindowTitle(env::WindowHandle, std::string_view) override {}
-  void SetWindowFooter(env::WindowHandle, std::string_view) override {}
-  std::string EditField(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::string_view text,
-                        std::string_view, pc::KeyText&) override {
-    return std::string(text);
-  }
-  std::string EditFieldEx(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
-                          std::string_view text, std::string_view, pc::KeyText&) override {
-    return std::string(text);
-  }
-  void ChooseLine(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
-                  std::uint16_t, std::int16_t&, pc::KeyText&) override {}
-  void ChooseLineEx(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
-                    std::uint16_t, std::int16_t&, pc::KeyText&) override {}
-  bool AskYesNo(std::string_view) override { return false; }
-  void ReleaseOwner(std::uint16_t) override {}
-  bool* ExpandedMemoryFlag() override { return &flag_; }
-  bool* DosScreenFlag() override { return &flag_; }
-
- private:
-  bool flag_ = false;
 };
 
-class NoKeys : public env::KeyboardOps {
+class NoKeys : public support::InertKeyboard {
  public:
-  void SetBackgroundProc(env::BackgroundProc) override {}
-  void GetBackgroundProc(env::BackgroundProc&) override {}
   void ReadKeyText(pc::KeyText& key) override { key = pc::kEsc; }
-  void SetKeyMode(std::uint16_t) override {}
 };
 
 enum Shape { kShortLines = 0, kLongLines = 1 };

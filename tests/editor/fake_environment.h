@@ -13,10 +13,11 @@
 
 #include "platform/env/env.h"
 #include "platform/pc/machine.h"
+#include "tests/support/environment_stand_in.h"
 
 namespace editor::testing {
 
-class FakeEnvironment : public env::EnvServiceTable, public env::WindowOps, public env::KeyboardOps {
+class FakeEnvironment : public support::EnvironmentStandIn {
  public:
   struct Window {
     env::WindowHandle* handleVariable = nullptr;
@@ -48,10 +49,6 @@ class FakeEnvironment : public env::EnvServiceTable, public env::WindowOps, publ
   std::size_t editorBytes = 0;
   std::vector<std::string> writtenRows;  // "row: text" for each WriteAt on "FAX EDITOR"
 
-  void Install(pc::Machine& machine) {
-    machine.SetVector(env::kServiceVector, machine.Far().PublishObject(static_cast<env::EnvServiceTable*>(this)));
-  }
-
   Window* Find(env::WindowHandle w) {
     for (Window& window : windows) {
       if (window.record == w) return &window;
@@ -75,28 +72,7 @@ class FakeEnvironment : public env::EnvServiceTable, public env::WindowOps, publ
     writtenRows.clear();
   }
 
-  // The service table.
-  bool ModulePresent(std::uint16_t module) override {
-    return module == env::kKeyboardModule || module == env::kWindowsModule;
-  }
-  void GetModule(std::uint16_t module, env::ModuleInterface& iface) override {
-    iface.module = module;
-    iface.table = nullptr;
-    if (module == env::kKeyboardModule) iface.table = static_cast<env::KeyboardOps*>(this);
-    if (module == env::kWindowsModule) iface.table = static_cast<env::WindowOps*>(this);
-    if (module == env::kEnvironmentModule) iface.table = static_cast<env::EnvServiceTable*>(this);
-  }
-  void RegisterEntry(std::string_view, env::EntryProc) override {}
-  bool EntryPresent(std::string_view) override { return false; }
-  void GetEntry(std::string_view, env::EntryProc& proc) override { proc = nullptr; }
-  void LockSwitching() override {}
-  void UnlockSwitching() override {}
-  const env::TaskRecord* CurrentTaskPtr() override { return &task_; }
-  const std::uint16_t* IdentWordPtr() override { return &ident_; }
-
   // The windows module.
-  void EnterWindowScreen() override {}
-  void LeaveWindowScreen() override {}
   void DefineWindow(env::WindowHandle* handleVar, std::uint8_t, std::uint8_t, pc::FarPtr, std::uint8_t columns,
                     std::uint16_t rows, std::uint8_t, std::uint8_t, std::uint8_t right, std::uint8_t bottom,
                     std::string_view title) override {
@@ -113,12 +89,10 @@ class FakeEnvironment : public env::EnvServiceTable, public env::WindowOps, publ
     for (std::size_t i = 0; i < windows.size(); ++i) {
       if (windows[i].record != w) continue;
       events.push_back("Close " + windows[i].title);
-      Discard(i);
+      support::DiscardWindow(windows, i);
       return;
     }
   }
-  void ActivateWindow(env::WindowHandle) override {}
-  void DeactivateWindow(env::WindowHandle) override {}
   void WriteAt(env::WindowHandle w, std::uint16_t column, std::uint16_t row, std::string_view text) override {
     Window* window = Find(w);
     if (!window) {  // a window MakeWindow could not make
@@ -140,11 +114,9 @@ class FakeEnvironment : public env::EnvServiceTable, public env::WindowOps, publ
     cursorColumn = column;
     cursorRow = row;
   }
-  void ClearWindow(env::WindowHandle) override {}
   void SetWindowTitle(env::WindowHandle, std::string_view title) override {
     events.push_back("Title " + std::string(title));
   }
-  void SetWindowFooter(env::WindowHandle, std::string_view) override {}
   std::string EditField(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::string_view,
                         std::string_view, pc::KeyText& key) override {
     return NextField(w, key);
@@ -168,24 +140,15 @@ class FakeEnvironment : public env::EnvServiceTable, public env::WindowOps, publ
     yesNo.pop_front();
     return answer;
   }
-  void ReleaseOwner(std::uint16_t psp) override {
-    for (std::size_t i = windows.size(); i-- > 0;) {
-      if (windows[i].owner == psp) Discard(i);
-    }
-  }
-  bool* ExpandedMemoryFlag() override { return &expandedMemory_; }
-  bool* DosScreenFlag() override { return &dosScreen_; }
+  void ReleaseOwner(std::uint16_t psp) override { support::DiscardWindowsOf(windows, psp); }
 
   // The keyboard module.
-  void SetBackgroundProc(env::BackgroundProc) override {}
-  void GetBackgroundProc(env::BackgroundProc& proc) override { proc = nullptr; }
   void ReadKeyText(pc::KeyText& key) override {
     if (onKey) onKey();
     if (keys.empty()) throw std::runtime_error("the test scripted no more keys");
     key = keys.front();
     keys.pop_front();
   }
-  void SetKeyMode(std::uint16_t) override {}
 
   int cursorColumn = 0, cursorRow = 0;
   std::function<void()> onKey;  // runs as each key is read
@@ -210,16 +173,6 @@ class FakeEnvironment : public env::EnvServiceTable, public env::WindowOps, publ
     key = choices.front().key;
     choices.pop_front();
   }
-  void Discard(std::size_t i) {
-    const Window w = windows[i];
-    windows.erase(windows.begin() + static_cast<std::ptrdiff_t>(i));
-    pc::Machine::Current().CallFarProc(w.record->disposeProc, w.handleVariable);
-  }
-
-  env::TaskRecord task_{};
-  std::uint16_t ident_ = env::kLiveIdent;
-  bool expandedMemory_ = false;
-  bool dosScreen_ = false;
 };
 
 }  // namespace editor::testing
