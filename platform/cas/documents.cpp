@@ -57,15 +57,25 @@ std::vector<std::int32_t> TextPageBytes(const std::vector<std::uint8_t>& text, i
   return bytes;
 }
 
+namespace {
+
+std::optional<std::vector<std::uint8_t>> ReadDocument(const JobFile& file) {
+  std::ifstream in(file.hostPath, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
 DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerPage) {
   DocumentPages result;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    std::ifstream in(files[i].hostPath, std::ios::binary);
-    if (!in) {
+    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
+    if (!read) {
       result.code = kFileNotFound;
       return result;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::uint8_t>& bytes = *read;
     const int index = static_cast<int>(i);
     if (IsPcxDocument(files[i])) {
       if (!PcxHeaderValid(bytes)) {
@@ -108,12 +118,12 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
   RenderedPages result;
   const std::unique_ptr<TextFont> font = PageFont(fontFile, linesPerPage);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    std::ifstream in(files[i].hostPath, std::ios::binary);
-    if (!in) {
+    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
+    if (!read) {
       result.code = kFileNotFound;
       return result;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::uint8_t>& bytes = *read;
     if (IsPcxDocument(files[i])) {
       std::optional<Bitmap> page = PcxPage(bytes);
       if (!page) {
