@@ -31,11 +31,17 @@ class TerminalTest : public ::testing::Test {
 
 TEST_F(TerminalTest, DrawsCodePage437AndNamesKeys) {
   Start(100, 30);
-  const std::string pane = PaneWith("probe");
+  // The last row is drawn last: once it shows, the whole screen does.
+  const std::string pane = PaneWith("last row");
   EXPECT_NE(pane.find("╔═ probe äü═╗"), std::string::npos) << pane;
   EXPECT_NE(pane.find("░░░"), std::string::npos);
   EXPECT_NE(pane.find("last row"), std::string::npos);
-  Keys("a Up F7 Escape C-y M-x BSpace C-Left NPage Home DC Enter");
+  // A lone Esc is told from an Alt key by the pause after it: it goes alone.
+  Keys("a Up F7");
+  PaneWith("F7");
+  Keys("Escape");
+  PaneWith("Esc");
+  Keys("C-y M-x BSpace C-Left NPage Home DC Enter");
   const std::string after = PaneWith("Enter");
   EXPECT_NE(after.find("keys: a Up F7 Esc Ctrl-Y Alt-X Backspace Ctrl-Left PgDn Home Del Enter"), std::string::npos)
       << after;
