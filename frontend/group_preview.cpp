@@ -18,25 +18,13 @@ std::string ShownFileList(std::string_view fileList, std::string_view groupDir) 
   return std::string(fileList.substr(std::min(groupDir.size(), fileList.size())));
 }
 
-// The open mode of Reset, read only for as long as it lives.
-class ReadOnlyMode {
- public:
-  ReadOnlyMode() : saved_(rtl::FileMode()) { rtl::SetFileMode(0); }
-  ~ReadOnlyMode() { rtl::SetFileMode(saved_); }
-  ReadOnlyMode(const ReadOnlyMode&) = delete;
-  ReadOnlyMode& operator=(const ReadOnlyMode&) = delete;
-
- private:
-  std::uint8_t saved_;
-};
-
 }  // namespace
 
 bool ReadGroupFile(std::string_view path, queue::SendRecord& record) {
   queue::ClearIoError();
   rtl::TypedFile<queue::SendRecord> file(path);
   {
-    const ReadOnlyMode readOnly;
+    const rtl::ReadOnlyMode readOnly;
     file.Reset();
   }
   if (rtl::IOResult() != 0) return false;

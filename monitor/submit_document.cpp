@@ -12,23 +12,11 @@ namespace monitor {
 
 namespace {
 
-// Reads in read-only mode, so a write-protected document can still be sent.
-class ReadOnlyMode {
- public:
-  ReadOnlyMode() : saved_(rtl::FileMode()) { rtl::SetFileMode(0); }
-  ~ReadOnlyMode() { rtl::SetFileMode(saved_); }
-  ReadOnlyMode(const ReadOnlyMode&) = delete;
-  ReadOnlyMode& operator=(const ReadOnlyMode&) = delete;
-
- private:
-  std::uint8_t saved_;
-};
-
 // The first record of the document; false when there is no whole one, so
 // that a cut-off file is not sent as an empty fax.
 bool ReadPageList(const std::string& path, PageList& list) {
   rtl::IOResult();
-  ReadOnlyMode readOnly;
+  rtl::ReadOnlyMode readOnly;
   rtl::TypedFile<PageList> file(path);
   file.Reset();
   if (rtl::IOResult() != 0) return false;

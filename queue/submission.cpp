@@ -84,19 +84,6 @@ std::uint16_t WriteControlFile(const std::string& name, const ControlFileHeader&
   return rtl::IOResult();
 }
 
-// The open mode of Reset, read only for as long as it lives, so that a
-// group file marked read-only can be sent.
-class ReadOnlyMode {
- public:
-  ReadOnlyMode() : saved_(rtl::FileMode()) { rtl::SetFileMode(0); }
-  ~ReadOnlyMode() { rtl::SetFileMode(saved_); }
-  ReadOnlyMode(const ReadOnlyMode&) = delete;
-  ReadOnlyMode& operator=(const ReadOnlyMode&) = delete;
-
- private:
-  std::uint8_t saved_;
-};
-
 }  // namespace
 
 std::uint16_t PackTime(std::string_view timeText) {
@@ -201,7 +188,7 @@ bool SubmitSendRecordFile(std::string_view groupFileName) {
   {
     rtl::File file(name, 1);
     {
-      const ReadOnlyMode readOnly;
+      const rtl::ReadOnlyMode readOnly;
       file.Reset();
     }
     if (rtl::IOResult() != 0) return false;

@@ -16,6 +16,19 @@ namespace rtl {
 std::uint8_t FileMode();
 void SetFileMode(std::uint8_t mode);
 
+// Opens with Reset read only for as long as it lives, so that a file marked
+// read-only can still be read.
+class ReadOnlyMode {
+ public:
+  ReadOnlyMode() : saved_(FileMode()) { SetFileMode(0); }
+  ~ReadOnlyMode() { SetFileMode(saved_); }
+  ReadOnlyMode(const ReadOnlyMode&) = delete;
+  ReadOnlyMode& operator=(const ReadOnlyMode&) = delete;
+
+ private:
+  std::uint8_t saved_;
+};
+
 class File {
  public:
   explicit File(std::size_t recordSize = 128) : recordSize_(recordSize ? recordSize : 1) {}
