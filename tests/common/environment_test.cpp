@@ -134,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, ExitHookScreen,
                          ::testing::Values(ScreenCase{false, false, {}, {}},
                                            ScreenCase{false, true, {}, {"EnterWindowScreen"}},
                                            ScreenCase{true, false, {"EnterWindowScreen"}, {"LeaveWindowScreen"}},
-                                           ScreenCase{true, true, {"EnterWindowScreen"}, {"LeaveWindowScreen"}}));
+                                           ScreenCase{true, true, {"EnterWindowScreen"}, {"LeaveWindowScreen"}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           return std::string(info.param.dosAtStart ? "Dos" : "Windows") + "AtStart" +
+                                  (info.param.dosAtEnd ? "Dos" : "Windows") + "AtEnd";
+                         });
 
 TEST(Environment, ExitHookRunsBeforeEarlierExitProcedures) {
   TestPc pc;

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AskCase{"esc y n", {pc::CharKey('Y')}, 'Y'},
                       AskCase{"CR", {pc::kSpace, pc::CharKey('c'), pc::CharKey('r'), pc::kEnter}, 13},
                       AskCase{"SP CR", {pc::CharKey('s'), pc::kSpace}, ' '},
-                      AskCase{"Y", {pc::CharKey('a'), pc::CharKey('l'), pc::CharKey('y')}, 'Y'}));
+                      AskCase{"Y", {pc::CharKey('a'), pc::CharKey('l'), pc::CharKey('y')}, 'Y'}),
+    [](const ::testing::TestParamInfo<AskCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(AskKey, MakesTheBoxAroundTheQuestionAndClosesIt) {
   BoundProgram t;
