@@ -108,7 +108,7 @@ const Event* EventQueue::CurrentLocked() {
   for (std::uint16_t handle : {receiving_, running_})
     if (const Event* e = handle ? store_.Find(handle) : nullptr) return e;
   if (const Event* e = lastFinished_ ? store_.Find(lastFinished_) : nullptr)
-    if (clock_.EpochSeconds() - e->finishedAt <= settings_.lingerSeconds) return e;
+    if (clock_.EpochSeconds() - e->finishedAt < settings_.lingerSeconds) return e;
   const Event* next = nullptr;
   std::int64_t nextDue = 0;
   for (const Event& e : store_.Events()) {

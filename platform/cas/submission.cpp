@@ -35,7 +35,10 @@ Code CheckFile(const dos::DriveMap& drives, const pc::ProgramContext* caller, Fi
   const HostName name = FindHostName(drives, caller, path);
   if (name.code != kOk) return name.code;
   if (name.isDirectory) return kFileNotFound;
-  if (name.dos.size() < sizeof record.path.chars) record.path.Assign(name.dos);
+  // A relative name kept as given would be looked up from the root when the
+  // task goes out, and could send another file.
+  if (name.dos.size() >= sizeof record.path.chars) return kPathNotFound;
+  record.path.Assign(name.dos);
   return kOk;
 }
 

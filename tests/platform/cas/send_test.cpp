@@ -60,8 +60,31 @@ TEST_F(SendTest, ATaskRunsPageByPageAndEndsInTheLog) {
   EXPECT_EQ(s.handle, handle);
   EXPECT_EQ(s.Status(), 0);
   EXPECT_EQ(s.PagesDone(), 4);
-  machine_.Clock().Advance(std::chrono::seconds(31));
+  machine_.Clock().Advance(std::chrono::seconds(29));
+  EXPECT_EQ(Status().handle, handle);
+  machine_.Clock().Advance(std::chrono::seconds(1));  // linger-seconds is 30: no longer less than that
   EXPECT_EQ(Status().code, -516);
+}
+
+TEST_F(SendTest, ARelativeNameWhoseFullPathOverrunsTheRecordIsRefused) {
+  // From C:\DOC\<deep> the full path of NOTE.TXT takes more than the
+  // record's 79 characters, while a NOTE.TXT in the root would be sent
+  // in its place if the name were kept as given.
+  const std::string deep = "DOC\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH";
+  std::string hostDeep = deep;
+  for (std::size_t at; (at = hostDeep.find("\\")) != std::string::npos;) hostDeep.replace(at, 1, "/");
+  WriteHost(hostDeep + "/NOTE.TXT", "deep\r\n");
+  WriteHost("NOTE.TXT", "root\r\n");
+  program_->currentDirectory[2] = deep;
+  EXPECT_EQ(SendNow({"NOTE.TXT"}), -771);
+
+  program_->currentDirectory[2] = "DOC\\AAAAAAAA";
+  WriteHost("DOC/AAAAAAAA/NOTE.TXT", "near\r\n");
+  const std::int16_t handle = SendNow({"NOTE.TXT"});
+  ASSERT_GT(handle, 0);
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, handle), 0);
+  EXPECT_EQ(Status().FilePath(), "C:\\DOC\\AAAAAAAA\\NOTE.TXT");
 }
 
 TEST_F(SendTest, BytesOfEachFileAreKeptInItsOwnRecord) {
