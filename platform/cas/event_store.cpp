@@ -162,17 +162,21 @@ void EventStore::Trim(QueueId queue, std::size_t limit) {
       std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.queue == queue; }));
   if (held <= limit) return;
   std::size_t drop = held - limit;
-  std::error_code ec;
+  std::vector<std::uint16_t> dropped;
   for (auto it = events_.begin(); it != events_.end() && drop > 0;) {
     if (it->queue != queue) {
       ++it;
       continue;
     }
-    std::filesystem::remove(ControlPath(it->handle), ec);
+    dropped.push_back(it->handle);
     it = events_.erase(it);
     --drop;
   }
-  SaveIndex();
+  // The index lets go first: a crash in between leaves a stray control file,
+  // not an index naming one that is gone.
+  if (!SaveIndex()) return;
+  std::error_code ec;
+  for (std::uint16_t handle : dropped) std::filesystem::remove(ControlPath(handle), ec);
 }
 
 }  // namespace cas
