@@ -76,6 +76,31 @@ struct TaskFile {
   }
 };
 
+// Writes task as root/TASK.REC (drive C:) and submits it through INT 2Fh on
+// machine, for tests that run the driver the host installs; the answer in AX.
+inline std::int16_t SubmitTaskFile(pc::Machine& machine, const std::filesystem::path& root, const TaskFile& task) {
+  const std::vector<std::uint8_t> bytes = task.Bytes();
+  std::ofstream(root / "TASK.REC", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  machine.Memory().WriteZ(0x5000, 0, "C:\\TASK.REC");
+  pc::RegisterRecord regs;
+  regs.AX = 0xCB01;
+  regs.DS = 0x5000;
+  pc::Intr(0x2F, regs);
+  return static_cast<std::int16_t>(regs.AX);
+}
+
+// The 511-byte current-event area that function 10h fills.
+inline std::vector<std::uint8_t> CurrentEventArea(pc::Machine& machine) {
+  pc::RegisterRecord regs;
+  regs.AX = 0xCB10;
+  regs.DS = 0x5000;
+  regs.DX = 0x100;
+  pc::Intr(0x2F, regs);
+  std::vector<std::uint8_t> area(511);
+  machine.Memory().Read(0x5000, 0x100, area);
+  return area;
+}
+
 struct StatusReply {
   std::int16_t code = 0;
   std::uint16_t handle = 0;

@@ -149,25 +149,13 @@ TEST(TimedProgressTest, TheFirstPageShowsConnectTimeAndBytesBeforeItIsDone) {
     ASSERT_NE(cas.driver, nullptr);
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    const std::vector<std::uint8_t> bytes = task.Bytes();
-    std::ofstream(root / "TASK.REC", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    machine.Memory().WriteZ(0x5000, 0, "C:\\TASK.REC");
-    pc::RegisterRecord regs;
-    regs.AX = 0xCB01;
-    regs.DS = 0x5000;
-    pc::Intr(0x2F, regs);
-    ASSERT_GT(static_cast<std::int16_t>(regs.AX), 0);
+    const std::int16_t handle = SubmitTaskFile(machine, root, task);
+    ASSERT_GT(handle, 0);
     bool sawPartway = false;
     std::int16_t status = 1;
     for (int i = 0; i < 400 && status != 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      regs = {};
-      regs.AX = 0xCB10;
-      regs.DS = 0x5000;
-      regs.DX = 0x100;
-      pc::Intr(0x2F, regs);
-      std::vector<std::uint8_t> area(511);
-      machine.Memory().Read(0x5000, 0x100, area);
+      const std::vector<std::uint8_t> area = CurrentEventArea(machine);
       status = Word(area, 2);
       const std::int32_t sent = area[386] | (area[387] << 8) | (area[388] << 16) | (area[389] << 24);
       const int seconds = area[125] * 60 + area[124];
