@@ -86,7 +86,7 @@ std::string Workstation::MapDrives() {
 void Workstation::SetUpEnvironmentVariables() {
   std::vector<std::pair<std::string, std::string>> vars = kDefaultEnvironment;
   for (const auto& [name, value] : options_.environment) {
-    std::erase_if(vars, [&](const auto& v) { return v.first == name; });
+    std::erase_if(vars, [&name = name](const auto& v) { return v.first == name; });
     if (!value.empty()) vars.emplace_back(name, value);
   }
   auto& block = machine_.MasterEnvironment();
