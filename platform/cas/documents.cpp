@@ -113,31 +113,56 @@ std::optional<Bitmap> PcxPage(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
-                              const std::filesystem::path& fontFile) {
-  RenderedPages result;
-  const std::unique_ptr<TextFont> font = PageFont(fontFile, linesPerPage);
+DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage) {
+  DocumentPlan plan;
+  plan.files = files;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
     if (!read) {
-      result.code = kFileNotFound;
-      return result;
+      plan.code = kFileNotFound;
+      return plan;
     }
-    const std::vector<std::uint8_t>& bytes = *read;
+    const int index = static_cast<int>(i);
     if (IsPcxDocument(files[i])) {
-      std::optional<Bitmap> page = PcxPage(bytes);
-      if (!page) {
-        result.code = kBadPcxHeader;
-        return result;
+      if (!PcxHeaderValid(*read)) {
+        plan.code = kBadPcxHeader;
+        return plan;
       }
-      result.pages.push_back(std::move(*page));
-      result.fileOfPage.push_back(static_cast<int>(i));
+      plan.pages.push_back({index, {}});
       continue;
     }
-    for (const TextPage& text : SplitText(bytes, linesPerPage)) {
-      result.pages.push_back(RenderTextPage(text.lines, linesPerPage, font.get()));
-      result.fileOfPage.push_back(static_cast<int>(i));
+    for (TextPage& text : SplitText(*read, linesPerPage)) plan.pages.push_back({index, std::move(text.lines)});
+  }
+  return plan;
+}
+
+std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int linesPerPage, const TextFont* font) {
+  if (index < 0 || index >= static_cast<int>(plan.pages.size())) return std::nullopt;
+  const PlannedPage& page = plan.pages[static_cast<std::size_t>(index)];
+  const JobFile& file = plan.files[static_cast<std::size_t>(page.fileIndex)];
+  if (!IsPcxDocument(file)) return RenderTextPage(page.lines, linesPerPage, font);
+  const std::optional<std::vector<std::uint8_t>> read = ReadDocument(file);
+  if (!read) return std::nullopt;
+  return PcxPage(*read);
+}
+
+RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
+                              const std::filesystem::path& fontFile) {
+  RenderedPages result;
+  const DocumentPlan plan = PlanDocuments(files, linesPerPage);
+  if (plan.code != kOk) {
+    result.code = plan.code;
+    return result;
+  }
+  const std::unique_ptr<TextFont> font = PageFont(fontFile, linesPerPage);
+  for (int i = 0; i < static_cast<int>(plan.pages.size()); ++i) {
+    std::optional<Bitmap> page = DrawPlannedPage(plan, i, linesPerPage, font.get());
+    if (!page) {
+      result.code = kBadPcxHeader;
+      return result;
     }
+    result.pages.push_back(std::move(*page));
+    result.fileOfPage.push_back(plan.pages[static_cast<std::size_t>(i)].fileIndex);
   }
   return result;
 }

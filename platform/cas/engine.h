@@ -11,6 +11,7 @@
 
 #include "platform/cas/codes.h"
 #include "platform/cas/settings.h"
+#include "platform/pc/clock.h"
 
 namespace cas {
 
@@ -26,13 +27,17 @@ struct Job {
   std::string dialString;        // the number, or a scan's settings text
   std::string destinationName;
   std::vector<JobFile> files;    // empty for a scan
+  // The page to begin with (1 = the first): the pages before it were
+  // confirmed by an earlier call. Pages done counts them in.
+  int firstPage = 1;
 };
 
 // A fax that arrives on the line by itself.
 struct IncomingFax {
   std::string remoteIdent = "REMOTE FAX";
   std::string destinationName;
-  int pages = 1;
+  int pages = 1;                 // drawn pages, when there are no files
+  std::vector<JobFile> files;    // the documents it sends, as a task's are
 };
 
 // What an event has reached; the driver writes it into the event's header
@@ -65,6 +70,9 @@ class LineSink {
   // A host folder where the line keeps what remote stations received;
   // empty when there is none.
   virtual std::filesystem::path LineFolder() const { return {}; }
+  // The machine's clock, for the page header; the host's local time when
+  // the sink has none.
+  virtual std::optional<pc::DateTime> ClockTime() const { return std::nullopt; }
 };
 
 // How the line carries a send (call_runner.h); the simulated line unless an
