@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test.
+# Installs, builds with warnings as errors and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+FAX_WERROR=ON scripts/build.sh
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
