@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the workstation needs to build and run on Debian.
+# The benchmarks' peers (efix, ghostscript, vim, nano, ...) come with bench/setup.sh.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev libtiff-dev libspandsp-dev libsane-dev

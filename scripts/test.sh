@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test.
+# Installs, builds with warnings as errors and runs every test.
 #   scripts/test.sh            the plain suite in build/ (or $BUILD_DIR)
 #   scripts/test.sh --checked  first the whole suite under AddressSanitizer and
 #                              UndefinedBehaviorSanitizer with a short run of
@@ -23,7 +23,7 @@ failed=0
 # A checked build with clang: folder and cmake options.
 checked_build() {
   local dir=$1; shift
-  CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAX_BUILD_BENCH=OFF "$@" >/dev/null
+  CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAX_WERROR=ON -DFAX_BUILD_BENCH=OFF "$@" >/dev/null
 }
 
 if $checked; then
@@ -43,6 +43,6 @@ if $checked; then
   echo "== The plain suite (${BUILD_DIR:-build}/)"
 fi
 
-scripts/build.sh
+FAX_WERROR=ON scripts/build.sh
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$jobs" --timeout 300) || failed=1
 exit "$failed"

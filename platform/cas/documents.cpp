@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/cas/parallel.h"
 #include "platform/cas/pcx.h"
 #include "platform/cas/text_page.h"
 
@@ -117,6 +118,8 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
                               const std::filesystem::path& fontFile) {
   RenderedPages result;
   const std::unique_ptr<TextFont> font = PageFont(fontFile, linesPerPage);
+  std::vector<TextPage> texts;        // the text pages, set once all are known
+  std::vector<std::size_t> textSlot;  // where each goes among the pages
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
     if (!read) {
@@ -134,11 +137,16 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
       result.fileOfPage.push_back(static_cast<int>(i));
       continue;
     }
-    for (const TextPage& text : SplitText(bytes, linesPerPage)) {
-      result.pages.push_back(RenderTextPage(text.lines, linesPerPage, font.get()));
+    for (TextPage& text : SplitText(bytes, linesPerPage)) {
+      textSlot.push_back(result.pages.size());
+      texts.push_back(std::move(text));
+      result.pages.emplace_back(0, 0);
       result.fileOfPage.push_back(static_cast<int>(i));
     }
   }
+  ForEachInParallel(texts.size(), [&](std::size_t n) {
+    result.pages[textSlot[n]] = RenderTextPage(texts[n].lines, linesPerPage, font.get());
+  });
   return result;
 }
 

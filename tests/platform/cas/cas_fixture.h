@@ -152,6 +152,16 @@ class CasTest : public ::testing::Test {
     Boot();
   }
 
+  // Runs the line until the task queue is empty, the clock moved on to each
+  // next try as it falls due.
+  void RunAllTries(int mostTries = 100) {
+    engine_->RunUntilIdle();
+    for (int i = 0; i < mostTries && !List(0).empty(); ++i) {
+      machine_.Clock().Advance(std::chrono::hours(24));
+      engine_->RunUntilIdle();
+    }
+  }
+
   fs::path Host(const std::string& relative) const { return root_ / relative; }
   void WriteHost(const std::string& relative, const std::string& bytes) {
     fs::create_directories(Host(relative).parent_path());

@@ -73,6 +73,24 @@ TEST(TextPageTest, ALongPageSetsEveryLine) {
   EXPECT_GT(lowest, page.Height() * 9 / 10);
 }
 
+TEST(BitmapTest, FilledAndOredSpansMatchPixelByPixelDrawing) {
+  const std::uint8_t glyph[3] = {0xF0, 0x5A, 0xFF};
+  // Spans inside a byte, across bytes and words, at both edges and past them.
+  for (int x : {-9, -1, 0, 3, 7, 8, 13, 60, 1700, 1715, 1720, 1727}) {
+    for (int width : {1, 5, 8, 11, 17, 24}) {
+      SCOPED_TRACE(std::to_string(x) + " " + std::to_string(width));
+      Bitmap fast(kFaxWidth, 2), slow(kFaxWidth, 2);
+      fast.FillRect(x, 0, x + width - 1, 0);
+      fast.OrBits(x, 1, glyph, width);
+      for (int i = 0; i < width; ++i) {
+        slow.SetBlack(x + i, 0);
+        if ((glyph[i / 8] >> (7 - i % 8)) & 1) slow.SetBlack(x + i, 1);
+      }
+      EXPECT_TRUE(fast == slow);
+    }
+  }
+}
+
 TEST(PcxTest, EncodedPagesDecodeToTheSamePixels) {
   Bitmap page(kFaxWidth, 40);
   page.FillRect(0, 0, 1727, 0);        // a whole black row

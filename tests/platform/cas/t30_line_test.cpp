@@ -87,7 +87,8 @@ class T30DriverTest : public CasTest {
     CasTest::SetUp();
     WriteHost("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\n"
                                          "station = 5550100 busy\n"
-                                         "station = 5550103 fails-at-page 1\n"));
+                                         "station = 5550103 fails-at-page 1\n"
+                                         "tries = 2\n"));
     Boot();
   }
   std::unique_ptr<cas::InstantEngine> MakeEngine() override {
@@ -123,10 +124,10 @@ TEST_F(T30DriverTest, ATaskGoesOverTheLineAndTheStationKeepsTheFax) {
 TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
   WriteText("A.TXT", 2);
   const std::int16_t busy = SendNow({"C:\\DOC\\A.TXT"}, "T5550100");
-  engine_->RunUntilIdle();
+  RunAllTries();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(busy)), -645);
   const std::int16_t dead = SendNow({"C:\\DOC\\A.TXT"}, "T5550103");
-  engine_->RunUntilIdle();
+  RunAllTries();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(dead)), -1040);
   EXPECT_EQ(Status().PagesDone(), 0);
 }
