@@ -23,6 +23,7 @@ failed=0
 # A checked build with clang: folder and cmake options.
 checked_build() {
   local dir=$1; shift
+  command -v ccache >/dev/null && set -- -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
   CXX=clang++-14 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFAX_WERROR=ON -DFAX_BUILD_BENCH=OFF "$@" >/dev/null
 }
 
