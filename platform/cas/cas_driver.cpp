@@ -164,6 +164,7 @@ void CasDriver::Uninstall() {
   State& s = *state_;
   if (!s.installed) return;
   s.engine->Stop();
+  s.queue->Flush();
   if (s.machine.Vector(kMultiplexInterrupt) == s.ours) s.machine.SetVector(kMultiplexInterrupt, s.previous);
   s.machine.Far().Withdraw(s.ours);
   s.installed = false;

@@ -37,7 +37,7 @@ std::string EventQueue::Open() {
   std::vector<std::uint16_t> again;
   for (std::uint16_t handle : cut) {
     const Event& e = *store_.Find(handle);
-    if (e.IsSend() && e.header.totalPages > 0 && e.header.pagesDone >= e.header.totalPages) {
+    if (e.AllPagesConfirmed()) {
       // Every page was confirmed: only the hang-up was missed.
       EndLocked(handle, kCompleted, "cut off by the last shutdown after its last page");
     } else if (e.IsSend() && e.tries < settings_.tries) {
@@ -112,18 +112,23 @@ void EventQueue::EndedLocked(Event e, Code status, std::string note) {
 
 bool EventQueue::CommitLocked(const Event& changed) {
   if (store_.Save(changed)) {
-    if (unsaved_.erase(changed.handle))
+    unsaved_.erase(changed.handle);
+    if (unwritable_.erase(changed.handle))
       notices_.push_back("CAS: event " + std::to_string(changed.handle) + " written to the queue at last");
     return true;
   }
-  const bool first = !unsaved_.contains(changed.handle);
   unsaved_[changed.handle] = changed;
-  if (first) {
+  if (unwritable_.insert(changed.handle).second) {
     notices_.push_back("CAS: event " + std::to_string(changed.handle) + " cannot be written to " + queueDos_ +
                        " (disk full or read-only?); held until it can be");
     JournalLocked(changed, JournalOutcome::kUnsaved, changed.Status(), "queue file cannot be written; held");
   }
   return false;
+}
+
+void EventQueue::Flush() {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
 }
 
 void EventQueue::RetryUnsavedLocked() {
@@ -223,6 +228,9 @@ const Event* EventQueue::CurrentLocked() {
   if (finished && finished->Status() < 0) return finished;
   for (std::uint16_t handle : {receiving_, running_})
     if (const Event* e = handle ? store_.Find(handle) : nullptr) return e;
+  // One held for the disk shows as the disk has it.
+  for (const auto& [handle, held] : unsaved_)
+    if (const Event* e = store_.Find(handle)) return e;
   if (finished) return finished;
   const Event* next = nullptr;
   std::int64_t nextDue = 0;

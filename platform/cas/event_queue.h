@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class EventQueue : public LineSink {
   // Lines for the DOS screen since the last call (a state that cannot be
   // written, and when it is written after all).
   std::vector<std::string> TakeNotices();
+  // Writes what could not be written before, if it can be now (at shutdown).
+  void Flush();
   // For tests: how queue files are written.
   void SetWriter(EventStore::Writer writer);
 
@@ -103,6 +106,7 @@ class EventQueue : public LineSink {
   std::uint16_t lastFinished_ = 0;
   std::map<std::uint16_t, Search> searches_;
   std::map<std::uint16_t, Event> unsaved_;   // states written to no disk yet
+  std::set<std::uint16_t> unwritable_;       // events whose last write failed, told once
   std::deque<JournalEntry> unjournalled_;    // lines the journal could not take yet
   std::vector<std::string> notices_;
 };

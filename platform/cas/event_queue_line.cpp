@@ -50,6 +50,11 @@ std::optional<Job> EventQueue::TakeDueJob() {
     job.dialString = e.header.dialString.Str();
     job.destinationName = e.header.destinationName.Str();
     job.firstPage = std::max<int>(e.header.pagesDone, 0);
+    if (e.AllPagesConfirmed()) {
+      // Every page went through on earlier calls; only their end was lost.
+      EndedLocked(std::move(e), kCompleted, "");
+      continue;
+    }
     Code code = kOk;
     if (!JobFiles(e, job, code)) {
       // A document that went away while the task waited.

@@ -29,6 +29,8 @@ struct Event {
 
   Code Status() const { return header.status; }
   bool IsSend() const { return queue == QueueId::kTask && header.kind == kKindSend; }
+  // A send whose remote station confirmed every page, on this call or before.
+  bool AllPagesConfirmed() const { return IsSend() && header.totalPages > 0 && header.pagesDone >= header.totalPages; }
   // Machine clock seconds at which a waiting task is due: its next try, or
   // its send time (the far past for "now"; nothing for a date no calendar has).
   std::optional<std::int64_t> DueAt() const;

@@ -144,7 +144,7 @@ class CasTest : public ::testing::Test {
   void Boot() {
     auto engine = MakeEngine();
     engine_ = engine.get();
-    driver_ = std::make_unique<cas::CasDriver>(machine_, drives_, "C:\\CAS\\", std::move(engine));
+    driver_ = std::make_unique<cas::CasDriver>(machine_, drives_, "C:\\CAS\\", std::move(engine), hooks_);
     driver_->Install();
   }
   void Restart() {
@@ -267,6 +267,7 @@ class CasTest : public ::testing::Test {
   std::unique_ptr<pc::ProgramScope> scope_;
   std::unique_ptr<cas::CasDriver> driver_;
   cas::InstantEngine* engine_ = nullptr;
+  cas::DriverHooks hooks_;
 };
 
 }  // namespace cas_test
