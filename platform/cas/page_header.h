@@ -19,7 +19,8 @@ struct PageHeader {
 
 // "22.12.2026 14:05  FAX WORKSTATION  FAX USER ... Page 1/3", 80 columns.
 std::string PageHeaderLine(const PageHeader& header, int page, int pages);
-// The band of kHeaderRows rows that goes above the page.
+// The band of kHeaderRows rows that takes the top of the page (a text
+// page's margin).
 Bitmap PageHeaderBand(const PageHeader& header, int page, int pages, const TextFont* font);
 
 }  // namespace cas

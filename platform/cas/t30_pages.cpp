@@ -97,14 +97,14 @@ int PageFeed::NextRow(std::uint8_t buf[], std::size_t len) {
     if (header_) band_ = PageHeaderBand(*header_, index + 1, pages_, font_);
     row_ = 0;
   }
-  const int bandRows = band_ ? band_->Height() : 0;
-  if (row_ >= bandRows + page_->Height()) {
+  // The header takes the top rows of the page, its margin on a text page.
+  const int bandRows = band_ ? std::min(band_->Height(), page_->Height()) : 0;
+  if (row_ >= page_->Height()) {
     page_.reset();  // coded: only T.4's copy of it stays
     band_.reset();
     return 0;
   }
-  const Bitmap& from = row_ < bandRows ? *band_ : *page_;
-  const auto bits = from.Row(row_ < bandRows ? row_ : row_ - bandRows);
+  const auto bits = row_ < bandRows ? band_->Row(row_) : page_->Row(row_);
   std::memset(buf, 0, len);
   std::memcpy(buf, bits.data(), std::min(len, bits.size()));
   ++row_;

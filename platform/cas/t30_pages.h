@@ -1,6 +1,6 @@
 #pragma once
 // How pages meet spandsp's T.30 engine: a sending side draws each page the
-// moment T.4 starts to code it (header band first), a receiving side gets
+// moment T.4 starts to code it (the header band over its top rows), a receiving side gets
 // each page's rows as T.4 decodes them. Only the page on the line is ever
 // held as a bitmap.
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "platform/cas/t30_send.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/cas/submission.h"
@@ -27,11 +28,12 @@ std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::u
 
 CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const std::filesystem::path& lineFolder) const {
   if (GoesByScript(job, settings, lineFolder)) return SendScript(job, settings);
-  // A call that could not be made: the documents say why.
+  // No call: the documents say why, or every page went on earlier calls.
   LineStep refused;
   refused.action = LineStep::Action::kFinish;
-  const Code code = PlanSend(job, settings).code;
-  refused.status = code != kOk ? code : kAccessDenied;
+  const DocumentPlan plan = PlanSend(job, settings);
+  const bool allSent = job.firstPage >= static_cast<int>(plan.pages.size());
+  refused.status = plan.code != kOk ? plan.code : allSent ? kCompleted : kAccessDenied;
   return CallScript{refused};
 }
 

@@ -29,7 +29,7 @@ class T30SendCall : public LiveCall {
         font_(PageFont(settings.fontFile, settings.linesPerPage)),
         feed_(static_cast<int>(plan_.pages.size()),
               [this](int index) { return DrawPlannedPage(plan_, index, settings_.linesPerPage, font_.get()); },
-              HeaderOf(sink, settings.faxIdentification, settings.senderName), font_.get()),
+              HeaderOf(sink, settings.faxIdentification, job.senderName.empty() ? settings.senderName : job.senderName), font_.get()),
         folder_(sink.LineFolder()) {}
   ~T30SendCall() override {
     std::error_code ec;
@@ -64,7 +64,7 @@ class T30SendCall : public LiveCall {
   Progress progress_;
 };
 
-int FirstIndex(const Job& job) { return std::max(job.firstPage, 1) - 1; }
+int FirstIndex(const Job& job) { return std::max(job.firstPage, 0); }
 
 bool T30SendCall::Report(const Progress& p) {
   if (sink_.Report(job_.handle, p)) return true;
@@ -138,6 +138,8 @@ bool T30SendCall::Advance(double lineSeconds) {
     started_ = true;
     Progress dialled;
     dialled.status = kDialled;
+    dialled.pagesDone = FirstIndex(job_);
+    dialled.totalPages = feed_.Pages();
     if (!Report(dialled)) return false;
   }
   const double until = seconds_ + lineSeconds;
@@ -205,14 +207,14 @@ PageHeader HeaderOf(const LineSink& sink, const std::string& faxIdentification, 
 DocumentPlan PlanSend(const Job& job, const DriverSettings& settings) {
   DocumentPlan plan = PlanDocuments(job.files, settings.linesPerPage);
   if (plan.code == kOk && plan.pages.empty()) plan.code = kNoFiles;
-  if (plan.code == kOk && FirstIndex(job) >= static_cast<int>(plan.pages.size())) plan.code = kBadParameter;
+  if (plan.code == kOk && FirstIndex(job) > static_cast<int>(plan.pages.size())) plan.code = kBadParameter;
   return plan;
 }
 
 std::unique_ptr<LiveCall> MakeT30SendCall(LineSink& sink, const Job& job, const DriverSettings& settings,
                                           const RemoteStation& station) {
   DocumentPlan plan = PlanSend(job, settings);
-  if (plan.code != kOk) return nullptr;
+  if (plan.code != kOk || FirstIndex(job) >= static_cast<int>(plan.pages.size())) return nullptr;
   return std::make_unique<T30SendCall>(sink, job, settings, station, std::move(plan));
 }
 

@@ -91,6 +91,7 @@ Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const T
   Bitmap page(kFaxWidth, kFineRows);
   const int pitch = LinePitch(linesPerPage);
   const int left = (kFaxWidth - kFontColumns * font.CellWidth()) / 2;
+  std::array<const TextFont::Glyph*, 256> glyphs{};  // spares the font's lock per character
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const int top = kTop + static_cast<int>(n) * pitch;
     if (top + pitch > kFineRows) break;
@@ -101,7 +102,10 @@ Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const T
         continue;
       }
       if (column >= kFontColumns) break;
-      if (c != ' ' && c != 0) font.Draw(page, screen::Cp437ToUnicode(c), left + column * font.CellWidth(), top);
+      if (c != ' ' && c != 0) {
+        if (!glyphs[c]) glyphs[c] = &font.GlyphOf(screen::Cp437ToUnicode(c));
+        TextFont::Draw(page, *glyphs[c], left + column * font.CellWidth(), top);
+      }
       ++column;
     }
   }

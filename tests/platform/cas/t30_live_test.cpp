@@ -20,6 +20,8 @@ namespace {
 
 using cas::Bitmap;
 
+constexpr int kBelowHeader = cas::kFineRows - cas::kHeaderRows;
+
 // Rows [from, from + height) of a page.
 Bitmap Rows(const Bitmap& page, int from, int height) {
   Bitmap part(page.Width(), height);
@@ -28,6 +30,9 @@ Bitmap Rows(const Bitmap& page, int from, int height) {
       if (page.Black(x, from + y)) part.SetBlack(x, y);
   return part;
 }
+
+// The page under its header line.
+Bitmap Below(const Bitmap& page) { return Rows(page, cas::kHeaderRows, kBelowHeader); }
 
 int Differing(const Bitmap& a, const Bitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
@@ -99,7 +104,8 @@ class T30LiveTest : public ::testing::Test {
     }
     ASSERT_TRUE(runner.Idle());
   }
-  cas::Job SendJob(int pages, int firstPage = 1) {
+  // firstPage: pages confirmed on earlier calls.
+  cas::Job SendJob(int pages, int firstPage = 0) {
     cas::Job job;
     job.handle = 7;
     job.dialString = "T0201234567";
@@ -127,7 +133,7 @@ class T30LiveTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(T30LiveTest, EveryPageArrivesWithItsHeaderLineAbove) {
+TEST_F(T30LiveTest, EveryPageArrivesWithItsHeaderLineOnTop) {
   LiveSink sink(folder_ / "LINE");
   cas::DriverSettings settings;
   RunCall(sink, settings, SendJob(2));
@@ -135,9 +141,9 @@ TEST_F(T30LiveTest, EveryPageArrivesWithItsHeaderLineAbove) {
   const std::vector<Bitmap> kept = Kept();
   ASSERT_EQ(kept.size(), 2u);
   for (int p = 0; p < 2; ++p) {
-    ASSERT_EQ(kept[p].Height(), cas::kHeaderRows + cas::kFineRows);
+    ASSERT_EQ(kept[p].Height(), cas::kFineRows);
     EXPECT_EQ(Differing(Rows(kept[p], 0, cas::kHeaderRows), Band(settings, p + 1, 2)), 0) << "header of page " << p + 1;
-    EXPECT_EQ(Differing(Rows(kept[p], cas::kHeaderRows, cas::kFineRows), Drawn(settings, p)), 0) << "page " << p + 1;
+    EXPECT_EQ(Differing(Below(kept[p]), Below(Drawn(settings, p))), 0) << "page " << p + 1;
   }
   EXPECT_NE(Differing(Band(settings, 1, 2), Band(settings, 2, 2)), 0);
   ASSERT_FALSE(sink.reports.empty());
@@ -165,21 +171,23 @@ TEST(PageHeaderTest, TheLineNamesTheSenderTheTimeAndThePage) {
 TEST_F(T30LiveTest, ASendResumesAtItsFirstPageAndCountsTheEarlierOnesDone) {
   LiveSink sink(folder_ / "LINE");
   cas::DriverSettings settings;
-  RunCall(sink, settings, SendJob(4, 3));
+  RunCall(sink, settings, SendJob(4, 2));
   EXPECT_EQ(sink.finished, cas::kCompleted);
   const std::vector<Bitmap> kept = Kept();
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(Differing(Rows(kept[0], 0, cas::kHeaderRows), Band(settings, 3, 4)), 0);
-  EXPECT_EQ(Differing(Rows(kept[1], cas::kHeaderRows, cas::kFineRows), Drawn(settings, 3)), 0);
+  EXPECT_EQ(Differing(Below(kept[1]), Below(Drawn(settings, 3))), 0);
   std::vector<int> done;
   for (const cas::Progress& p : sink.reports)
     if (p.status == cas::kSending && (done.empty() || done.back() != p.pagesDone)) done.push_back(p.pagesDone);
   EXPECT_EQ(done, (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(sink.reports.back().totalPages, 4);
 
+  // Every page confirmed already: no call, and done.
   LiveSink past(folder_ / "LINE");
-  RunCall(past, settings, SendJob(4, 5));
-  EXPECT_EQ(past.finished, cas::kBadParameter);
+  RunCall(past, settings, SendJob(4, 4));
+  EXPECT_EQ(past.finished, cas::kCompleted);
+  EXPECT_TRUE(past.reports.empty());
 }
 
 // A long-distance line spoils bits now and then: with error correction the
@@ -197,7 +205,7 @@ TEST_F(T30LiveTest, ErrorCorrectionCarriesPagesWholeOverANoisyLine) {
     const std::vector<Bitmap> kept = Kept();
     ASSERT_EQ(kept.size(), 2u) << "ecm " << ecm;
     int differing = 0;
-    for (int p = 0; p < 2; ++p) differing += Differing(Rows(kept[p], cas::kHeaderRows, cas::kFineRows), Drawn(settings, p));
+    for (int p = 0; p < 2; ++p) differing += Differing(Below(kept[p]), Below(Drawn(settings, p)));
     if (ecm)
       EXPECT_EQ(differing, 0);
     else
@@ -246,7 +254,7 @@ TEST_F(T30LiveTest, AFaxRungInArrivesPageByPageAsTheStationSentIt) {
   for (int p = 0; p < 2; ++p) {
     const std::optional<Bitmap> page = cas::DecodePcx(sink.pages[p]);
     ASSERT_TRUE(page);
-    EXPECT_EQ(Differing(Rows(*page, cas::kHeaderRows, cas::kFineRows), Drawn(settings, p)), 0) << "page " << p + 1;
+    EXPECT_EQ(Differing(Below(*page), Below(Drawn(settings, p))), 0) << "page " << p + 1;
   }
 }
 
