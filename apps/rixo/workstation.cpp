@@ -10,6 +10,7 @@
 #include "platform/dos/dos.h"
 #include "platform/rtl/rtl.h"
 #include "platform/screen/cp437.h"
+#include "queue/cas_error_text.h"
 
 namespace rixo {
 
@@ -119,6 +120,8 @@ void Workstation::InstallCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.planner = cas::MakeT30Planner();
+  options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
+  options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
   cas::Installation installation = cas::InstallCasDriver(machine_, drives_, options);
   cas_ = std::move(installation.driver);
   if (!installation.message.empty()) environment_->Console().Write(installation.message + "\r\n");
