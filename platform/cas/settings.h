@@ -19,8 +19,9 @@ struct RemoteStation {
 };
 
 struct DriverSettings {
-  std::string senderName = "FAX USER";
-  std::string faxIdentification = "FAX WORKSTATION";
+  // Empty unless set: the programs take the driver's over their own.
+  std::string senderName;
+  std::string faxIdentification;
   std::string deviceName = "CAS FAX LINE";
   std::string queueDirectory = "C:\\CAS\\QUEUE\\";  // DOS path, ends in a backslash
   int linesPerPage = 60;      // text documents

@@ -138,6 +138,7 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
   const std::size_t cells = static_cast<std::size_t>(std::clamp(w->columns - column + 1, 0, static_cast<int>(width)));
   ApplyEntryKey(f, key);
   w->active = true;  // the window that takes the keys
+  w->editing = true;
   KeyText pressed = pc::kNoKey;
   for (;;) {
     const std::size_t place = CursorPlace(f, cells);
@@ -159,6 +160,7 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
     if (result == FieldKey::kEnd || result == FieldKey::kCancel) break;
   }
   if (Alive(w)) {
+    w->editing = false;
     // Left as a value, the field loses its pad and its colour.
     f.offset = 0;
     PutText(*w, column, row, FieldCells(f, cells, " "), TextAttribute(*w));

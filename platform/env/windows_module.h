@@ -58,6 +58,9 @@ class WindowsModule : public WindowOps {
   bool CursorUnderStatus(const Window& focus) const;
   bool EnclosesAStatusWindow(const Window& focus) const;
   bool TextUnderStatus(const Window& focus) const;
+  // A field is being edited in the window in use: its cursor shows even
+  // while a program has hidden the hardware cursor.
+  bool FieldCursor() const { return fieldCursor_; }
 
   // For tests and the host: the windows the module holds, bottom first.
   std::vector<const Window*> Stack() const;
@@ -84,6 +87,7 @@ class WindowsModule : public WindowOps {
   bool PassCarriedEsc(Window& w);
   std::optional<KeyText> TakeCarried(Window& w);
   void DrawWindow(const Window& w, screen::CellScreen& out) const;
+  bool DrawRisen(const Window* focus, screen::CellScreen& out) const;
 
   Display& display_;
   KeyboardModule& keyboard_;
@@ -97,6 +101,7 @@ class WindowsModule : public WindowOps {
     bool passedOn = false;        // an Esc that went through one field already
   };
   std::optional<CarriedKey> carried_;
+  bool fieldCursor_ = false;
 };
 
 }  // namespace env
