@@ -3,10 +3,13 @@
 // handles and the engine; programs reach it only through the interrupt.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
+#include "platform/cas/event_store.h"
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
@@ -39,12 +42,21 @@ class CasDriver {
   // False when the driver's directory could not be made: then it neither
   // installs nor answers.
   bool Ready() const;
+  // The process that holds the queue directory when this driver could not
+  // take it (another workstation on the same queue), -1 when its id is not
+  // known; 0 otherwise.
+  int QueueHolder() const;
   // For the DOS screen at boot: a line ("CAS: ...") for the settings and one
   // for the queue when they could not be read as they stand, CR LF between
   // lines, none at the end; empty otherwise.
   const std::string& BootMessage() const;
   const DriverSettings& Settings() const;
   Engine& LineEngine();
+
+  // The queues as they stand, oldest first, and one event of them (the
+  // host's `rixo queue`, tests).
+  std::vector<Event> Events();
+  std::optional<Event> Snapshot(std::uint16_t handle);
 
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);
@@ -73,7 +85,13 @@ struct InstallOptions {
 struct Installation {
   std::unique_ptr<CasDriver> driver;  // installed on INT 2Fh; empty when it could not be
   std::string message;                // for the DOS screen; empty when all is well
+  int queueHolder = 0;                // another driver's process holds the queue
 };
+
+// Makes the driver, which takes its queue directory, without installing it:
+// the host learns before it touches the screen whether another workstation
+// has the queue.
+Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options = {});
 
 // What the host calls at boot: makes the driver, installs it and hands back
 // the message to print.

@@ -43,6 +43,8 @@ class EventQueue : public LineSink {
   // For tests and tools: a copy of an event as the queue holds it.
   std::optional<Event> Snapshot(std::uint16_t handle);
   std::vector<std::uint16_t> Handles(QueueId queue);
+  // Every event, oldest first.
+  std::vector<Event> Events();
 
   std::optional<Job> TakeDueJob() override;
   bool Report(std::uint16_t handle, const Progress& progress) override;
