@@ -51,6 +51,8 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> table{
       {"handover", "DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
        RunHandover, ServeHandover},
+      {"send", "[--to NAME] NUMBER FILE...", "turn files into fax pages and hand them over as one fax", RunSend,
+       nullptr},
   };
   return table;
 }
@@ -82,7 +84,7 @@ int CommandCall::AskWorkstation() const {
     case ExchangeState::Answered:
       return Print(exchange.reply);
     case ExchangeState::NoWorkstation:
-      err << "rixo " << name << ": no fax workstation runs on " << driveC.string() << " (nothing answers at "
+      err << "rixo " << name << ": no fax workstation is running on " << driveC.string() << " (nothing answers at "
           << where << ")\n";
       return kCommandNoWorkstation;
     case ExchangeState::NotOurs:

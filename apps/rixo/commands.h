@@ -69,5 +69,7 @@ void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer&
 // The commands of this folder, each in its own file.
 int RunHandover(const CommandCall& call);
 void ServeHandover(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+// send_command.cpp: it reads its own options, --drive among them.
+int RunSend(const CommandCall& call);
 
 }  // namespace rixo

@@ -10,6 +10,7 @@
 #include "platform/dos/dos.h"
 #include "platform/rtl/rtl.h"
 #include "platform/screen/cp437.h"
+#include "queue/cas_error_text.h"
 
 namespace rixo {
 
@@ -90,7 +91,7 @@ std::string Workstation::MapDrives() {
 void Workstation::SetUpEnvironmentVariables() {
   std::vector<std::pair<std::string, std::string>> vars = kDefaultEnvironment;
   for (const auto& [name, value] : options_.environment) {
-    std::erase_if(vars, [&](const auto& v) { return v.first == name; });
+    std::erase_if(vars, [&name = name](const auto& v) { return v.first == name; });
     if (!value.empty()) vars.emplace_back(name, value);
   }
   auto& block = machine_.MasterEnvironment();
@@ -123,6 +124,8 @@ void Workstation::MakeCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.planner = cas::MakeT30Planner();
+  options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
+  options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
   cas::Installation installation = cas::MakeCasDriver(machine_, drives_, options);
   cas_ = std::move(installation.driver);
   casMessage_ = std::move(installation.message);

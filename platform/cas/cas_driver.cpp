@@ -44,6 +44,8 @@ struct CasDriver::State {
   std::unique_ptr<EventQueue> queue;
   std::unique_ptr<QueueLock> lock;
   int lockHolder = 0;
+  DriverHooks hooks;
+  std::filesystem::path journal;
   bool ready = false;
   bool installed = false;
   pc::FarPtr previous = 0;
@@ -92,7 +94,9 @@ void CasDriver::State::Open() {
     return;
   }
   lock = std::move(attempt.lock);
-  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host);
+  journal = home.host / kJournalFileName;
+  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host,
+                                       QueueRecords{journal, hooks.codeTexts});
   AddLine(message, queue->Open());
   ready = true;
 }
@@ -143,9 +147,10 @@ void CasDriver::State::Move(pc::RegisterRecord& regs) {
 }
 
 CasDriver::CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
-                     std::unique_ptr<Engine> engine)
+                     std::unique_ptr<Engine> engine, DriverHooks hooks)
     : state_(std::make_unique<State>(machine, drives)) {
   state_->directory = DirectoryText(directory);
+  state_->hooks = std::move(hooks);
   state_->engine = engine ? std::move(engine) : std::make_unique<TimedEngine>();
   state_->Open();
 }
@@ -170,6 +175,7 @@ void CasDriver::Uninstall() {
   State& s = *state_;
   if (!s.installed) return;
   s.engine->Stop();
+  s.queue->Flush();
   if (s.machine.Vector(kMultiplexInterrupt) == s.ours) s.machine.SetVector(kMultiplexInterrupt, s.previous);
   s.machine.Far().Withdraw(s.ours);
   s.installed = false;
@@ -180,6 +186,11 @@ int CasDriver::QueueHolder() const { return state_->lockHolder; }
 const std::string& CasDriver::BootMessage() const { return state_->message; }
 const DriverSettings& CasDriver::Settings() const { return state_->settings; }
 Engine& CasDriver::LineEngine() { return *state_->engine; }
+std::filesystem::path CasDriver::JournalPath() const { return state_->journal; }
+
+void CasDriver::SetQueueWriter(EventStore::Writer writer) {
+  if (state_->queue) state_->queue->SetWriter(std::move(writer));
+}
 
 std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->Events() : std::vector<Event>{}; }
 
@@ -218,6 +229,10 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
     case 0x15: s.SubmitSingleFile(regs); break;
     default: regs.AX = static_cast<std::uint16_t>(kUnknownCommand); break;
   }
+  // Whatever the engine's thread ran into reaches the screen here, in the
+  // programs' flow.
+  for (const std::string& line : s.queue->TakeNotices())
+    if (s.hooks.notice) s.hooks.notice(line);
 }
 
 Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
@@ -227,7 +242,7 @@ Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, co
   else
     engine = std::make_unique<TimedEngine>(options.planner, options.scanner);
   Installation result;
-  result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine));
+  result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
   result.message = result.driver->BootMessage();
   result.queueHolder = result.driver->QueueHolder();
   if (!result.driver->Ready()) result.driver.reset();

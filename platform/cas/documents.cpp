@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/cas/parallel.h"
 #include "platform/cas/pcx.h"
 #include "platform/cas/text_page.h"
 
@@ -18,15 +19,20 @@ bool IsPcxDocument(const JobFile& file) {
   return file.fileType == 1 || ext == ".PCX";
 }
 
+// A line longer than the page is wide goes on in the next page line, which
+// counts towards the page's lines like any other.
 std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int linesPerPage) {
   std::vector<TextPage> pages(1);
   std::string line;
+  int column = 0;            // where the next character of the line stands
   bool pendingLine = false;  // characters since the last line end
   auto endLine = [&] {
     pages.back().lines.push_back(line);
     line.clear();
+    column = 0;
     pendingLine = false;
   };
+  auto pageFull = [&] { return static_cast<int>(pages.back().lines.size()) == linesPerPage; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint8_t c = text[i];
     if (c == 0x1A) break;  // DOS end of file
@@ -35,15 +41,20 @@ std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int lines
       pages.emplace_back();
       continue;
     }
+    if (c != '\r' && c != '\n' && column >= kFontColumns) {
+      endLine();
+      if (pageFull()) pages.emplace_back();
+    }
     ++pages.back().bytes;
     if (c == '\r') continue;
     if (c != '\n') {
       line.push_back(static_cast<char>(c));
+      column = c == '\t' ? std::min((column / 8 + 1) * 8, kFontColumns) : column + 1;
       pendingLine = true;
       continue;
     }
     endLine();
-    if (static_cast<int>(pages.back().lines.size()) == linesPerPage && i + 1 < text.size()) pages.emplace_back();
+    if (pageFull() && i + 1 < text.size()) pages.emplace_back();
   }
   if (pendingLine) endLine();
   // A form feed at the very end starts no page of its own.
@@ -113,10 +124,45 @@ std::optional<Bitmap> PcxPage(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage) {
+  DocumentPlan plan;
+  plan.files = files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
+    if (!read) {
+      plan.code = kFileNotFound;
+      return plan;
+    }
+    const int index = static_cast<int>(i);
+    if (IsPcxDocument(files[i])) {
+      if (!PcxHeaderValid(*read)) {
+        plan.code = kBadPcxHeader;
+        return plan;
+      }
+      plan.pages.push_back({index, {}});
+      continue;
+    }
+    for (TextPage& text : SplitText(*read, linesPerPage)) plan.pages.push_back({index, std::move(text.lines)});
+  }
+  return plan;
+}
+
+std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int linesPerPage, const TextFont* font) {
+  if (index < 0 || index >= static_cast<int>(plan.pages.size())) return std::nullopt;
+  const PlannedPage& page = plan.pages[static_cast<std::size_t>(index)];
+  const JobFile& file = plan.files[static_cast<std::size_t>(page.fileIndex)];
+  if (!IsPcxDocument(file)) return RenderTextPage(page.lines, linesPerPage, font);
+  const std::optional<std::vector<std::uint8_t>> read = ReadDocument(file);
+  if (!read) return std::nullopt;
+  return PcxPage(*read);
+}
+
 RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
                               const std::filesystem::path& fontFile) {
   RenderedPages result;
   const std::unique_ptr<TextFont> font = PageFont(fontFile, linesPerPage);
+  std::vector<TextPage> texts;        // the text pages, set once all are known
+  std::vector<std::size_t> textSlot;  // where each goes among the pages
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
     if (!read) {
@@ -134,11 +180,16 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
       result.fileOfPage.push_back(static_cast<int>(i));
       continue;
     }
-    for (const TextPage& text : SplitText(bytes, linesPerPage)) {
-      result.pages.push_back(RenderTextPage(text.lines, linesPerPage, font.get()));
+    for (TextPage& text : SplitText(bytes, linesPerPage)) {
+      textSlot.push_back(result.pages.size());
+      texts.push_back(std::move(text));
+      result.pages.emplace_back(0, 0);
       result.fileOfPage.push_back(static_cast<int>(i));
     }
   }
+  ForEachInParallel(texts.size(), [&](std::size_t n) {
+    result.pages[textSlot[n]] = RenderTextPage(texts[n].lines, linesPerPage, font.get());
+  });
   return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/cas/codes.h"
 #include "platform/cas/settings.h"
+#include "platform/pc/clock.h"
 
 namespace cas {
 
@@ -25,14 +26,19 @@ struct Job {
   std::uint8_t kind = kKindSend;
   std::string dialString;        // the number, or a scan's settings text
   std::string destinationName;
+  std::string senderName;        // as the task's control file names the sender
   std::vector<JobFile> files;    // empty for a scan
+  // Pages of the documents the remote station confirmed on earlier calls of
+  // the task: the call goes on from the page after them (0: from the first).
+  int firstPage = 0;
 };
 
 // A fax that arrives on the line by itself.
 struct IncomingFax {
   std::string remoteIdent = "REMOTE FAX";
   std::string destinationName;
-  int pages = 1;
+  int pages = 1;                 // drawn pages, when there are no files
+  std::vector<JobFile> files;    // the documents it sends, as a task's are
 };
 
 // What an event has reached; the driver writes it into the event's header
@@ -40,8 +46,8 @@ struct IncomingFax {
 struct Progress {
   Code status = kDialled;      // kDialled, kSending or kReceiving
   int fileIndex = 0;           // the file being transferred, 0 = the first
-  int totalPages = 0;
-  int pagesDone = 0;
+  int totalPages = 0;             // of the whole documents
+  int pagesDone = 0;              // confirmed by the remote, Job::firstPage included
   std::int32_t fileBytes = 0;  // bytes of the current file transmitted
   int connectSeconds = 0;      // line time since the remote station answered
   std::string remoteIdent;
@@ -65,6 +71,9 @@ class LineSink {
   // A host folder where the line keeps what remote stations received;
   // empty when there is none.
   virtual std::filesystem::path LineFolder() const { return {}; }
+  // The machine's clock, for the page header; the host's local time when
+  // the sink has none.
+  virtual std::optional<pc::DateTime> ClockTime() const { return std::nullopt; }
 };
 
 // How the line carries a send (call_runner.h); the simulated line unless an

@@ -2,7 +2,10 @@
 
 #include <tiffio.h>
 
+#include <array>
 #include <memory>
+
+#include "platform/cas/parallel.h"
 
 namespace cas {
 
@@ -19,14 +22,36 @@ void Quiet() {
   TIFFSetWarningHandler(nullptr);
 }
 
-bool WritePage(TIFF* tiff, const Bitmap& page, int number, int count) {
+// TIFF Class F keeps the first pixel in a byte's lowest bit.
+std::array<std::uint8_t, 256> ReversedBytes() {
+  std::array<std::uint8_t, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i)
+      if (b & (1 << i)) table[b] |= static_cast<std::uint8_t>(0x80 >> i);
+  return table;
+}
+
+std::vector<std::uint8_t> CodedStrip(const Bitmap& page, FaxCoding coding) {
+  static const std::array<std::uint8_t, 256> reversed = ReversedBytes();
+  std::vector<std::uint8_t> strip = EncodeFaxPage(page, coding);
+  for (std::uint8_t& b : strip) b = reversed[b];
+  return strip;
+}
+
+bool WritePage(TIFF* tiff, const Bitmap& page, std::vector<std::uint8_t>& strip, FaxCoding coding, int number,
+               int count) {
   TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.Width());
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.Height());
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-  TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, 0);
+  if (coding == FaxCoding::kT6) {
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tiff, TIFFTAG_GROUP4OPTIONS, 0);
+  } else {
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, coding == FaxCoding::kT4TwoD ? GROUP3OPT_2DENCODING : 0);
+  }
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
   TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
   TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 204.0f);
@@ -34,23 +59,21 @@ bool WritePage(TIFF* tiff, const Bitmap& page, int number, int count) {
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.Height());
   TIFFSetField(tiff, TIFFTAG_PAGENUMBER, number, count);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(page.BytesPerRow()));
-  for (int y = 0; y < page.Height(); ++y) {
-    const auto bits = page.Row(y);
-    std::copy(bits.begin(), bits.end(), row.begin());
-    if (TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
-  }
+  if (TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) return false;
   return TIFFWriteDirectory(tiff) != 0;
 }
 
 }  // namespace
 
-bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& pages) {
+bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& pages, FaxCoding coding) {
   Quiet();
   TiffFile tiff(TIFFOpen(file.c_str(), "w"));
   if (!tiff) return false;
+  std::vector<std::vector<std::uint8_t>> strips(pages.size());
+  ForEachInParallel(pages.size(), [&](std::size_t i) { strips[i] = CodedStrip(pages[i], coding); });
   for (std::size_t i = 0; i < pages.size(); ++i)
-    if (!WritePage(tiff.get(), pages[i], static_cast<int>(i), static_cast<int>(pages.size()))) return false;
+    if (!WritePage(tiff.get(), pages[i], strips[i], coding, static_cast<int>(i), static_cast<int>(pages.size())))
+      return false;
   return true;
 }
 

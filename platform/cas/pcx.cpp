@@ -68,8 +68,50 @@ void Bitmap::SetBlack(int x, int y) {
 }
 
 void Bitmap::FillRect(int left, int top, int right, int bottom) {
-  for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y)
-    for (int x = std::max(left, 0); x <= std::min(right, width_ - 1); ++x) SetBlack(x, y);
+  left = std::max(left, 0);
+  right = std::min(right, width_ - 1);
+  if (left > right) return;
+  for (int y = std::max(top, 0); y <= std::min(bottom, height_ - 1); ++y) {
+    std::uint8_t* row = bits_.data() + static_cast<std::size_t>(y) * BytesPerRow();
+    const int first = left / 8, last = right / 8;
+    const auto head = static_cast<std::uint8_t>(0xFF >> (left % 8));
+    const auto tail = static_cast<std::uint8_t>(0xFF << (7 - right % 8));
+    if (first == last) {
+      row[first] |= head & tail;
+      continue;
+    }
+    row[first] |= head;
+    std::fill(row + first + 1, row + last, std::uint8_t{0xFF});
+    row[last] |= tail;
+  }
+}
+
+void Bitmap::OrBits(int x, int y, const std::uint8_t* bits, int width) {
+  if (y < 0 || y >= height_ || width <= 0) return;
+  if (x < 0) {
+    for (int i = -x; i < width; ++i)
+      if ((bits[i / 8] >> (7 - i % 8)) & 1) SetBlack(x + i, y);
+    return;
+  }
+  width = std::min(width, width_ - x);
+  if (width <= 0) return;
+  std::uint8_t* row = bits_.data() + static_cast<std::size_t>(y) * BytesPerRow() + x / 8;
+  const int shift = x % 8;
+  if (width <= 24 && x / 8 + 4 <= BytesPerRow()) {  // a character's row: one word
+    std::uint32_t word = 0;
+    for (int i = 0; i < (width + 7) / 8; ++i) word |= std::uint32_t{bits[i]} << (24 - 8 * i);
+    word &= ~std::uint32_t{0} << (32 - width);
+    word >>= shift;
+    for (int i = 0; i < 4; ++i) row[i] |= static_cast<std::uint8_t>(word >> (24 - 8 * i));
+    return;
+  }
+  const int bytes = (width + 7) / 8;
+  for (int i = 0; i < bytes; ++i) {
+    std::uint8_t b = bits[i];
+    if (i == bytes - 1 && width % 8) b &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+    row[i] |= static_cast<std::uint8_t>(b >> shift);
+    if (shift && b << (8 - shift) & 0xFF) row[i + 1] |= static_cast<std::uint8_t>(b << (8 - shift));
+  }
 }
 
 std::span<const std::uint8_t> Bitmap::Row(int y) const {

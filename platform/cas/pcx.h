@@ -42,7 +42,11 @@ class Bitmap {
   bool Black(int x, int y) const;
   void SetBlack(int x, int y);
   void FillRect(int left, int top, int right, int bottom);  // inclusive, clipped
+  // ORs width pixels packed as bits (first pixel in the top bit) into row y
+  // from column x on; clipped.
+  void OrBits(int x, int y, const std::uint8_t* bits, int width);
   std::span<const std::uint8_t> Row(int y) const;
+  bool operator==(const Bitmap&) const = default;
 
  private:
   int width_, height_;

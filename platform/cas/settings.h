@@ -2,6 +2,7 @@
 // The driver's settings: a text file of "key = value" lines in the driver's
 // directory (the format is described in README.md next to this file).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +20,31 @@ struct RemoteStation {
 };
 
 struct DriverSettings {
-  std::string senderName = "FAX USER";
-  std::string faxIdentification = "FAX WORKSTATION";
+  // Empty unless set: the programs take the driver's over their own.
+  std::string senderName;
+  std::string faxIdentification;
   std::string deviceName = "CAS FAX LINE";
   std::string queueDirectory = "C:\\CAS\\QUEUE\\";  // DOS path, ends in a backslash
   int linesPerPage = 60;      // text documents
   int lineSpeed = 9600;       // bits per second, for the connect time
   int dialRetries = 2;        // a busy number is dialled again this often
+  int tries = 3;              // calls made for a send that meets busy, no answer or a dropped line
+  int retryMinutes = 5;       // between those calls
   double timeScale = 1.0;     // the timed engine's line seconds per real second
   int lingerSeconds = 30;     // a finished event stays the current one this long
   int queueLimit = 500;       // log and receive queue: oldest events beyond this go
   std::string fontFile;        // text pages' font; empty: the machine's monospaced font
   std::string scanner = "test";  // the SANE device of the feeder; "none" for none, empty for SANE's first
+  bool ecm = true;             // error correction offered (both ends of the simulated line)
+  std::string lineType = "direct";  // the simulated line's impairments (line_model.h names them)
+  std::optional<double> lineNoise;  // dBm0 of noise on it, over the line type's own
+  // The line the calls go out on: the simulated exchange unless a device is
+  // named (line = modem DEVICE), then a Class 1 fax modem on that serial port.
+  std::string modemDevice;
+  int serialSpeed = 115200;
+  std::string modemInit = "ATZ";
+  int answerRings = 0;         // rings before the modem answers; 0 never
+  std::string dialPrefix;      // put before every number dialled on the modem
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};
 };

@@ -5,6 +5,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace cas {
 
@@ -18,6 +20,8 @@ struct TextFont::State {
   FT_Face face = nullptr;
   int cellWidth = 0;
   int ascender = 0;  // pixels from the cell's top to the baseline
+  std::mutex mutex;  // FreeType's face serves one thread at a time
+  std::unordered_map<char32_t, Glyph> glyphs;  // never erased: references stay valid
   ~State() {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
@@ -51,21 +55,41 @@ std::unique_ptr<TextFont> TextFont::Load(const std::filesystem::path& file, int 
 
 int TextFont::CellWidth() const { return state_->cellWidth; }
 
-void TextFont::Draw(Bitmap& page, char32_t character, int left, int top) const {
-  FT_Face face = state_->face;
-  if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
+const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
+  State& s = *state_;
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  auto [it, made] = s.glyphs.try_emplace(character);
+  Glyph& g = it->second;
+  if (!made) return g;
+  FT_Face face = s.face;
+  if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
   const FT_Bitmap& b = face->glyph->bitmap;
-  if (b.pixel_mode != FT_PIXEL_MODE_MONO) return;
-  const int x0 = left + face->glyph->bitmap_left;
-  const int y0 = top + state_->ascender - face->glyph->bitmap_top;
-  for (unsigned row = 0; row < b.rows; ++row) {
-    const unsigned char* bits = b.buffer + static_cast<long>(row) * b.pitch;
-    for (unsigned col = 0; col < b.width; ++col)
-      if (bits[col / 8] & (0x80 >> (col % 8))) page.SetBlack(x0 + static_cast<int>(col), y0 + static_cast<int>(row));
-  }
+  if (b.pixel_mode != FT_PIXEL_MODE_MONO || b.pitch <= 0) return g;
+  g.left = face->glyph->bitmap_left;
+  g.top = s.ascender - face->glyph->bitmap_top;
+  g.width = static_cast<int>(b.width);
+  g.rows = static_cast<int>(b.rows);
+  g.pitch = b.pitch;
+  g.bits.assign(b.buffer, b.buffer + static_cast<std::size_t>(b.pitch) * b.rows);
+  return g;
+}
+
+void TextFont::Draw(Bitmap& page, const Glyph& glyph, int left, int top) {
+  for (int row = 0; row < glyph.rows; ++row)
+    page.OrBits(left + glyph.left, top + glyph.top + row, glyph.bits.data() + static_cast<std::size_t>(row) * glyph.pitch,
+                glyph.width);
+}
+
+void TextFont::Draw(Bitmap& page, char32_t character, int left, int top) const {
+  Draw(page, GlyphOf(character), left, top);
 }
 
 std::filesystem::path MonospaceFontFile() {
+  // The font asked for first, where Debian's fonts-dejavu-core puts it:
+  // found without fontconfig, whose start-up costs more than setting pages.
+  const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(dejavu, ec)) return dejavu;
   if (!FcInit()) return {};
   std::filesystem::path found;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono,monospace:style=Book:spacing=mono"));

@@ -1,7 +1,9 @@
 #pragma once
 // An outline font set at fax resolution with FreeType, for text pages.
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/cas/pcx.h"
 
@@ -17,9 +19,20 @@ class TextFont {
   TextFont(const TextFont&) = delete;
   TextFont& operator=(const TextFont&) = delete;
 
+  // A character as FreeType sets it, kept as packed rows: each character
+  // is rasterised once for the font's size.
+  struct Glyph {
+    int left = 0, top = 0;  // of the bitmap, from the cell's top left corner
+    int width = 0, rows = 0, pitch = 0;
+    std::vector<std::uint8_t> bits;  // rows of pitch bytes, first pixel in the top bit
+  };
+
   int CellWidth() const;
+  // The character's glyph, made on first use; safe from several threads.
+  const Glyph& GlyphOf(char32_t character) const;
   // Draws the character in the cell whose top left corner is (left, top).
   void Draw(Bitmap& page, char32_t character, int left, int top) const;
+  static void Draw(Bitmap& page, const Glyph& glyph, int left, int top);
 
  private:
   struct State;

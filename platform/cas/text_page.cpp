@@ -91,6 +91,7 @@ Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const T
   Bitmap page(kFaxWidth, kFineRows);
   const int pitch = LinePitch(linesPerPage);
   const int left = (kFaxWidth - kFontColumns * font.CellWidth()) / 2;
+  std::array<const TextFont::Glyph*, 256> glyphs{};  // spares the font's lock per character
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const int top = kTop + static_cast<int>(n) * pitch;
     if (top + pitch > kFineRows) break;
@@ -101,7 +102,10 @@ Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const T
         continue;
       }
       if (column >= kFontColumns) break;
-      if (c != ' ' && c != 0) font.Draw(page, screen::Cp437ToUnicode(c), left + column * font.CellWidth(), top);
+      if (c != ' ' && c != 0) {
+        if (!glyphs[c]) glyphs[c] = &font.GlyphOf(screen::Cp437ToUnicode(c));
+        TextFont::Draw(page, *glyphs[c], left + column * font.CellWidth(), top);
+      }
       ++column;
     }
   }
@@ -138,6 +142,17 @@ Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, c
     }
   }
   return page;
+}
+
+Bitmap RenderTextLine(const std::string& line, int rows, const TextFont* font) {
+  // A page of one line, its first line's rows lifted into the band.
+  const Bitmap page = RenderTextPage({line}, kFineRows / (rows > 0 ? rows : 1), font);
+  Bitmap band(kFaxWidth, rows);
+  const int from = kTop - rows / 6;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kFaxWidth; ++x)
+      if (from + y < page.Height() && page.Black(x, from + y)) band.SetBlack(x, y);
+  return band;
 }
 
 }  // namespace cas

@@ -44,6 +44,9 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   // Outside calls nest (one waiting for a key lets the next in) to this depth.
   static constexpr int kMaxOutsideDepth = 16;
 
+  // How many keys have come from the front end so far.
+  std::uint64_t KeysTaken() const { return keysTaken_; }
+
   // The environment's own background procedure, the chain's last link:
   // serves outside programs unless switching is locked, then gives up the
   // processor until a key comes or the tick has passed.
@@ -64,6 +67,7 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   int outsideDepth_ = 0;  // outside calls in progress, one inside another
   std::optional<KeyText> peeked_;
   std::uint16_t keyMode_ = 0;
+  std::uint64_t keysTaken_ = 0;
   bool inChain_ = false;
 };
 

@@ -1,6 +1,8 @@
 // How documents become pages, and the PCX pages the device makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/cas/documents.h"
 #include "platform/cas/packed_time.h"
 #include "platform/cas/pcx.h"
@@ -42,6 +44,41 @@ TEST(PagesTest, TextIsPagedByLinesAndFormFeeds) {
   EXPECT_EQ(bytes[1], 8);
 }
 
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(PagesTest, LongLinesGoOnInTheNextLine) {
+  const std::string a80(80, 'a'), b40(40, 'b');
+  struct Case {
+    const char* what;
+    std::string text;
+    int linesPerPage;
+    std::vector<std::vector<std::string>> pages;
+  };
+  const Case cases[] = {
+      {"exactly the width", a80 + "\r\nx\r\n", 60, {{a80, "x"}}},
+      {"120 characters", a80 + b40 + "\r\n", 60, {{a80, b40}}},
+      {"three page lines", a80 + a80 + "cc", 60, {{a80, a80, "cc"}}},
+      {"the rest on the next page", "x\r\n" + a80 + b40 + "\r\ny", 2, {{"x", a80}, {b40, "y"}}},
+      {"a tab to the edge", std::string(75, 'a') + "\tz", 60, {{std::string(75, 'a') + "\t", "z"}}},
+      {"a form feed after a wrap", a80 + "b\fc", 60, {{a80, "b"}, {"c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<TextPage> pages = SplitText(Bytes(c.text), c.linesPerPage);
+    ASSERT_EQ(pages.size(), c.pages.size());
+    std::int32_t bytes = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      EXPECT_EQ(pages[p].lines, c.pages[p]) << "page " << p + 1;
+      bytes += pages[p].bytes;
+    }
+    EXPECT_EQ(bytes + static_cast<std::int32_t>(std::count(c.text.begin(), c.text.end(), '\f')),
+              static_cast<std::int32_t>(c.text.size()));
+  }
+  // The wrapped part's bytes count on the page that shows them.
+  EXPECT_EQ(TextPageBytes(Bytes("x\r\n" + a80 + b40 + "\r\ny"), 2),
+            (std::vector<std::int32_t>{3 + 80, 40 + 2 + 1}));
+}
+
 // The columns of a page that hold ink, as the leftmost and rightmost x.
 std::pair<int, int> InkColumns(const Bitmap& page) {
   int left = page.Width(), right = -1;
@@ -71,6 +108,24 @@ TEST(TextPageTest, ALongPageSetsEveryLine) {
     for (int x = 0; x < page.Width(); ++x)
       if (page.Black(x, y)) lowest = y;
   EXPECT_GT(lowest, page.Height() * 9 / 10);
+}
+
+TEST(BitmapTest, FilledAndOredSpansMatchPixelByPixelDrawing) {
+  const std::uint8_t glyph[3] = {0xF0, 0x5A, 0xFF};
+  // Spans inside a byte, across bytes and words, at both edges and past them.
+  for (int x : {-9, -1, 0, 3, 7, 8, 13, 60, 1700, 1715, 1720, 1727}) {
+    for (int width : {1, 5, 8, 11, 17, 24}) {
+      SCOPED_TRACE(std::to_string(x) + " " + std::to_string(width));
+      Bitmap fast(kFaxWidth, 2), slow(kFaxWidth, 2);
+      fast.FillRect(x, 0, x + width - 1, 0);
+      fast.OrBits(x, 1, glyph, width);
+      for (int i = 0; i < width; ++i) {
+        slow.SetBlack(x + i, 0);
+        if ((glyph[i / 8] >> (7 - i % 8)) & 1) slow.SetBlack(x + i, 1);
+      }
+      EXPECT_TRUE(fast == slow);
+    }
+  }
 }
 
 TEST(PcxTest, EncodedPagesDecodeToTheSamePixels) {

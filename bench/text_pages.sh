@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Text to fine TIFF-F fax pages: ours beside efix + tiffcp and beside
+# enscript + ghostscript, timed in one hyperfine run, with the sizes of the
+# pages each makes and the ratios.
+#   bench/text_pages.sh [BUILD-DIR] [LINES]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+lines=${2:-600}
+ours=$build/bench/text_to_fax
+for tool in "$ours" efix tiffcp enscript gs hyperfine; do
+  command -v "$tool" >/dev/null || { echo "text_pages: $tool is missing (bench/setup.sh installs the peers)" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+python3 "$here/make_text.py" "$lines" > in.txt
+font=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+gs_run() {  # $1 the ghostscript device
+  echo "enscript -q -B -L 60 -f Courier10 -o - in.txt | gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=$1 -r204x196 -sPAPERSIZE=a4 -sOutputFile=gs-$1.tif -"
+}
+hyperfine -N -w 3 -r "${RUNS:-30}" --export-json times.json \
+  -n ours "$ours in.txt ours.tif 60" \
+  -n ours-font-set "$ours in.txt ours.tif 60 $font" \
+  -n efix+tiffcp "sh -c 'rm -f e*.tif; efix -i text -o tiffg3 -l 60 -n e%03d.tif in.txt 2>/dev/null && tiffcp e*.tif efix.tif'" \
+  -n enscript+gs-tiffg3 "sh -c '$(gs_run tiffg3)'" \
+  -n enscript+gs-tiffg32d "sh -c '$(gs_run tiffg32d)'" >/dev/null
+python3 - "$work" <<'PY'
+import json, os, sys
+w = sys.argv[1]
+t = {r["command"]: r for r in json.load(open(os.path.join(w, "times.json")))["results"]}
+size = {"ours": "ours.tif", "ours-font-set": "ours.tif", "efix+tiffcp": "efix.tif",
+        "enscript+gs-tiffg3": "gs-tiffg3.tif", "enscript+gs-tiffg32d": "gs-tiffg32d.tif"}
+print(f"{'tool':22} {'mean ms':>8} {'min ms':>7} {'pages KB':>9}")
+for name, r in t.items():
+    kb = os.path.getsize(os.path.join(w, size[name])) / 1024
+    print(f"{name:22} {r['mean']*1000:8.1f} {r['min']*1000:7.1f} {kb:9.0f}")
+def ratio(a, b): return t[b]["mean"] / t[a]["mean"]
+print(f"efix+tiffcp / ours:          {ratio('ours', 'efix+tiffcp'):.1f}x  (font set: {ratio('ours-font-set', 'efix+tiffcp'):.1f}x)")
+print(f"enscript+gs-tiffg3 / ours:   {ratio('ours', 'enscript+gs-tiffg3'):.1f}x")
+for gs in ("enscript+gs-tiffg3", "enscript+gs-tiffg32d"):
+    print(f"ours size / {gs}: {os.path.getsize(os.path.join(w, 'ours.tif')) / os.path.getsize(os.path.join(w, size[gs])):.2f}")
+PY

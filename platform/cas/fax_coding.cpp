@@ -1,0 +1,261 @@
+#include "platform/cas/fax_coding.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace cas {
+
+namespace {
+
+struct Code {
+  std::uint16_t bits;
+  std::uint8_t length;
+};
+
+// The run-length code words of T.4, tables 2 and 3.
+constexpr Code kWhiteTerminating[] = {
+    {0x035, 8}, {0x007, 6}, {0x007, 4}, {0x008, 4}, {0x00B, 4}, {0x00C, 4}, {0x00E, 4}, {0x00F, 4},
+    {0x013, 5}, {0x014, 5}, {0x007, 5}, {0x008, 5}, {0x008, 6}, {0x003, 6}, {0x034, 6}, {0x035, 6},
+    {0x02A, 6}, {0x02B, 6}, {0x027, 7}, {0x00C, 7}, {0x008, 7}, {0x017, 7}, {0x003, 7}, {0x004, 7},
+    {0x028, 7}, {0x02B, 7}, {0x013, 7}, {0x024, 7}, {0x018, 7}, {0x002, 8}, {0x003, 8}, {0x01A, 8},
+    {0x01B, 8}, {0x012, 8}, {0x013, 8}, {0x014, 8}, {0x015, 8}, {0x016, 8}, {0x017, 8}, {0x028, 8},
+    {0x029, 8}, {0x02A, 8}, {0x02B, 8}, {0x02C, 8}, {0x02D, 8}, {0x004, 8}, {0x005, 8}, {0x00A, 8},
+    {0x00B, 8}, {0x052, 8}, {0x053, 8}, {0x054, 8}, {0x055, 8}, {0x024, 8}, {0x025, 8}, {0x058, 8},
+    {0x059, 8}, {0x05A, 8}, {0x05B, 8}, {0x04A, 8}, {0x04B, 8}, {0x032, 8}, {0x033, 8}, {0x034, 8},
+};
+constexpr Code kWhiteMakeUp[] = {
+    {0x01B, 5}, {0x012, 5}, {0x017, 6}, {0x037, 7}, {0x036, 8}, {0x037, 8}, {0x064, 8}, {0x065, 8},
+    {0x068, 8}, {0x067, 8}, {0x0CC, 9}, {0x0CD, 9}, {0x0D2, 9}, {0x0D3, 9}, {0x0D4, 9}, {0x0D5, 9},
+    {0x0D6, 9}, {0x0D7, 9}, {0x0D8, 9}, {0x0D9, 9}, {0x0DA, 9}, {0x0DB, 9}, {0x098, 9}, {0x099, 9},
+    {0x09A, 9}, {0x018, 6}, {0x09B, 9},
+};
+constexpr Code kBlackTerminating[] = {
+    {0x037, 10}, {0x002, 3}, {0x003, 2}, {0x002, 2}, {0x003, 3}, {0x003, 4}, {0x002, 4}, {0x003, 5},
+    {0x005, 6}, {0x004, 6}, {0x004, 7}, {0x005, 7}, {0x007, 7}, {0x004, 8}, {0x007, 8}, {0x018, 9},
+    {0x017, 10}, {0x018, 10}, {0x008, 10}, {0x067, 11}, {0x068, 11}, {0x06C, 11}, {0x037, 11}, {0x028, 11},
+    {0x017, 11}, {0x018, 11}, {0x0CA, 12}, {0x0CB, 12}, {0x0CC, 12}, {0x0CD, 12}, {0x068, 12}, {0x069, 12},
+    {0x06A, 12}, {0x06B, 12}, {0x0D2, 12}, {0x0D3, 12}, {0x0D4, 12}, {0x0D5, 12}, {0x0D6, 12}, {0x0D7, 12},
+    {0x06C, 12}, {0x06D, 12}, {0x0DA, 12}, {0x0DB, 12}, {0x054, 12}, {0x055, 12}, {0x056, 12}, {0x057, 12},
+    {0x064, 12}, {0x065, 12}, {0x052, 12}, {0x053, 12}, {0x024, 12}, {0x037, 12}, {0x038, 12}, {0x027, 12},
+    {0x028, 12}, {0x058, 12}, {0x059, 12}, {0x02B, 12}, {0x02C, 12}, {0x05A, 12}, {0x066, 12}, {0x067, 12},
+};
+constexpr Code kBlackMakeUp[] = {
+    {0x00F, 10}, {0x0C8, 12}, {0x0C9, 12}, {0x05B, 12}, {0x033, 12}, {0x034, 12}, {0x035, 12}, {0x06C, 13},
+    {0x06D, 13}, {0x04A, 13}, {0x04B, 13}, {0x04C, 13}, {0x04D, 13}, {0x072, 13}, {0x073, 13}, {0x074, 13},
+    {0x075, 13}, {0x076, 13}, {0x077, 13}, {0x052, 13}, {0x053, 13}, {0x054, 13}, {0x055, 13}, {0x05A, 13},
+    {0x05B, 13}, {0x064, 13}, {0x065, 13},
+};
+constexpr Code kSharedMakeUp[] = {
+    {0x008, 11}, {0x00C, 11}, {0x00D, 11}, {0x012, 12}, {0x013, 12}, {0x014, 12}, {0x015, 12}, {0x016, 12},
+    {0x017, 12}, {0x01C, 12}, {0x01D, 12}, {0x01E, 12}, {0x01F, 12},
+};
+
+
+constexpr Code kEol = {0x001, 12};
+constexpr Code kPass = {0x1, 4}, kHorizontal = {0x1, 3};
+// Vertical modes by a1 - b1, from -3 to 3.
+constexpr Code kVertical[7] = {{0x02, 7}, {0x02, 6}, {0x2, 3}, {0x1, 1}, {0x3, 3}, {0x03, 6}, {0x03, 7}};
+
+// Code words put together first bit first, into a buffer grown ahead of
+// need so that a code word costs a shift and an add.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  ~BitWriter() { out_.resize(used_); }
+  // Room for a row's worth of code words (no row needs more than 2 x 14
+  // bits per pixel plus its end-of-line marks).
+  void Reserve(int width) {
+    const std::size_t need = used_ + static_cast<std::size_t>(width) * 4 + 64;
+    if (out_.size() < need) out_.resize(std::max(need, out_.size() * 2));
+  }
+  void Put(Code c) {
+    acc_ = acc_ << c.length | c.bits;
+    count_ += c.length;
+    if (count_ >= 32) {
+      count_ -= 32;
+      const auto word = static_cast<std::uint32_t>(acc_ >> count_);
+      std::uint8_t* at = out_.data() + used_;
+      at[0] = static_cast<std::uint8_t>(word >> 24);
+      at[1] = static_cast<std::uint8_t>(word >> 16);
+      at[2] = static_cast<std::uint8_t>(word >> 8);
+      at[3] = static_cast<std::uint8_t>(word);
+      used_ += 4;
+    }
+  }
+  // n one-bits: n vertical-mode V0 codes.
+  void PutOnes(int n) {
+    for (; n > 16; n -= 16) Put({0xFFFF, 16});
+    Put({static_cast<std::uint16_t>((1u << n) - 1), static_cast<std::uint8_t>(n)});
+  }
+  void Flush() {
+    while (count_ >= 8) {
+      count_ -= 8;
+      out_[used_++] = static_cast<std::uint8_t>(acc_ >> count_);
+    }
+    if (count_ > 0) out_[used_++] = static_cast<std::uint8_t>(acc_ << (8 - count_));
+    count_ = 0;
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  std::size_t used_ = 0;
+  std::uint64_t acc_ = 0;
+  int count_ = 0;
+};
+
+void PutRun(BitWriter& w, int run, bool black) {
+  const Code* terminating = black ? kBlackTerminating : kWhiteTerminating;
+  const Code* makeUp = black ? kBlackMakeUp : kWhiteMakeUp;
+  while (run > 2560) {
+    w.Put(kSharedMakeUp[12]);
+    run -= 2560;
+  }
+  if (run >= 1792) {
+    w.Put(kSharedMakeUp[(run - 1792) / 64]);
+    run %= 64;
+  } else if (run >= 64) {
+    w.Put(makeUp[run / 64 - 1]);
+    run %= 64;
+  }
+  w.Put(terminating[run]);
+}
+
+// Changes lists end in copies of the width, so that looking past the last
+// real change finds the end of the row.
+constexpr int kSentinels = 3;
+
+void EncodeOneD(BitWriter& w, const int* changes, int count, int width) {
+  int at = 0;
+  bool black = false;
+  for (int i = 0; i < count; ++i) {
+    const int change = changes[i];
+    PutRun(w, change - at, black);
+    at = change;
+    black = !black;
+  }
+  PutRun(w, width - at, black);
+}
+
+// Modified READ: the coding row's changes a against the reference row's b.
+void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
+  int a0 = -1;
+  bool black = false;  // the colour of the run at a0
+  std::size_t ia = 0;  // a[ia] is a1, the first change right of a0
+  std::size_t ib = 0;  // b[ib] is the first reference change right of a0
+  while (a0 < width) {
+    while (b[ib] <= a0 && b[ib] < width) ++ib;
+    // b1 is the first change right of a0 to the colour opposite a0's; changes
+    // to black sit at even places.
+    const std::size_t i1 = ib + ((ib % 2 == 0) == black ? 1 : 0);
+    const int b1 = b[i1];
+    const int b2 = b[i1 + 1];
+    const int a1 = a[ia];
+    if (b2 < a1) {
+      w.Put(kPass);
+      a0 = b2;
+    } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
+      w.Put(kVertical[a1 - b1 + 3]);
+      a0 = a1;
+      black = !black;
+      ++ia;
+    } else {
+      const int a2 = a[ia + 1];
+      w.Put(kHorizontal);
+      PutRun(w, a1 - std::max(a0, 0), black);
+      PutRun(w, a2 - a1, !black);
+      a0 = a2;
+      ia += 2;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The changes of row y into out, which has room for width + 1; their count.
+int FindChanges(const Bitmap& page, int y, int* changes) {
+  const std::span<const std::uint8_t> row = page.Row(y);
+  const int width = page.Width();
+  int* out = changes;
+  std::uint64_t carry = 0;  // the last pixel of the word before
+  for (std::size_t at = 0; at < row.size(); at += 8) {
+    std::uint64_t word = 0;
+    const std::size_t n = std::min<std::size_t>(8, row.size() - at);
+    if (n == 8) {
+      std::memcpy(&word, row.data() + at, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{row[at + i]} << (56 - 8 * i);
+    }
+    // A set bit where a pixel differs from the one to its left.
+    std::uint64_t differ = word ^ (word >> 1 | carry << 63);
+    carry = word & 1;
+    const int base = static_cast<int>(at * 8);
+    while (differ != 0) {
+      const int bit = std::countl_zero(differ);
+      *out++ = base + bit;
+      differ ^= std::uint64_t{1} << (63 - bit);
+    }
+  }
+  // Bits past the width (in the last byte or beyond) are no changes.
+  while (out != changes && out[-1] >= width) --out;
+  return static_cast<int>(out - changes);
+}
+
+// A row's changes followed by kSentinels copies of the width.
+struct Changes {
+  explicit Changes(int width) : at(static_cast<std::size_t>(width) + 1 + kSentinels, width) {}
+  void Find(const Bitmap& page, int y) {
+    count = FindChanges(page, y, at.data());
+    std::fill_n(at.data() + count, kSentinels, page.Width());
+  }
+  bool operator==(const Changes& other) const {
+    return count == other.count && std::equal(at.data(), at.data() + count, other.at.data());
+  }
+  std::vector<int> at;
+  int count = 0;
+};
+
+}  // namespace
+
+void RowChanges(const Bitmap& page, int y, std::vector<int>& changes) {
+  changes.resize(static_cast<std::size_t>(page.Width()) + 1);
+  changes.resize(static_cast<std::size_t>(FindChanges(page, y, changes.data())));
+}
+
+std::vector<std::uint8_t> EncodeFaxPage(const Bitmap& page, FaxCoding coding) {
+  std::vector<std::uint8_t> out;
+  {
+    BitWriter w(out);
+    const int width = page.Width();
+    Changes reference(width), current(width);
+    reference.Find(Bitmap(width, 1), 0);  // T.6 codes the first row against a white one
+    for (int y = 0; y < page.Height(); ++y) {
+      w.Reserve(width);
+      current.Find(page, y);
+      const bool oneD = coding == FaxCoding::kT4OneD || (coding == FaxCoding::kT4TwoD && y % kT4RowsPerOneD == 0);
+      if (coding != FaxCoding::kT6) w.Put(kEol);
+      if (coding == FaxCoding::kT4TwoD) w.Put({static_cast<std::uint16_t>(oneD ? 1 : 0), 1});
+      if (oneD)
+        EncodeOneD(w, current.at.data(), current.count, width);
+      else if (current == reference)  // a V0 for each change and one for the end
+        w.PutOnes(current.count + 1);
+      else
+        EncodeTwoD(w, current.at.data(), reference.at.data(), width);
+      std::swap(reference, current);
+    }
+    w.Reserve(width);
+    const int ends = coding == FaxCoding::kT6 ? 2 : 6;  // EOFB, or RTC
+    for (int i = 0; i < ends; ++i) {
+      w.Put(kEol);
+      if (coding == FaxCoding::kT4TwoD) w.Put({1, 1});
+    }
+    w.Flush();
+  }
+  return out;
+}
+
+}  // namespace cas
