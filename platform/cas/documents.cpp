@@ -73,7 +73,14 @@ namespace {
 std::optional<std::vector<std::uint8_t>> ReadDocument(const JobFile& file) {
   std::ifstream in(file.hostPath, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+  if (!IsPcxDocument(file)) return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+  // A picture is one page: no more of it is read than a page can use.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file.hostPath, ec);
+  std::vector<std::uint8_t> bytes(ec ? kPcxMostFileBytes : std::min<std::uintmax_t>(size, kPcxMostFileBytes));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 }  // namespace
