@@ -14,7 +14,7 @@ inline constexpr std::uint8_t kCasInterrupt = 0x2F;
 inline constexpr std::uint8_t kCasMultiplex = 0xCB;
 
 namespace cas_function {
-inline constexpr std::uint8_t kInstalled = 0x00, kSubmitTask = 0x01, kFindFirst = 0x05, kGetDriverInfo = 0x0E,
+inline constexpr std::uint8_t kInstalled = 0x00, kSubmitTask = 0x01, kFindFirst = 0x05, kDeleteFile = 0x08, kGetDriverInfo = 0x0E,
                               kGetEventStatus = 0x10, kMoveRfile = 0x14, kSubmitSingleFile = 0x15;
 }  // namespace cas_function
 
@@ -55,5 +55,7 @@ std::int16_t CasGetDriverInfo(DriverInfoBlock& block);
 std::int16_t CasGetEventStatus(EventStatus& status, std::uint16_t& handle);
 std::int16_t CasMoveRfile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::string_view newPath);
 std::int16_t CasSubMitSingleFile(const SingleFileBlock& block);
+// CAS function 08h: fileNumber 0 and the task queue give up a task.
+std::int16_t CasDeleteFile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::uint8_t queue);
 
 }  // namespace queue

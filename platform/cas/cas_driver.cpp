@@ -64,6 +64,14 @@ struct CasDriver::State {
   void Info(pc::RegisterRecord& regs);
   void Status(pc::RegisterRecord& regs);
   void Move(pc::RegisterRecord& regs);
+  // Function 08h: of the queues only the task queue's events can be given
+  // up here (a scan the user stopped waiting for).
+  Code DeleteFile(const pc::RegisterRecord& regs) {
+    if (regs.DL() != static_cast<std::uint8_t>(QueueId::kTask)) return kBadQueue;
+    const Code code = queue->CancelTask(regs.BX);
+    engine->Wake();
+    return code;
+  }
 };
 
 void CasDriver::State::Open() {
@@ -197,6 +205,9 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
       s.engine->Wake();
       break;
     }
+    case 0x08:
+      regs.AX = static_cast<std::uint16_t>(s.DeleteFile(regs));
+      break;
     case 0x05:
       regs.AX = static_cast<std::uint16_t>(s.queue->FindFirst(s.SearchKey(), regs.CX, regs.DH(), regs.DL(), handle));
       regs.BX = handle;
