@@ -193,7 +193,8 @@ bool CallRunner::StartNext() {
     }
   }
   if (fax) {
-    script_ = IncomingScript(*fax, settings_);
+    live_ = planner_->Answer(*fax, settings_, sink_);
+    if (!live_) script_ = IncomingScript(*fax, settings_);
     return true;
   }
   const std::optional<Job> job = sink_.TakeDueJob();
@@ -203,13 +204,23 @@ bool CallRunner::StartNext() {
     scanJob_ = job;
     script_ = ScanScript(*job, settings_);
   } else {
-    script_ = planner_->Plan(*job, settings_, sink_.LineFolder());
+    live_ = planner_->Call(*job, settings_, sink_);
+    if (!live_) script_ = planner_->Plan(*job, settings_, sink_.LineFolder());
   }
   return true;
 }
 
+void CallRunner::AdvanceLive(double lineSeconds) {
+  if (live_ && !live_->Advance(lineSeconds)) live_.reset();
+}
+
+void CallRunner::ReportLive() {
+  if (live_ && !live_->ReportNow()) live_.reset();
+}
+
 void CallRunner::Drop() {
   script_.clear();
+  live_.reset();
   scanJob_.reset();
   job_ = received_ = lastTarget_ = 0;
 }
