@@ -32,8 +32,11 @@ std::string EventQueue::Open() {
   std::lock_guard lock(mutex_);
   std::string message = store_.Load(queueHost_);
   std::vector<std::uint16_t> cut;
+  // A scan still waiting was given up with the program that waited for it:
+  // its page would come for nobody.
   for (const Event& e : store_.Events())
-    if (IsRunning(e.Status())) cut.push_back(e.handle);
+    if (IsRunning(e.Status()) || (e.queue == QueueId::kTask && e.header.kind == kKindScan && e.Status() == kWaiting))
+      cut.push_back(e.handle);
   std::vector<std::uint16_t> again;
   for (std::uint16_t handle : cut) {
     const Event& e = *store_.Find(handle);
@@ -180,6 +183,20 @@ Code EventQueue::AbortCurrent() {
   return kOk;
 }
 
+Code EventQueue::CancelTask(std::uint16_t handle) {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
+  const Event* found = store_.Find(handle);
+  if (!found || found->queue != QueueId::kTask) return kEventNotFound;
+  if (handle == running_) {
+    EndLocked(handle, kAborted, "cancelled on the line");
+  } else {
+    Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
+    EndedLocked(std::move(e), kAborted, "cancelled before it started");
+  }
+  return kOk;
+}
+
 bool EventQueue::Matches(const Event& event, QueueId queue, std::uint16_t status) {
   return event.queue == queue && (status == 0xFFFF || event.Status() == static_cast<Code>(status));
 }
@@ -306,6 +323,11 @@ std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {
   for (const Event& e : store_.Events())
     if (e.queue == queue) handles.push_back(e.handle);
   return handles;
+}
+
+std::vector<Event> EventQueue::Events() {
+  std::lock_guard lock(mutex_);
+  return store_.Events();
 }
 
 }  // namespace cas

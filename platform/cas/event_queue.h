@@ -43,6 +43,9 @@ class EventQueue : public LineSink {
   // A checked task: its handle (positive) or why it was refused.
   Code Submit(Event event);
   Code AbortCurrent();
+  // A task given up: one waiting never starts, one on the line is aborted;
+  // either ends in the log queue as aborted (CAS function 08h, task queue).
+  Code CancelTask(std::uint16_t handle);
   // key tells callers apart: each process has its own search.
   Code FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t direction, std::uint8_t queue,
                  std::uint16_t& handle);
@@ -54,6 +57,8 @@ class EventQueue : public LineSink {
   // For tests and tools: a copy of an event as the queue holds it.
   std::optional<Event> Snapshot(std::uint16_t handle);
   std::vector<std::uint16_t> Handles(QueueId queue);
+  // Every event, oldest first.
+  std::vector<Event> Events();
   // Lines for the DOS screen since the last call (a state that cannot be
   // written, and when it is written after all).
   std::vector<std::string> TakeNotices();
