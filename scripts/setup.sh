@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev libtiff-dev libspandsp-dev libsane-dev
-          libfreetype-dev libfontconfig-dev fonts-dejavu-core tmux)
+          libfreetype-dev libfontconfig-dev fonts-dejavu-core tmux
+          libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

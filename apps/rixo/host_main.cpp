@@ -9,6 +9,7 @@
 #include "apps/rixo/handover_command.h"
 #include "apps/rixo/options.h"
 #include "apps/rixo/workstation.h"
+#include "platform/cas/inbox_files.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/terminal.h"
 
@@ -52,6 +53,7 @@ int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
   std::unique_ptr<screen::FrontEnd> frontEnd = MakeFrontEnd();
   BootSettings settings;
   settings.defaultDriveC = DefaultDriveFolder();
+  settings.inboxFolder = cas::DefaultInboxFolder();
   Workstation ws(options, *frontEnd, settings);
   if (std::string error = ws.Boot(); !error.empty()) {
     frontEnd.reset();

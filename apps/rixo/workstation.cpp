@@ -6,6 +6,7 @@
 #include "frontend/praven.h"
 #include "monitor/installation.h"
 #include "platform/bios/bios.h"
+#include "platform/cas/inbox_files.h"
 #include "platform/cas/t30_send.h"
 #include "platform/dos/dos.h"
 #include "platform/rtl/rtl.h"
@@ -119,6 +120,8 @@ void Workstation::InstallCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.planner = cas::MakeT30Planner();
+  options.inbox = cas::MakeInboxFiles();
+  options.inboxFolder = settings_.inboxFolder;
   cas::Installation installation = cas::InstallCasDriver(machine_, drives_, options);
   cas_ = std::move(installation.driver);
   if (!installation.message.empty()) environment_->Console().Write(installation.message + "\r\n");

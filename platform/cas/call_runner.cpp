@@ -141,6 +141,7 @@ CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings
   begin.lineSeconds = kHandshake;
   begin.remoteIdent = fax.remoteIdent;
   begin.destinationName = fax.destinationName;
+  begin.caller = {fax.remoteNumber, fax.ticket};
   s.push_back(begin);
   Progress p = WithStatus(kReceiving);
   p.remoteIdent = fax.remoteIdent;
@@ -161,6 +162,11 @@ CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings
   }
   s.push_back(Finish(kHangUp, kCompleted, true));
   return s;
+}
+
+CallScript SendPlanner::PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,
+                                     const std::filesystem::path&) const {
+  return IncomingScript(fax, settings);
 }
 
 void CallRunner::Ring(const IncomingFax& fax) {
@@ -185,7 +191,7 @@ bool CallRunner::StartNext() {
     }
   }
   if (fax) {
-    script_ = IncomingScript(*fax, settings_);
+    script_ = planner_->PlanIncoming(*fax, settings_, sink_.LineFolder());
     return true;
   }
   const std::optional<Job> job = sink_.TakeDueJob();
@@ -247,7 +253,7 @@ void CallRunner::DoStep() {
         Reported(target, step.progress);
       break;
     case LineStep::Action::kBeginReceive:
-      received_ = sink_.BeginReceive(step.remoteIdent, step.destinationName);
+      received_ = sink_.BeginReceive(step.remoteIdent, step.destinationName, step.caller);
       if (received_ == 0) {
         if (job_) sink_.Finish(job_, kReceivedDataLost);
         Drop();

@@ -30,6 +30,7 @@ struct LineStep {
   std::vector<std::uint8_t> pcx; // kStorePage
   std::string remoteIdent;       // kBeginReceive
   std::string destinationName;   // kBeginReceive
+  Caller caller;                 // kBeginReceive
 };
 
 using CallScript = std::deque<LineStep>;
@@ -41,6 +42,9 @@ class SendPlanner {
   virtual ~SendPlanner() = default;
   virtual CallScript Plan(const Job& job, const DriverSettings& settings,
                           const std::filesystem::path& lineFolder) const = 0;
+  // The same for a fax that rings in.
+  virtual CallScript PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,
+                                  const std::filesystem::path& lineFolder) const;
 };
 
 // Dialling, connecting and page times made up from the settings' stations.

@@ -45,6 +45,8 @@ struct CasDriver::State {
   bool installed = false;
   pc::FarPtr previous = 0;
   pc::FarPtr ours = 0;
+  std::filesystem::path inboxFolder;
+  std::uint32_t lastTicket = 0;
 
   void Open();
   std::uint16_t SearchKey() const {
@@ -169,7 +171,31 @@ const std::string& CasDriver::BootMessage() const { return state_->message; }
 const DriverSettings& CasDriver::Settings() const { return state_->settings; }
 Engine& CasDriver::LineEngine() { return *state_->engine; }
 
+void CasDriver::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder) {
+  State& s = *state_;
+  if (!s.queue) return;
+  s.inboxFolder = inbox ? (s.settings.inboxDirectory.empty() ? defaultFolder : std::filesystem::path(s.settings.inboxDirectory))
+                        : std::filesystem::path{};
+  s.queue->KeepReceivedFaxes(std::move(inbox), s.inboxFolder);
+}
+
+const std::filesystem::path& CasDriver::InboxFolder() const { return state_->inboxFolder; }
+
 void CasDriver::SimulateIncoming(const IncomingFax& fax) { state_->engine->Ring(fax); }
+
+std::uint32_t CasDriver::RingIn(IncomingFax fax) {
+  fax.ticket = ++state_->lastTicket;
+  state_->engine->Ring(fax);
+  return fax.ticket;
+}
+
+std::optional<std::uint16_t> CasDriver::AnsweredCall(std::uint32_t ticket) {
+  return state_->queue ? state_->queue->AnsweredCall(ticket) : std::nullopt;
+}
+
+std::optional<Event> CasDriver::EventCopy(std::uint16_t handle) {
+  return state_->queue ? state_->queue->Snapshot(handle) : std::nullopt;
+}
 
 void CasDriver::Handle(pc::RegisterRecord& regs) {
   State& s = *state_;
@@ -215,6 +241,7 @@ Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives,
     result.driver.reset();
     return result;
   }
+  if (options.inbox) result.driver->KeepReceivedFaxes(options.inbox, options.inboxFolder);
   result.driver->Install();
   return result;
 }

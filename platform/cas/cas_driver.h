@@ -3,10 +3,13 @@
 // handles and the engine; programs reach it only through the interrupt.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
+#include "platform/cas/event_store.h"
+#include "platform/cas/inbox.h"
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
@@ -46,8 +49,20 @@ class CasDriver {
   const DriverSettings& Settings() const;
   Engine& LineEngine();
 
+  // Every received fax also goes to the inbox: into the settings' inbox
+  // folder, or defaultFolder when they name none.
+  void KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder);
+  // The folder received faxes go to; empty when there is no inbox.
+  const std::filesystem::path& InboxFolder() const;
+
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);
+  // The same, with a ticket to follow the call by: AnsweredCall gives
+  // nothing while it rings, then the received event it became.
+  std::uint32_t RingIn(IncomingFax fax);
+  std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
+  // A copy of an event as the queue holds it.
+  std::optional<Event> EventCopy(std::uint16_t handle);
 
   // INT 2Fh with AH = 0CBh: the function in AL, the answer in AX.
   void Handle(pc::RegisterRecord& regs);
@@ -68,6 +83,9 @@ struct InstallOptions {
   // Where scans come from: the SANE device of the settings when empty, or
   // the drawn page of scan_source.h.
   std::shared_ptr<const ScanSource> scanner = nullptr;
+  // Where received faxes also go (inbox_files.h); none when empty.
+  std::shared_ptr<const Inbox> inbox = nullptr;
+  std::filesystem::path inboxFolder{};  // used when the settings name no folder
 };
 
 struct Installation {

@@ -32,7 +32,17 @@ struct Job {
 struct IncomingFax {
   std::string remoteIdent = "REMOTE FAX";
   std::string destinationName;
-  int pages = 1;
+  int pages = 1;                     // drawn pages, when there is no document
+  std::filesystem::path document{};  // a TIFF Class F the station sends
+  bool documentIsTemporary = false;  // removed once the call has carried it
+  std::string remoteNumber{};        // the caller's number, when it is known
+  std::uint32_t ticket = 0;          // the host's name for the call, to follow it
+};
+
+// Who called, as far as the line knows, for a received event.
+struct Caller {
+  std::string number;
+  std::uint32_t ticket = 0;
 };
 
 // What an event has reached; the driver writes it into the event's header
@@ -59,7 +69,8 @@ class LineSink {
   virtual bool Report(std::uint16_t handle, const Progress& progress) = 0;
   virtual void Finish(std::uint16_t handle, Code status) = 0;
   // A new event in the receive queue, receiving; 0 when none could be made.
-  virtual std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName) = 0;
+  virtual std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
+                                     const Caller& caller = {}) = 0;
   // Stores one received page (PCX bytes) as the event's next file.
   virtual bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) = 0;
   // A host folder where the line keeps what remote stations received;

@@ -31,6 +31,7 @@ struct DriverSettings {
   int queueLimit = 500;       // log and receive queue: oldest events beyond this go
   std::string fontFile;        // text pages' font; empty: the machine's monospaced font
   std::string scanner = "test";  // the SANE device of the feeder; "none" for none, empty for SANE's first
+  std::string inboxDirectory;  // host folder for received faxes; empty: the host's default
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};
 };

@@ -7,6 +7,7 @@
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/submission.h"
 #include "platform/cas/t30_call.h"
+#include "platform/cas/t30_receive.h"
 
 namespace cas {
 
@@ -103,6 +104,11 @@ CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const s
   const T30Outcome outcome = RunT30Call(spec);
   std::filesystem::remove(sendFile, ec);
   return ScriptOf(outcome, rendered);
+}
+
+CallScript T30Send::PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,
+                                 const std::filesystem::path& lineFolder) const {
+  return T30IncomingScript(fax, settings, lineFolder);
 }
 
 std::shared_ptr<const SendPlanner> MakeT30Planner() { return std::make_shared<T30Send>(); }

@@ -13,6 +13,8 @@ class T30Send : public SendPlanner {
  public:
   CallScript Plan(const Job& job, const DriverSettings& settings,
                   const std::filesystem::path& lineFolder) const override;
+  CallScript PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,
+                          const std::filesystem::path& lineFolder) const override;
 };
 
 // For InstallOptions::planner.
