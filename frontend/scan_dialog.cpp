@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/windows.h"
 #include "frontend/config_store.h"
+#include "frontend/dialog_keys.h"
 #include "frontend/file_picker.h"
 #include "platform/bios/bios.h"
 #include "platform/pc/machine.h"
@@ -237,7 +238,7 @@ bool ActOnRow(ScanDialog& dialog, std::int16_t row, const pc::KeyText& key) {
     if (key == pc::kSpace) NextScanWord(dialog.choice, static_cast<ScanSetting>(row));
     return true;
   }
-  if (row == kScanRow) return Scan(dialog);
+  if (row == kScanRow && RunsCommand(key)) return Scan(dialog);
   return true;
 }
 

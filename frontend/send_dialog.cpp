@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/time_text.h"
 #include "common/windows.h"
+#include "frontend/dialog_keys.h"
 #include "frontend/file_picker.h"
 #include "frontend/group_file.h"
 #include "queue/cas_call.h"
@@ -282,8 +283,12 @@ void ActOnRow(env::WindowHandle window, std::int16_t row, pc::KeyText& key) {
     case kNumberRow: EditText(window, 4, 57, send.faxNumber, key); break;
     case kSenderRow: EditText(window, 5, 57, send.senderName, key); break;
     case kDestinationRow: EditText(window, 6, 57, send.destinationName, key); break;
-    case kSendRow: SendFax(); break;
-    case kCopyRow: CopyToFax(); break;
+    case kSendRow:
+      if (RunsCommand(key)) SendFax();
+      break;
+    case kCopyRow:
+      if (RunsCommand(key)) CopyToFax();
+      break;
     default: break;
   }
 }

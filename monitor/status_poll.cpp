@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "monitor/monitor_data.h"
 #include "platform/pc/le.h"
+#include "queue/cas_error_text.h"
 
 namespace monitor {
 
@@ -54,6 +55,10 @@ std::string FaxLine(const queue::EventStatus& status) {
   return Filled("Fax: " + AreaText(status, kDestinationOffset, kTextCapacity));
 }
 
+// An event the driver ended with one of its error codes. -1 and -2 are left
+// to their low three bits, as they have always been shown.
+bool Failed(std::int16_t status) { return status < -2 && queue::IsCasErrorCode(status); }
+
 StatusLines CurrentLines() {
   if (!queue::CasInstalled()) return NoDriverLines();
   queue::EventStatus status{};
@@ -76,6 +81,8 @@ StatusLines NoDriverLines() { return {Filled("No fax found"), std::nullopt}; }
 
 StatusLines EventLines(std::int16_t result, const queue::EventStatus& status) {
   if (result != 0) return {Filled("Waiting for event..."), Filled("Idle")};
+  const std::int16_t code = status.header.eventStatus;
+  if (Failed(code)) return {Filled("Fax not sent: " + queue::CasErrorText(code)), FaxLine(status)};
   switch (status.header.eventStatus & 7) {
     case 0:
       return {Filled("Command completed"), Filled("Idle")};

@@ -74,15 +74,23 @@ constexpr std::array<ErrorText, 55> kErrorTexts{{
   {0x0464, "User canceled event"},
 }};
 
+const ErrorText* Find(std::uint16_t n) {
+  const auto found = std::find_if(kErrorTexts.begin(), kErrorTexts.end(),
+                                  [n](const ErrorText& e) { return e.code == n; });
+  return found == kErrorTexts.end() ? nullptr : &*found;
+}
+
+std::uint16_t Magnitude(std::int16_t code) { return static_cast<std::uint16_t>(-static_cast<std::int32_t>(code)); }
+
 }  // namespace
 
 std::string CasErrorText(std::int16_t code) {
   if (code > 0) return common::HexWord(static_cast<std::uint16_t>(code));
-  const auto n = static_cast<std::uint16_t>(-static_cast<std::int32_t>(code));
-  const auto found = std::find_if(kErrorTexts.begin(), kErrorTexts.end(),
-                                  [n](const ErrorText& e) { return e.code == n; });
-  if (found != kErrorTexts.end()) return std::string(found->text);
+  const std::uint16_t n = Magnitude(code);
+  if (const ErrorText* found = Find(n)) return std::string(found->text);
   return "Error codes: " + common::HexWord(n);
 }
+
+bool IsCasErrorCode(std::int16_t code) { return code < 0 && Find(Magnitude(code)) != nullptr; }
 
 }  // namespace queue

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and starts the workstation in this terminal.
+# Installs, builds the workstation (not the tests) and starts it in this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh rixo
 exec "${BUILD_DIR:-build}/apps/rixo/rixo" "$@"

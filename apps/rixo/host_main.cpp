@@ -8,6 +8,7 @@
 #include "apps/rixo/control_socket.h"
 #include "apps/rixo/handover_command.h"
 #include "apps/rixo/options.h"
+#include "apps/rixo/send_command.h"
 #include "apps/rixo/workstation.h"
 #include "platform/cas/inbox_files.h"
 #include "platform/screen/headless.h"
@@ -76,6 +77,7 @@ int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
 int HostMain(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "handover")
     return RunHandoverCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "send") return RunSendCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
   const ParseResult parsed = ParseOptions(args, ProgramNames());
   if (!parsed.options) {
     std::cerr << "rixo: " << parsed.error << "\n";

@@ -11,6 +11,7 @@
 #include "platform/dos/dos.h"
 #include "platform/rtl/rtl.h"
 #include "platform/screen/cp437.h"
+#include "queue/cas_error_text.h"
 
 namespace rixo {
 
@@ -120,8 +121,13 @@ void Workstation::InstallCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.planner = cas::MakeT30Planner();
+<<<<<<< HEAD
   options.inbox = cas::MakeInboxFiles();
   options.inboxFolder = settings_.inboxFolder;
+=======
+  options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
+  options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
+>>>>>>> main
   cas::Installation installation = cas::InstallCasDriver(machine_, drives_, options);
   cas_ = std::move(installation.driver);
   if (!installation.message.empty()) environment_->Console().Write(installation.message + "\r\n");

@@ -43,17 +43,21 @@ void AddBusyDials(CallScript& s, const DriverSettings& settings) {
   s.push_back(Finish(kDialSeconds, kDialRetries));
 }
 
-// Connected: the pages one after the other, then hang up; or the line drops
-// during the page the station fails at.
-void AddPages(CallScript& s, const std::vector<Page>& pages, const RemoteStation& station, int lineSpeed) {
+// Connected: the pages from the first one not yet confirmed, one after the
+// other, then hang up; or the line drops during the page of the call the
+// station fails at.
+void AddPages(CallScript& s, const std::vector<Page>& pages, int firstPage, const RemoteStation& station,
+              int lineSpeed) {
   Progress p = WithStatus(kSending);
   p.remoteIdent = station.ident;
   p.totalPages = static_cast<int>(pages.size());
+  p.pagesDone = firstPage;
   s.push_back(Report(kHandshake, p));
   double connected = 0;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
+  for (std::size_t i = static_cast<std::size_t>(firstPage); i < pages.size(); ++i) {
     const double seconds = PageSeconds(pages[i].bytes, lineSpeed);
-    if (station.behaviour == StationBehaviour::kFailsAtPage && station.failPage == static_cast<int>(i) + 1) {
+    const int pageOfCall = static_cast<int>(i) - firstPage + 1;
+    if (station.behaviour == StationBehaviour::kFailsAtPage && station.failPage == pageOfCall) {
       s.push_back(Finish(seconds / 2, kLineDead));
       return;
     }
@@ -80,17 +84,21 @@ CallScript SendScript(const Job& job, const DriverSettings& settings) {
   if (IsLocalCopy(job.dialString)) {
     // A copy on the fax device itself: no number, no line.
     RemoteStation device{"", StationBehaviour::kAnswers, settings.faxIdentification, 0};
-    AddPages(s, pages.pages, device, settings.lineSpeed);
+    AddPages(s, pages.pages, 0, device, settings.lineSpeed);
     s.front().lineSeconds = 1;
     return s;
   }
   const RemoteStation& station = StationFor(settings, job.dialString);
-  s.push_back(Report(0, WithStatus(kDialled)));
+  const int firstPage = std::clamp(job.firstPage, 0, static_cast<int>(pages.pages.size()));
+  Progress dialled = WithStatus(kDialled);
+  dialled.pagesDone = firstPage;
+  dialled.totalPages = static_cast<int>(pages.pages.size());
+  s.push_back(Report(0, dialled));
   switch (station.behaviour) {
     case StationBehaviour::kBadNumber: s.push_back(Finish(kDialSeconds, kBadPhoneNumber)); break;
     case StationBehaviour::kBusy: AddBusyDials(s, settings); break;
     case StationBehaviour::kNoAnswer: s.push_back(Finish(kNoAnswer, kCantGetThrough)); break;
-    default: AddPages(s, pages.pages, station, settings.lineSpeed); break;
+    default: AddPages(s, pages.pages, firstPage, station, settings.lineSpeed); break;
   }
   return s;
 }

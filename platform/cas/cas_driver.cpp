@@ -41,6 +41,8 @@ struct CasDriver::State {
   std::string message;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<EventQueue> queue;
+  DriverHooks hooks;
+  std::filesystem::path journal;
   bool ready = false;
   bool installed = false;
   pc::FarPtr previous = 0;
@@ -83,7 +85,9 @@ void CasDriver::State::Open() {
     queueDir = MakeDirectory(drives, fallback);
     if (queueDir.code != kOk) return;
   }
-  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host);
+  journal = home.host / kJournalFileName;
+  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host,
+                                       QueueRecords{journal, hooks.codeTexts});
   AddLine(message, queue->Open());
   ready = true;
 }
@@ -134,9 +138,10 @@ void CasDriver::State::Move(pc::RegisterRecord& regs) {
 }
 
 CasDriver::CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
-                     std::unique_ptr<Engine> engine)
+                     std::unique_ptr<Engine> engine, DriverHooks hooks)
     : state_(std::make_unique<State>(machine, drives)) {
   state_->directory = DirectoryText(directory);
+  state_->hooks = std::move(hooks);
   state_->engine = engine ? std::move(engine) : std::make_unique<TimedEngine>();
   state_->Open();
 }
@@ -161,6 +166,7 @@ void CasDriver::Uninstall() {
   State& s = *state_;
   if (!s.installed) return;
   s.engine->Stop();
+  s.queue->Flush();
   if (s.machine.Vector(kMultiplexInterrupt) == s.ours) s.machine.SetVector(kMultiplexInterrupt, s.previous);
   s.machine.Far().Withdraw(s.ours);
   s.installed = false;
@@ -170,6 +176,11 @@ bool CasDriver::Ready() const { return state_->ready; }
 const std::string& CasDriver::BootMessage() const { return state_->message; }
 const DriverSettings& CasDriver::Settings() const { return state_->settings; }
 Engine& CasDriver::LineEngine() { return *state_->engine; }
+std::filesystem::path CasDriver::JournalPath() const { return state_->journal; }
+
+void CasDriver::SetQueueWriter(EventStore::Writer writer) {
+  if (state_->queue) state_->queue->SetWriter(std::move(writer));
+}
 
 void CasDriver::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder) {
   State& s = *state_;
@@ -226,6 +237,10 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
     case 0x15: s.SubmitSingleFile(regs); break;
     default: regs.AX = static_cast<std::uint16_t>(kUnknownCommand); break;
   }
+  // Whatever the engine's thread ran into reaches the screen here, in the
+  // programs' flow.
+  for (const std::string& line : s.queue->TakeNotices())
+    if (s.hooks.notice) s.hooks.notice(line);
 }
 
 Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
@@ -235,7 +250,7 @@ Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives,
   else
     engine = std::make_unique<TimedEngine>(options.planner, options.scanner);
   Installation result;
-  result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine));
+  result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
   result.message = result.driver->BootMessage();
   if (!result.driver->Ready()) {
     result.driver.reset();

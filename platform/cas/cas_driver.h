@@ -2,6 +2,8 @@
 // The CAS fax driver on INT 2Fh, AH = 0CBh: it owns the queues, the event
 // handles and the engine; programs reach it only through the interrupt.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +11,11 @@
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/event_store.h"
+<<<<<<< HEAD
 #include "platform/cas/inbox.h"
+=======
+#include "platform/cas/journal.h"
+>>>>>>> main
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
@@ -21,6 +27,16 @@ inline constexpr std::uint8_t kMultiplexInterrupt = 0x2F;
 inline constexpr std::uint8_t kCasFunctionGroup = 0xCB;
 inline constexpr const char* kSettingsFileName = "CAS.INI";
 
+// What the host gives the driver beyond its directory and engine.
+struct DriverHooks {
+  // The words for CAS codes in the journal (the host passes the CAS error
+  // texts); without them a code is written by its number.
+  CodeTexts codeTexts;
+  // A line for the DOS screen; called only in the programs' flow of control
+  // (from INT 2Fh), never from the engine's thread.
+  std::function<void(const std::string&)> notice;
+};
+
 class CasDriver {
  public:
   // directory: the driver's own DOS directory (e.g. C:\CAS\); it, the
@@ -28,7 +44,7 @@ class CasDriver {
   // queue left by an earlier run is read; events it finds running were cut
   // off and end as aborted.
   CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
-            std::unique_ptr<Engine> engine);
+            std::unique_ptr<Engine> engine, DriverHooks hooks = {});
   ~CasDriver();
   CasDriver(const CasDriver&) = delete;
   CasDriver& operator=(const CasDriver&) = delete;
@@ -48,6 +64,10 @@ class CasDriver {
   const std::string& BootMessage() const;
   const DriverSettings& Settings() const;
   Engine& LineEngine();
+  // The host file of the journal (JOURNAL.TXT in the driver's directory).
+  std::filesystem::path JournalPath() const;
+  // For tests: how the queue's files are written (a failing disk).
+  void SetQueueWriter(EventStore::Writer writer);
 
   // Every received fax also goes to the inbox: into the settings' inbox
   // folder, or defaultFolder when they name none.
@@ -83,9 +103,13 @@ struct InstallOptions {
   // Where scans come from: the SANE device of the settings when empty, or
   // the drawn page of scan_source.h.
   std::shared_ptr<const ScanSource> scanner = nullptr;
+<<<<<<< HEAD
   // Where received faxes also go (inbox_files.h); none when empty.
   std::shared_ptr<const Inbox> inbox = nullptr;
   std::filesystem::path inboxFolder{};  // used when the settings name no folder
+=======
+  DriverHooks hooks = {};
+>>>>>>> main
 };
 
 struct Installation {

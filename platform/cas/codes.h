@@ -32,6 +32,7 @@ inline constexpr Code kFileExists = -524;
 inline constexpr Code kBadTaskType = -640;
 inline constexpr Code kBadPhoneNumber = -641;
 inline constexpr Code kBadPcxHeader = -642;
+inline constexpr Code kUnexpectedDisconnect = -644;
 inline constexpr Code kDialRetries = -645;
 inline constexpr Code kNoFiles = -646;
 inline constexpr Code kFileNotFound = -770;

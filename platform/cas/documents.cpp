@@ -19,15 +19,20 @@ bool IsPcxDocument(const JobFile& file) {
   return file.fileType == 1 || ext == ".PCX";
 }
 
+// A line longer than the page is wide goes on in the next page line, which
+// counts towards the page's lines like any other.
 std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int linesPerPage) {
   std::vector<TextPage> pages(1);
   std::string line;
+  int column = 0;            // where the next character of the line stands
   bool pendingLine = false;  // characters since the last line end
   auto endLine = [&] {
     pages.back().lines.push_back(line);
     line.clear();
+    column = 0;
     pendingLine = false;
   };
+  auto pageFull = [&] { return static_cast<int>(pages.back().lines.size()) == linesPerPage; };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::uint8_t c = text[i];
     if (c == 0x1A) break;  // DOS end of file
@@ -36,15 +41,20 @@ std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int lines
       pages.emplace_back();
       continue;
     }
+    if (c != '\r' && c != '\n' && column >= kFontColumns) {
+      endLine();
+      if (pageFull()) pages.emplace_back();
+    }
     ++pages.back().bytes;
     if (c == '\r') continue;
     if (c != '\n') {
       line.push_back(static_cast<char>(c));
+      column = c == '\t' ? std::min((column / 8 + 1) * 8, kFontColumns) : column + 1;
       pendingLine = true;
       continue;
     }
     endLine();
-    if (static_cast<int>(pages.back().lines.size()) == linesPerPage && i + 1 < text.size()) pages.emplace_back();
+    if (pageFull() && i + 1 < text.size()) pages.emplace_back();
   }
   if (pendingLine) endLine();
   // A form feed at the very end starts no page of its own.

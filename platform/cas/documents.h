@@ -1,6 +1,7 @@
 #pragma once
 // The pages a send task's documents make: a text file in pages of so many
-// lines (a form feed also starts a page), a PCX file as one page.
+// lines (a form feed also starts a page; a line wider than the page goes on
+// in the next line), a PCX file as one page.
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -1,6 +1,9 @@
 #include "platform/cas/dos_names.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
 #include <system_error>
 
 #include "platform/dos/names.h"
@@ -67,18 +70,48 @@ HostName MakeDirectory(const dos::DriveMap& drives, std::string_view dosPath) {
   return name;
 }
 
+namespace {
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The rename is only lasting once the folder that holds the names is.
+bool SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems cannot flush a folder at all (EINVAL); theirs are as
+  // lasting as they get.
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
 bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_t size) {
   std::filesystem::path temporary = file;
   temporary += ".NEW";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    out.flush();
-    if (!out) return false;
-  }
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, static_cast<const std::uint8_t*>(bytes), size) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
   std::error_code ec;
-  std::filesystem::rename(temporary, file, ec);
-  return !ec;
+  if (ok) std::filesystem::rename(temporary, file, ec);
+  if (!ok || ec) {
+    // Half a file under the temporary name would only take up the space
+    // that was missing.
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return SyncFolder(file.parent_path());
 }
 
 }  // namespace cas

@@ -26,6 +26,9 @@ struct Job {
   std::string dialString;        // the number, or a scan's settings text
   std::string destinationName;
   std::vector<JobFile> files;    // empty for a scan
+  // Pages of the documents the remote station confirmed on earlier calls of
+  // the task: the call goes on from the page after them (0: from the first).
+  int firstPage = 0;
 };
 
 // A fax that arrives on the line by itself.
@@ -50,8 +53,8 @@ struct Caller {
 struct Progress {
   Code status = kDialled;      // kDialled, kSending or kReceiving
   int fileIndex = 0;           // the file being transferred, 0 = the first
-  int totalPages = 0;
-  int pagesDone = 0;
+  int totalPages = 0;             // of the whole documents
+  int pagesDone = 0;              // confirmed by the remote, Job::firstPage included
   std::int32_t fileBytes = 0;  // bytes of the current file transmitted
   int connectSeconds = 0;      // line time since the remote station answered
   std::string remoteIdent;

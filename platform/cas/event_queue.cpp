@@ -1,6 +1,8 @@
 #include "platform/cas/event_queue.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 #include <system_error>
 
 #include "platform/cas/dos_names.h"
@@ -8,10 +10,23 @@
 
 namespace cas {
 
+namespace {
+
+constexpr std::size_t kJournalBacklog = 1000;
+
+std::string TimeOfDay(std::int64_t seconds) {
+  const pc::DateTime t = pc::Clock::FromEpoch(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+  return text;
+}
+
+}  // namespace
+
 EventQueue::EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const DriverSettings& settings,
-                       std::string queueDos, std::filesystem::path queueHost)
+                       std::string queueDos, std::filesystem::path queueHost, QueueRecords records)
     : clock_(clock), drives_(drives), settings_(settings), queueDos_(std::move(queueDos)),
-      queueHost_(std::move(queueHost)) {}
+      queueHost_(std::move(queueHost)), records_(std::move(records)) {}
 
 std::string EventQueue::Open() {
   std::lock_guard lock(mutex_);
@@ -19,48 +34,149 @@ std::string EventQueue::Open() {
   std::vector<std::uint16_t> cut;
   for (const Event& e : store_.Events())
     if (IsRunning(e.Status())) cut.push_back(e.handle);
-  for (std::uint16_t handle : cut) FinishLocked(*store_.Find(handle), kAborted);
-  if (!cut.empty()) {
-    if (!message.empty()) message += "; ";
-    message += "queue: event";
-    message += cut.size() > 1 ? "s" : "";
-    for (std::size_t i = 0; i < cut.size(); ++i) message += (i ? ", " : " ") + std::to_string(cut[i]);
-    message += " cut off by the last shutdown, ended as aborted";
+  std::vector<std::uint16_t> again;
+  for (std::uint16_t handle : cut) {
+    const Event& e = *store_.Find(handle);
+    if (e.AllPagesConfirmed()) {
+      // Every page was confirmed: only the hang-up was missed.
+      EndLocked(handle, kCompleted, "cut off by the last shutdown after its last page");
+    } else if (e.IsSend() && e.tries < settings_.tries) {
+      Event waiting = e;
+      waiting.header.status = kWaiting;
+      JournalLocked(waiting, JournalOutcome::kRetry, kAborted, "cut off by the last shutdown; tried again now");
+      if (CommitLocked(waiting)) again.push_back(handle);
+    } else {
+      EndLocked(handle, kAborted, "cut off by the last shutdown");
+    }
   }
+  const auto list = [](const std::vector<std::uint16_t>& handles) {
+    std::string text = handles.size() > 1 ? "s" : "";
+    for (std::size_t i = 0; i < handles.size(); ++i) text += (i ? ", " : " ") + std::to_string(handles[i]);
+    return text;
+  };
+  std::vector<std::uint16_t> ended;
+  for (std::uint16_t handle : cut)
+    if (std::find(again.begin(), again.end(), handle) == again.end()) ended.push_back(handle);
+  const auto add = [&](const std::string& line) {
+    if (!message.empty()) message += "; ";
+    message += line;
+  };
+  if (!again.empty()) add("queue: send" + list(again) + " cut off by the last shutdown, tried again");
+  if (!ended.empty()) add("queue: event" + list(ended) + " cut off by the last shutdown, ended");
   return message;
 }
 
 Code EventQueue::Submit(Event event) {
   std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
   event.handle = store_.NewHandle();
   if (event.handle == 0) return kBoardBusy;
   event.queue = QueueId::kTask;
   event.header.status = kWaiting;
+  event.tries = 0;
+  event.retryAt = 0;
   const std::uint16_t handle = event.handle;
   return store_.Add(std::move(event)) ? static_cast<Code>(handle) : kAccessDenied;
 }
 
-void EventQueue::FinishLocked(Event& event, Code status) {
-  event.header.status = status;
-  event.finishedAt = clock_.EpochSeconds();
-  if (running_ == event.handle) running_ = 0;
-  if (receiving_ == event.handle) receiving_ = 0;
-  lastFinished_ = event.handle;
-  const QueueId queue = event.queue;
-  if (queue == QueueId::kTask) {
-    store_.MoveTo(event.handle, QueueId::kLog);
-    store_.Trim(QueueId::kLog, static_cast<std::size_t>(settings_.queueLimit));
-  } else {
-    store_.Save(event);
-    store_.Trim(queue, static_cast<std::size_t>(settings_.queueLimit));
+bool EventQueue::Retryable(const Event& event, Code status) const {
+  const bool lineFailed = status == kDialRetries || status == kCantGetThrough || status == kLineDead ||
+                          status == kUnexpectedDisconnect;
+  return lineFailed && event.IsSend() && event.tries < settings_.tries;
+}
+
+void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) {
+  if (running_ == handle) running_ = 0;
+  if (receiving_ == handle) receiving_ = 0;
+  const Event* found = store_.Find(handle);
+  if (!found) return;
+  Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
+  if (!Retryable(e, status)) {
+    EndedLocked(std::move(e), status, std::move(note));
+    return;
   }
+  e.header.status = kWaiting;
+  e.retryAt = clock_.EpochSeconds() + static_cast<std::int64_t>(settings_.retryMinutes) * 60;
+  JournalLocked(e, JournalOutcome::kRetry, status, "next try " + TimeOfDay(e.retryAt));
+  CommitLocked(e);
+}
+
+void EventQueue::EndedLocked(Event e, Code status, std::string note) {
+  e.header.status = status;
+  e.finishedAt = clock_.EpochSeconds();
+  if (e.queue == QueueId::kTask) e.queue = QueueId::kLog;
+  lastFinished_ = e.handle;
+  JournalLocked(e, JournalOutcome::kEnded, status, std::move(note));
+  if (CommitLocked(e)) store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
+}
+
+bool EventQueue::CommitLocked(const Event& changed) {
+  if (store_.Save(changed)) {
+    unsaved_.erase(changed.handle);
+    if (unwritable_.erase(changed.handle))
+      notices_.push_back("CAS: event " + std::to_string(changed.handle) + " written to the queue at last");
+    return true;
+  }
+  unsaved_[changed.handle] = changed;
+  if (unwritable_.insert(changed.handle).second) {
+    notices_.push_back("CAS: event " + std::to_string(changed.handle) + " cannot be written to " + queueDos_ +
+                       " (disk full or read-only?); held until it can be");
+    JournalLocked(changed, JournalOutcome::kUnsaved, changed.Status(), "queue file cannot be written; held");
+  }
+  return false;
+}
+
+void EventQueue::Flush() {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
+}
+
+void EventQueue::RetryUnsavedLocked() {
+  std::vector<Event> held;
+  for (const auto& [handle, e] : unsaved_) held.push_back(e);
+  for (const Event& e : held)
+    if (CommitLocked(e) && IsFinished(e.Status()) && e.finishedAt != 0)
+      store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
+  while (!unjournalled_.empty() && AppendJournal(records_.journal, unjournalled_.front())) unjournalled_.pop_front();
+}
+
+void EventQueue::JournalLocked(const Event& e, JournalOutcome outcome, Code code, std::string note) {
+  if (records_.journal.empty()) return;
+  JournalEntry entry;
+  entry.when = clock_.EpochSeconds();
+  entry.handle = e.handle;
+  entry.kind = KindName(e.header.kind, e.queue == QueueId::kReceive);
+  entry.outcome = outcome;
+  entry.destination = e.header.destinationName.Str();
+  entry.number = e.queue == QueueId::kReceive ? e.header.remoteIdent.Str() : e.header.dialString.Str();
+  entry.pagesDone = e.header.pagesDone;
+  entry.totalPages = e.header.totalPages;
+  entry.tries = e.tries;
+  entry.code = code;
+  entry.text = ResultText(code, records_.codeTexts);
+  entry.note = std::move(note);
+  // Lines wait their turn behind those the journal could not take yet.
+  if (unjournalled_.empty() && AppendJournal(records_.journal, entry)) return;
+  unjournalled_.push_back(std::move(entry));
+  if (unjournalled_.size() > kJournalBacklog) unjournalled_.pop_front();
+}
+
+std::vector<std::string> EventQueue::TakeNotices() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(notices_, {});
+}
+
+void EventQueue::SetWriter(EventStore::Writer writer) {
+  std::lock_guard lock(mutex_);
+  store_.SetWriter(std::move(writer));
 }
 
 Code EventQueue::AbortCurrent() {
   std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
   if (!running_ && !receiving_) return kEventNotFound;
   for (std::uint16_t handle : {receiving_, running_})
-    if (Event* e = handle ? store_.Find(handle) : nullptr) FinishLocked(*e, kAborted);
+    if (handle) EndLocked(handle, kAborted);
   return kOk;
 }
 
@@ -105,15 +221,22 @@ Code EventQueue::FindNext(std::uint16_t key, std::uint16_t& handle) {
 // The event on the line; else the one that finished a moment ago; else the
 // task that will go next.
 const Event* EventQueue::CurrentLocked() {
+  const Event* finished = lastFinished_ ? store_.Find(lastFinished_) : nullptr;
+  if (finished && clock_.EpochSeconds() - finished->finishedAt >= settings_.lingerSeconds) finished = nullptr;
+  // A failure stays in view for its linger time, even when the line has
+  // gone on to the next task meanwhile.
+  if (finished && finished->Status() < 0) return finished;
   for (std::uint16_t handle : {receiving_, running_})
     if (const Event* e = handle ? store_.Find(handle) : nullptr) return e;
-  if (const Event* e = lastFinished_ ? store_.Find(lastFinished_) : nullptr)
-    if (clock_.EpochSeconds() - e->finishedAt < settings_.lingerSeconds) return e;
+  // One held for the disk shows as the disk has it.
+  for (const auto& [handle, held] : unsaved_)
+    if (const Event* e = store_.Find(handle)) return e;
+  if (finished) return finished;
   const Event* next = nullptr;
   std::int64_t nextDue = 0;
   for (const Event& e : store_.Events()) {
     if (e.queue != QueueId::kTask || e.Status() != kWaiting) continue;
-    const std::int64_t due = DueSeconds(e.header.sendDate, e.header.sendTime).value_or(0);
+    const std::int64_t due = e.DueAt().value_or(0);
     if (!next || due < nextDue) {
       next = &e;
       nextDue = due;
@@ -124,6 +247,7 @@ const Event* EventQueue::CurrentLocked() {
 
 Code EventQueue::CurrentStatus(EventStatusArea& area, std::uint16_t& handle) {
   std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
   area = EventStatusArea{};
   handle = 0;
   const Event* e = CurrentLocked();
@@ -137,6 +261,7 @@ Code EventQueue::CurrentStatus(EventStatusArea& area, std::uint16_t& handle) {
 Code EventQueue::MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber, const std::string& dosPath,
                                   const pc::ProgramContext* caller) {
   std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
   Event* e = store_.Find(handle);
   if (!e || e->queue != QueueId::kReceive) return kEventNotFound;
   if (e->Status() == kReceiving) return kAccessDenied;
@@ -162,8 +287,10 @@ Code EventQueue::MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber
     if (ec) return kAccessDenied;
     std::filesystem::remove(source.host, ec);
   }
-  record.path.Assign("");
-  store_.Save(*e);
+  // The file has gone, so the record says so, now or once it can be written.
+  Event changed = unsaved_.contains(handle) ? unsaved_[handle] : *e;
+  changed.files[fileNumber - 1].path.Assign("");
+  CommitLocked(changed);
   return kOk;
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 // The driver's queues behind one lock: what INT 2Fh asks and changes, and
 // what the engine takes and reports. Every change is written to disk before
-// the lock is let go.
+// the lock is let go; a change that cannot be written is held, not made, and
+// written as soon as it can be.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/cas/control_file.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/event_store.h"
+<<<<<<< HEAD
 #include "platform/cas/inbox.h"
+=======
+#include "platform/cas/journal.h"
+>>>>>>> main
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/clock.h"
@@ -20,15 +27,22 @@
 
 namespace cas {
 
+// Where the queue keeps what it records beside the queue directory.
+struct QueueRecords {
+  std::filesystem::path journal;  // host path of the journal; empty for none
+  CodeTexts codeTexts;            // the words for CAS codes in the journal
+};
+
 class EventQueue : public LineSink {
  public:
   // queueDos: the queue directory as a DOS path ending in "\"; queueHost:
   // its host folder.
   EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const DriverSettings& settings, std::string queueDos,
-             std::filesystem::path queueHost);
+             std::filesystem::path queueHost, QueueRecords records = {});
 
-  // Reads the queue; events found running were cut off and end as aborted.
-  // What is worth telling at boot, or empty.
+  // Reads the queue. Sends found running were cut off: they are tried again
+  // from the first unconfirmed page while they have tries left; other events
+  // found running end as aborted. What is worth telling at boot, or empty.
   std::string Open();
 
   // A checked task: its handle (positive) or why it was refused.
@@ -49,6 +63,13 @@ class EventQueue : public LineSink {
   // For tests and tools: a copy of an event as the queue holds it.
   std::optional<Event> Snapshot(std::uint16_t handle);
   std::vector<std::uint16_t> Handles(QueueId queue);
+  // Lines for the DOS screen since the last call (a state that cannot be
+  // written, and when it is written after all).
+  std::vector<std::string> TakeNotices();
+  // Writes what could not be written before, if it can be now (at shutdown).
+  void Flush();
+  // For tests: how queue files are written.
+  void SetWriter(EventStore::Writer writer);
 
   std::optional<Job> TakeDueJob() override;
   bool Report(std::uint16_t handle, const Progress& progress) override;
@@ -70,8 +91,21 @@ class EventQueue : public LineSink {
     std::size_t next = 0;
   };
 
+<<<<<<< HEAD
   void FinishLocked(Event& event, Code status);
   std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
+=======
+  // Ends the event, or sets a send whose line failed to wait for its next try.
+  void EndLocked(std::uint16_t handle, Code status, std::string note = "");
+  void EndedLocked(Event event, Code status, std::string note);
+  // Writes the changed event; false when it could not be, and then it is held
+  // to be written later while the queue keeps the event as it was.
+  bool CommitLocked(const Event& changed);
+  // Tries again what could not be written: held events, journal lines.
+  void RetryUnsavedLocked();
+  void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
+  bool Retryable(const Event& event, Code status) const;
+>>>>>>> main
   const Event* CurrentLocked();
   static bool Matches(const Event& event, QueueId queue, std::uint16_t status);
   bool JobFiles(const Event& event, Job& job, Code& code) const;
@@ -82,6 +116,7 @@ class EventQueue : public LineSink {
   DriverSettings settings_;
   std::string queueDos_;
   std::filesystem::path queueHost_;
+  QueueRecords records_;
   EventStore store_;
   std::uint16_t running_ = 0;    // the task on the line
   std::uint16_t receiving_ = 0;  // the received event being written
@@ -92,6 +127,10 @@ class EventQueue : public LineSink {
   std::filesystem::path inboxFolder_;
   std::map<std::uint32_t, std::uint16_t> answered_;  // ticket -> received event
   std::map<std::uint16_t, Search> searches_;
+  std::map<std::uint16_t, Event> unsaved_;   // states written to no disk yet
+  std::set<std::uint16_t> unwritable_;       // events whose last write failed, told once
+  std::deque<JournalEntry> unjournalled_;    // lines the journal could not take yet
+  std::vector<std::string> notices_;
 };
 
 }  // namespace cas

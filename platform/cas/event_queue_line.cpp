@@ -34,29 +34,42 @@ bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
 
 std::optional<Job> EventQueue::TakeDueJob() {
   std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
   if (running_ || receiving_) return std::nullopt;
   const std::int64_t now = clock_.EpochSeconds();
   std::vector<std::uint16_t> due;
   for (const Event& e : store_.Events())
-    if (e.queue == QueueId::kTask && e.Status() == kWaiting &&
-        DueSeconds(e.header.sendDate, e.header.sendTime).value_or(0) <= now)
+    if (e.queue == QueueId::kTask && e.Status() == kWaiting && !unsaved_.contains(e.handle) &&
+        e.DueAt().value_or(0) <= now)
       due.push_back(e.handle);
   for (std::uint16_t handle : due) {
-    Event& e = *store_.Find(handle);
+    Event e = *store_.Find(handle);
     Job job;
     job.handle = e.handle;
     job.kind = e.header.kind;
     job.dialString = e.header.dialString.Str();
     job.destinationName = e.header.destinationName.Str();
+    job.firstPage = std::max<int>(e.header.pagesDone, 0);
+    if (e.AllPagesConfirmed()) {
+      // Every page went through on earlier calls; only their end was lost.
+      EndedLocked(std::move(e), kCompleted, "");
+      continue;
+    }
     Code code = kOk;
     if (!JobFiles(e, job, code)) {
       // A document that went away while the task waited.
-      FinishLocked(e, code);
+      EndedLocked(std::move(e), code, "");
       continue;
     }
     e.header.status = kDialled;
     e.currentFile = 0;
-    store_.Save(e);
+    ++e.tries;
+    // A call whose start cannot be recorded is not made: after a crash it
+    // would not be known to have been.
+    if (!CommitLocked(e)) {
+      unsaved_.erase(e.handle);
+      return std::nullopt;
+    }
     running_ = e.handle;
     return job;
   }
@@ -65,22 +78,36 @@ std::optional<Job> EventQueue::TakeDueJob() {
 
 bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
   std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
   if (handle == 0 || (handle != running_ && handle != receiving_)) return false;
-  Event* e = store_.Find(handle);
-  if (!e) return false;
-  ControlHeader& h = e->header;
+  const Event* found = store_.Find(handle);
+  if (!found) return false;
+  Event e = *found;
+  ControlHeader& h = e.header;
+  const int confirmedBefore = h.pagesDone;
   h.status = p.status;
   h.connectSeconds = static_cast<std::uint8_t>(p.connectSeconds % 60);
   h.connectMinutes = static_cast<std::uint8_t>(std::min(p.connectSeconds / 60, 255));
   h.totalPages = static_cast<std::int16_t>(p.totalPages);
-  h.pagesDone = static_cast<std::int16_t>(p.pagesDone);
+  // Pages confirmed on an earlier call of a send stay confirmed.
+  h.pagesDone = static_cast<std::int16_t>(e.IsSend() ? std::max(p.pagesDone, confirmedBefore) : p.pagesDone);
   if (!p.remoteIdent.empty()) h.remoteIdent.Assign(p.remoteIdent);
-  if (p.fileIndex >= 0 && p.fileIndex < static_cast<int>(e->files.size())) {
-    e->currentFile = p.fileIndex;
-    if (h.kind != kKindScan) e->files[p.fileIndex].bytesTransmitted = p.fileBytes;
+  if (p.fileIndex >= 0 && p.fileIndex < static_cast<int>(e.files.size())) {
+    e.currentFile = p.fileIndex;
+    if (h.kind != kKindScan) e.files[p.fileIndex].bytesTransmitted = p.fileBytes;
   }
-  store_.Save(*e);
-  return true;
+  if (CommitLocked(e)) return true;
+  // What the call has reached cannot be recorded, so the call goes no
+  // further: the line hangs up, and the task, once written, is tried again
+  // from the pages it has on record.
+  if (handle == running_ && e.IsSend()) {
+    running_ = 0;
+    e.header.status = kWaiting;
+    unsaved_[handle] = e;
+  } else {
+    EndLocked(handle, kAborted);
+  }
+  return false;
 }
 
 void EventQueue::Finish(std::uint16_t handle, Code status) {
@@ -93,7 +120,7 @@ void EventQueue::Finish(std::uint16_t handle, Code status) {
   if (fax) inbox_->Keep(*fax, inboxFolder_);
   std::lock_guard lock(mutex_);
   if (handle == 0 || (handle != running_ && handle != receiving_)) return;
-  if (Event* e = store_.Find(handle)) FinishLocked(*e, status);
+  EndLocked(handle, status);
 }
 
 void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
@@ -126,6 +153,7 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
   e.handle = store_.NewHandle();
   if (e.handle == 0) return 0;
   e.queue = QueueId::kReceive;
+  e.tries = 1;
   const pc::DateTime now = clock_.Now();
   ControlHeader& h = e.header;
   h.kind = 1;  // a received event
@@ -167,10 +195,13 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   record.fileType = 1;
   record.bytesTransmitted = static_cast<std::int32_t>(pcx.size());
   record.path.Assign(queueDos_ + name);
-  e->files.push_back(record);
-  e->header.fileCount = static_cast<std::uint16_t>(e->files.size());
-  e->currentFile = static_cast<int>(e->files.size()) - 1;
-  return store_.Save(*e);
+  Event changed = *e;
+  changed.files.push_back(record);
+  changed.header.fileCount = static_cast<std::uint16_t>(changed.files.size());
+  changed.currentFile = static_cast<int>(changed.files.size()) - 1;
+  if (store_.Save(changed)) return true;
+  std::filesystem::remove(store_.Folder() / name, ec);
+  return false;
 }
 
 std::optional<std::uint16_t> EventQueue::AnsweredCall(std::uint32_t ticket) {

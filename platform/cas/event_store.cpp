@@ -8,13 +8,14 @@
 #include <system_error>
 
 #include "platform/cas/dos_names.h"
+#include "platform/cas/packed_time.h"
 
 namespace cas {
 
 namespace {
 
 constexpr char kMagic[4] = {'C', 'A', 'S', 'Q'};
-constexpr std::uint16_t kVersion = 1;
+constexpr std::uint16_t kVersion = 2;
 constexpr const char* kIndexName = "QUEUE.IDX";
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file, bool& ok) {
@@ -26,6 +27,11 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file, bool& ok) {
 std::uint16_t After(std::uint16_t handle) { return handle >= kLastHandle ? 1 : static_cast<std::uint16_t>(handle + 1); }
 
 }  // namespace
+
+std::optional<std::int64_t> Event::DueAt() const {
+  if (retryAt != 0) return retryAt;
+  return DueSeconds(header.sendDate, header.sendTime);
+}
 
 std::vector<std::uint8_t> ControlBytes(const Event& event) {
   std::vector<std::uint8_t> bytes(sizeof(ControlHeader) + sizeof(FileRecord) * event.files.size());
@@ -59,6 +65,8 @@ bool EventStore::ReadEvent(const IndexEntry& entry, Event& event) const {
   event.queue = static_cast<QueueId>(entry.queue);
   event.currentFile = std::min<int>(entry.currentFile, static_cast<int>(count ? count - 1 : 0));
   event.finishedAt = entry.finishedAt;
+  event.tries = entry.tries;
+  event.retryAt = entry.retryAt;
   return true;
 }
 
@@ -73,8 +81,9 @@ std::string EventStore::Load(const std::filesystem::path& folder) {
   const std::vector<std::uint8_t> bytes = ReadAll(indexPath, ok);
   IndexHeader head{};
   if (ok && bytes.size() >= sizeof head) std::memcpy(&head, bytes.data(), sizeof head);
-  if (!ok || bytes.size() < sizeof head || std::memcmp(head.magic, kMagic, 4) != 0 || head.version != kVersion ||
-      bytes.size() != sizeof head + head.count * sizeof(IndexEntry)) {
+  const std::size_t entrySize = head.version == 1 ? kIndexEntryV1Size : sizeof(IndexEntry);
+  if (!ok || bytes.size() < sizeof head || std::memcmp(head.magic, kMagic, 4) != 0 || head.version < 1 ||
+      head.version > kVersion || bytes.size() != sizeof head + head.count * entrySize) {
     // Kept aside rather than overwritten: someone may want what it held.
     std::filesystem::rename(indexPath, folder_ / "QUEUE.BAD", ec);
     return std::string(kIndexName) + " cannot be read; kept as QUEUE.BAD, the queue starts empty";
@@ -84,7 +93,7 @@ std::string EventStore::Load(const std::filesystem::path& folder) {
   std::vector<std::uint16_t> lost;
   for (std::uint32_t i = 0; i < head.count; ++i) {
     IndexEntry entry{};
-    std::memcpy(&entry, bytes.data() + sizeof head + i * sizeof entry, sizeof entry);
+    std::memcpy(&entry, bytes.data() + sizeof head + i * entrySize, entrySize);
     Event event;
     if (entry.handle >= 1 && entry.handle <= kLastHandle && entry.queue <= 2 && !Find(entry.handle) &&
         ReadEvent(entry, event))
@@ -97,7 +106,7 @@ std::string EventStore::Load(const std::filesystem::path& folder) {
   message += lost.size() > 1 ? "s" : "";
   for (std::size_t i = 0; i < lost.size(); ++i) message += (i ? ", " : " ") + std::to_string(lost[i]);
   message += " missing or damaged, left out";
-  SaveIndex();
+  SaveIndex(events_);
   return message;
 }
 
@@ -112,71 +121,90 @@ std::uint16_t EventStore::NewHandle() {
   return 0;
 }
 
-bool EventStore::SaveIndex() {
-  std::vector<std::uint8_t> bytes(sizeof(IndexHeader) + events_.size() * sizeof(IndexEntry));
+bool EventStore::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) const {
+  return writer_ ? writer_(file, bytes) : WriteWhole(file, bytes.data(), bytes.size());
+}
+
+bool EventStore::SaveIndex(const std::vector<Event>& events) {
+  std::vector<std::uint8_t> bytes(sizeof(IndexHeader) + events.size() * sizeof(IndexEntry));
   IndexHeader head{};
   std::memcpy(head.magic, kMagic, 4);
   head.version = kVersion;
   head.nextHandle = nextHandle_;
-  head.count = static_cast<std::uint32_t>(events_.size());
+  head.count = static_cast<std::uint32_t>(events.size());
   std::memcpy(bytes.data(), &head, sizeof head);
-  for (std::size_t i = 0; i < events_.size(); ++i) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
     IndexEntry entry{};
-    entry.handle = events_[i].handle;
-    entry.queue = static_cast<std::uint8_t>(events_[i].queue);
-    entry.currentFile = static_cast<std::uint16_t>(events_[i].currentFile);
-    entry.finishedAt = events_[i].finishedAt;
+    entry.handle = e.handle;
+    entry.queue = static_cast<std::uint8_t>(e.queue);
+    entry.tries = static_cast<std::uint8_t>(std::clamp(e.tries, 0, 255));
+    entry.currentFile = static_cast<std::uint16_t>(e.currentFile);
+    entry.finishedAt = e.finishedAt;
+    entry.retryAt = e.retryAt;
     std::memcpy(bytes.data() + sizeof head + i * sizeof entry, &entry, sizeof entry);
   }
-  return WriteWhole(folder_ / kIndexName, bytes.data(), bytes.size());
+  return Write(folder_ / kIndexName, bytes);
 }
 
 bool EventStore::Save(const Event& event) {
-  const std::vector<std::uint8_t> bytes = ControlBytes(event);
-  return WriteWhole(ControlPath(event.handle), bytes.data(), bytes.size()) && SaveIndex();
+  const auto it = std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return e.handle == event.handle; });
+  if (it == events_.end()) return false;
+  if (!Write(ControlPath(event.handle), ControlBytes(event))) return false;
+  if (it->queue == event.queue) {
+    // The index changes only in what it keeps of the event.
+    const Event before = *it;
+    *it = event;
+    if (SaveIndex(events_)) return true;
+    *it = before;
+    Write(ControlPath(before.handle), ControlBytes(before));
+    return false;
+  }
+  std::vector<Event> moved;
+  moved.reserve(events_.size());
+  for (const Event& e : events_)
+    if (e.handle != event.handle) moved.push_back(e);
+  moved.push_back(event);
+  if (!SaveIndex(moved)) {
+    Write(ControlPath(it->handle), ControlBytes(*it));
+    return false;
+  }
+  events_ = std::move(moved);
+  return true;
 }
 
 bool EventStore::Add(Event event) {
-  const std::vector<std::uint8_t> bytes = ControlBytes(event);
-  if (!WriteWhole(ControlPath(event.handle), bytes.data(), bytes.size())) return false;
+  if (!Write(ControlPath(event.handle), ControlBytes(event))) return false;
   events_.push_back(std::move(event));
-  if (SaveIndex()) return true;
+  if (SaveIndex(events_)) return true;
   std::error_code ec;
   std::filesystem::remove(ControlPath(events_.back().handle), ec);
   events_.pop_back();
   return false;
 }
 
-bool EventStore::MoveTo(std::uint16_t handle, QueueId queue) {
-  const auto it = std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return e.handle == handle; });
-  if (it == events_.end()) return false;
-  Event event = std::move(*it);
-  events_.erase(it);
-  event.queue = queue;
-  events_.push_back(std::move(event));
-  return Save(events_.back());
-}
-
-void EventStore::Trim(QueueId queue, std::size_t limit) {
+bool EventStore::Trim(QueueId queue, std::size_t limit) {
   const auto held = static_cast<std::size_t>(
       std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.queue == queue; }));
-  if (held <= limit) return;
+  if (held <= limit) return true;
   std::size_t drop = held - limit;
+  std::vector<Event> kept;
   std::vector<std::uint16_t> dropped;
-  for (auto it = events_.begin(); it != events_.end() && drop > 0;) {
-    if (it->queue != queue) {
-      ++it;
-      continue;
+  for (const Event& e : events_) {
+    if (e.queue == queue && drop > 0) {
+      dropped.push_back(e.handle);
+      --drop;
+    } else {
+      kept.push_back(e);
     }
-    dropped.push_back(it->handle);
-    it = events_.erase(it);
-    --drop;
   }
   // The index lets go first: a crash in between leaves a stray control file,
   // not an index naming one that is gone.
-  if (!SaveIndex()) return;
+  if (!SaveIndex(kept)) return false;
+  events_ = std::move(kept);
   std::error_code ec;
   for (std::uint16_t handle : dropped) std::filesystem::remove(ControlPath(handle), ec);
+  return true;
 }
 
 }  // namespace cas

@@ -155,6 +155,8 @@ const std::map<std::string, Setter>& Setters() {
       {"lines-per-page", Number(&DriverSettings::linesPerPage, 1, 1000)},
       {"line-speed", Number(&DriverSettings::lineSpeed, 300, 33600)},
       {"dial-retries", Number(&DriverSettings::dialRetries, 0, 9)},
+      {"tries", Number(&DriverSettings::tries, 1, 99)},
+      {"retry-minutes", Number(&DriverSettings::retryMinutes, 0, 1440)},
       {"time-scale", SetTimeScale},
       {"linger-seconds", Number(&DriverSettings::lingerSeconds, 0, 3600)},
       {"queue-limit", Number(&DriverSettings::queueLimit, 1, 10000)},
@@ -227,9 +229,11 @@ std::string DefaultSettingsText() {
          "# with # are comments. A line that makes no sense is named at boot and its\r\n"
          "# default is used.\r\n"
          "\r\n"
-         "# What the driver reports to the programs (function 0Eh).\r\n"
-         "sender-name = FAX USER\r\n"
-         "fax-id = FAX WORKSTATION\r\n"
+         "# What the driver reports to the programs (function 0Eh). A sender name or\r\n"
+         "# fax identification set here replaces the one typed in the programs at\r\n"
+         "# their every start; unset, theirs stands.\r\n"
+         "# sender-name = FAX USER\r\n"
+         "# fax-id = FAX WORKSTATION\r\n"
          "device-name = CAS FAX LINE\r\n"
          "queue-directory = C:\\CAS\\QUEUE\\\r\n"
          "\r\n"
@@ -242,6 +246,12 @@ std::string DefaultSettingsText() {
          "time-scale = 1\r\n"
          "linger-seconds = 30\r\n"
          "queue-limit = 500\r\n"
+         "\r\n"
+         "# A send that finds the number busy, gets no answer or loses the line is\r\n"
+         "# tried again: tries calls in all, retry-minutes apart, each going on from\r\n"
+         "# the first page the remote station has not confirmed.\r\n"
+         "tries = 3\r\n"
+         "retry-minutes = 5\r\n"
          "\r\n"
          "# The document feeder of scan tasks: a SANE device name (as scanimage -L\r\n"
          "# lists them), empty for the first device SANE finds, none for none. Without\r\n"

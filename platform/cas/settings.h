@@ -19,13 +19,16 @@ struct RemoteStation {
 };
 
 struct DriverSettings {
-  std::string senderName = "FAX USER";
-  std::string faxIdentification = "FAX WORKSTATION";
+  // Empty unless set: the programs take the driver's over their own.
+  std::string senderName;
+  std::string faxIdentification;
   std::string deviceName = "CAS FAX LINE";
   std::string queueDirectory = "C:\\CAS\\QUEUE\\";  // DOS path, ends in a backslash
   int linesPerPage = 60;      // text documents
   int lineSpeed = 9600;       // bits per second, for the connect time
   int dialRetries = 2;        // a busy number is dialled again this often
+  int tries = 3;              // calls made for a send that meets busy, no answer or a dropped line
+  int retryMinutes = 5;       // between those calls
   double timeScale = 1.0;     // the timed engine's line seconds per real second
   int lingerSeconds = 30;     // a finished event stays the current one this long
   int queueLimit = 500;       // log and receive queue: oldest events beyond this go

@@ -1,5 +1,6 @@
 #include "platform/cas/t30_send.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -30,11 +31,14 @@ LineStep FinishAfter(double seconds, Code status) {
   return step;
 }
 
-// The call's moments as steps, each after the line time since the one before.
-CallScript ScriptOf(const T30Outcome& outcome, const RenderedPages& rendered) {
+// The call's moments as steps, each after the line time since the one before;
+// the call carried the pages from firstPage on.
+CallScript ScriptOf(const T30Outcome& outcome, const RenderedPages& rendered, int firstPage) {
   CallScript s;
   Progress p;
   p.status = kDialled;
+  p.pagesDone = firstPage;
+  p.totalPages = static_cast<int>(rendered.pages.size());
   s.push_back(ReportAfter(0, p));
   double last = -kDialSeconds;
   double connectedAt = 0;
@@ -50,12 +54,12 @@ CallScript ScriptOf(const T30Outcome& outcome, const RenderedPages& rendered) {
         s.push_back(ReportAfter(wait, p));
         break;
       case T30Moment::What::kPageSent: {
-        const int index = std::min<int>(m.pages, static_cast<int>(rendered.pages.size())) - 1;
+        const int index = std::min<int>(firstPage + m.pages, static_cast<int>(rendered.pages.size())) - 1;
         const int file = index >= 0 ? rendered.fileOfPage[index] : 0;
         if (file != p.fileIndex) p.fileBytes = 0;
         p.fileIndex = file;
         p.fileBytes += m.pageBytes;
-        p.pagesDone = m.pages;
+        p.pagesDone = index + 1;
         p.connectSeconds = static_cast<int>(m.seconds - connectedAt);
         s.push_back(ReportAfter(wait, p));
         break;
@@ -91,7 +95,9 @@ CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const s
   char name[16];
   std::snprintf(name, sizeof name, "T%05u.TIF", static_cast<unsigned>(job.handle));
   const std::filesystem::path sendFile = lineFolder / name;
-  if (!WriteFaxTiff(sendFile, rendered.pages)) return Refused(kAccessDenied);
+  const int firstPage = std::clamp(job.firstPage, 0, static_cast<int>(rendered.pages.size()));
+  const std::vector<Bitmap> unsent(rendered.pages.begin() + firstPage, rendered.pages.end());
+  if (!WriteFaxTiff(sendFile, unsent)) return Refused(kAccessDenied);
 
   T30CallSpec spec;
   spec.sendFile = sendFile;
@@ -103,7 +109,7 @@ CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const s
   std::filesystem::remove(spec.receiveFile, ec);
   const T30Outcome outcome = RunT30Call(spec);
   std::filesystem::remove(sendFile, ec);
-  return ScriptOf(outcome, rendered);
+  return ScriptOf(outcome, rendered, firstPage);
 }
 
 CallScript T30Send::PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,

@@ -12,7 +12,7 @@
 namespace cas {
 
 // A fine-resolution page (kFaxWidth x kFineRows); lines that do not fit
-// across or down are cut. Tabs stop every 8 columns. Without a font,
+// across or down are cut (SplitText has wrapped a document's long lines). Tabs stop every 8 columns. Without a font,
 // characters outside printable ASCII show as a box; with one, the bytes are
 // code page 437.
 Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont* font = nullptr);
@@ -23,6 +23,7 @@ std::unique_ptr<TextFont> PageFont(const std::filesystem::path& file, int linesP
 
 // Columns a line can show in the dot font.
 int TextColumns();
+// Columns of a document's line on the page; a longer line wraps.
 inline constexpr int kFontColumns = 80;
 
 }  // namespace cas

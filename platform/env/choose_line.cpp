@@ -1,8 +1,10 @@
 // ChooseLine and ChooseLineEx: a highlight bar over items the program has
 // written, moved with the arrow keys until another key ends the choice.
 #include <algorithm>
+#include <utility>
 
 #include "platform/env/attributes.h"
+#include "platform/env/field_keys.h"
 #include "platform/env/keyboard_module.h"
 #include "platform/env/windows_module.h"
 
@@ -33,6 +35,16 @@ Move MoveOf(const pc::KeyText& key, bool horizontal) {
   return Move::kNone;
 }
 
+// An editing key that ends the choice is handed to the field the dialog
+// opens on the row; a row of items moves with Left and Right instead.
+KeyText EditingKeyHandedOver(const KeyText& key, bool horizontal) {
+  if (key.At(1) != pc::kExtended) return key;
+  const auto code = static_cast<std::uint8_t>(key.At(2));
+  if (!FieldEditingScan(code)) return key;
+  if (horizontal && (code == pc::scan::Left || code == pc::scan::Right)) return key;
+  return HandedToField(code);
+}
+
 }  // namespace
 
 void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t& index, KeyText& key) {
@@ -45,6 +57,7 @@ void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t
   }
   int item = std::clamp<int>(index, 0, choice.count - 1);
   w->active = true;  // the window that takes the keys
+  std::optional<KeyText> carried = TakeCarried(*w);
   for (;;) {
     const int column = choice.column + item * choice.columnStep;
     const int row = choice.row + item * choice.rowStep;
@@ -55,7 +68,11 @@ void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t
     w->cursorRow = std::clamp(row, 1, std::max(w->rows, 1));
     w->cursorHidden = true;
     w->ShowRegion(column, row, width, choice.height);
-    keyboard_.ReadKeyText(pressed);
+    if (carried) {
+      pressed = *std::exchange(carried, std::nullopt);
+    } else {
+      keyboard_.ReadKeyText(pressed);
+    }
     if (!Alive(w)) break;
     const Move move = MoveOf(pressed, choice.horizontal);
     if (move == Move::kBack && item > 0) {
@@ -71,7 +88,7 @@ void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t
     w->cursorHidden = false;
   }
   index = static_cast<std::int16_t>(item);
-  key = pressed;
+  key = EditingKeyHandedOver(pressed, choice.horizontal);
 }
 
 // A column of items: column, row, bar width, number of items, rows from one

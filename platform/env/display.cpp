@@ -5,6 +5,12 @@
 
 namespace env {
 
+namespace {
+
+constexpr std::uint16_t kFieldCursorShape = 0x0607;  // the PC's underline
+
+}  // namespace
+
 void Display::Compose() {
   if (dosShown_ || !windows_) {
     if (dos_) composed_ = dos_->Screen();
@@ -12,7 +18,11 @@ void Display::Compose() {
     windows_->Compose(composed_);
   }
   composed_.cursor.shape = cursor_.Shape();
-  if (cursor_.Hidden()) composed_.cursor.visible = false;
+  // A field being edited shows where the typing goes, even while the
+  // program has hidden the hardware cursor (the editor's file dialogs do).
+  const bool field = !dosShown_ && windows_ && windows_->FieldCursor();
+  if (cursor_.Hidden() && field) composed_.cursor.shape = kFieldCursorShape;
+  if (cursor_.Hidden() && !field) composed_.cursor.visible = false;
 }
 
 void Display::Present() {

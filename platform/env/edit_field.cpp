@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/env/attributes.h"
+#include "platform/env/field_keys.h"
 #include "platform/env/keyboard_module.h"
 #include "platform/env/windows_module.h"
 
@@ -82,10 +83,16 @@ std::size_t CursorPlace(const FieldState& f, std::size_t cells) {
   return full && cells > 0 && f.cursor >= cells ? f.cursor - 1 : f.cursor;
 }
 
-// A character key that ended the caller's choice of the field (a letter
-// typed on the row) is the field's first keystroke; Space only opens it.
-bool TypedOnEntry(const pc::KeyText& key) {
-  return key.Size() == 2 && key.At(2) == 0 && static_cast<std::uint8_t>(key.At(1)) > ' ';
+// The key that ended the caller's choice of the field is the field's first
+// keystroke when it edits: a character typed on the row, Backspace, or an
+// editing key the choice handed over. Space, Enter and the rest only open it.
+void ApplyEntryKey(FieldState& f, const pc::KeyText& key) {
+  if (const std::uint8_t code = HandedScan(key)) {
+    ExtendedKey(f, code);
+  } else if (key == pc::kBackspace ||
+             (key.Size() == 2 && key.At(2) == 0 && static_cast<std::uint8_t>(key.At(1)) > ' ')) {
+    Apply(f, key);
+  }
 }
 
 // The field's cells: the shown part of the text, then the pad text.
@@ -117,14 +124,21 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
     key = pc::kEsc;
     return std::string(text);
   }
+  // Esc in the field before (the time of a later send) goes on to the dialog
+  // through this one, once.
+  if (PassCarriedEsc(*w)) {
+    key = pc::kEsc;
+    return std::string(text);
+  }
   FieldState f;
   f.text = std::string(text);
   f.cursor = f.text.size();
   f.maxLength = std::min<std::size_t>(maxLength, 255);
   // The cells the field has in the text area; a longer text scrolls in them.
   const std::size_t cells = static_cast<std::size_t>(std::clamp(w->columns - column + 1, 0, static_cast<int>(width)));
-  if (TypedOnEntry(key)) Apply(f, key);
+  ApplyEntryKey(f, key);
   w->active = true;  // the window that takes the keys
+  w->editing = true;
   KeyText pressed = pc::kNoKey;
   for (;;) {
     const std::size_t place = CursorPlace(f, cells);
@@ -146,10 +160,12 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
     if (result == FieldKey::kEnd || result == FieldKey::kCancel) break;
   }
   if (Alive(w)) {
+    w->editing = false;
     // Left as a value, the field loses its pad and its colour.
     f.offset = 0;
     PutText(*w, column, row, FieldCells(f, cells, " "), TextAttribute(*w));
     w->overlay.reset();
+    if (DialogKey(pressed)) Carry(*w, pressed);
   }
   key = pressed;
   return f.text;

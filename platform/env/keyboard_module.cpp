@@ -74,7 +74,9 @@ std::optional<KeyText> KeyboardModule::TakeKey() {
     peeked_.reset();
     return key;
   }
-  return display_.FrontEnd().TakeKey();
+  std::optional<KeyText> key = display_.FrontEnd().TakeKey();
+  if (key) ++keysTaken_;
+  return key;
 }
 
 void KeyboardModule::ReadKeyText(KeyText& key) {
@@ -93,7 +95,10 @@ void KeyboardModule::ReadKeyText(KeyText& key) {
 
 std::optional<std::uint16_t> KeyboardModule::PeekKey() {
   display_.Present();
-  if (!peeked_) peeked_ = display_.FrontEnd().TakeKey();
+  if (!peeked_) {
+    peeked_ = display_.FrontEnd().TakeKey();
+    if (peeked_) ++keysTaken_;
+  }
   if (!peeked_) return std::nullopt;
   return BiosKeyWord(*peeked_);
 }

@@ -32,6 +32,9 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
 
   void SetOutsideService(std::function<void()> service) { outside_ = std::move(service); }
 
+  // How many keys have come from the front end so far.
+  std::uint64_t KeysTaken() const { return keysTaken_; }
+
   // The environment's own background procedure, the chain's last link:
   // serves outside programs unless switching is locked, then gives up the
   // processor until a key comes or the tick has passed.
@@ -49,6 +52,7 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   std::function<void()> outside_;
   std::optional<KeyText> peeked_;
   std::uint16_t keyMode_ = 0;
+  std::uint64_t keysTaken_ = 0;
   bool inChain_ = false;
   bool serving_ = false;
 };

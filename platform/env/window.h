@@ -46,6 +46,7 @@ class Window {
   bool active = false;
   int cursorColumn = 1, cursorRow = 1;  // in the text area
   bool cursorHidden = false;
+  bool editing = false;  // EditField runs in it
   int originColumn = 1, originRow = 1;  // the text-area cell in the inside's top-left corner
   std::optional<Overlay> overlay;
   std::uint16_t ownerPsp = 0;

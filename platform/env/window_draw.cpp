@@ -70,6 +70,13 @@ bool Encloses(const Window& outer, const Window& inner) {
          Covers(outer, inner.inside.bottom - 1 + margin, inner.inside.right - 1 + margin);
 }
 
+// Whether two windows' boxes, frames included, share a cell.
+bool Overlap(const Window& a, const Window& b) {
+  const int ma = a.Framed() ? 1 : 0, mb = b.Framed() ? 1 : 0;
+  return a.inside.top - ma <= b.inside.bottom + mb && b.inside.top - mb <= a.inside.bottom + ma &&
+         a.inside.left - ma <= b.inside.right + mb && b.inside.left - mb <= a.inside.right + ma;
+}
+
 }  // namespace
 
 void WindowsModule::DrawWindow(const Window& w, screen::CellScreen& out) const {
@@ -103,15 +110,8 @@ void WindowsModule::Compose(screen::CellScreen& out) {
   for (const auto& w : stack_) {
     if (w->open && !w->TakesInput()) DrawWindow(*w, out);
   }
-  // The status window shares the bottom rows with many windows. The window
-  // in use comes up over it where it would lose text to it (a frame only
-  // does not count), so that no question, message or preview is hidden;
-  // only a window that holds it whole (the full-screen editor) stays
-  // beneath, and even that comes up while its cursor would lie under it,
-  // so that nobody types blind.
-  const bool focusOnTop =
-      focus && (focus->Asks() || CursorUnderStatus(*focus) || (TextUnderStatus(*focus) && !EnclosesAStatusWindow(*focus)));
-  if (focusOnTop) DrawWindow(*focus, out);
+  const bool focusOnTop = DrawRisen(focus, out);
+  fieldCursor_ = focus && focus->editing;
   out.cursor.visible = false;
   if (!focus || !focus->active || focus->cursorHidden) return;
   const auto at = focus->CursorOnScreen();
@@ -119,6 +119,35 @@ void WindowsModule::Compose(screen::CellScreen& out) {
   out.cursor.row = at->first;
   out.cursor.column = at->second;
   out.cursor.visible = focusOnTop || !CursorUnderStatus(*focus);
+}
+
+// The status window shares the bottom rows with many windows. Each window
+// that would lose text to it (a frame only does not count) comes up over
+// it, the window in use and the others (the "SendFax record" preview beside
+// the file list), so that no question, message or preview is hidden; a
+// window over one of them comes up with it, to stay on top. Only a window
+// that holds the status window whole (the full-screen editor) stays beneath,
+// with all under it, and even that comes up while its cursor would lie
+// under the status window, so that nobody types blind. True when the window
+// in use came up.
+bool WindowsModule::DrawRisen(const Window* focus, screen::CellScreen& out) const {
+  std::size_t from = 0;  // nothing under the topmost window that holds a status window rises
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const Window& w = *stack_[i];
+    if (w.open && w.TakesInput() && EnclosesAStatusWindow(w)) from = i;
+  }
+  std::vector<const Window*> risen;
+  for (std::size_t i = from; i < stack_.size(); ++i) {
+    const Window& w = *stack_[i];
+    if (!w.open || !w.TakesInput()) continue;
+    const bool inUse = &w == focus && (w.Asks() || CursorUnderStatus(w));
+    const bool losesText = TextUnderStatus(w) && !EnclosesAStatusWindow(w);
+    const bool overRisen = std::any_of(risen.begin(), risen.end(), [&](const Window* r) { return Overlap(w, *r); });
+    if (!inUse && !losesText && !overRisen) continue;
+    DrawWindow(w, out);
+    risen.push_back(&w);
+  }
+  return focus && std::find(risen.begin(), risen.end(), focus) != risen.end();
 }
 
 bool WindowsModule::EnclosesAStatusWindow(const Window& focus) const {

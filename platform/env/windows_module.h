@@ -4,6 +4,7 @@
 // their own key loop (EditField, ChooseLine, AskYesNo).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/env/env.h"
@@ -57,6 +58,9 @@ class WindowsModule : public WindowOps {
   bool CursorUnderStatus(const Window& focus) const;
   bool EnclosesAStatusWindow(const Window& focus) const;
   bool TextUnderStatus(const Window& focus) const;
+  // A field is being edited in the window in use: its cursor shows even
+  // while a program has hidden the hardware cursor.
+  bool FieldCursor() const { return fieldCursor_; }
 
   // For tests and the host: the windows the module holds, bottom first.
   std::vector<const Window*> Stack() const;
@@ -77,13 +81,27 @@ class WindowsModule : public WindowOps {
   void DropOrphans();
   void PutText(Window& w, int column, int row, std::string_view text, std::uint8_t attribute);
   void RunChoice(Window& w, const Choice& choice, std::int16_t& index, KeyText& key);
+  // The key a field ended with, kept for the dialog's next choice in the
+  // same window (field_keys.h).
+  void Carry(Window& w, const KeyText& key);
+  bool PassCarriedEsc(Window& w);
+  std::optional<KeyText> TakeCarried(Window& w);
   void DrawWindow(const Window& w, screen::CellScreen& out) const;
+  bool DrawRisen(const Window* focus, screen::CellScreen& out) const;
 
   Display& display_;
   KeyboardModule& keyboard_;
   pc::Machine* machine_ = nullptr;
   bool expandedMemory_;
   std::vector<std::unique_ptr<Window>> stack_;  // bottom first
+  struct CarriedKey {
+    const Window* window = nullptr;
+    KeyText key;
+    std::uint64_t keysTaken = 0;  // the keyboard's count when it was carried
+    bool passedOn = false;        // an Esc that went through one field already
+  };
+  std::optional<CarriedKey> carried_;
+  bool fieldCursor_ = false;
 };
 
 }  // namespace env

@@ -105,7 +105,11 @@ std::optional<pc::KeyText> FromChar(wint_t ch, const KeyDecoders& decoders) {
   if (ch >= 1 && ch <= 26) return pc::CharKey(static_cast<char>(ch));
   if (ch < 32) return std::nullopt;
   const std::optional<std::uint8_t> b = decoders.toCp437(static_cast<char32_t>(ch));
-  if (!b) return std::nullopt;
+  if (!b) {
+    // A character the PC's code page lacks cannot be typed: the user hears so.
+    Beep();
+    return std::nullopt;
+  }
   return pc::CharKey(static_cast<char>(*b));
 }
 

@@ -96,6 +96,41 @@ TEST_F(ConfigDialogTest, EscAnsweredNoStaysAndNothingIsSavedWithoutF2) {
   EXPECT_EQ(reloads_, 1);
 }
 
+// The keys of a user filling the form: each edits from its first press,
+// Esc in a field asks at once, Down moves on in the same press.
+TEST_F(ConfigDialogTest, FieldKeysWorkFromTheFirstPress) {
+  struct Case {
+    const char* keys;  // on the sender name, which holds "FAX USER"
+    const char* sender;
+    const char* dialing;
+  };
+  const Case cases[] = {
+      {"Backspace Enter", "FAX USE", "T"},
+      {"Home X Enter", "XFAX USER", "T"},
+      {"Left Left Del Enter", "FAX USR", "T"},
+      {"End \" 2\" Enter", "FAX USER 2", "T"},
+      {"Right Home Del Enter", "AX USER", "T"},
+      {"x Esc n", "FAX USER", "T"},        // Esc gives the name back; "n" is no answer typed
+      {"x Down Space", "FAX USERX", "P"},  // Down went to the dialing row
+      {"Down Up x Enter", "FAX USERX", "T"},
+  };
+  for (const Case& c : cases) {
+    queue::ConfigRecord start = DefaultConfig("C:\\FAX\\");
+    start.senderName = std::string_view("FAX USER");
+    pc_.MakeFile(kIni, Bytes(pc::BytesOf(start), pc::BytesOf(start) + sizeof start));
+    Run(std::string(c.keys) + " F2 y Esc y");
+    EXPECT_EQ(Saved().senderName, std::string_view(c.sender)) << c.keys;
+    EXPECT_EQ(Saved().dialingMode, std::string_view(c.dialing)) << c.keys;
+  }
+}
+
+TEST_F(ConfigDialogTest, EscInAFieldAndYesLeavesWithoutTypingTheAnswer) {
+  const Bytes before = pc_.FileBytes(kIni);
+  Run("Enter \"fax user\" Esc y");
+  EXPECT_EQ(pc_.FileBytes(kIni), before);
+  EXPECT_EQ(reloads_, 1);
+}
+
 TEST_F(ConfigDialogTest, ShowsTheSettingsAndTheFooter) {
   std::string shown;
   pc_.Term().OnPresent([&](const screen::CellScreen&) {

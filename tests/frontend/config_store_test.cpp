@@ -6,6 +6,7 @@
 #include <string>
 
 #include "queue/praven_data.h"
+#include "tests/frontend/dialog_pc.h"
 #include "tests/queue/praven_pc.h"
 
 namespace frontend {
@@ -126,6 +127,28 @@ TEST_F(MergeDriverInfoTest, WithoutADriverNothingIsAskedOrWritten) {
   MergeDriverInfo();
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
   EXPECT_FALSE(pc_.HostExists(kIni));
+}
+
+// Our driver names no sender and no identification unless CAS.INI sets
+// them, so what the user typed in "Fax Configuration" stays.
+TEST(DriverInfoTest, OnlyANameSetInCasIniReplacesTheTypedOne) {
+  struct Case {
+    const char* casIni;
+    const char* sender;
+    const char* ident;
+  };
+  for (const Case& c : {Case{nullptr, "TYPED NAME", "TYPED ID"},
+                        Case{"sender-name = Boss\r\nfax-id = +49 201 1\r\n", "BOSS", "+49 201 1"}}) {
+    testing::DialogPc pc;
+    if (c.casIni) pc.MakeFile("C:\\CAS\\CAS.INI", Bytes(c.casIni, c.casIni + std::strlen(c.casIni)));
+    pc.InstallCasDriver();
+    queue::ConfigRecord& config = queue::Praven().config;
+    config.senderName = std::string_view("TYPED NAME");
+    config.faxIdentification = std::string_view("TYPED ID");
+    MergeDriverInfo();
+    EXPECT_EQ(config.senderName, std::string_view(c.sender));
+    EXPECT_EQ(config.faxIdentification, std::string_view(c.ident));
+  }
 }
 
 }  // namespace

@@ -155,6 +155,14 @@ TEST_F(SendDialogTest, CopyToFaxSubmitsEachFoundDocumentWithoutANumber) {
   }
 }
 
+TEST_F(SendDialogTest, TypingOnACommandRowDoesNothing) {
+  Form().fileList = std::string_view("LETTER.TXT");
+  Form().faxNumber = std::string_view("123");
+  Run(Repeat("Down", 6) + "\"letter\" Down \"copy\" Backspace Esc y");
+  EXPECT_TRUE(pc_.DriverEvents().empty());
+  EXPECT_EQ(Form().fileList, std::string_view("LETTER.TXT"));
+}
+
 TEST_F(SendDialogTest, F8AddsTheChosenDocumentWithThePatternsExtension) {
   pc_.MakeFile("C:\\FAX\\DOC\\PHOTO.PCX");
   pc_.MakeFile("C:\\FAX\\DOC\\NOTE");

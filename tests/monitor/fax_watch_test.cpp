@@ -78,6 +78,29 @@ TEST_F(FaxWatch, HandedOverDocumentIsDialledSentAndCompleted) {
   EXPECT_EQ(Trimmed(second[static_cast<std::size_t>(done - shown.begin())]), "Idle");
 }
 
+// The driver's stations of the default settings: a number ending in 999 is
+// refused by the exchange, one ending in 555 is busy and tried again later.
+TEST_F(FaxWatch, AFailedSendSaysSoAndABusyOneWaitsForItsNextTry) {
+  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/P1.PAG"), "Dear Sir,\r\n");
+  bench_.WriteDocument("OFFER.FAX", 1, {"P1"});
+  bench_.HandOver("OFFER", "0201999@Smith");
+  std::vector<std::string> second;
+  std::vector<std::string> shown = WatchCall(bench_, &second);
+  EXPECT_EQ(shown.back(), "Fax not sent: Bad phone number");
+  EXPECT_EQ(Trimmed(second.back()), "Fax: Smith");
+  bench_.Poll();  // the failure stays in view
+  EXPECT_EQ(Trimmed(bench_.StatusLine(1)), "Fax not sent: Bad phone number");
+
+  bench_.HandOver("OFFER", "0201555@Jones");
+  second.clear();
+  shown = WatchCall(bench_, &second);
+  EXPECT_EQ(shown.back(), "Fax not sent: Bad phone number");  // still lingering
+  bench_.ws->Machine().Clock().Advance(std::chrono::minutes(1));
+  bench_.Poll();
+  EXPECT_EQ(Trimmed(bench_.StatusLine(1)), "Waiting...");
+  EXPECT_EQ(Trimmed(bench_.StatusLine(2)), "Fax: Jones");
+}
+
 TEST(FaxWatchWhileWaiting, ThePollRunsWhileAProgramWaitsForAKey) {
   MonitorBench bench(Driver::kReal);
   ASSERT_TRUE(bench.Install().resident);

@@ -68,6 +68,30 @@ TEST_F(StatusPoll, EveryStateAndItsLines) {
   }
 }
 
+// An event that ended with one of the driver's error codes says so; a
+// negative value without a text is still read by its low bits.
+TEST_F(StatusPoll, AFailedEventShowsWhyAndToWhom) {
+  struct Case {
+    std::int16_t status;
+    std::string line1;
+    std::string line2;
+  };
+  const Case cases[] = {
+      {-1040, "Fax not sent: Phone line dead or remote unit disconnected", "Fax: SMITH & CO"},
+      {-645, "Fax not sent: Exceeded maximum dialing retries", "Fax: SMITH & CO"},
+      {-4, "Fax not sent: Received data lost", "Fax: SMITH & CO"},
+      {-1030, "Fax not sent: Line noise or the local and remote unit don't a", "Fax: SMITH & CO"},
+      {-8, "Command completed", "Idle"},  // no such code: its low bits are 0
+  };
+  for (const Case& c : cases) {
+    Prime();
+    PutArea(bench_.cas.status, kDestination, "SMITH & CO");
+    Show(c.status);
+    EXPECT_EQ(bench_.StatusLine(1), Filled(c.line1)) << c.status;
+    EXPECT_EQ(bench_.StatusLine(2), Filled(c.line2)) << c.status;
+  }
+}
+
 TEST_F(StatusPoll, LowBitsSevenChangeNothing) {
   for (std::int16_t status : {std::int16_t{7}, std::int16_t{-1}}) {
     Prime();

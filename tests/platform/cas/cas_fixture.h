@@ -144,12 +144,22 @@ class CasTest : public ::testing::Test {
   void Boot() {
     auto engine = MakeEngine();
     engine_ = engine.get();
-    driver_ = std::make_unique<cas::CasDriver>(machine_, drives_, "C:\\CAS\\", std::move(engine));
+    driver_ = std::make_unique<cas::CasDriver>(machine_, drives_, "C:\\CAS\\", std::move(engine), hooks_);
     driver_->Install();
   }
   void Restart() {
     driver_.reset();
     Boot();
+  }
+
+  // Runs the line until the task queue is empty, the clock moved on to each
+  // next try as it falls due.
+  void RunAllTries(int mostTries = 100) {
+    engine_->RunUntilIdle();
+    for (int i = 0; i < mostTries && !List(0).empty(); ++i) {
+      machine_.Clock().Advance(std::chrono::hours(24));
+      engine_->RunUntilIdle();
+    }
   }
 
   fs::path Host(const std::string& relative) const { return root_ / relative; }
@@ -257,6 +267,7 @@ class CasTest : public ::testing::Test {
   std::unique_ptr<pc::ProgramScope> scope_;
   std::unique_ptr<cas::CasDriver> driver_;
   cas::InstantEngine* engine_ = nullptr;
+  cas::DriverHooks hooks_;
 };
 
 }  // namespace cas_test

@@ -1,6 +1,8 @@
 // How documents become pages, and the PCX pages the device makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/cas/documents.h"
 #include "platform/cas/packed_time.h"
 #include "platform/cas/pcx.h"
@@ -40,6 +42,41 @@ TEST(PagesTest, TextIsPagedByLinesAndFormFeeds) {
   const std::vector<std::int32_t> bytes = TextPageBytes(Lines(61), 60);
   EXPECT_EQ(bytes[0], 60 * 8);
   EXPECT_EQ(bytes[1], 8);
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(PagesTest, LongLinesGoOnInTheNextLine) {
+  const std::string a80(80, 'a'), b40(40, 'b');
+  struct Case {
+    const char* what;
+    std::string text;
+    int linesPerPage;
+    std::vector<std::vector<std::string>> pages;
+  };
+  const Case cases[] = {
+      {"exactly the width", a80 + "\r\nx\r\n", 60, {{a80, "x"}}},
+      {"120 characters", a80 + b40 + "\r\n", 60, {{a80, b40}}},
+      {"three page lines", a80 + a80 + "cc", 60, {{a80, a80, "cc"}}},
+      {"the rest on the next page", "x\r\n" + a80 + b40 + "\r\ny", 2, {{"x", a80}, {b40, "y"}}},
+      {"a tab to the edge", std::string(75, 'a') + "\tz", 60, {{std::string(75, 'a') + "\t", "z"}}},
+      {"a form feed after a wrap", a80 + "b\fc", 60, {{a80, "b"}, {"c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<TextPage> pages = SplitText(Bytes(c.text), c.linesPerPage);
+    ASSERT_EQ(pages.size(), c.pages.size());
+    std::int32_t bytes = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      EXPECT_EQ(pages[p].lines, c.pages[p]) << "page " << p + 1;
+      bytes += pages[p].bytes;
+    }
+    EXPECT_EQ(bytes + static_cast<std::int32_t>(std::count(c.text.begin(), c.text.end(), '\f')),
+              static_cast<std::int32_t>(c.text.size()));
+  }
+  // The wrapped part's bytes count on the page that shows them.
+  EXPECT_EQ(TextPageBytes(Bytes("x\r\n" + a80 + b40 + "\r\ny"), 2),
+            (std::vector<std::int32_t>{3 + 80, 40 + 2 + 1}));
 }
 
 // The columns of a page that hold ink, as the leftmost and rightmost x.

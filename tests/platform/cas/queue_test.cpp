@@ -1,6 +1,7 @@
 // What is queued and what is refused, the order the queues are searched in,
 // and the queue on disk across restarts.
 #include "platform/cas/event_store.h"
+#include "platform/cas/journal.h"
 #include "tests/platform/cas/cas_fixture.h"
 
 namespace cas_test {
@@ -160,20 +161,50 @@ TEST_F(QueueTest, TheQueueOutlivesARestart) {
   EXPECT_GT(Later(), received);
 }
 
-TEST_F(QueueTest, AnEventCutOffByARestartEndsAsAbortedInTheLog) {
+// The host goes down mid-call after two of five pages; what is on disk is all
+// that is left. With a try left the send goes on from page 3 as a new try;
+// without, it ends as aborted where it stood.
+TEST_F(QueueTest, ASendCutOffByARestartGoesOnFromItsFirstUnconfirmedPage) {
   WriteText("LONG.TXT", 300);
-  const std::int16_t handle = SendNow({"C:\\DOC\\LONG.TXT"});
-  while (Status().PagesDone() < 2) ASSERT_TRUE(engine_->Step());
-  driver_->SimulateIncoming({"CALLER", "", 3});
-  // The host goes down mid-call; what is on disk is all that is left.
+  struct Case {
+    std::string ini;
+    std::int16_t status;
+    int pagesDone;
+    int tries;
+  };
+  for (const Case& c : {Case{"", 0, 5, 2}, Case{"tries = 1\n", 5, 2, 1}}) {
+    SCOPED_TRACE(c.ini);
+    WriteHost("CAS/CAS.INI", c.ini);
+    Restart();
+    const std::int16_t handle = SendNow({"C:\\DOC\\LONG.TXT"});
+    while (Status().PagesDone() < 2) ASSERT_TRUE(engine_->Step());
+    driver_->SimulateIncoming({"CALLER", "", 3});
+    Restart();
+    EXPECT_NE(driver_->BootMessage().find(std::to_string(handle)), std::string::npos);
+    int firstPageSeen = 0;
+    while (engine_->Step())
+      if (const StatusReply s = Status(); s.handle == handle && s.Status() == 3 && !firstPageSeen)
+        firstPageSeen = s.PagesDone();
+    EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), c.status);
+    const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver_->JournalPath());
+    ASSERT_FALSE(journal.empty());
+    const cas::JournalEntry& last = journal.back();
+    EXPECT_EQ(last.handle, handle);
+    EXPECT_EQ(last.outcome, cas::JournalOutcome::kEnded);
+    EXPECT_EQ(last.pagesDone, c.pagesDone);
+    EXPECT_EQ(last.tries, c.tries);
+    if (c.status == 0) {
+      EXPECT_EQ(firstPageSeen, 2);  // the new call starts with page 3
+    }
+  }
+}
+
+TEST_F(QueueTest, ASendCutOffAfterItsLastPageIsNotSentAgain) {
+  WriteText("THREE.TXT", 130);
+  const std::int16_t handle = SendNow({"C:\\DOC\\THREE.TXT"});
+  while (Status().PagesDone() < 3) ASSERT_TRUE(engine_->Step());
   Restart();
-  EXPECT_NE(driver_->BootMessage().find(std::to_string(handle)), std::string::npos);
-  EXPECT_TRUE(List(0).empty());
-  EXPECT_EQ(List(2, 0, 5), std::vector<std::uint16_t>{static_cast<std::uint16_t>(handle)});
-  const StatusReply s = Status();
-  EXPECT_EQ(s.handle, handle);
-  EXPECT_EQ(s.Status(), 5);
-  EXPECT_EQ(s.PagesDone(), 2);
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 0);
   EXPECT_EQ(engine_->RunUntilIdle(), 0);
 }
 

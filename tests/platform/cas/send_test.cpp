@@ -16,7 +16,8 @@ class SendTest : public CasTest {
               "station = 5550101 no-answer\n"
               "station = 5550102 bad-number\n"
               "station = 5550103 fails-at-page 2\n"
-              "dial-retries = 1\n");
+              "dial-retries = 1\n"
+              "tries = 1\n");
     Boot();
   }
 };

@@ -87,7 +87,8 @@ class T30DriverTest : public CasTest {
     CasTest::SetUp();
     WriteHost("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\n"
                                          "station = 5550100 busy\n"
-                                         "station = 5550103 fails-at-page 1\n"));
+                                         "station = 5550103 fails-at-page 1\n"
+                                         "tries = 2\n"));
     Boot();
   }
   std::unique_ptr<cas::InstantEngine> MakeEngine() override {
@@ -120,13 +121,43 @@ TEST_F(T30DriverTest, ATaskGoesOverTheLineAndTheStationKeepsTheFax) {
   EXPECT_EQ(received->size(), 3u);
 }
 
+// A line of 120 characters reaches the station as two page lines: the
+// received page sets the text as a document of the two lines would be set.
+TEST_F(T30DriverTest, ALongLineArrivesWrappedNotCut) {
+  const std::string first(80, 'W'), rest = std::string(39, 'x') + "Z";
+  WriteHost("DOC/WIDE.TXT", first + rest + "\r\n");
+  const std::int16_t handle = SendNow({"C:\\DOC\\WIDE.TXT"});
+  engine_->RunUntilIdle();
+  ASSERT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 0);
+  const std::optional<std::vector<cas::Bitmap>> received =
+      cas::ReadFaxTiff(cas::RemoteFile(Host("CAS/QUEUE/REMOTE"), static_cast<std::uint16_t>(handle)));
+  ASSERT_TRUE(received.has_value());
+  ASSERT_EQ(received->size(), 1u);
+
+  WriteHost("TWO.TXT", first + "\r\n" + rest + "\r\n");
+  const cas::RenderedPages expected = cas::RenderDocuments({cas::JobFile{.hostPath = Host("TWO.TXT")}}, 60);
+  ASSERT_EQ(expected.pages.size(), 1u);
+  const cas::Bitmap& page = received->front();
+  const cas::Bitmap& want = expected.pages.front();
+  ASSERT_EQ(page.Width(), want.Width());
+  // Below the top margin, where a page header may stand.
+  int differing = 0, ink = 0;
+  for (int y = 72; y < std::min(page.Height(), want.Height()); ++y)
+    for (int x = 0; x < cas::kFaxWidth; ++x) {
+      differing += page.Black(x, y) != want.Black(x, y);
+      ink += want.Black(x, y);
+    }
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
   WriteText("A.TXT", 2);
   const std::int16_t busy = SendNow({"C:\\DOC\\A.TXT"}, "T5550100");
-  engine_->RunUntilIdle();
+  RunAllTries();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(busy)), -645);
   const std::int16_t dead = SendNow({"C:\\DOC\\A.TXT"}, "T5550103");
-  engine_->RunUntilIdle();
+  RunAllTries();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(dead)), -1040);
   EXPECT_EQ(Status().PagesDone(), 0);
 }

@@ -1,4 +1,5 @@
 #include "platform/env/attributes.h"
+#include "platform/env/field_keys.h"
 #include "tests/platform/env/env_fixture.h"
 
 namespace env::testing {
@@ -30,7 +31,7 @@ TEST_F(ChooseTest, ArrowsMoveAndEveryOtherKeyEnds) {
       {2, "Up Esc", 1, pc::kEsc},
       {0, "Up", 0, ExtendedKey(scan::Up)},                    // past the first item
       {3, "Down Down", 4, ExtendedKey(scan::Down)},           // past the last item
-      {1, "Left", 1, ExtendedKey(scan::Left)},
+      {1, "Left", 1, HandedToField(scan::Left)},  // for the field on the row
       {4, "Space", 4, pc::kSpace},
       {0, "F7", 0, ExtendedKey(scan::F7)},
       {0, "x", 0, pc::CharKey('x')},

@@ -1,4 +1,5 @@
 #include "platform/env/attributes.h"
+#include "platform/env/field_keys.h"
 #include "tests/platform/env/env_fixture.h"
 
 namespace env::testing {
@@ -29,7 +30,6 @@ TEST_F(FieldTest, KeysEditAndEndTheField) {
       {"right stops at the end", "AB", "Home Right Right Right z Enter", 10, 10, "ABz", pc::kEnter},
       {"end after home", "AB", "Home End z Up", 10, 10, "ABz", pc::ExtendedKey(pc::scan::Up)},
       {"backspace at start", "AB", "Home Backspace Down", 10, 10, "AB", pc::ExtendedKey(pc::scan::Down)},
-      {"esc gives the text back", "OLD", "Backspace Backspace \"new\" Esc", 10, 10, "OLD", pc::kEsc},
       {"function key ends", "X", "y F2", 10, 10, "Xy", pc::ExtendedKey(pc::scan::F2)},
       {"full field takes no more", "ABCD", "e f Enter", 5, 5, "ABCDe", pc::kEnter},
       {"maximum beyond the width", "", "\"123456789\" 0 Enter", 8, 9, "123456789", pc::kEnter},
@@ -38,6 +38,7 @@ TEST_F(FieldTest, KeysEditAndEndTheField) {
       {"word left", "ONE TWO", "Ctrl-Left Ctrl-Left X Enter", 10, 10, "XONE TWO", pc::kEnter},
       {"word right", "ONE TWO", "Home Ctrl-Right X Enter", 10, 10, "ONE XTWO", pc::kEnter},
       {"character 255 is typed", "", "#255 Enter", 10, 10, "\xFF", pc::kEnter},
+      {"esc gives the text back", "OLD", "Backspace Backspace \"new\" Esc", 10, 10, "OLD", pc::kEsc},
   };
   WindowHandle w = Dialog();
   for (const FieldCase& c : cases) {
@@ -111,7 +112,7 @@ TEST_F(FieldTest, FullFieldShowsAllItsTextWithTheCursorOnTheLast) {
   EXPECT_EQ(SeenRow(2, 10).substr(26, 5), "12345");  // the 6 found no room
 }
 
-TEST_F(FieldTest, CharacterThatEndedTheChoiceIsTypedFirst) {
+TEST_F(FieldTest, KeyThatEndedTheChoiceIsTheFieldsFirstKey) {
   struct Case {
     pc::KeyText given;
     const char* result;
@@ -123,6 +124,10 @@ TEST_F(FieldTest, CharacterThatEndedTheChoiceIsTypedFirst) {
       {pc::kEnter, "ABk"},
       {pc::kNoKey, "ABk"},
       {pc::ExtendedKey(pc::scan::Down), "ABk"},
+      {pc::kBackspace, "Ak"},
+      {HandedToField(pc::scan::Home), "kAB"},
+      {HandedToField(pc::scan::Left), "AkB"},
+      {HandedToField(pc::scan::Del), "ABk"},  // nothing after the cursor
   };
   WindowHandle w = Dialog();
   for (const Case& c : cases) {

@@ -1,0 +1,124 @@
+#include "apps/convert/binarize.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace convert {
+
+namespace {
+
+// Grey enough to be neither paper nor ink.
+constexpr std::array<std::uint8_t, 256> kGrey = [] {
+  std::array<std::uint8_t, 256> grey{};
+  for (int v = 40; v <= 215; ++v) grey[v] = 1;
+  return grey;
+}();
+
+// Pure white, looked at eight pixels at a time.
+bool AllPaper(const std::uint8_t* pixels, int count) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, pixels + i, 8);
+    if (eight != ~std::uint64_t{0}) return false;
+  }
+  for (; i < count; ++i)
+    if (pixels[i] != kWhite) return false;
+  return true;
+}
+
+class BlockMap {
+ public:
+  BlockMap(int width, int height)
+      : across_((width + kBlock - 1) / kBlock), down_((height + kBlock - 1) / kBlock),
+        photo_(static_cast<std::size_t>(across_) * down_) {}
+  int Across() const { return across_; }
+  bool Photo(int blockX, int y) const { return photo_[(y / kBlock) * across_ + blockX]; }
+
+  // A block is a photograph when a quarter of it is grey. Its neighbours
+  // count too, so that the light and dark ends of a photograph are not cut.
+  static BlockMap Of(const GrayImage& picture) {
+    BlockMap greys(picture.width, picture.height);
+    std::vector<int> count(greys.photo_.size());
+    for (int y = 0; y < picture.height; ++y) {
+      const std::uint8_t* row = picture.Row(y);
+      int* counts = count.data() + (y / kBlock) * greys.across_;
+      for (int bx = 0; bx < greys.across_; ++bx) {
+        const int from = bx * kBlock, to = std::min(from + kBlock, picture.width);
+        if (AllPaper(row + from, to - from)) continue;
+        int grey = 0;
+        for (int x = from; x < to; ++x) grey += kGrey[row[x]];
+        counts[bx] += grey;
+      }
+    }
+    for (std::size_t i = 0; i < count.size(); ++i) greys.photo_[i] = count[i] * 4 >= kBlock * kBlock;
+    BlockMap grown(picture.width, picture.height);
+    for (int by = 0; by < greys.down_; ++by)
+      for (int bx = 0; bx < greys.across_; ++bx) grown.photo_[by * greys.across_ + bx] = greys.NearPhoto(bx, by);
+    return grown;
+  }
+
+ private:
+  bool NearPhoto(int bx, int by) const {
+    for (int y = std::max(0, by - 1); y <= std::min(down_ - 1, by + 1); ++y)
+      for (int x = std::max(0, bx - 1); x <= std::min(across_ - 1, bx + 1); ++x)
+        if (photo_[y * across_ + x]) return true;
+    return false;
+  }
+
+  int across_, down_;
+  std::vector<std::uint8_t> photo_;
+};
+
+// Floyd-Steinberg error diffusion. What reaches a pixel of line art is
+// dropped there.
+class Diffusion {
+ public:
+  explicit Diffusion(int width) : here_(width + 2), next_(width + 2) {}
+  bool Black(int x, std::uint8_t value) {
+    const int level = value + here_[x + 1] / 16;
+    const bool black = level < kInkBelow;
+    const int error = level - (black ? 0 : 255);
+    here_[x + 2] += error * 7;
+    next_[x] += error * 3;
+    next_[x + 1] += error * 5;
+    next_[x + 2] += error;
+    return black;
+  }
+  void NextRow() {
+    std::swap(here_, next_);
+    std::fill(next_.begin(), next_.end(), 0);
+  }
+
+ private:
+  std::vector<int> here_, next_;  // sixteenths, one pixel of margin at each side
+};
+
+}  // namespace
+
+cas::Bitmap Binarize(const GrayImage& picture) {
+  cas::Bitmap page(picture.width, picture.height);
+  const BlockMap blocks = BlockMap::Of(picture);
+  Diffusion diffusion(picture.width);
+  for (int y = 0; y < picture.height; ++y) {
+    const std::uint8_t* row = picture.Row(y);
+    for (int bx = 0; bx < blocks.Across(); ++bx) {
+      const int from = bx * kBlock, to = std::min(from + kBlock, picture.width);
+      if (blocks.Photo(bx, y)) {
+        for (int x = from; x < to; ++x)
+          if (diffusion.Black(x, row[x])) page.SetBlack(x, y);
+        continue;
+      }
+      // Most of a page is paper: a block row without ink is passed at once.
+      if (AllPaper(row + from, to - from)) continue;
+      for (int x = from; x < to; ++x)
+        if (row[x] < kInkBelow) page.SetBlack(x, y);
+    }
+    diffusion.NextRow();
+  }
+  return page;
+}
+
+}  // namespace convert

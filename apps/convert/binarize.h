@@ -1,0 +1,16 @@
+#pragma once
+// Grey to black and white for the fax line. Line art (text, rules, drawings)
+// is cut at mid-grey, so that its edges stay sharp; photographs and grey
+// fills are dithered (error diffusion), so that their greys show as dots.
+// Which is which is judged per 16x16 block by how much of it is grey.
+#include "apps/convert/gray_image.h"
+#include "platform/cas/pcx.h"
+
+namespace convert {
+
+inline constexpr int kBlock = 16;
+inline constexpr std::uint8_t kInkBelow = 128;  // darker than this is black in line art
+
+cas::Bitmap Binarize(const GrayImage& picture);
+
+}  // namespace convert

@@ -1,0 +1,168 @@
+#include "apps/convert/fax_documents.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <set>
+
+#include "monitor/submit_document.h"
+
+namespace convert {
+
+namespace {
+
+constexpr int kTries = 20;
+constexpr std::string_view kIdLetters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+static_assert(kPagesPerFax == monitor::kMaxPages);
+
+// Upper-case names already in a folder: DOS finds names in either case.
+std::set<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    names.insert(std::move(name));
+  }
+  return names;
+}
+
+// "S" and six letters: the page list's name; each page adds its digit.
+std::string NewStem() {
+  static thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(getpid())};
+  std::string stem = "S";
+  for (int i = 0; i < 6; ++i) stem += kIdLetters[random() % kIdLetters.size()];
+  return stem;
+}
+
+std::string PageName(const std::string& stem, std::size_t index, const FaxPage& page) {
+  return stem + static_cast<char>('0' + index) + (std::holds_alternative<TextPage>(page) ? ".PAG" : ".PCX");
+}
+
+bool Unused(const std::string& stem, std::size_t pages, const std::set<std::string>& documents,
+            const std::set<std::string>& pageFiles) {
+  if (documents.contains(stem + ".FAX")) return false;
+  // The monitor takes a .PAG before a .PCX of the same name: neither may be there.
+  for (std::size_t i = 0; i < pages; ++i)
+    for (const char* ext : {".PAG", ".PCX"})
+      if (pageFiles.contains(stem + static_cast<char>('0' + i) + ext)) return false;
+  return true;
+}
+
+struct WriteError {
+  std::string text;
+  bool nameTaken = false;  // another file got there first
+};
+
+// Written whole and flushed.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, WriteError& error) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == bytes.size() && fsync(fd) == 0) return true;
+  error.text = std::strerror(errno ? errno : EIO);
+  return false;
+}
+
+// A file made anew, never over another one; -1 with the reason otherwise.
+int CreateNew(const std::filesystem::path& file, WriteError& error) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) error = {std::strerror(errno), errno == EEXIST};
+  return fd;
+}
+
+bool WriteNew(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, WriteError& error) {
+  const int fd = CreateNew(file, error);
+  if (fd < 0) return false;
+  const bool whole = WriteAll(fd, bytes, error);
+  close(fd);
+  if (!whole) unlink(file.c_str());
+  return whole;
+}
+
+void FlushFolder(const std::filesystem::path& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+std::vector<std::uint8_t> PageBytes(const FaxPage& page) {
+  if (const auto* text = std::get_if<TextPage>(&page)) return {text->bytes.begin(), text->bytes.end()};
+  const PicturePage& picture = std::get<PicturePage>(page);
+  return cas::EncodePcx(picture.bits, picture.verticalDpi);
+}
+
+std::vector<std::uint8_t> PageListBytes(const std::string& stem, std::size_t pages) {
+  monitor::PageList list{};
+  list.count = static_cast<std::uint8_t>(pages);
+  for (std::size_t i = 0; i < pages; ++i) list.pages[i].Assign(stem + static_cast<char>('0' + i));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&list);
+  return {bytes, bytes + sizeof list};
+}
+
+// False, with the files written so far removed, when a file cannot be made.
+bool WriteUnder(const std::string& stem, std::span<const FaxPage> pages, const FaxFolders& folders, WrittenFax& fax,
+                WriteError& error) {
+  fax = WrittenFax{stem, {}};
+  // The page list is claimed first, so that a send racing for the same name
+  // loses. Until its 91 bytes are in, the monitor would pass it over.
+  const std::filesystem::path list = folders.documents / (stem + ".FAX");
+  const int claim = CreateNew(list, error);
+  if (claim < 0) return false;
+  bool written = true;
+  for (std::size_t i = 0; written && i < pages.size(); ++i) {
+    const std::filesystem::path file = folders.pages / PageName(stem, i, pages[i]);
+    written = WriteNew(file, PageBytes(pages[i]), error);
+    if (written) fax.files.push_back(file);
+  }
+  written = written && WriteAll(claim, PageListBytes(stem, pages.size()), error);
+  close(claim);
+  fax.files.push_back(list);
+  if (!written) {
+    RemoveFax(fax);
+    return false;
+  }
+  FlushFolder(folders.pages);
+  FlushFolder(folders.documents);
+  return true;
+}
+
+}  // namespace
+
+FaxWrite WriteFax(std::span<const FaxPage> pages, const FaxFolders& folders) {
+  if (pages.size() > kPagesPerFax) return {std::nullopt, "more pages than a page list holds"};
+  WriteError error{"no free name", true};
+  for (int attempt = 0; attempt < kTries && error.nameTaken; ++attempt) {
+    const std::set<std::string> documents = NamesIn(folders.documents);
+    const std::set<std::string> pageFiles = NamesIn(folders.pages);
+    const std::string stem = NewStem();
+    if (!Unused(stem, pages.size(), documents, pageFiles)) continue;
+    WrittenFax fax;
+    if (WriteUnder(stem, pages, folders, fax, error)) return {std::move(fax), ""};
+  }
+  return {std::nullopt, error.text};
+}
+
+void RemoveFax(const WrittenFax& fax) {
+  std::error_code ec;
+  for (const std::filesystem::path& file : fax.files) std::filesystem::remove(file, ec);
+}
+
+std::vector<std::span<const FaxPage>> SplitIntoFaxes(std::span<const FaxPage> pages) {
+  std::vector<std::span<const FaxPage>> faxes;
+  for (std::size_t at = 0; at < pages.size(); at += kPagesPerFax)
+    faxes.push_back(pages.subspan(at, std::min(kPagesPerFax, pages.size() - at)));
+  return faxes;
+}
+
+}  // namespace convert

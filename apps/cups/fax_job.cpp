@@ -1,0 +1,139 @@
+#include "apps/cups/fax_job.h"
+
+#include <cups/backend.h>
+#include <cups/cups.h>
+
+#include <cctype>
+
+namespace cups_backend {
+
+namespace {
+
+// `rixo send`'s exit codes.
+constexpr int kSendNoWorkstation = 1;
+constexpr int kSendUnreadable = 2;
+constexpr int kSendNoMonitor = 3;
+constexpr int kSendMonitorRefused = 5;
+constexpr int kSendNoDocument = 6;
+constexpr int kSendDriverRefused = 7;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string PercentDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i] == '+' ? ' ' : text[i];
+    }
+  }
+  return out;
+}
+
+struct UriParts {
+  std::string number;
+  std::string to;
+};
+
+// rixo:/NUMBER, rixo://NUMBER or rixo:NUMBER, with ?to=NAME after it.
+UriParts SplitUri(std::string_view uri) {
+  UriParts parts;
+  const std::size_t colon = uri.find(':');
+  if (colon == std::string_view::npos) return parts;
+  std::string_view rest = uri.substr(colon + 1);
+  while (rest.starts_with('/')) rest.remove_prefix(1);
+  const std::size_t query = rest.find('?');
+  parts.number = PercentDecoded(rest.substr(0, query));
+  if (query == std::string_view::npos) return parts;
+  std::string_view pairs = rest.substr(query + 1);
+  while (!pairs.empty()) {
+    const std::size_t amp = pairs.find('&');
+    const std::string_view pair = pairs.substr(0, amp);
+    if (pair.starts_with("to=")) parts.to = PercentDecoded(pair.substr(3));
+    pairs = amp == std::string_view::npos ? std::string_view() : pairs.substr(amp + 1);
+  }
+  return parts;
+}
+
+class Options {
+ public:
+  explicit Options(const char* text) { count_ = cupsParseOptions(text ? text : "", 0, &options_); }
+  ~Options() { cupsFreeOptions(count_, options_); }
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+  std::string Get(const char* name) const {
+    const char* value = cupsGetOption(name, count_, options_);
+    return value ? value : "";
+  }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+}  // namespace
+
+std::string DialNumber(std::string_view written) {
+  static constexpr std::string_view kSpacing = " -().\t/";
+  static constexpr std::string_view kDialling = "0123456789+*#,;TPWtpw";
+  std::string number;
+  bool digit = false;
+  for (char c : written) {
+    if (kSpacing.find(c) != std::string_view::npos) continue;
+    if (kDialling.find(c) == std::string_view::npos) return "";
+    digit = digit || std::isdigit(static_cast<unsigned char>(c));
+    number += c;
+  }
+  return digit ? number : "";
+}
+
+FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string_view title) {
+  const Options options(optionText);
+  const UriParts uri = SplitUri(deviceUri);
+  FaxJob job;
+  job.name = options.Get("fax-name");
+  if (job.name.empty()) job.name = uri.to;
+  struct Source {
+    std::string written;
+    const char* what;
+  } sources[] = {{options.Get("fax-number"), "the job's fax-number option"},
+                 {uri.number, "the printer's device URI"}};
+  for (const Source& source : sources) {
+    if (source.written.empty()) continue;
+    job.number = DialNumber(source.written);
+    if (job.number.empty()) job.error = "\"" + source.written + "\" from " + source.what + " is not a fax number";
+    return job;
+  }
+  // A title is often a file's name; it counts only when it is a number.
+  job.number = DialNumber(title);
+  if (job.number.empty())
+    job.error = "no fax number: give one with -o fax-number=NUMBER, in the printer's URI (rixo:/NUMBER) or as the "
+                "job's title";
+  return job;
+}
+
+int BackendExitCode(int sendExitCode) {
+  switch (sendExitCode) {
+    case 0:
+      return CUPS_BACKEND_OK;
+    case kSendNoWorkstation:
+    case kSendNoMonitor:
+      return CUPS_BACKEND_RETRY;
+    case kSendUnreadable:
+    case kSendMonitorRefused:
+    case kSendNoDocument:
+    case kSendDriverRefused:
+      return CUPS_BACKEND_CANCEL;
+    default:
+      // No answer in time (the fax may be queued), pages not written, ...
+      return CUPS_BACKEND_FAILED;
+  }
+}
+
+}  // namespace cups_backend

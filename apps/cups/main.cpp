@@ -1,0 +1,3 @@
+#include "apps/cups/backend.h"
+
+int main(int argc, char** argv) { return cups_backend::RunBackend(argc, argv); }

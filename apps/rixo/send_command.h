@@ -1,0 +1,46 @@
+#pragma once
+// `rixo send [--to NAME] [--drive C=DIR] NUMBER FILE...`: the files turned
+// into fax pages and handed to the running workstation as one fax, or as
+// several of at most ten pages each, to the same number.
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace rixo {
+
+// Exit codes of its own, beside those of `rixo handover`.
+inline constexpr int kSendUnreadable = 2;  // a file cannot be faxed (also: usage)
+inline constexpr int kSendNotWritten = 8;  // the pages could not be written
+
+// What a hand-over answered, as `rixo handover` prints it.
+struct HandOverAnswer {
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+};
+using HandOverFunction = std::function<HandOverAnswer(const std::string& document, const std::string& destination)>;
+
+struct SendRequest {
+  std::string number;
+  std::string name;  // the destination's name; empty for the monitor's default
+  std::vector<std::filesystem::path> files;
+  std::filesystem::path driveC;
+};
+
+// Parses the words after "send"; an error (one line) when they make no request.
+struct SendParse {
+  SendRequest request;
+  std::string error;
+};
+SendParse ParseSend(const std::vector<std::string>& args);
+
+// Converts every file first: one that cannot be faxed stops the send before
+// anything is written. Then each fax is written and handed over in turn,
+// until one is not queued. Returns the exit code.
+int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
+
+int RunSendCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace rixo

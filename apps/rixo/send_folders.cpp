@@ -1,0 +1,75 @@
+#include "apps/rixo/send_folders.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "monitor/monitor_settings.h"
+#include "platform/cas/dos_names.h"
+#include "platform/cas/settings.h"
+#include "platform/dos/drive_map.h"
+
+namespace rixo {
+
+namespace {
+
+constexpr const char* kFaxFolder = "C:\\RIXO\\FAX";
+constexpr const char* kDriverSettings = "C:\\CAS\\CAS.INI";
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// DORIN.INI as the monitor reads it: what the file holds, zero beyond.
+monitor::MonitorSettings MonitorSettingsIn(const dos::DriveMap& drives) {
+  monitor::MonitorSettings settings{};
+  const cas::HostName file = cas::FindHostName(drives, nullptr, std::string(kFaxFolder) + "\\DORIN.INI");
+  if (file.code != cas::kOk || file.isDirectory) return settings;
+  const std::string bytes = ReadAll(file.host);
+  std::memcpy(&settings, bytes.data(), std::min(bytes.size(), sizeof settings));
+  return settings;
+}
+
+// The monitor puts the directory in front of a page's name as it stands,
+// looked up from its own current directory, the root of C:.
+std::string PageFolder(const std::string& directory, const dos::DriveMap& drives, std::filesystem::path& host) {
+  if (!directory.empty() && directory.back() != '\\' && directory.back() != ':')
+    return "the monitor's page-file directory \"" + directory + "\" (DORIN.INI) does not end in \\";
+  std::string dos = directory.empty() ? "C:\\" : directory;
+  if (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+  const cas::HostName found = cas::FindHostName(drives, nullptr, dos);
+  if (found.code != cas::kOk || !found.isDirectory)
+    return "the monitor's page-file directory \"" + directory + "\" (DORIN.INI) is not a folder on drive C:";
+  host = found.host;
+  return "";
+}
+
+int LinesPerPage(const dos::DriveMap& drives) {
+  const cas::HostName file = cas::FindHostName(drives, nullptr, kDriverSettings);
+  if (file.code != cas::kOk || file.isDirectory) return cas::DriverSettings{}.linesPerPage;
+  return cas::ParseSettings(ReadAll(file.host), kDriverSettings).settings.linesPerPage;
+}
+
+}  // namespace
+
+SendFolders FindSendFolders(const std::filesystem::path& driveC) {
+  SendFolders found;
+  dos::DriveMap drives;
+  if (!drives.Map('C', driveC)) {
+    found.error = "there is no workstation's drive C: at " + driveC.string();
+    return found;
+  }
+  const cas::HostName fax = cas::FindHostName(drives, nullptr, kFaxFolder);
+  if (fax.code != cas::kOk || !fax.isDirectory) {
+    found.error = "there is no C:\\RIXO\\FAX\\ folder in " + driveC.string() + " (has the workstation run there?)";
+    return found;
+  }
+  found.folders.documents = fax.host;
+  const monitor::MonitorSettings settings = MonitorSettingsIn(drives);
+  found.error = PageFolder(settings.pageDirectory.Str(), drives, found.folders.pages);
+  found.linesPerPage = LinesPerPage(drives);
+  return found;
+}
+
+}  // namespace rixo

@@ -1,0 +1,257 @@
+// Documents of every kind `rixo send` takes, made at test time, turned into
+// fax pages and compared with what ghostscript renders of the same file.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include "apps/convert/binarize.h"
+#include "apps/convert/convert.h"
+#include "apps/convert/page_fit.h"
+#include "apps/convert/text_pages.h"
+#include "platform/cas/fax_tiff.h"
+#include "tests/apps/convert/fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace convert {
+namespace {
+
+
+
+const PicturePage& Picture(const FaxPage& page) { return std::get<PicturePage>(page); }
+
+double InkShare(const cas::Bitmap& page, int left, int top, int right, int bottom) {
+  int black = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) black += page.Black(x, y);
+  return double(black) / ((right - left) * (bottom - top));
+}
+
+class Documents : public ::testing::Test {
+ protected:
+  std::filesystem::path Path(const std::string& name) const { return folder_.Path() / name; }
+  support::TempFolder folder_{"convert-test"};
+};
+
+TEST(FaxFit, LetterFillsTheWidthAndA4FitsItsLength) {
+  struct Case {
+    const char* paper;
+    double width, height;  // inches
+    int faxWidth, faxHeight;
+  } cases[] = {
+      {"US Letter", 8.5, 11, 1728, 2150},
+      {"A4", 8.27, 11.69, 1681, 2286},
+      {"a long strip", 1, 20, 119, 2286},
+      {"a wide strip", 20, 1, 1728, 83},
+  };
+  for (const Case& c : cases) {
+    const FaxFit fit = FitToFax(c.width, c.height);
+    EXPECT_NEAR(fit.width, c.faxWidth, 3) << c.paper;
+    EXPECT_NEAR(fit.height, c.faxHeight, 3) << c.paper;
+    // The page keeps its shape at the fax's 204 x 196 dpi.
+    EXPECT_NEAR(fit.xDpi / fit.yDpi, 204.0 / 196.0, 1e-9) << c.paper;
+  }
+}
+
+TEST(Binarize, CutsLineArtAndDithersGrey) {
+  GrayImage picture(256, 128);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 10; x < 100; ++x) picture.Row(y)[x] = 0;        // a black rule
+  for (int y = 64; y < 128; ++y)
+    for (int x = 128; x < 256; ++x) picture.Row(y)[x] = 128;     // a mid-grey fill
+  for (int x = 10; x < 100; x += 2) picture.Row(40)[x] = 100;   // a dotted line, darker than mid-grey
+  const cas::Bitmap page = Binarize(picture);
+  EXPECT_EQ(InkShare(page, 10, 10, 100, 20), 1.0);
+  EXPECT_EQ(InkShare(page, 0, 0, 256, 8), 0.0);
+  EXPECT_EQ(InkShare(page, 10, 40, 100, 41), 0.5) << "line art is cut, not smeared";
+  EXPECT_NEAR(InkShare(page, 144, 72, 240, 120), 0.5, 0.05) << "grey is dithered";
+}
+
+TEST(DocumentKinds, AreToldByTheirFirstBytes) {
+  const std::string pcx = std::string("\x0A\x05\x01\x01", 4) + std::string(124, '\0');
+  struct Case {
+    std::string head;
+    DocumentKind kind;
+  } cases[] = {
+      {"%PDF-1.7\n", DocumentKind::kPdf},
+      {"garbage first\n%PDF-1.4", DocumentKind::kPdf},
+      {"%!PS-Adobe-3.0\n", DocumentKind::kPostScript},
+      {"\x04%!PS", DocumentKind::kPostScript},
+      {"\x89PNG\r\n\x1A\n", DocumentKind::kPng},
+      {"\xFF\xD8\xFF\xE0", DocumentKind::kJpeg},
+      {std::string("II*\0", 4), DocumentKind::kTiff},
+      {std::string("MM\0*", 4), DocumentKind::kTiff},
+      {pcx, DocumentKind::kPcx},
+      {"Dear Sir,\r\n\tthank you.\f", DocumentKind::kText},
+      {"Gr\xC3\xBC\xC3\x9F" "e", DocumentKind::kText},
+      {std::string("\x7F" "ELF\x02\x01\x01\0\0", 9), DocumentKind::kUnknown},
+  };
+  for (const Case& c : cases) {
+    const std::span<const std::uint8_t> head(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
+    EXPECT_EQ(KindOf(head), c.kind) << c.head;
+  }
+}
+
+TEST(TextPagesTest, WrapsLongLinesAndPagesAsTheDriverDoes) {
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += "line " + std::to_string(i) + "\n";
+  text += std::string(50, 'a') + " " + std::string(50, 'b') + "\n";  // wraps after the blank
+  text += std::string(100, 'c') + "\f";                              // no blank: cut at 80
+  text += "second \xE2\x82\xAC page: \xC3\xA9t\xC3\xA9\n";
+  const Conversion pages = TextPages(text, 4);
+  ASSERT_FALSE(pages.Failed());
+  ASSERT_EQ(pages.pages.size(), 4u);
+  EXPECT_EQ(std::get<TextPage>(pages.pages[0]).bytes, "line 0\r\nline 1\r\nline 2\r\nline 3\r\n");
+  EXPECT_EQ(std::get<TextPage>(pages.pages[1]).bytes,
+            "line 4\r\n" + std::string(50, 'a') + "\r\n" + std::string(50, 'b') + "\r\n" + std::string(80, 'c') + "\r\n");
+  EXPECT_EQ(std::get<TextPage>(pages.pages[2]).bytes, std::string(20, 'c') + "\r\n");
+  // Code page 437 has no euro sign; it has the accented e (82h).
+  EXPECT_EQ(std::get<TextPage>(pages.pages[3]).bytes, "second ? page: \x82t\x82\r\n");
+}
+
+TEST_F(Documents, PdfPagesMatchGhostscriptsRendering) {
+  const std::filesystem::path pdf = fixtures::MakePdf(folder_.Path(), "three", 3);
+  ASSERT_FALSE(pdf.empty()) << "ghostscript could not make the fixture";
+  const Conversion result = ConvertDocument(pdf);
+  ASSERT_FALSE(result.Failed()) << result.error;
+  ASSERT_EQ(result.pages.size(), 3u);
+  const FaxFit fit = FitToFax(595 / 72.0, 842 / 72.0);
+  for (int page = 1; page <= 3; ++page) {
+    const cas::Bitmap& bits = Picture(result.pages[page - 1]).bits;
+    EXPECT_EQ(bits.Width(), cas::kFaxWidth);
+    EXPECT_EQ(bits.Height(), fit.height);
+    const auto reference = fixtures::GhostscriptPage(pdf, page, fit.xDpi, fit.yDpi, folder_.Path());
+    ASSERT_TRUE(reference);
+    const fixtures::Mismatch m = fixtures::Compare(bits, *reference, 0);
+    EXPECT_LT(m.mean, 0.03) << "page " << page;
+    EXPECT_LT(m.worstShare, 0.01) << "page " << page;
+    // Each page is its own: against the next page's rendering it fails.
+    if (page < 3) {
+      const auto other = fixtures::GhostscriptPage(pdf, page + 1, fit.xDpi, fit.yDpi, folder_.Path());
+      ASSERT_TRUE(other);
+      EXPECT_GT(fixtures::Compare(bits, *other, 0).worstShare, 0.005) << "page " << page;
+    }
+  }
+}
+
+TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
+  const std::filesystem::path letter = fixtures::MakePdf(folder_.Path(), "letter", 1, "letter");
+  fixtures::WriteText(Path("wide.ps"), "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"
+                                       "0 0 842 100 rectfill showpage\n");
+  ASSERT_TRUE(fixtures::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + fixtures::Quoted(Path("wide.pdf")) +
+                  " " + fixtures::Quoted(Path("wide.ps"))));
+  const Conversion a = ConvertDocument(letter), b = ConvertDocument(Path("wide.pdf"));
+  ASSERT_FALSE(a.Failed()) << a.error;
+  ASSERT_FALSE(b.Failed()) << b.error;
+  EXPECT_NEAR(Picture(a.pages[0]).bits.Height(), 2150, 3);
+  const cas::Bitmap& turned = Picture(b.pages[0]).bits;
+  EXPECT_EQ(turned.Height(), 2286);
+  // The black band along the landscape page's foot now runs down one side.
+  const int band = 100 * 2286 / 842;
+  const double left = InkShare(turned, 30, 100, 30 + band - 20, 2200);
+  const double right = InkShare(turned, 1698 - band + 20, 100, 1698, 2200);
+  EXPECT_GT(std::max(left, right), 0.99);
+  EXPECT_LT(std::min(left, right), 0.01);
+}
+
+TEST_F(Documents, PostScriptGivesThePagesItsPdfGives) {
+  const std::filesystem::path ps = fixtures::MakePostScript(folder_.Path(), "two", 2);
+  const std::filesystem::path pdf = fixtures::MakePdf(folder_.Path(), "two", 2);
+  const Conversion fromPs = ConvertDocument(ps), fromPdf = ConvertDocument(pdf);
+  ASSERT_FALSE(fromPs.Failed()) << fromPs.error;
+  ASSERT_EQ(fromPs.pages.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const cas::Bitmap &a = Picture(fromPs.pages[i]).bits, &b = Picture(fromPdf.pages[i]).bits;
+    ASSERT_EQ(a.Height(), b.Height());
+    EXPECT_LT(std::abs(InkShare(a, 0, 0, a.Width(), a.Height()) - InkShare(b, 0, 0, b.Width(), b.Height())), 0.002);
+  }
+}
+
+TEST_F(Documents, PicturesFillTheWidthWithTheirGreysDithered) {
+  const GrayImage photo = fixtures::PhotoLike(1200, 900);
+  fixtures::WritePgm(Path("photo.pgm"), photo);
+  for (const char* name : {"photo.png", "photo.jpg", "photo.tif"}) {
+    ASSERT_TRUE(fixtures::Run("convert " + fixtures::Quoted(Path("photo.pgm")) + " -quality 92 " + fixtures::Quoted(Path(name))))
+        << name;
+    const Conversion result = ConvertDocument(Path(name));
+    ASSERT_FALSE(result.Failed()) << name << ": " << result.error;
+    ASSERT_EQ(result.pages.size(), 1u);
+    const cas::Bitmap& page = Picture(result.pages[0]).bits;
+    const FaxFit fit = FitToFax(1200, 900);
+    EXPECT_EQ(page.Width(), 1728);
+    EXPECT_EQ(page.Height(), fit.height) << name;
+    const fixtures::Mismatch m = fixtures::Compare(page, Resample(photo, fit.width, fit.height), 0);
+    EXPECT_LT(m.mean, 0.06) << name;
+    EXPECT_LT(m.worstShare, 0.02) << name;
+  }
+}
+
+void WriteBilevelTiff(const std::filesystem::path& file, const cas::Bitmap& page, float rowsPerInch) {
+  TIFF* tiff = TIFFOpen(file.c_str(), "w");
+  ASSERT_TRUE(tiff);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.Width());
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.Height());
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 204.0f);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, rowsPerInch);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  for (int y = 0; y < page.Height(); ++y) {
+    std::vector<std::uint8_t> row(page.Row(y).begin(), page.Row(y).end());
+    TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0);
+  }
+  TIFFClose(tiff);
+}
+
+TEST_F(Documents, FaxTiffPagesAreTakenAsTheyAre) {
+  const std::vector<cas::Bitmap> fine = {cas::ScanPage("\\D=F"), cas::ReceivedPage(2)};
+  ASSERT_TRUE(cas::WriteFaxTiff(Path("fine.tif"), fine));
+  const Conversion result = ConvertDocument(Path("fine.tif"));
+  ASSERT_FALSE(result.Failed()) << result.error;
+  ASSERT_EQ(result.pages.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const PicturePage& page = Picture(result.pages[i]);
+    EXPECT_EQ(page.verticalDpi, 196);
+    ASSERT_EQ(page.bits.Height(), fine[i].Height());
+    for (int y = 0; y < page.bits.Height(); ++y)
+      ASSERT_TRUE(std::ranges::equal(page.bits.Row(y), fine[i].Row(y))) << "page " << i + 1 << " row " << y;
+  }
+  // A normal-resolution page stays one: the driver doubles its rows.
+  const cas::Bitmap normal = cas::ScanPage("");
+  WriteBilevelTiff(Path("normal.tif"), normal, 98);
+  const Conversion taken = ConvertDocument(Path("normal.tif"));
+  ASSERT_FALSE(taken.Failed()) << taken.error;
+  EXPECT_EQ(Picture(taken.pages[0]).verticalDpi, 98);
+  EXPECT_EQ(Picture(taken.pages[0]).bits.Height(), normal.Height());
+}
+
+TEST_F(Documents, AFileThatCannotBeFaxedSaysWhy) {
+  fixtures::WriteText(Path("empty.txt"), "");
+  fixtures::WriteText(Path("program"), std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12));
+  fixtures::WriteText(Path("cut.pdf"), "%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
+  fixtures::WriteText(Path("cut.png"), "\x89PNG\r\n\x1A\n\0\0\0\rIHDR");
+  fixtures::WriteText(Path("bad.ps"), "%!PS\nthis is no program showpage\n");
+  std::filesystem::create_directory(Path("folder"));
+  struct Case {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"missing.pdf", "cannot be opened"},
+      {"folder", "is a folder"},
+      {"empty.txt", "is empty"},
+      {"program", "is not a kind of file that can be faxed"},
+      {"cut.pdf", "is not a PDF that can be read"},
+      {"cut.png", "is not a PNG picture that can be read"},
+      {"bad.ps", "is PostScript that ghostscript cannot run (Error: /undefined"},
+  };
+  for (const Case& c : cases) {
+    const Conversion result = ConvertDocument(Path(c.name));
+    EXPECT_TRUE(result.pages.empty()) << c.name;
+    EXPECT_NE(result.error.find(c.says), std::string::npos) << c.name << ": " << result.error;
+    EXPECT_EQ(result.error.find('\n'), std::string::npos) << c.name << ": one line";
+  }
+}
+
+}  // namespace
+}  // namespace convert

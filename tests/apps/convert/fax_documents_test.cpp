@@ -1,0 +1,94 @@
+// Fax pages written as the monitor takes a document.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "apps/convert/fax_documents.h"
+#include "monitor/submit_document.h"
+#include "tests/apps/convert/fixtures.h"
+#include "tests/support/temp_folder.h"
+
+namespace convert {
+namespace {
+
+class FaxDocuments : public ::testing::Test {
+ protected:
+  FaxDocuments() {
+    std::filesystem::create_directories(folders_.pages);
+    std::filesystem::create_directories(folders_.documents);
+  }
+  std::vector<std::string> Names(const std::filesystem::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  support::TempFolder root_{"fax-documents"};
+  FaxFolders folders_{root_.Path() / "pages", root_.Path() / "fax"};
+};
+
+std::vector<FaxPage> ThreePages() {
+  std::vector<FaxPage> pages;
+  pages.emplace_back(PicturePage{cas::ScanPage("\\D=F"), 196});
+  pages.emplace_back(TextPage{"Dear Sir,\r\n"});
+  pages.emplace_back(PicturePage{cas::ReceivedPage(1), 98});
+  return pages;
+}
+
+TEST_F(FaxDocuments, PagesAndTheirPageListAreWrittenUnderOneFreshName) {
+  const std::vector<FaxPage> pages = ThreePages();
+  const FaxWrite written = WriteFax(pages, folders_);
+  ASSERT_TRUE(written.fax) << written.error;
+  const std::string stem = written.fax->documentName;
+  ASSERT_EQ(stem.size(), 7u);
+  EXPECT_EQ(Names(folders_.documents), std::vector<std::string>{stem + ".FAX"});
+  EXPECT_EQ(Names(folders_.pages), (std::vector<std::string>{stem + "0.PCX", stem + "1.PAG", stem + "2.PCX"}));
+
+  const std::string list = fixtures::ReadBytes(folders_.documents / (stem + ".FAX"));
+  ASSERT_EQ(list.size(), sizeof(monitor::PageList));
+  monitor::PageList read;
+  std::memcpy(&read, list.data(), sizeof read);
+  ASSERT_EQ(read.count, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read.pages[i].Str(), stem + char('0' + i));
+  EXPECT_TRUE(read.pages[3].Empty());
+
+  EXPECT_EQ(fixtures::ReadBytes(folders_.pages / (stem + "1.PAG")), "Dear Sir,\r\n");
+  const std::string pcx = fixtures::ReadBytes(folders_.pages / (stem + "2.PCX"));
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(pcx.data()), pcx.size());
+  const std::optional<cas::Bitmap> page = cas::DecodePcx(bytes);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(cas::EncodePcx(*page, 98), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+
+  // The next fax gets a name of its own.
+  const FaxWrite next = WriteFax(pages, folders_);
+  ASSERT_TRUE(next.fax);
+  EXPECT_NE(next.fax->documentName, stem);
+}
+
+TEST_F(FaxDocuments, NothingIsLeftWhenThePagesCannotBeWritten) {
+  // The page-file folder went away after the folders were looked up.
+  std::filesystem::remove(folders_.pages);
+  const std::vector<FaxPage> pages = ThreePages();
+  const FaxWrite written = WriteFax(pages, folders_);
+  EXPECT_FALSE(written.fax);
+  EXPECT_NE(written.error.find("No such file"), std::string::npos) << written.error;
+  EXPECT_TRUE(Names(folders_.documents).empty()) << "the claimed page list is gone too";
+}
+
+TEST(SplitIntoFaxesTest, TenPagesAFax) {
+  for (std::size_t count : {1u, 10u, 11u, 25u}) {
+    const std::vector<FaxPage> pages(count, FaxPage{TextPage{}});
+    std::size_t total = 0;
+    const auto faxes = SplitIntoFaxes(pages);
+    EXPECT_EQ(faxes.size(), (count + 9) / 10) << count;
+    for (const auto& fax : faxes) {
+      EXPECT_LE(fax.size(), kPagesPerFax);
+      total += fax.size();
+    }
+    EXPECT_EQ(total, count);
+  }
+}
+
+}  // namespace
+}  // namespace convert

@@ -1,0 +1,155 @@
+// `rixo send` from the shell to the running workstation: documents made at
+// test time arrive at a simulated station looking as ghostscript renders
+// them; long documents go as several faxes; a file that cannot be faxed
+// stops the send before anything is handed over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "apps/convert/page_fit.h"
+#include "monitor/monitor_settings.h"
+#include "platform/cas/fax_tiff.h"
+#include "tests/apps/convert/fixtures.h"
+#include "tests/apps/running_workstation.h"
+#include "tests/support/tmux_session.h"
+
+namespace rixo {
+namespace {
+
+using support::Shell;
+
+// Code and what the command printed, both streams.
+struct Said {
+  int code = -1;
+  std::string text;
+};
+
+class SendEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A fast line, and pages kept next to their page list.
+    fixtures::WriteText(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\n");
+    std::filesystem::create_directories(FaxFolder());
+    monitor::MonitorSettings settings{};
+    settings.pageDirectory.Assign("C:\\RIXO\\FAX\\");
+    std::string bytes(sizeof settings, '\0');
+    std::memcpy(bytes.data(), &settings, sizeof settings);
+    fixtures::WriteText(FaxFolder() / "DORIN.INI", bytes);
+  }
+
+  std::filesystem::path FaxFolder() const { return ws_.DriveC() / "RIXO" / "FAX"; }
+  std::filesystem::path File(const std::string& name) const { return files_.Path() / name; }
+
+  Said Send(const std::string& args) const {
+    const std::string out = Shell(ws_.Env() + RIXO_BINARY + " send " + args + " 2>&1; echo \"code $?\"");
+    const std::size_t at = out.rfind("code ");
+    return {at == std::string::npos ? -1 : std::stoi(out.substr(at + 5)), out.substr(0, at)};
+  }
+
+  // The faxes the station received, oldest first, once there are so many
+  // and each holds its pages.
+  std::vector<std::vector<cas::Bitmap>> Received(const std::vector<std::size_t>& pages) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      std::vector<std::filesystem::path> files;
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(ws_.Remote(), ec)) files.push_back(entry.path());
+      std::sort(files.begin(), files.end());
+      std::vector<std::vector<cas::Bitmap>> faxes;
+      for (const auto& file : files)
+        if (auto read = cas::ReadFaxTiff(file)) faxes.push_back(std::move(*read));
+      bool whole = faxes.size() == pages.size();
+      for (std::size_t i = 0; whole && i < faxes.size(); ++i) whole = faxes[i].size() == pages[i];
+      if (whole) return faxes;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+
+  std::vector<std::string> SendFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FaxFolder()))
+      if (entry.path().filename().string().starts_with("S")) names.push_back(entry.path().filename());
+    return names;
+  }
+
+  support::RunningWorkstation ws_;
+  support::TempFolder files_{"send-files"};
+};
+
+TEST_F(SendEndToEnd, APdfAndAPhotoArriveAsTheyLook) {
+  const std::filesystem::path pdf = fixtures::MakePdf(files_.Path(), "letter", 3);
+  ASSERT_FALSE(pdf.empty());
+  const convert::GrayImage photo = fixtures::PhotoLike(1000, 750);
+  fixtures::WritePgm(File("photo.pgm"), photo);
+  ASSERT_TRUE(fixtures::Run("convert " + fixtures::Quoted(File("photo.pgm")) + " " + fixtures::Quoted(File("photo.png"))));
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+
+  const Said said = Send("--to Smith 0201234567 " + fixtures::Quoted(pdf) + " " + fixtures::Quoted(File("photo.png")));
+  ASSERT_EQ(said.code, 0) << said.text;
+  EXPECT_EQ(std::count(said.text.begin(), said.text.end(), '\n'), 1) << said.text;
+
+  const auto faxes = Received({4});
+  ASSERT_EQ(faxes.size(), 1u) << "the station received no whole fax of 4 pages";
+  const convert::FaxFit a4 = convert::FitToFax(595 / 72.0, 842 / 72.0);
+  for (int page = 1; page <= 3; ++page) {
+    const auto reference = fixtures::GhostscriptPage(pdf, page, a4.xDpi, a4.yDpi, files_.Path());
+    ASSERT_TRUE(reference);
+    const fixtures::Mismatch m = fixtures::Compare(faxes[0][page - 1], *reference);
+    EXPECT_LT(m.mean, 0.04) << "page " << page;
+    EXPECT_LT(m.worstShare, 0.01) << "page " << page;
+  }
+  const convert::FaxFit fit = convert::FitToFax(1000, 750);
+  const fixtures::Mismatch m = fixtures::Compare(faxes[0][3], convert::Resample(photo, fit.width, fit.height));
+  EXPECT_LT(m.mean, 0.07);
+  EXPECT_LT(m.worstShare, 0.03);
+}
+
+TEST_F(SendEndToEnd, TwelvePagesGoAsTwoFaxesToTheSameNumber) {
+  const std::filesystem::path pdf = fixtures::MakePdf(files_.Path(), "long", 12);
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Said said = Send("0201234567 " + fixtures::Quoted(pdf));
+  ASSERT_EQ(said.code, 0) << said.text;
+  EXPECT_NE(said.text.find("12 pages go as 2 faxes to 0201234567"), std::string::npos) << said.text;
+  EXPECT_NE(said.text.find("fax 1 of 2, pages 1-10: "), std::string::npos) << said.text;
+  EXPECT_NE(said.text.find("fax 2 of 2, pages 11-12: "), std::string::npos) << said.text;
+  const auto faxes = Received({10, 2});
+  ASSERT_EQ(faxes.size(), 2u);
+  // The second fax begins with page 11: its box sits where page 11 puts it.
+  const convert::FaxFit a4 = convert::FitToFax(595 / 72.0, 842 / 72.0);
+  const auto eleven = fixtures::GhostscriptPage(pdf, 11, a4.xDpi, a4.yDpi, files_.Path());
+  ASSERT_TRUE(eleven);
+  EXPECT_LT(fixtures::Compare(faxes[1][0], *eleven).worstShare, 0.01);
+}
+
+TEST_F(SendEndToEnd, AFileThatCannotBeReadStopsTheSendBeforeAnyHandOver) {
+  const std::filesystem::path pdf = fixtures::MakePdf(files_.Path(), "good", 2);
+  fixtures::WriteText(File("broken.pdf"), "%PDF-1.4\ncut off here");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  for (const std::string& bad : {File("broken.pdf").string(), File("missing.txt").string()}) {
+    const Said said = Send("0201234567 " + fixtures::Quoted(pdf) + " " + fixtures::Quoted(bad));
+    EXPECT_EQ(said.code, 2) << said.text;
+    EXPECT_EQ(std::count(said.text.begin(), said.text.end(), '\n'), 1) << said.text;
+    EXPECT_NE(said.text.find(bad), std::string::npos) << said.text;
+  }
+  EXPECT_TRUE(SendFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(ws_.DriveC() / "CAS" / "QUEUE" / "E00001.CTL"));
+  const Said usage = Send("0201234567");
+  EXPECT_EQ(usage.code, 2);
+  EXPECT_NE(usage.text.find("usage: rixo send"), std::string::npos) << usage.text;
+}
+
+TEST_F(SendEndToEnd, WithoutAWorkstationNothingIsLeftBehind) {
+  fixtures::WriteText(File("note.txt"), "Back on Monday.\n");
+  const Said said = Send("0201234567 " + fixtures::Quoted(File("note.txt")));
+  EXPECT_EQ(said.code, 1) << said.text;
+  EXPECT_NE(said.text.find("no fax workstation is running"), std::string::npos) << said.text;
+  EXPECT_TRUE(SendFiles().empty());
+}
+
+}  // namespace
+}  // namespace rixo

@@ -1,0 +1,99 @@
+// The journal's lines: what they hold, how they read back, and that every
+// kind of event leaves one.
+#include "platform/cas/journal.h"
+
+#include "tests/platform/cas/cas_fixture.h"
+
+namespace cas_test {
+namespace {
+
+cas::JournalEntry Sample() {
+  cas::JournalEntry e;
+  e.when = pc::Clock::ToEpoch({2024, 5, 1, 10, 2, 13});
+  e.handle = 12;
+  e.kind = "send";
+  e.outcome = cas::JournalOutcome::kRetry;
+  e.destination = "HEAD\tOFFICE";
+  e.number = "T0,0201234567";
+  e.pagesDone = 1;
+  e.totalPages = 3;
+  e.tries = 2;
+  e.code = -1040;
+  e.text = "Phone line dead or remote unit disconnected";
+  e.note = "next try 2024-05-01 10:07";
+  e.files = {"C:\\INBOX\\A.TIF", "A.PDF"};
+  return e;
+}
+
+TEST(Journal, ALineIsTabSeparatedAndReadsBack) {
+  const std::string line = cas::JournalLine(Sample());
+  EXPECT_EQ(line,
+            "2024-05-01 10:02:13\t12\tsend\tretry\tHEAD OFFICE\tT0,0201234567\t1/3\t2\t-1040\t"
+            "Phone line dead or remote unit disconnected\tnext try 2024-05-01 10:07\tC:\\INBOX\\A.TIF\tA.PDF");
+  const std::optional<cas::JournalEntry> back = cas::ParseJournalLine(line + "\r");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(cas::JournalLine(*back), line);
+  EXPECT_EQ(back->files.size(), 2u);
+}
+
+TEST(Journal, LinesThatAreNotJournalLinesAreRefused) {
+  std::string noPages = cas::JournalLine(Sample());
+  noPages.replace(noPages.find("1/3"), 3, "13");
+  for (const std::string& line : {std::string(""), std::string("garbage"), noPages,
+                                  std::string("2024-05-01 10:02:13\t12\tsend\tlost\ta\tb\t1/3\t2\t0\tok\t")})
+    EXPECT_FALSE(cas::ParseJournalLine(line)) << line;
+}
+
+TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
+  const fs::path file = fs::temp_directory_path() / ("journal_" + std::to_string(::getpid()) + ".txt");
+  fs::remove(file);
+  EXPECT_TRUE(cas::ReadJournal(file).empty());
+  for (std::uint16_t handle = 1; handle <= 5; ++handle) {
+    cas::JournalEntry e = Sample();
+    e.handle = handle;
+    ASSERT_TRUE(cas::AppendJournal(file, e));
+  }
+  std::ofstream(file, std::ios::app) << "a line someone typed\n";
+  const std::vector<cas::JournalEntry> last = cas::ReadJournal(file, 2);
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_EQ(last[0].handle, 4);
+  EXPECT_EQ(last[1].handle, 5);
+  fs::remove(file);
+}
+
+class JournalDriverTest : public CasTest {
+ protected:
+  void SetUp() override {
+    CasTest::SetUp();
+    Boot();
+  }
+};
+
+TEST_F(JournalDriverTest, SendsScansAndReceivedFaxesEachLeaveALine) {
+  WriteText("A.TXT", 3);
+  SendNow({"C:\\DOC\\A.TXT"});
+  engine_->RunUntilIdle();
+  TaskFile scan;
+  scan.kind = 3;
+  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  scan.destination = "SCAN";
+  ASSERT_GT(Submit(scan), 0);
+  engine_->RunUntilIdle();
+  driver_->SimulateIncoming({"CALLER FAX", "", 2});
+  engine_->RunUntilIdle();
+
+  std::vector<std::string> kinds;
+  for (const cas::JournalEntry& e : cas::ReadJournal(driver_->JournalPath())) {
+    kinds.push_back(e.kind);
+    EXPECT_EQ(e.outcome, cas::JournalOutcome::kEnded);
+    EXPECT_EQ(e.code, 0);
+  }
+  // A scan delivers its page as a received event and then ends itself.
+  EXPECT_EQ(kinds, (std::vector<std::string>{"send", "receive", "scan", "receive"}));
+  const cas::JournalEntry received = cas::ReadJournal(driver_->JournalPath()).back();
+  EXPECT_EQ(received.number, "CALLER FAX");
+  EXPECT_EQ(received.pagesDone, 2);
+}
+
+}  // namespace
+}  // namespace cas_test
