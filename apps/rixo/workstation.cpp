@@ -121,13 +121,10 @@ void Workstation::InstallCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.planner = cas::MakeT30Planner();
-<<<<<<< HEAD
-  options.inbox = cas::MakeInboxFiles();
-  options.inboxFolder = settings_.inboxFolder;
-=======
   options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
->>>>>>> main
+  options.inbox = cas::MakeInboxFiles();
+  options.inboxFolder = settings_.inboxFolder;
   cas::Installation installation = cas::InstallCasDriver(machine_, drives_, options);
   cas_ = std::move(installation.driver);
   if (!installation.message.empty()) environment_->Console().Write(installation.message + "\r\n");

@@ -11,11 +11,8 @@
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/event_store.h"
-<<<<<<< HEAD
 #include "platform/cas/inbox.h"
-=======
 #include "platform/cas/journal.h"
->>>>>>> main
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
@@ -103,13 +100,10 @@ struct InstallOptions {
   // Where scans come from: the SANE device of the settings when empty, or
   // the drawn page of scan_source.h.
   std::shared_ptr<const ScanSource> scanner = nullptr;
-<<<<<<< HEAD
+  DriverHooks hooks = {};
   // Where received faxes also go (inbox_files.h); none when empty.
   std::shared_ptr<const Inbox> inbox = nullptr;
   std::filesystem::path inboxFolder{};  // used when the settings name no folder
-=======
-  DriverHooks hooks = {};
->>>>>>> main
 };
 
 struct Installation {

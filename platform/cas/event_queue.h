@@ -15,11 +15,8 @@
 #include "platform/cas/control_file.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/event_store.h"
-<<<<<<< HEAD
 #include "platform/cas/inbox.h"
-=======
 #include "platform/cas/journal.h"
->>>>>>> main
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/clock.h"
@@ -91,10 +88,6 @@ class EventQueue : public LineSink {
     std::size_t next = 0;
   };
 
-<<<<<<< HEAD
-  void FinishLocked(Event& event, Code status);
-  std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
-=======
   // Ends the event, or sets a send whose line failed to wait for its next try.
   void EndLocked(std::uint16_t handle, Code status, std::string note = "");
   void EndedLocked(Event event, Code status, std::string note);
@@ -105,7 +98,7 @@ class EventQueue : public LineSink {
   void RetryUnsavedLocked();
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
   bool Retryable(const Event& event, Code status) const;
->>>>>>> main
+  std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
   const Event* CurrentLocked();
   static bool Matches(const Event& event, QueueId queue, std::uint16_t status);
   bool JobFiles(const Event& event, Job& job, Code& code) const;
@@ -126,6 +119,7 @@ class EventQueue : public LineSink {
   std::shared_ptr<const Inbox> inbox_;
   std::filesystem::path inboxFolder_;
   std::map<std::uint32_t, std::uint16_t> answered_;  // ticket -> received event
+  std::map<std::uint16_t, std::vector<std::string>> inboxFiles_;  // for the event's journal line
   std::map<std::uint16_t, Search> searches_;
   std::map<std::uint16_t, Event> unsaved_;   // states written to no disk yet
   std::set<std::uint16_t> unwritable_;       // events whose last write failed, told once

@@ -117,8 +117,11 @@ void EventQueue::Finish(std::uint16_t handle, Code status) {
     fax = InboxFaxLocked(handle);
   }
   // Written outside the lock: the programs' status calls do not wait for it.
-  if (fax) inbox_->Keep(*fax, inboxFolder_);
+  const KeptFax kept = fax ? inbox_->Keep(*fax, inboxFolder_) : KeptFax{};
   std::lock_guard lock(mutex_);
+  if (fax && !kept.error.empty())
+    notices_.push_back("CAS: received fax " + std::to_string(handle) + " not in the inbox: " + kept.error);
+  for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
   if (handle == 0 || (handle != running_ && handle != receiving_)) return;
   EndLocked(handle, status);
 }

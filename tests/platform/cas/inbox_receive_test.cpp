@@ -5,6 +5,7 @@
 
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/inbox_files.h"
+#include "platform/cas/journal.h"
 #include "platform/cas/t30_send.h"
 #include "tests/platform/cas/cas_fixture.h"
 
@@ -129,6 +130,11 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
   EXPECT_EQ(tiff->senderIdent, "BRANCH +44 20");
   EXPECT_EQ(tiff->senderNumber, "0201234567");
   EXPECT_EQ(tiff->dateTime, "2024:05:01 10:00:00");
+
+  const std::vector<cas::JournalEntry> journal = cas::ReadJournal(Host("CAS/JOURNAL.TXT"));
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.back().kind, "receive");
+  EXPECT_EQ(journal.back().files, (std::vector<std::string>{files[1].string(), files[0].string()}));
 }
 
 TEST_F(InboxTest, ThePdfPassesQpdfAndRendersBackToTheFaxPixelsAtEitherResolution) {
