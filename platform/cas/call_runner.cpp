@@ -172,11 +172,6 @@ CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings
   return s;
 }
 
-CallScript SendPlanner::PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,
-                                     const std::filesystem::path&) const {
-  return IncomingScript(fax, settings);
-}
-
 void CallRunner::Ring(const IncomingFax& fax) {
   std::lock_guard lock(ringMutex_);
   ringing_.push_back(fax);
@@ -199,7 +194,8 @@ bool CallRunner::StartNext() {
     }
   }
   if (fax) {
-    script_ = planner_->PlanIncoming(*fax, settings_, sink_.LineFolder());
+    live_ = planner_->Answer(*fax, settings_, sink_);
+    if (!live_) script_ = IncomingScript(*fax, settings_);
     return true;
   }
   const std::optional<Job> job = sink_.TakeDueJob();
@@ -209,13 +205,23 @@ bool CallRunner::StartNext() {
     scanJob_ = job;
     script_ = ScanScript(*job, settings_);
   } else {
-    script_ = planner_->Plan(*job, settings_, sink_.LineFolder());
+    live_ = planner_->Call(*job, settings_, sink_);
+    if (!live_) script_ = planner_->Plan(*job, settings_, sink_.LineFolder());
   }
   return true;
 }
 
+void CallRunner::AdvanceLive(double lineSeconds) {
+  if (live_ && !live_->Advance(lineSeconds)) live_.reset();
+}
+
+void CallRunner::ReportLive() {
+  if (live_ && !live_->ReportNow()) live_.reset();
+}
+
 void CallRunner::Drop() {
   script_.clear();
+  live_.reset();
   scanJob_.reset();
   job_ = received_ = lastTarget_ = 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/cas/engine.h"
+#include "platform/cas/live_call.h"
 #include "platform/cas/scan_source.h"
 #include "platform/cas/settings.h"
 
@@ -42,9 +43,13 @@ class SendPlanner {
   virtual ~SendPlanner() = default;
   virtual CallScript Plan(const Job& job, const DriverSettings& settings,
                           const std::filesystem::path& lineFolder) const = 0;
-  // The same for a fax that rings in.
-  virtual CallScript PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,
-                                  const std::filesystem::path& lineFolder) const;
+  // A line that runs its calls live gives the call here; nothing when the
+  // task goes by the script of Plan.
+  virtual std::unique_ptr<LiveCall> Call(const Job&, const DriverSettings&, LineSink&) const { return nullptr; }
+  // The same for a fax that rings in; nothing for the script of IncomingScript.
+  virtual std::unique_ptr<LiveCall> Answer(const IncomingFax&, const DriverSettings&, LineSink&) const {
+    return nullptr;
+  }
 };
 
 // Dialling, connecting and page times made up from the settings' stations.
@@ -74,7 +79,12 @@ class CallRunner {
   void Ring(const IncomingFax& fax);
   bool Ringing() const;
 
-  bool Idle() const { return script_.empty(); }
+  bool Idle() const { return script_.empty() && !live_; }
+  // A live call on the line: the engine gives it line time instead of
+  // taking steps.
+  bool Live() const { return live_ != nullptr; }
+  void AdvanceLive(double lineSeconds);
+  void ReportLive();
   // Starts the next call: a ringing fax first, then a task that is due.
   // False when there is none.
   bool StartNext();
@@ -97,6 +107,7 @@ class CallRunner {
   std::shared_ptr<const ScanSource> scanner_;
   std::optional<Job> scanJob_;  // the scan on the line, until its page is taken
   CallScript script_;
+  std::unique_ptr<LiveCall> live_;
   std::uint16_t job_ = 0;
   std::uint16_t received_ = 0;
   std::uint16_t lastTarget_ = 0;  // the event of the last report

@@ -73,7 +73,14 @@ namespace {
 std::optional<std::vector<std::uint8_t>> ReadDocument(const JobFile& file) {
   std::ifstream in(file.hostPath, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+  if (!IsPcxDocument(file)) return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+  // A picture is one page: no more of it is read than a page can use.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file.hostPath, ec);
+  std::vector<std::uint8_t> bytes(ec ? kPcxMostFileBytes : std::min<std::uintmax_t>(size, kPcxMostFileBytes));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 }  // namespace
@@ -123,6 +130,39 @@ std::optional<Bitmap> PcxPage(const std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace
+
+DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage) {
+  DocumentPlan plan;
+  plan.files = files;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
+    if (!read) {
+      plan.code = kFileNotFound;
+      return plan;
+    }
+    const int index = static_cast<int>(i);
+    if (IsPcxDocument(files[i])) {
+      if (!PcxHeaderValid(*read)) {
+        plan.code = kBadPcxHeader;
+        return plan;
+      }
+      plan.pages.push_back({index, {}});
+      continue;
+    }
+    for (TextPage& text : SplitText(*read, linesPerPage)) plan.pages.push_back({index, std::move(text.lines)});
+  }
+  return plan;
+}
+
+std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int linesPerPage, const TextFont* font) {
+  if (index < 0 || index >= static_cast<int>(plan.pages.size())) return std::nullopt;
+  const PlannedPage& page = plan.pages[static_cast<std::size_t>(index)];
+  const JobFile& file = plan.files[static_cast<std::size_t>(page.fileIndex)];
+  if (!IsPcxDocument(file)) return RenderTextPage(page.lines, linesPerPage, font);
+  const std::optional<std::vector<std::uint8_t>> read = ReadDocument(file);
+  if (!read) return std::nullopt;
+  return PcxPage(*read);
+}
 
 RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
                               const std::filesystem::path& fontFile) {

@@ -4,12 +4,14 @@
 // in the next line), a PCX file as one page.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/pcx.h"
+#include "platform/cas/text_font.h"
 
 namespace cas {
 
@@ -43,5 +45,21 @@ struct RenderedPages {
 // cannot be loaded), PCX pages (bilevel only) widened or cut to the fax width.
 RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
                               const std::filesystem::path& fontFile = {});
+
+// The pages a send will carry, counted but not yet drawn: a call draws each
+// one when it reaches it.
+struct PlannedPage {
+  int fileIndex = 0;
+  std::vector<std::string> lines;  // a text page; a PCX page is its whole file
+};
+struct DocumentPlan {
+  Code code = kOk;
+  std::vector<JobFile> files;
+  std::vector<PlannedPage> pages;
+};
+DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage);
+// Page index of the plan as a fine fax page; nothing when its PCX file no
+// longer decodes.
+std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int linesPerPage, const TextFont* font);
 
 }  // namespace cas

@@ -11,6 +11,7 @@
 
 #include "platform/cas/codes.h"
 #include "platform/cas/settings.h"
+#include "platform/pc/clock.h"
 
 namespace cas {
 
@@ -25,6 +26,7 @@ struct Job {
   std::uint8_t kind = kKindSend;
   std::string dialString;        // the number, or a scan's settings text
   std::string destinationName;
+  std::string senderName;        // as the task's control file names the sender
   std::vector<JobFile> files;    // empty for a scan
   // Pages of the documents the remote station confirmed on earlier calls of
   // the task: the call goes on from the page after them (0: from the first).
@@ -35,11 +37,11 @@ struct Job {
 struct IncomingFax {
   std::string remoteIdent = "REMOTE FAX";
   std::string destinationName;
-  int pages = 1;                     // drawn pages, when there is no document
-  std::filesystem::path document{};  // a TIFF Class F the station sends
-  bool documentIsTemporary = false;  // removed once the call has carried it
-  std::string remoteNumber{};        // the caller's number, when it is known
-  std::uint32_t ticket = 0;          // the host's name for the call, to follow it
+  int pages = 1;                 // drawn pages, when there are no files
+  std::vector<JobFile> files;    // the documents it sends, as a task's are
+  bool filesAreTemporary = false;  // removed once the call has carried them
+  std::string remoteNumber{};      // the caller's number, when it is known
+  std::uint32_t ticket = 0;        // the host's name for the call, to follow it
 };
 
 // Who called, as far as the line knows, for a received event.
@@ -79,6 +81,9 @@ class LineSink {
   // A host folder where the line keeps what remote stations received;
   // empty when there is none.
   virtual std::filesystem::path LineFolder() const { return {}; }
+  // The machine's clock, for the page header; the host's local time when
+  // the sink has none.
+  virtual std::optional<pc::DateTime> ClockTime() const { return std::nullopt; }
 };
 
 // How the line carries a send (call_runner.h); the simulated line unless an

@@ -78,6 +78,7 @@ class EventQueue : public LineSink {
   bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
   // REMOTE\ in the queue directory.
   std::filesystem::path LineFolder() const override;
+  std::optional<pc::DateTime> ClockTime() const override { return clock_.Now(); }
 
  private:
   struct Search {

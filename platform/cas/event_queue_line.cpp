@@ -49,6 +49,7 @@ std::optional<Job> EventQueue::TakeDueJob() {
     job.kind = e.header.kind;
     job.dialString = e.header.dialString.Str();
     job.destinationName = e.header.destinationName.Str();
+    job.senderName = e.header.senderName.Str();
     job.firstPage = std::max<int>(e.header.pagesDone, 0);
     if (e.AllPagesConfirmed()) {
       // Every page went through on earlier calls; only their end was lost.

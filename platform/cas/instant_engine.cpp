@@ -5,6 +5,10 @@
 
 namespace cas {
 
+namespace {
+constexpr double kLongestStep = 3600;  // line seconds
+}  // namespace
+
 struct InstantEngine::State {
   std::shared_ptr<const SendPlanner> planner;
   std::shared_ptr<const ScanSource> scanner;
@@ -38,6 +42,12 @@ bool InstantEngine::Step() {
   if (!state_->runner) return false;
   CallRunner& runner = *state_->runner;
   if (runner.Idle()) return runner.StartNext();
+  if (runner.Live()) {
+    // A live call runs on to the next thing the queue hears of.
+    runner.ReportLive();
+    runner.AdvanceLive(kLongestStep);
+    return true;
+  }
   runner.DoStep();
   return true;
 }

@@ -154,8 +154,14 @@ bool PcxHeaderValid(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < sizeof(PcxHeader)) return false;
   PcxHeader h;
   std::memcpy(&h, bytes.data(), sizeof h);
-  return h.manufacturer == 0x0A && h.encoding == 1 && h.version <= 5 && h.bitsPerPixel >= 1 &&
-         h.xMax >= h.xMin && h.yMax >= h.yMin && h.bytesPerLine > 0;
+  if (h.manufacturer != 0x0A || h.encoding != 1 || h.version > 5 || h.bitsPerPixel < 1 || h.xMax < h.xMin ||
+      h.yMax < h.yMin || h.bytesPerLine == 0)
+    return false;
+  const int width = h.xMax - h.xMin + 1, rows = h.yMax - h.yMin + 1;
+  if (width > kPcxMostWidth || rows > kPcxMostRows) return false;
+  // Two bytes of data make at most 63 bytes of the image.
+  const std::uint64_t imageBytes = std::uint64_t{h.bytesPerLine} * std::max<std::uint8_t>(h.planes, 1) * rows;
+  return imageBytes <= (bytes.size() - sizeof h) * std::uint64_t{63};
 }
 
 std::optional<Bitmap> DecodePcx(std::span<const std::uint8_t> bytes) {

@@ -56,7 +56,17 @@ class Bitmap {
 std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi);
 // Nothing when the bytes are not a bilevel run-length PCX that decodes whole.
 std::optional<Bitmap> DecodePcx(std::span<const std::uint8_t> bytes);
-// The header as a fax device accepts it: PCX, run-length, some size.
+// The largest page a PCX document may have: twice a fine fax page each way
+// (about 2 MB of bits). What lies beyond one fax page is cut anyway.
+inline constexpr int kPcxMostWidth = 2 * kFaxWidth;
+inline constexpr int kPcxMostRows = 2 * kFineRows;
+// What such a page's data can take at worst (every byte a run of one); the
+// rest of a longer file is never read.
+inline constexpr std::size_t kPcxMostFileBytes = 128 + 2 * std::size_t{kPcxMostWidth / 8} * kPcxMostRows + 1024;
+// The header as a fax device accepts it: PCX, run-length, a page no larger
+// than the above, and data enough to fill it (a run byte fills at most 63
+// bytes), so a header that claims a huge page is refused before anything
+// of that size is made.
 bool PcxHeaderValid(std::span<const std::uint8_t> bytes);
 
 // What the document feeder gives for a scan task's settings text

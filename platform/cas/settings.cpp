@@ -69,6 +69,74 @@ std::string SetTimeScale(const std::string& value, DriverSettings& s) {
   return "";
 }
 
+std::string SetLine(const std::string& value, DriverSettings& s) {
+  if (Lower(value) == "simulated") {
+    s.modemDevice.clear();
+    return "";
+  }
+  const auto space = value.find_first_of(" \t");
+  if (space == std::string::npos || Lower(value.substr(0, space)) != "modem" || Trim(value.substr(space)).empty())
+    return "is not simulated or modem DEVICE";
+  s.modemDevice = Trim(value.substr(space));
+  return "";
+}
+
+std::string SetEcm(const std::string& value, DriverSettings& s) {
+  const std::string word = Lower(value);
+  if (word != "yes" && word != "no") return "is not yes or no";
+  s.ecm = word == "yes";
+  return "";
+}
+
+std::string SetLineType(const std::string& value, DriverSettings& s) {
+  static const char* const kTypes[] = {"direct", "local", "long-distance", "poor"};
+  const std::string word = Lower(value);
+  if (std::find(std::begin(kTypes), std::end(kTypes), word) == std::end(kTypes))
+    return "is not direct, local, long-distance or poor";
+  s.lineType = word;
+  return "";
+}
+
+std::string SetLineNoise(const std::string& value, DriverSettings& s) {
+  std::istringstream in(value);
+  double level = 0;
+  char rest = 0;
+  if (Lower(value) == "none") {
+    s.lineNoise.reset();
+    return "";
+  }
+  if (!(in >> level) || (in >> rest) || level < -90 || level > -10) return "not none or a level from -90 to -10 (dBm0)";
+  s.lineNoise = level;
+  return "";
+}
+
+std::string SetSerialSpeed(const std::string& value, DriverSettings& s) {
+  static const int kSpeeds[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+  int n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() ||
+      std::find(std::begin(kSpeeds), std::end(kSpeeds), n) == std::end(kSpeeds))
+    return "not a serial speed (2400, 4800, 9600, 19200, 38400, 57600, 115200 or 230400)";
+  s.serialSpeed = n;
+  return "";
+}
+
+std::string SetDialPrefix(const std::string& value, DriverSettings& s) {
+  if (value.size() > 20 || value.find_first_not_of("0123456789*#,WwPpTt!@") != std::string::npos)
+    return "is not up to 20 dial characters (digits * # , W P T ! @)";
+  s.dialPrefix = value;
+  return "";
+}
+
+std::string SetModemInit(const std::string& value, DriverSettings& s) {
+  std::string upper = Upper(value);
+  if (upper.rfind("AT", 0) != 0 || value.size() > 60 ||
+      std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c > 0x7E; }))
+    return "is not one AT command line of up to 60 characters";
+  s.modemInit = value;
+  return "";
+}
+
 bool IsDosDirectory(std::string_view path) {
   if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\')
     return false;
@@ -165,6 +233,14 @@ const std::map<std::string, Setter>& Setters() {
       {"inbox-directory", SetInboxDirectory},
       {"station", AddStation},
       {"other-stations", SetOtherStations},
+      {"ecm", SetEcm},
+      {"line-type", SetLineType},
+      {"line-noise", SetLineNoise},
+      {"line", SetLine},
+      {"serial-speed", SetSerialSpeed},
+      {"modem-init", SetModemInit},
+      {"answer-rings", Number(&DriverSettings::answerRings, 0, 20)},
+      {"dial-prefix", SetDialPrefix},
   };
   return kSetters;
 }
@@ -252,6 +328,24 @@ std::string DefaultSettingsText() {
          "# the first page the remote station has not confirmed.\r\n"
          "tries = 3\r\n"
          "retry-minutes = 5\r\n"
+         "\r\n"
+         "# Error correction (ECM): yes or no. The simulated line's faults: a line\r\n"
+         "# type (direct, local, long-distance or poor) and noise on it in dBm0\r\n"
+         "# (none, or -90 to -10).\r\n"
+         "ecm = yes\r\n"
+         "line-type = direct\r\n"
+         "line-noise = none\r\n"
+         "\r\n"
+         "# The fax line: simulated, or modem DEVICE for a Class 1 fax modem on a serial\r\n"
+         "# port (the user must be allowed to open it: the dialout group). Its serial\r\n"
+         "# speed, the command that sets it up, the rings before it answers (0 never)\r\n"
+         "# and what is dialled before every number (9, for a line out of an exchange).\r\n"
+         "line = simulated\r\n"
+         "# line = modem /dev/ttyACM0\r\n"
+         "serial-speed = 115200\r\n"
+         "modem-init = ATZ\r\n"
+         "answer-rings = 0\r\n"
+         "# dial-prefix = 9,\r\n"
          "\r\n"
          "# The document feeder of scan tasks: a SANE device name (as scanimage -L\r\n"
          "# lists them), empty for the first device SANE finds, none for none. Without\r\n"

@@ -2,6 +2,7 @@
 // The driver's settings: a text file of "key = value" lines in the driver's
 // directory (the format is described in README.md next to this file).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,16 @@ struct DriverSettings {
   int queueLimit = 500;       // log and receive queue: oldest events beyond this go
   std::string fontFile;        // text pages' font; empty: the machine's monospaced font
   std::string scanner = "test";  // the SANE device of the feeder; "none" for none, empty for SANE's first
+  bool ecm = true;             // error correction offered (both ends of the simulated line)
+  std::string lineType = "direct";  // the simulated line's impairments (line_model.h names them)
+  std::optional<double> lineNoise;  // dBm0 of noise on it, over the line type's own
+  // The line the calls go out on: the simulated exchange unless a device is
+  // named (line = modem DEVICE), then a Class 1 fax modem on that serial port.
+  std::string modemDevice;
+  int serialSpeed = 115200;
+  std::string modemInit = "ATZ";
+  int answerRings = 0;         // rings before the modem answers; 0 never
+  std::string dialPrefix;      // put before every number dialled on the modem
   std::string inboxDirectory;  // host folder for received faxes; empty: the host's default
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};

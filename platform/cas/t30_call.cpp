@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <cstdlib>
+#include <utility>
+#include <system_error>
 
 namespace cas {
 
@@ -13,79 +15,11 @@ namespace {
 constexpr int kSampleRate = 8000;
 constexpr int kBlock = 160;                        // 20 ms of audio
 constexpr long kLongestCall = kSampleRate * 3600L;  // a call that never ends is cut here
-constexpr double kDropAfter = 3.0;                 // seconds into the page the line dies
 
-struct FaxFree {
-  void operator()(fax_state_t* fax) const { fax_free(fax); }
-};
-using FaxEndpoint = std::unique_ptr<fax_state_t, FaxFree>;
-
-struct CallState {
-  long samples = 0;
-  bool callerDone = false, answererDone = false;
-  int callerResult = T30_ERR_OK;
-  std::vector<T30Moment> moments;
-  double Now() const { return static_cast<double>(samples) / kSampleRate; }
-};
-
-int OnPhaseB(t30_state_t* t30, void* user, int) {
-  auto* call = static_cast<CallState*>(user);
-  T30Moment m;
-  m.what = T30Moment::What::kConnected;
-  m.seconds = call->Now();
-  const char* ident = t30_get_rx_ident(t30);
-  m.remoteIdent = ident ? ident : "";
-  // Phase B comes again after each page; the first one is the connection.
-  if (std::none_of(call->moments.begin(), call->moments.end(),
-                   [](const T30Moment& x) { return x.what == T30Moment::What::kConnected; }))
-    call->moments.push_back(m);
-  return T30_ERR_OK;
-}
-
-int OnPhaseD(t30_state_t* t30, void* user, int) {
-  auto* call = static_cast<CallState*>(user);
-  t30_stats_t stats;
-  t30_get_transfer_statistics(t30, &stats);
-  T30Moment m;
-  m.what = T30Moment::What::kPageSent;
-  m.seconds = call->Now();
-  m.pages = stats.pages_tx;
-  m.pageBytes = stats.image_size;
-  call->moments.push_back(m);
-  return T30_ERR_OK;
-}
-
-void OnCallerEnd(t30_state_t*, void* user, int result) {
-  auto* call = static_cast<CallState*>(user);
-  call->callerDone = true;
-  call->callerResult = result;
-}
-
-void OnAnswererEnd(t30_state_t*, void* user, int) { static_cast<CallState*>(user)->answererDone = true; }
-
-FaxEndpoint MakeEndpoint(bool calling, const std::string& ident, CallState& call) {
-  FaxEndpoint fax(fax_init(nullptr, calling ? 1 : 0));
-  if (!fax) return fax;
-  t30_state_t* t30 = fax_get_t30_state(fax.get());
-  t30_set_tx_ident(t30, ident.substr(0, 20).c_str());
-  t30_set_ecm_capability(t30, 0);
-  t30_set_phase_e_handler(t30, calling ? OnCallerEnd : OnAnswererEnd, &call);
-  if (calling) {
-    t30_set_phase_b_handler(t30, OnPhaseB, &call);
-    t30_set_phase_d_handler(t30, OnPhaseD, &call);
-  }
-  return fax;
-}
-
-// The moment the line dies, once the call has got that far; negative while
-// it has not.
-double DropTime(const T30CallSpec& spec, const CallState& call) {
-  if (spec.dropDuringPage < 1) return -1;
-  for (auto it = call.moments.rbegin(); it != call.moments.rend(); ++it) {
-    if (spec.dropDuringPage == 1 && it->what == T30Moment::What::kConnected) return it->seconds + kDropAfter;
-    if (it->what == T30Moment::What::kPageSent && it->pages == spec.dropDuringPage - 1) return it->seconds + kDropAfter;
-  }
-  return -1;
+int ModemsUpTo(int lineSpeed) {
+  if (lineSpeed >= 12000) return T30_SUPPORT_V17 | T30_SUPPORT_V29 | T30_SUPPORT_V27TER;
+  if (lineSpeed >= 7200) return T30_SUPPORT_V29 | T30_SUPPORT_V27TER;
+  return T30_SUPPORT_V27TER;
 }
 
 Code CodeOf(int t30Result, bool dropped) {
@@ -102,47 +36,175 @@ Code CodeOf(int t30Result, bool dropped) {
 
 }  // namespace
 
+struct T30Link::End {
+  T30End spec;
+  bool calling = false;
+  const T30Link* link = nullptr;
+  fax_state_t* fax = nullptr;
+  bool connected = false, done = false;
+  int result = T30_ERR_OK;
+  std::vector<T30Moment> moments;
+
+  ~End() {
+    if (fax) fax_free(fax);
+  }
+  t30_state_t* T30() const { return fax_get_t30_state(fax); }
+  bool Make(bool caller);
+
+  static int OnPhaseB(t30_state_t* t30, void* user, int) {
+    auto* end = static_cast<End*>(user);
+    // Phase B comes again after each page; the first one is the connection.
+    if (end->connected) return T30_ERR_OK;
+    end->connected = true;
+    T30Moment m;
+    m.seconds = end->link->Now();
+    const char* ident = t30_get_rx_ident(t30);
+    m.remoteIdent = ident ? ident : "";
+    end->moments.push_back(m);
+    return T30_ERR_OK;
+  }
+  static int OnPhaseD(t30_state_t* t30, void* user, int) {
+    auto* end = static_cast<End*>(user);
+    t30_stats_t stats;
+    t30_get_transfer_statistics(t30, &stats);
+    const bool sending = end->spec.feed || !end->spec.sendFile.empty();
+    T30Moment m;
+    m.what = sending ? T30Moment::What::kPageSent : T30Moment::What::kPageReceived;
+    m.seconds = end->link->Now();
+    m.pages = sending ? stats.pages_tx : stats.pages_rx;
+    m.pageBytes = stats.image_size;
+    m.bitRate = stats.bit_rate;
+    end->moments.push_back(m);
+    return T30_ERR_OK;
+  }
+  static void OnPhaseE(t30_state_t*, void* user, int result) {
+    auto* end = static_cast<End*>(user);
+    end->done = true;
+    end->result = result;
+  }
+  // spandsp sets its page decoder up when the document starts; the catch
+  // goes on whenever this end sends a frame, before the first page comes.
+  static void OnFrame(t30_state_t* t30, void* user, int incoming, const uint8_t*, int) {
+    auto* end = static_cast<End*>(user);
+    if (!incoming && end->spec.catcher) end->spec.catcher->Attach(t30);
+  }
+};
+
+bool T30Link::End::Make(bool caller) {
+  calling = caller;
+  fax = fax_init(nullptr, caller ? 1 : 0);
+  if (!fax) return false;
+  t30_state_t* t30 = T30();
+  t30_set_tx_ident(t30, spec.ident.substr(0, 20).c_str());
+  t30_set_ecm_capability(t30, spec.ecm ? 1 : 0);
+  t30_set_supported_modems(t30, ModemsUpTo(spec.lineSpeed));
+  t30_set_phase_b_handler(t30, OnPhaseB, this);
+  t30_set_phase_d_handler(t30, OnPhaseD, this);
+  t30_set_phase_e_handler(t30, OnPhaseE, this);
+  t30_set_real_time_frame_handler(t30, OnFrame, this);
+  if (std::getenv("FAX_T30_LOG")) {
+    // For a look at the protocol when a call goes wrong.
+    const int level = SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_SHOW_TAG | SPAN_LOG_FLOW;
+    span_log_set_level(t30_get_logging_state(t30), level);
+    span_log_set_tag(t30_get_logging_state(t30), caller ? "caller" : "answerer");
+    span_log_set_level(fax_get_logging_state(fax), level);
+    span_log_set_tag(fax_get_logging_state(fax), caller ? "caller" : "answerer");
+  }
+  if (spec.feed) return spec.feed->Use(t30, spec.standIn, spec.firstPage);
+  if (!spec.sendFile.empty()) t30_set_tx_file(t30, spec.sendFile.c_str(), -1, -1);
+  if (!spec.receiveFile.empty()) t30_set_rx_file(t30, spec.receiveFile.c_str(), -1);
+  return true;
+}
+
+T30Link::T30Link(const T30End& caller, const T30End& answerer, const LineType& line)
+    : caller_(std::make_unique<End>()), answerer_(std::make_unique<End>()) {
+  caller_->spec = caller;
+  answerer_->spec = answerer;
+  caller_->link = answerer_->link = this;
+  if (!caller_->Make(true) || !answerer_->Make(false)) caller_->done = true;
+  toAnswerer_ = std::make_unique<LineModel>(line, 1);
+  toCaller_ = std::make_unique<LineModel>(line, 2);
+}
+
+T30Link::~T30Link() = default;
+
+bool T30Link::Ready() const { return caller_->fax && answerer_->fax && !caller_->done; }
+
+double T30Link::Now() const { return static_cast<double>(samples_) / kSampleRate; }
+
+void T30Link::Step() {
+  std::array<int16_t, kBlock> toAnswerer{}, toCaller{};
+  const int a = fax_tx(caller_->fax, toAnswerer.data(), kBlock);
+  const int b = fax_tx(answerer_->fax, toCaller.data(), kBlock);
+  std::fill(toAnswerer.begin() + a, toAnswerer.end(), 0);
+  std::fill(toCaller.begin() + b, toCaller.end(), 0);
+  if (dropped_) {
+    toAnswerer.fill(0);
+    toCaller.fill(0);
+  }
+  toAnswerer_->Carry(toAnswerer);
+  toCaller_->Carry(toCaller);
+  fax_rx(answerer_->fax, toAnswerer.data(), kBlock);
+  fax_rx(caller_->fax, toCaller.data(), kBlock);
+  samples_ += kBlock;
+}
+
+void T30Link::HangUp() {
+  for (End* end : {caller_.get(), answerer_.get()}) {
+    if (end->fax && !end->done) t30_terminate(end->T30());
+    end->done = true;
+  }
+}
+
+bool T30Link::Done(bool caller) const { return (caller ? caller_ : answerer_)->done; }
+
+Code T30Link::Result(bool caller) const {
+  const End& end = caller ? *caller_ : *answerer_;
+  return end.done ? CodeOf(end.result, dropped_) : kLineDead;
+}
+
+std::vector<T30Moment> T30Link::TakeMoments(bool caller) { return std::exchange((caller ? caller_ : answerer_)->moments, {}); }
+
+namespace {
+
+// The moment the line dies, once the call has got that far; negative while
+// it has not.
+double DropTime(const T30CallSpec& spec, const std::vector<T30Moment>& moments) {
+  if (spec.dropDuringPage < 1) return -1;
+  for (auto it = moments.rbegin(); it != moments.rend(); ++it) {
+    if (spec.dropDuringPage == 1 && it->what == T30Moment::What::kConnected) return it->seconds + kDropAfter;
+    if (it->what == T30Moment::What::kPageSent && it->pages == spec.dropDuringPage - 1) return it->seconds + kDropAfter;
+  }
+  return -1;
+}
+
+}  // namespace
+
 T30Outcome RunT30Call(const T30CallSpec& spec) {
-  CallState call;
+  T30End caller, answerer;
+  caller.ident = spec.localIdent;
+  caller.ecm = answerer.ecm = spec.ecm;
+  caller.sendFile = spec.sendFile;
+  answerer.ident = spec.remoteIdent;
+  answerer.receiveFile = spec.receiveFile;
+  T30Link link(caller, answerer, spec.line);
   T30Outcome outcome;
-  FaxEndpoint caller = MakeEndpoint(true, spec.localIdent, call);
-  FaxEndpoint answerer = MakeEndpoint(false, spec.remoteIdent, call);
-  if (!caller || !answerer) {
+  if (!link.Ready()) {
     outcome.code = kLineDead;
     return outcome;
   }
-  t30_set_tx_file(fax_get_t30_state(caller.get()), spec.sendFile.c_str(), -1, -1);
-  t30_set_rx_file(fax_get_t30_state(answerer.get()), spec.receiveFile.c_str(), -1);
-
-  std::array<int16_t, kBlock> toAnswerer{}, toCaller{};
-  bool dropped = false;
-  while (!call.callerDone && call.samples < kLongestCall) {
-    const int a = fax_tx(caller.get(), toAnswerer.data(), kBlock);
-    const int b = fax_tx(answerer.get(), toCaller.data(), kBlock);
-    std::fill(toAnswerer.begin() + a, toAnswerer.end(), 0);
-    std::fill(toCaller.begin() + b, toCaller.end(), 0);
-    const double drop = DropTime(spec, call);
-    dropped = drop >= 0 && call.Now() >= drop;
-    if (dropped) {
-      toAnswerer.fill(0);
-      toCaller.fill(0);
-    }
-    fax_rx(answerer.get(), toAnswerer.data(), kBlock);
-    fax_rx(caller.get(), toCaller.data(), kBlock);
-    call.samples += kBlock;
+  while (!link.Done(true) && link.Now() < kLongestCall / kSampleRate) {
+    link.Step();
+    for (T30Moment& m : link.TakeMoments(true)) outcome.moments.push_back(std::move(m));
+    const double drop = DropTime(spec, outcome.moments);
+    if (drop >= 0 && link.Now() >= drop) link.Drop();
   }
   // The answering station finishes its side so that its file is complete.
-  for (long extra = 0; !call.answererDone && extra < kSampleRate * 60L; extra += kBlock) {
-    toCaller.fill(0);
-    fax_tx(answerer.get(), toCaller.data(), kBlock);
-    toAnswerer.fill(0);
-    fax_rx(answerer.get(), toAnswerer.data(), kBlock);
-  }
-  outcome.code = call.callerDone ? CodeOf(call.callerResult, dropped) : kLineDead;
-  outcome.moments = std::move(call.moments);
+  for (double until = link.Now() + 60; !link.Done(false) && link.Now() < until;) link.Step();
+  outcome.code = link.Result(true);
   T30Moment end;
   end.what = T30Moment::What::kEnded;
-  end.seconds = call.Now();
+  end.seconds = link.Now();
   outcome.moments.push_back(end);
   return outcome;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Sends over real T.30: the documents become a TIFF Class F file, two
-// spandsp endpoints carry it, and the remote station keeps what it received
-// as REMOTE\X<handle>.TIF in the queue directory. Dialling (busy, no answer,
-// a bad number) stays as the settings' stations say.
+// The simulated exchange with real T.30: a send is a live call between our
+// spandsp endpoint and the remote station's, which keeps what it received
+// as REMOTE\X<handle>.TIF in the queue directory; a fax that rings in is a
+// live call the other way, its pages going to the receive queue as they
+// arrive. Dialling (busy, no answer, a bad number) stays as the settings'
+// stations say.
 #include <memory>
 
 #include "platform/cas/call_runner.h"
@@ -13,8 +15,9 @@ class T30Send : public SendPlanner {
  public:
   CallScript Plan(const Job& job, const DriverSettings& settings,
                   const std::filesystem::path& lineFolder) const override;
-  CallScript PlanIncoming(const IncomingFax& fax, const DriverSettings& settings,
-                          const std::filesystem::path& lineFolder) const override;
+  std::unique_ptr<LiveCall> Call(const Job& job, const DriverSettings& settings, LineSink& sink) const override;
+  std::unique_ptr<LiveCall> Answer(const IncomingFax& fax, const DriverSettings& settings,
+                                   LineSink& sink) const override;
 };
 
 // For InstallOptions::planner.

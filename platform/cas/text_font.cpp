@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -91,6 +92,10 @@ std::filesystem::path MonospaceFontFile() {
   std::error_code ec;
   if (std::filesystem::is_regular_file(dejavu, ec)) return dejavu;
   if (!FcInit()) return {};
+  // Fontconfig keeps its configuration for the process; it goes at exit, after
+  // the driver's threads have ended, so that leak checkers see nothing left.
+  static const bool released = std::atexit(FcFini) == 0;
+  (void)released;
   std::filesystem::path found;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans Mono,monospace:style=Book:spacing=mono"));
   if (!pattern) return {};

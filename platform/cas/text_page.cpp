@@ -144,4 +144,15 @@ Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, c
   return page;
 }
 
+Bitmap RenderTextLine(const std::string& line, int rows, const TextFont* font) {
+  // A page of one line, its first line's rows lifted into the band.
+  const Bitmap page = RenderTextPage({line}, kFineRows / (rows > 0 ? rows : 1), font);
+  Bitmap band(kFaxWidth, rows);
+  const int from = kTop - rows / 6;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < kFaxWidth; ++x)
+      if (from + y < page.Height() && page.Black(x, from + y)) band.SetBlack(x, y);
+  return band;
+}
+
 }  // namespace cas

@@ -21,6 +21,10 @@ Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, c
 // the machine's monospaced font); nothing when it cannot be loaded.
 std::unique_ptr<TextFont> PageFont(const std::filesystem::path& file, int linesPerPage);
 
+// One line of text across a band of the given rows, set as a page's lines
+// are (font or dot font), a little below the band's top.
+Bitmap RenderTextLine(const std::string& line, int rows, const TextFont* font = nullptr);
+
 // Columns a line can show in the dot font.
 int TextColumns();
 // Columns of a document's line on the page; a longer line wraps.

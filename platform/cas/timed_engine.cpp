@@ -18,6 +18,13 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(250);
 // line second, but never more often than this in real time, so that a fast
 // time scale does not write the control file without pause.
 constexpr double kShortestTick = 0.2;
+// A live call is given line time in slices of at most this much real time,
+// so that a stop or an abort is seen between them.
+constexpr double kSlice = 0.05;
+// Line time a slice may run when the machine cannot keep up with the scale.
+constexpr double kMostLinePerSlice = 2.0;
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 }  // namespace
 
 struct TimedEngine::State {
@@ -35,6 +42,8 @@ struct TimedEngine::State {
   // Waits out the line time of the next step, telling the queue how far the
   // call has got meanwhile; false when stopped.
   bool PlayStep(std::unique_lock<std::mutex>& lock, CallRunner& line);
+  // Runs a live call at the time scale until it ends; false when stopped.
+  bool PlayLive(std::unique_lock<std::mutex>& lock, CallRunner& line);
   // Waits for the time, or less when stopped; false when stopped.
   bool Pause(std::unique_lock<std::mutex>& lock, std::chrono::duration<double> time) {
     changed.wait_for(lock, time, [&] { return stop; });
@@ -57,8 +66,35 @@ void TimedEngine::State::Run() {
       woken = false;
       continue;
     }
-    if (!PlayStep(lock, line)) break;
+    if (!(line.Live() ? PlayLive(lock, line) : PlayStep(lock, line))) break;
   }
+}
+
+bool TimedEngine::State::PlayLive(std::unique_lock<std::mutex>& lock, CallRunner& line) {
+  const double scale = line.Settings().timeScale;
+  const double tick = std::max(kShortestTick, 1.0 / scale);  // real seconds between reports
+  const Clock::time_point start = Clock::now();
+  Clock::time_point reported = start;
+  double lineTime = 0;  // given to the call so far
+  while (line.Live()) {
+    if (stop) return false;
+    const double due = Since(start) * scale;
+    if (lineTime >= due) {
+      const double wait = std::min((lineTime - due) / scale, kSlice);
+      changed.wait_for(lock, std::chrono::duration<double>(wait), [&] { return stop || woken; });
+    }
+    // An abort wakes the engine: the call hears of it at once.
+    const bool report = woken || Since(reported) >= tick;
+    woken = false;
+    const double slice = std::clamp(Since(start) * scale - lineTime, 0.0, std::min(kMostLinePerSlice, kSlice * scale));
+    lock.unlock();
+    if (report) line.ReportLive();
+    if (slice > 0) line.AdvanceLive(slice);
+    lock.lock();
+    if (report) reported = Clock::now();
+    lineTime += slice;
+  }
+  return true;
 }
 
 bool TimedEngine::State::PlayStep(std::unique_lock<std::mutex>& lock, CallRunner& line) {

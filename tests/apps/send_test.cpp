@@ -12,6 +12,7 @@
 #include "apps/convert/page_fit.h"
 #include "monitor/monitor_settings.h"
 #include "platform/cas/fax_tiff.h"
+#include "platform/cas/page_header.h"
 #include "tests/apps/convert/fixtures.h"
 #include "tests/apps/running_workstation.h"
 #include "tests/support/tmux_session.h"
@@ -98,12 +99,13 @@ TEST_F(SendEndToEnd, APdfAndAPhotoArriveAsTheyLook) {
   for (int page = 1; page <= 3; ++page) {
     const auto reference = fixtures::GhostscriptPage(pdf, page, a4.xDpi, a4.yDpi, files_.Path());
     ASSERT_TRUE(reference);
-    const fixtures::Mismatch m = fixtures::Compare(faxes[0][page - 1], *reference);
+    const fixtures::Mismatch m = fixtures::Compare(faxes[0][page - 1], *reference, 120, cas::kHeaderRows);
     EXPECT_LT(m.mean, 0.04) << "page " << page;
     EXPECT_LT(m.worstShare, 0.01) << "page " << page;
   }
   const convert::FaxFit fit = convert::FitToFax(1000, 750);
-  const fixtures::Mismatch m = fixtures::Compare(faxes[0][3], convert::Resample(photo, fit.width, fit.height));
+  const fixtures::Mismatch m =
+      fixtures::Compare(faxes[0][3], convert::Resample(photo, fit.width, fit.height), 120, cas::kHeaderRows);
   EXPECT_LT(m.mean, 0.07);
   EXPECT_LT(m.worstShare, 0.03);
 }
@@ -123,7 +125,7 @@ TEST_F(SendEndToEnd, TwelvePagesGoAsTwoFaxesToTheSameNumber) {
   const convert::FaxFit a4 = convert::FitToFax(595 / 72.0, 842 / 72.0);
   const auto eleven = fixtures::GhostscriptPage(pdf, 11, a4.xDpi, a4.yDpi, files_.Path());
   ASSERT_TRUE(eleven);
-  EXPECT_LT(fixtures::Compare(faxes[1][0], *eleven).worstShare, 0.01);
+  EXPECT_LT(fixtures::Compare(faxes[1][0], *eleven, 120, cas::kHeaderRows).worstShare, 0.01);
 }
 
 TEST_F(SendEndToEnd, AFileThatCannotBeReadStopsTheSendBeforeAnyHandOver) {

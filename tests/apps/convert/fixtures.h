@@ -171,7 +171,9 @@ inline int BestShift(const cas::Bitmap& page, const GrayImage& reference, int ma
   return best;
 }
 
-inline Mismatch Compare(const cas::Bitmap& page, const GrayImage& reference, int maxShift = 120) {
+// headerRows: the top rows of a page that went over a fax line carry the
+// sending station's header line there, which the reference lacks.
+inline Mismatch Compare(const cas::Bitmap& page, const GrayImage& reference, int maxShift = 120, int headerRows = 0) {
   constexpr int kCell = 8;
   Mismatch m;
   m.shift = BestShift(page, reference, maxShift);
@@ -180,6 +182,7 @@ inline Mismatch Compare(const cas::Bitmap& page, const GrayImage& reference, int
   int blocks = 0, bad = 0;
   for (int by = 0; by + kCell <= reference.height; by += kCell)
     for (int bx = 0; bx + kCell <= reference.width; bx += kCell) {
+      if (by + m.shift < headerRows) continue;
       double pageInk = 0, refInk = 0;
       for (int y = by; y < by + kCell; ++y)
         for (int x = bx; x < bx + kCell; ++x) {

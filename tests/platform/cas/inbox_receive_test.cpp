@@ -6,6 +6,7 @@
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/inbox_files.h"
 #include "platform/cas/journal.h"
+#include "platform/cas/page_header.h"
 #include "platform/cas/t30_send.h"
 #include "tests/platform/cas/cas_fixture.h"
 
@@ -54,6 +55,20 @@ std::optional<cas::Bitmap> Rendered(const fs::path& pdf, int page, int verticalD
   return bitmap;
 }
 
+// The rows under the band where a sending station prints its header line.
+std::vector<std::vector<std::uint8_t>> BelowHeader(const cas::Bitmap& page) {
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int y = cas::kHeaderRows; y < page.Height(); ++y) rows.emplace_back(page.Row(y).begin(), page.Row(y).end());
+  return rows;
+}
+
+bool Blank(const cas::Bitmap& page, int top, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (std::uint8_t b : page.Row(y))
+      if (b) return false;
+  return true;
+}
+
 std::string Differences(const cas::Bitmap& a, const cas::Bitmap& b) {
   int count = 0;
   std::string first;
@@ -90,12 +105,15 @@ class InboxTest : public CasTest {
     return bitmap.value_or(cas::Bitmap(1, 1));
   }
   std::uint32_t CallIn(const std::vector<cas::Bitmap>& pages, const std::string& ident, const std::string& number) {
-    EXPECT_TRUE(cas::WriteFaxTiff(root_ / "STATION.TIF", pages));
     cas::IncomingFax fax;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::string name = "STATION" + std::to_string(i + 1) + ".PCX";
+      WriteHost(name, cas::EncodePcx(pages[i], 196));
+      fax.files.push_back({Host(name), 1});
+    }
+    fax.filesAreTemporary = true;
     fax.remoteIdent = ident;
     fax.remoteNumber = number;
-    fax.document = root_ / "STATION.TIF";
-    fax.documentIsTemporary = true;
     const std::uint32_t ticket = driver_->RingIn(fax);
     engine_->RunUntilIdle();
     return ticket;
@@ -116,8 +134,12 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
   EXPECT_EQ(event->header.remoteIdent.Str(), "BRANCH +44 20");  // as our end heard it on the line
   EXPECT_EQ(event->header.pagesDone, 3);
   ASSERT_EQ(event->files.size(), 3u);
-  for (int p = 0; p < 3; ++p) EXPECT_TRUE(QueuedPage(*handle, p + 1) == pages[p]) << "page " << p + 1;
-  EXPECT_FALSE(fs::exists(root_ / "STATION.TIF"));  // the station's copy is gone with the call
+  for (int p = 0; p < 3; ++p) {
+    const cas::Bitmap got = QueuedPage(*handle, p + 1);
+    EXPECT_EQ(BelowHeader(got), BelowHeader(pages[p])) << "page " << p + 1;
+    EXPECT_FALSE(Blank(got, 0, cas::kHeaderRows)) << "the station's header line on page " << p + 1;
+  }
+  EXPECT_FALSE(fs::exists(Host("STATION1.PCX")));  // the station's copy is gone with the call
 
   const std::vector<fs::path> files = InboxFiles();
   ASSERT_EQ(files.size(), 2u);
@@ -126,7 +148,7 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
   const std::optional<cas::FaxDocument> tiff = cas::ReadFaxDocument(files[1]);
   ASSERT_TRUE(tiff.has_value());
   ASSERT_EQ(tiff->pages.size(), 3u);
-  for (int p = 0; p < 3; ++p) EXPECT_TRUE(tiff->pages[p] == pages[p]) << "page " << p + 1;
+  for (int p = 0; p < 3; ++p) EXPECT_TRUE(tiff->pages[p] == QueuedPage(*handle, p + 1)) << "page " << p + 1;
   EXPECT_EQ(tiff->senderIdent, "BRANCH +44 20");
   EXPECT_EQ(tiff->senderNumber, "0201234567");
   EXPECT_EQ(tiff->dateTime, "2024:05:01 10:00:00");

@@ -79,7 +79,7 @@ TEST_F(JournalDriverTest, SendsScansAndReceivedFaxesEachLeaveALine) {
   scan.destination = "SCAN";
   ASSERT_GT(Submit(scan), 0);
   engine_->RunUntilIdle();
-  driver_->SimulateIncoming({"CALLER FAX", "", 2});
+  driver_->SimulateIncoming({"CALLER FAX", "", 2, {}});
   engine_->RunUntilIdle();
 
   std::vector<std::string> kinds;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/cas/documents.h"
 #include "platform/cas/packed_time.h"
@@ -143,6 +144,38 @@ TEST(PcxTest, EncodedPagesDecodeToTheSamePixels) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < kFaxWidth; ++x) ASSERT_EQ(back->Black(x, y), page.Black(x, y)) << x << "," << y;
   EXPECT_FALSE(DecodePcx(std::span(bytes).first(bytes.size() - 1)).has_value());
+}
+
+// A header is only as good as the page it can hold: a window larger than two
+// fax pages, or more image than the file's data could fill, is refused.
+TEST(PcxTest, AHeaderClaimingMoreThanAPageIsRefused) {
+  const std::vector<std::uint8_t> page = EncodePcx(Bitmap(kFaxWidth, 100), 98);
+  struct Case {
+    const char* what;
+    std::uint16_t xMax, yMax, bytesPerLine;
+    std::size_t size;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"the page as encoded", kFaxWidth - 1, 99, 216, page.size(), true},
+      {"the 129-byte file with a 65535x65535 window", 65535, 65535, 8192, 129, false},
+      {"wider than two fax pages", 2 * kFaxWidth, 99, 440, page.size(), false},
+      {"taller than two fine pages", kFaxWidth - 1, 2 * kFineRows, 216, page.size(), false},
+      {"more rows than the data fills", kFaxWidth - 1, 2000, 216, 200, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes(page.begin(), page.end());
+    bytes.resize(c.size, 0);
+    PcxHeader h;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    h.xMin = h.yMin = 0;
+    h.xMax = c.xMax;
+    h.yMax = c.yMax;
+    h.bytesPerLine = c.bytesPerLine;
+    std::memcpy(bytes.data(), &h, sizeof h);
+    EXPECT_EQ(PcxHeaderValid(bytes), c.valid) << c.what;
+    if (!c.valid) EXPECT_FALSE(DecodePcx(bytes).has_value()) << c.what;
+  }
 }
 
 TEST(PcxTest, ScanSettingsShapeThePage) {

@@ -117,7 +117,7 @@ TEST_F(PartwayTest, AnAbortSeenPartwayHangsUp) {
 TEST_F(PartwayTest, AFaxComingInCountsTheConnectTimeOfTheReceivedEvent) {
   sink_.job.reset();
   cas::CallRunner runner(sink_, cas::DriverSettings{});
-  runner.Ring({"FAR AWAY", "", 1});
+  runner.Ring({"FAR AWAY", "", 1, {}});
   ASSERT_TRUE(runner.StartNext());
   runner.DoStep();  // the event is made
   runner.DoStep();  // receiving

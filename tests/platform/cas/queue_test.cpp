@@ -178,7 +178,7 @@ TEST_F(QueueTest, ASendCutOffByARestartGoesOnFromItsFirstUnconfirmedPage) {
     Restart();
     const std::int16_t handle = SendNow({"C:\\DOC\\LONG.TXT"});
     while (Status().PagesDone() < 2) ASSERT_TRUE(engine_->Step());
-    driver_->SimulateIncoming({"CALLER", "", 3});
+    driver_->SimulateIncoming({"CALLER", "", 3, {}});
     Restart();
     EXPECT_NE(driver_->BootMessage().find(std::to_string(handle)), std::string::npos);
     int firstPageSeen = 0;
@@ -209,7 +209,7 @@ TEST_F(QueueTest, ASendCutOffAfterItsLastPageIsNotSentAgain) {
 }
 
 TEST_F(QueueTest, AReceptionCutOffByARestartStaysInTheReceiveQueue) {
-  driver_->SimulateIncoming({"CALLER", "", 3});
+  driver_->SimulateIncoming({"CALLER", "", 3, {}});
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(engine_->Step());  // two pages in
   const StatusReply during = Status();
   ASSERT_EQ(during.Status(), 4);

@@ -13,7 +13,7 @@ class ReceiveTest : public CasTest {
     Boot();
   }
   std::uint16_t Receive(int pages) {
-    driver_->SimulateIncoming({"CALLER ID", "", pages});
+    driver_->SimulateIncoming({"CALLER ID", "", pages, {}});
     engine_->RunUntilIdle();
     const auto [code, handle] = FindFirst(0, 1, 1);
     EXPECT_EQ(code, 0);
@@ -22,7 +22,7 @@ class ReceiveTest : public CasTest {
 };
 
 TEST_F(ReceiveTest, AnIncomingFaxIsReceivedPageByPage) {
-  driver_->SimulateIncoming({"CALLER ID", "", 2});
+  driver_->SimulateIncoming({"CALLER ID", "", 2, {}});
   ASSERT_TRUE(engine_->Step());
   std::vector<int> seen;
   while (engine_->Step()) {
@@ -158,7 +158,7 @@ TEST_F(ReceiveTest, AFaxRingingWhileASendRunsWaitsForTheLine) {
   WriteText("OUT.TXT", 1);
   const std::int16_t task = SendNow({"C:\\DOC\\OUT.TXT"});
   ASSERT_TRUE(engine_->Step());  // the send is on the line
-  driver_->SimulateIncoming({"LATE CALLER", "", 1});
+  driver_->SimulateIncoming({"LATE CALLER", "", 1, {}});
   engine_->RunUntilIdle();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(task)), 0);
   EXPECT_EQ(List(1, 0, 0).size(), 1u);

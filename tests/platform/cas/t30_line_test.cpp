@@ -162,6 +162,22 @@ TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
   EXPECT_EQ(Status().PagesDone(), 0);
 }
 
+TEST_F(T30DriverTest, APcxClaimingAHugePageIsABadPage) {
+  std::vector<std::uint8_t> huge(129, 0);
+  huge[0] = 0x0A;
+  huge[1] = 5;
+  huge[2] = 1;
+  huge[3] = 1;
+  PutWord(huge, 8, 65535);
+  PutWord(huge, 10, 65535);
+  huge[65] = 1;
+  PutWord(huge, 66, 8192);
+  WriteHost("DOC/HUGE.PCX", huge);
+  const std::int16_t handle = SendNow({"C:\\DOC\\HUGE.PCX"});
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), -642);
+}
+
 TEST_F(T30DriverTest, AbortHangsUpTheT30Call) {
   WriteText("A.TXT", 200);
   const std::int16_t handle = SendNow({"C:\\DOC\\A.TXT"});

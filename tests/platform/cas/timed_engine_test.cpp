@@ -115,7 +115,7 @@ TEST(TimedEngine, AFaxRingingDuringASendIsReceivedAfterIt) {
   ASSERT_GT(d.Send("C:\\NOTE.TXT"), 0);
   // On a very busy machine the short page may be gone before a poll sees it.
   ASSERT_TRUE(Eventually([&] { return d.CurrentStatus() == 3 || !d.Handles(kLogQueue).empty(); }));
-  d.Driver().SimulateIncoming({"CALLER", "", 1});
+  d.Driver().SimulateIncoming({"CALLER", "", 1, {}});
   ASSERT_TRUE(Eventually([&] { return d.Handles(kReceiveQueue, kCompleted).size() == 1; }));
   EXPECT_EQ(d.Handles(kLogQueue, kCompleted).size(), 1u) << "the send was not cut off by the call";
 }

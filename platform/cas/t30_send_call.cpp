@@ -1,0 +1,221 @@
+// A send over the simulated exchange as it happens: dialling, then our
+// endpoint and the remote station's talking T.30 block by block; each page
+// is drawn when T.4 reaches it.
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+
+#include "platform/cas/documents.h"
+#include "platform/cas/t30_call.h"
+#include "platform/cas/t30_calls.h"
+#include "platform/cas/t30_send.h"
+#include "platform/cas/text_page.h"
+
+namespace cas {
+
+namespace {
+
+std::filesystem::path StandInFile(const std::filesystem::path& folder, std::uint16_t handle) {
+  char name[16];
+  std::snprintf(name, sizeof name, "T%05u.TIF", static_cast<unsigned>(handle));
+  return folder / name;
+}
+
+class T30SendCall : public LiveCall {
+ public:
+  T30SendCall(LineSink& sink, const Job& job, const DriverSettings& settings, const RemoteStation& station,
+              DocumentPlan plan)
+      : sink_(sink), job_(job), settings_(settings), station_(station), plan_(std::move(plan)),
+        font_(PageFont(settings.fontFile, settings.linesPerPage)),
+        feed_(static_cast<int>(plan_.pages.size()),
+              [this](int index) { return DrawPlannedPage(plan_, index, settings_.linesPerPage, font_.get()); },
+              HeaderOf(sink, settings.faxIdentification, job.senderName.empty() ? settings.senderName : job.senderName), font_.get()),
+        folder_(sink.LineFolder()) {}
+  ~T30SendCall() override {
+    std::error_code ec;
+    std::filesystem::remove(StandInFile(folder_, job_.handle), ec);
+  }
+
+  bool Advance(double lineSeconds) override;
+  bool ReportNow() override;
+  double LineSeconds() const override { return seconds_; }
+
+ private:
+  bool Connect();
+  bool Handle(const T30Moment& m);
+  bool Report(const Progress& p);
+  bool End(Code code);
+  void DropAfter(int pagesConfirmed, double now);
+
+  LineSink& sink_;
+  Job job_;
+  DriverSettings settings_;
+  RemoteStation station_;
+  DocumentPlan plan_;
+  std::unique_ptr<TextFont> font_;
+  PageFeed feed_;
+  std::filesystem::path folder_;
+  std::unique_ptr<T30Link> link_;
+  double seconds_ = 0;
+  double connectedAt_ = 0;
+  double dropAt_ = -1;
+  bool started_ = false, connected_ = false, ended_ = false;
+  int confirmed_ = 0;  // pages of this call
+  Progress progress_;
+};
+
+int FirstIndex(const Job& job) { return std::max(job.firstPage, 0); }
+
+bool T30SendCall::Report(const Progress& p) {
+  if (sink_.Report(job_.handle, p)) return true;
+  // Aborted: hang up.
+  if (link_) link_->HangUp();
+  ended_ = true;
+  return false;
+}
+
+bool T30SendCall::End(Code code) {
+  // The remote station finishes its side, so that its file is whole.
+  for (double until = link_->Now() + 60; !link_->Done(false) && link_->Now() < until;) link_->Step();
+  link_.reset();
+  ended_ = true;
+  sink_.Finish(job_.handle, code);
+  return false;
+}
+
+bool T30SendCall::Connect() {
+  T30End caller, answerer;
+  caller.ident = settings_.faxIdentification;
+  answerer.ident = station_.ident;
+  caller.feed = &feed_;
+  caller.firstPage = FirstIndex(job_);
+  caller.standIn = StandInFile(folder_, job_.handle);
+  answerer.receiveFile = RemoteFile(folder_, job_.handle);
+  std::error_code ec;
+  std::filesystem::remove(answerer.receiveFile, ec);
+  link_ = SimulatedLink(settings_, caller, answerer);
+  if (link_->Ready()) return true;
+  ended_ = true;
+  sink_.Finish(job_.handle, kAccessDenied);
+  return false;
+}
+
+void T30SendCall::DropAfter(int pagesConfirmed, double now) {
+  if (station_.behaviour != StationBehaviour::kFailsAtPage) return;
+  if (FirstIndex(job_) + pagesConfirmed + 1 == station_.failPage) dropAt_ = now + kDropAfter;
+}
+
+bool T30SendCall::Handle(const T30Moment& m) {
+  const double now = kDialSeconds + m.seconds;
+  if (m.what == T30Moment::What::kConnected) {
+    connected_ = true;
+    connectedAt_ = now;
+    progress_.status = kSending;
+    progress_.remoteIdent = m.remoteIdent.empty() ? "?" : m.remoteIdent;
+    progress_.totalPages = feed_.Pages();
+    progress_.pagesDone = FirstIndex(job_);
+    progress_.fileIndex = plan_.pages[static_cast<std::size_t>(FirstIndex(job_))].fileIndex;
+    progress_.fileBytes = 0;
+    DropAfter(0, now);
+    return Report(progress_);
+  }
+  if (m.what != T30Moment::What::kPageSent || m.pages <= confirmed_) return true;
+  confirmed_ = m.pages;
+  const int index = std::min(FirstIndex(job_) + m.pages, feed_.Pages()) - 1;
+  const int file = plan_.pages[static_cast<std::size_t>(index)].fileIndex;
+  if (file != progress_.fileIndex) progress_.fileBytes = 0;
+  progress_.fileIndex = file;
+  progress_.fileBytes += m.pageBytes;
+  progress_.pagesDone = index + 1;
+  progress_.connectSeconds = static_cast<int>(now - connectedAt_);
+  DropAfter(m.pages, now);
+  return Report(progress_);
+}
+
+bool T30SendCall::Advance(double lineSeconds) {
+  if (ended_) return false;
+  if (!started_) {
+    started_ = true;
+    Progress dialled;
+    dialled.status = kDialled;
+    dialled.pagesDone = FirstIndex(job_);
+    dialled.totalPages = feed_.Pages();
+    if (!Report(dialled)) return false;
+  }
+  const double until = seconds_ + lineSeconds;
+  if (!link_) {
+    seconds_ = std::min(until, kDialSeconds);
+    if (seconds_ < kDialSeconds) return true;
+    if (!Connect()) return false;
+  }
+  while (seconds_ < until) {
+    link_->Step();
+    seconds_ = kDialSeconds + link_->Now();
+    bool heard = false;
+    for (const T30Moment& m : link_->TakeMoments(true)) {
+      heard = true;
+      if (!Handle(m)) return false;
+    }
+    if (feed_.Failed()) {
+      link_->HangUp();
+      return End(kBadPcxHeader);
+    }
+    if (dropAt_ >= 0 && seconds_ >= dropAt_) link_->Drop();
+    if (link_->Done(true)) return End(link_->Result(true));
+    if (heard) break;
+  }
+  return true;
+}
+
+bool T30SendCall::ReportNow() {
+  if (ended_) return false;
+  if (!connected_) return true;
+  Progress p = progress_;
+  p.connectSeconds = static_cast<int>(seconds_ - connectedAt_);
+  // The page on the line, while it is one this call has not had confirmed.
+  if (feed_.PagesDrawn() > confirmed_) {
+    const int index = std::min(FirstIndex(job_) + confirmed_, feed_.Pages() - 1);
+    const int file = plan_.pages[static_cast<std::size_t>(index)].fileIndex;
+    if (file != p.fileIndex) p.fileBytes = 0;
+    p.fileIndex = file;
+    p.fileBytes += feed_.PageBytesSent();
+  }
+  return Report(p);
+}
+
+}  // namespace
+
+std::unique_ptr<T30Link> SimulatedLink(const DriverSettings& settings, T30End caller, T30End answerer) {
+  caller.ecm = answerer.ecm = settings.ecm;
+  caller.lineSpeed = answerer.lineSpeed = settings.lineSpeed;
+  return std::make_unique<T30Link>(caller, answerer, LineTypeNamed(settings.lineType, settings.lineNoise));
+}
+
+PageHeader HeaderOf(const LineSink& sink, const std::string& faxIdentification, const std::string& senderName) {
+  PageHeader header{faxIdentification, senderName, {}};
+  if (const std::optional<pc::DateTime> now = sink.ClockTime()) {
+    header.when = *now;
+  } else {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    header.when = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  }
+  return header;
+}
+
+DocumentPlan PlanSend(const Job& job, const DriverSettings& settings) {
+  DocumentPlan plan = PlanDocuments(job.files, settings.linesPerPage);
+  if (plan.code == kOk && plan.pages.empty()) plan.code = kNoFiles;
+  if (plan.code == kOk && FirstIndex(job) > static_cast<int>(plan.pages.size())) plan.code = kBadParameter;
+  return plan;
+}
+
+std::unique_ptr<LiveCall> MakeT30SendCall(LineSink& sink, const Job& job, const DriverSettings& settings,
+                                          const RemoteStation& station) {
+  DocumentPlan plan = PlanSend(job, settings);
+  if (plan.code != kOk || FirstIndex(job) >= static_cast<int>(plan.pages.size())) return nullptr;
+  return std::make_unique<T30SendCall>(sink, job, settings, station, std::move(plan));
+}
+
+}  // namespace cas
