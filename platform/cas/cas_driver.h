@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/cas/codes.h"
@@ -54,6 +55,10 @@ class CasDriver {
   // False when the driver's directory could not be made: then it neither
   // installs nor answers.
   bool Ready() const;
+  // The process that holds the queue directory when this driver could not
+  // take it (another workstation on the same queue), -1 when its id is not
+  // known; 0 otherwise.
+  int QueueHolder() const;
   // For the DOS screen at boot: a line ("CAS: ...") for the settings and one
   // for the queue when they could not be read as they stand, CR LF between
   // lines, none at the end; empty otherwise.
@@ -70,6 +75,10 @@ class CasDriver {
   void KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder);
   // The folder received faxes go to; empty when there is no inbox.
   const std::filesystem::path& InboxFolder() const;
+  // The queues as they stand, oldest first, and one event of them (the
+  // host's `rixo queue`, tests).
+  std::vector<Event> Events();
+  std::optional<Event> Snapshot(std::uint16_t handle);
 
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);
@@ -77,8 +86,6 @@ class CasDriver {
   // nothing while it rings, then the received event it became.
   std::uint32_t RingIn(IncomingFax fax);
   std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
-  // A copy of an event as the queue holds it.
-  std::optional<Event> EventCopy(std::uint16_t handle);
 
   // INT 2Fh with AH = 0CBh: the function in AL, the answer in AX.
   void Handle(pc::RegisterRecord& regs);
@@ -108,7 +115,13 @@ struct InstallOptions {
 struct Installation {
   std::unique_ptr<CasDriver> driver;  // installed on INT 2Fh; empty when it could not be
   std::string message;                // for the DOS screen; empty when all is well
+  int queueHolder = 0;                // another driver's process holds the queue
 };
+
+// Makes the driver, which takes its queue directory, without installing it:
+// the host learns before it touches the screen whether another workstation
+// has the queue.
+Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options = {});
 
 // What the host calls at boot: makes the driver, installs it and hands back
 // the message to print.

@@ -127,7 +127,7 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
 
   const std::optional<std::uint16_t> handle = driver_->AnsweredCall(ticket);
   ASSERT_TRUE(handle.has_value());
-  const std::optional<cas::Event> event = driver_->EventCopy(*handle);
+  const std::optional<cas::Event> event = driver_->Snapshot(*handle);
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->queue, cas::QueueId::kReceive);
   EXPECT_EQ(event->Status(), 0);
