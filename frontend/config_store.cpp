@@ -39,13 +39,11 @@ bool WriteConfigAt(const std::string& name, const queue::ConfigRecord& record) {
 
 std::string ConfigFileIn(std::string_view directory) { return std::string(directory) + std::string(kConfigFileName); }
 
-// The driver's block holds its texts in fixed byte ranges; an empty text
+// Each of the driver's texts is taken from its whole field; an empty text
 // leaves the field as it was.
-template <std::size_t N>
-void MergeText(pc::CountedString<N>& field, const queue::DriverInfoBlock& block, std::size_t from,
-               std::size_t length) {
-  const std::string text =
-      common::TrimUpper(std::string_view(reinterpret_cast<const char*>(block.bytes) + from, length));
+template <std::size_t N, std::size_t M>
+void MergeText(pc::CountedString<N>& field, const cas::ZText<M>& from) {
+  const std::string text = common::TrimUpper(from.Bytes());
   if (!text.empty()) field = text;
 }
 
@@ -76,10 +74,10 @@ void MergeDriverInfo() {
   queue::DriverInfoBlock block{};
   queue::CasGetDriverInfo(block);
   queue::ConfigRecord& config = queue::Praven().config;
-  MergeText(config.queueDirectory, block, 2, 68);
-  MergeText(config.senderName, block, 96, 32);
-  MergeText(config.faxIdentification, block, 128, 21);
-  MergeText(config.faxDeviceName, block, 149, 107);
+  MergeText(config.queueDirectory, block.queueDirectory);
+  MergeText(config.senderName, block.senderName);
+  MergeText(config.faxIdentification, block.faxIdentification);
+  MergeText(config.faxDeviceName, block.deviceName);
   WriteConfigFile(config);
 }
 

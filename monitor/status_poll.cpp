@@ -13,7 +13,7 @@ namespace monitor {
 
 namespace {
 
-constexpr std::size_t kRemoteIdOffset = offsetof(queue::ControlFileHeader, remoteId);
+constexpr std::size_t kRemoteIdOffset = offsetof(queue::ControlFileHeader, remoteIdent);
 constexpr std::size_t kDestinationOffset = offsetof(queue::ControlFileHeader, destinationName);
 constexpr std::size_t kRemoteIdShown = 29;
 constexpr std::size_t kSendingNameShown = 30;
@@ -81,9 +81,9 @@ StatusLines NoDriverLines() { return {Filled("No fax found"), std::nullopt}; }
 
 StatusLines EventLines(std::int16_t result, const queue::EventStatus& status) {
   if (result != 0) return {Filled("Waiting for event..."), Filled("Idle")};
-  const std::int16_t code = status.header.eventStatus;
+  const std::int16_t code = status.header.status;
   if (Failed(code)) return {Filled("Fax not sent: " + queue::CasErrorText(code)), FaxLine(status)};
-  switch (status.header.eventStatus & 7) {
+  switch (status.header.status & 7) {
     case 0:
       return {Filled("Command completed"), Filled("Idle")};
     case 1:

@@ -89,12 +89,12 @@ queue::ControlFileHeader HandOverHeader(const Destination& destination, std::uin
   header.sendTime = queue::kPackedTimeNone;
   header.sendDate = queue::kPackedDateNone;
   header.fileCount = pages;
-  header.firstFileOffset = queue::kFirstFileOffset;
-  queue::PutFieldText(header.dialString, destination.number);
+  header.firstRecord = queue::kFirstFileOffset;
+  header.dialString.Assign(destination.number);
   header.coverPage = 1;
-  queue::PutFieldText(header.destinationName, destination.name);
-  queue::PutFieldText(header.senderName, settings.senderName.View());
-  queue::PutFieldText(header.attachedFile, rtl::FExpand(settings.accompanyingFile.View()));
+  header.destinationName.Assign(destination.name);
+  header.senderName.Assign(settings.senderName.View());
+  header.accompanyingFile.Assign(rtl::FExpand(settings.accompanyingFile.View()));
   return header;
 }
 
@@ -102,7 +102,7 @@ queue::FileTransferRecord PageRecord(const PageFile& page, const MonitorSettings
   auto record = queue::ZeroRecord<queue::FileTransferRecord>();
   record.fileType = page.fileType;
   record.textSize = settings.textSize;
-  queue::PutFieldText(record.path, page.path);
+  record.path.Assign(page.path);
   record.pageLength = settings.pageLength;
   return record;
 }

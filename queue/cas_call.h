@@ -10,12 +10,12 @@
 
 namespace queue {
 
-inline constexpr std::uint8_t kCasInterrupt = 0x2F;
-inline constexpr std::uint8_t kCasMultiplex = 0xCB;
+inline constexpr std::uint8_t kCasInterrupt = cas::kMultiplexInterrupt;
+inline constexpr std::uint8_t kCasMultiplex = cas::kCasFunctionGroup;
 
+// The function numbers, under the name the wrappers used first.
 namespace cas_function {
-inline constexpr std::uint8_t kInstalled = 0x00, kSubmitTask = 0x01, kFindFirst = 0x05, kGetDriverInfo = 0x0E,
-                              kGetEventStatus = 0x10, kMoveRfile = 0x14, kSubmitSingleFile = 0x15;
+using namespace cas::function;
 }  // namespace cas_function
 
 // Find arguments.
@@ -30,17 +30,9 @@ inline constexpr std::size_t kMaxMovePath = 254;
 // for the driver: "Path not found".
 inline constexpr std::int16_t kCasPathTooLong = -771;
 
-struct DriverInfoBlock {
-  std::uint8_t bytes[256];
-};
-static_assert(sizeof(DriverInfoBlock) == 256);
-
+using cas::DriverInfoBlock;
 // The current event as function 10h reports it.
-struct EventStatus {
-  ControlFileHeader header;
-  FileTransferRecord file;
-};
-static_assert(sizeof(EventStatus) == 511);
+using cas::EventStatus;
 
 // The last AX the driver returned, in the current program's data.
 std::int16_t& LastCasResult();

@@ -59,16 +59,16 @@ ControlFileHeader TaskHeader(std::uint8_t taskKind, std::uint16_t fileCount, std
                              std::string_view sender, std::string_view destination, std::string_view timeText,
                              std::string_view dateText) {
   auto header = ZeroRecord<ControlFileHeader>();
-  header.taskKind = taskKind;
+  header.kind = taskKind;
   header.mode = kFrontEndMode;
   header.sendTime = PackTime(timeText);
   header.sendDate = PackDate(dateText);
   header.fileCount = fileCount;
-  header.firstFileOffset = kFirstFileOffset;
-  PutFieldText(header.dialString, dial);
+  header.firstRecord = kFirstFileOffset;
+  header.dialString.Assign(dial);
   header.taskOption = kFrontEndTaskOption;
-  PutFieldText(header.destinationName, destination);
-  PutFieldText(header.senderName, sender);
+  header.destinationName.Assign(destination);
+  header.senderName.Assign(sender);
   return header;
 }
 
@@ -138,7 +138,7 @@ bool SubmitTask(std::string_view fileList, std::string_view dialString, std::str
     }
     auto record = ZeroRecord<FileTransferRecord>();
     record.fileType = taskKind;
-    PutFieldText(record.path, path);
+    record.path.Assign(path);
     records.push_back(record);
   }
   const ControlFileHeader header =
@@ -170,9 +170,9 @@ void SubmitSingleFile(std::string_view path, std::string_view dialString, std::s
   auto block = ZeroRecord<SingleFileBlock>();
   block.sendTime = PackTime(timeText);
   block.sendDate = PackDate(dateText);
-  PutFieldText(block.destinationName, Cut(destinationName, kTextCapacity));
-  PutFieldText(block.path, file);
-  PutFieldText(block.dialString, Cut(dialString, kTextCapacity));
+  block.destinationName.Assign(Cut(destinationName, kTextCapacity));
+  block.path.Assign(file);
+  block.dialString.Assign(Cut(dialString, kTextCapacity));
   CasSubMitSingleFile(block);
   AddLogLine("CasSubMitSingleFile code: " + common::IntText(LastCasResult(), 0) + " " + file);
 }

@@ -1,6 +1,7 @@
 #include "platform/cas/cas_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <span>
 
@@ -59,12 +60,36 @@ struct CasDriver::State {
     if (handle > 0) engine->Wake();
     return handle;
   }
-  void Submit(pc::RegisterRecord& regs);
-  void SubmitSingleFile(pc::RegisterRecord& regs);
-  void Info(pc::RegisterRecord& regs);
-  void Status(pc::RegisterRecord& regs);
-  void Move(pc::RegisterRecord& regs);
+
+  // The functions, one per AL: each reads its registers, sets BX where it
+  // answers a handle, and returns what goes back in AX.
+  using Service = Code (State::*)(pc::RegisterRecord&);
+  static const std::array<Service, 256>& Services();
+  Code Submit(pc::RegisterRecord& regs);
+  Code AbortCurrent(pc::RegisterRecord& regs);
+  Code FindFirst(pc::RegisterRecord& regs);
+  Code FindNext(pc::RegisterRecord& regs);
+  Code Info(pc::RegisterRecord& regs);
+  Code Status(pc::RegisterRecord& regs);
+  Code Move(pc::RegisterRecord& regs);
+  Code SubmitSingleFile(pc::RegisterRecord& regs);
 };
+
+const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
+  static const std::array<Service, 256> table = [] {
+    std::array<Service, 256> t{};
+    t[function::kSubmitTask] = &State::Submit;
+    t[function::kAbortCurrent] = &State::AbortCurrent;
+    t[function::kFindFirst] = &State::FindFirst;
+    t[function::kFindNext] = &State::FindNext;
+    t[function::kGetDriverInfo] = &State::Info;
+    t[function::kGetEventStatus] = &State::Status;
+    t[function::kMoveRfile] = &State::Move;
+    t[function::kSubmitSingleFile] = &State::SubmitSingleFile;
+    return t;
+  }();
+  return table;
+}
 
 void CasDriver::State::Open() {
   const HostName home = MakeDirectory(drives, directory);
@@ -90,24 +115,34 @@ void CasDriver::State::Open() {
   ready = true;
 }
 
-void CasDriver::State::Submit(pc::RegisterRecord& regs) {
+Code CasDriver::State::Submit(pc::RegisterRecord& regs) {
   const std::string path = machine.Memory().ReadZ(regs.DS, regs.DX, kPathLimit);
-  if (path.size() >= kPathLimit) {
-    regs.AX = static_cast<std::uint16_t>(kPathNotFound);
-    return;
-  }
-  regs.AX = static_cast<std::uint16_t>(Submit(ReadControlFile(drives, machine.CurrentProgram(), path)));
+  if (path.size() >= kPathLimit) return kPathNotFound;
+  return Submit(ReadControlFile(drives, machine.CurrentProgram(), path));
 }
 
-void CasDriver::State::SubmitSingleFile(pc::RegisterRecord& regs) {
-  SingleFileBlock block{};
-  machine.Memory().Read(regs.DS, regs.DX, {pc::BytesOf(block), sizeof block});
-  regs.AX = static_cast<std::uint16_t>(
-      Submit(ReadSingleFileBlock(drives, machine.CurrentProgram(), block, settings.senderName)));
+Code CasDriver::State::AbortCurrent(pc::RegisterRecord&) {
+  const Code code = queue->AbortCurrent();
+  engine->Wake();
+  return code;
 }
 
-void CasDriver::State::Info(pc::RegisterRecord& regs) {
-  InfoBlock block{};
+Code CasDriver::State::FindFirst(pc::RegisterRecord& regs) {
+  std::uint16_t handle = 0;
+  const Code code = queue->FindFirst(SearchKey(), regs.CX, regs.DH(), regs.DL(), handle);
+  regs.BX = handle;
+  return code;
+}
+
+Code CasDriver::State::FindNext(pc::RegisterRecord& regs) {
+  std::uint16_t handle = 0;
+  const Code code = queue->FindNext(SearchKey(), handle);
+  regs.BX = handle;
+  return code;
+}
+
+Code CasDriver::State::Info(pc::RegisterRecord& regs) {
+  DriverInfoBlock block{};
   block.majorVersion = 1;
   block.minorVersion = 2;
   block.queueDirectory.Assign(settings.queueDirectory);
@@ -115,24 +150,28 @@ void CasDriver::State::Info(pc::RegisterRecord& regs) {
   block.faxIdentification.Assign(settings.faxIdentification);
   block.deviceName.Assign(settings.deviceName);
   machine.Memory().Write(regs.DS, regs.DX, {pc::BytesOf(block), sizeof block});
-  regs.AX = static_cast<std::uint16_t>(kOk);
+  return kOk;
 }
 
-void CasDriver::State::Status(pc::RegisterRecord& regs) {
-  EventStatusArea area{};
+Code CasDriver::State::Status(pc::RegisterRecord& regs) {
+  EventStatus area{};
   std::uint16_t handle = 0;
   const Code code = queue->CurrentStatus(area, handle);
   if (code == kOk) machine.Memory().Write(regs.DS, regs.DX, {pc::BytesOf(area), sizeof area});
-  regs.AX = static_cast<std::uint16_t>(code);
   regs.BX = handle;
+  return code;
 }
 
-void CasDriver::State::Move(pc::RegisterRecord& regs) {
+Code CasDriver::State::Move(pc::RegisterRecord& regs) {
   const std::string path = machine.Memory().ReadZ(regs.DS, regs.DX, kPathLimit);
-  const Code code = path.size() >= kPathLimit
-                        ? kPathNotFound
-                        : queue->MoveReceivedFile(regs.BX, regs.CX, path, machine.CurrentProgram());
-  regs.AX = static_cast<std::uint16_t>(code);
+  if (path.size() >= kPathLimit) return kPathNotFound;
+  return queue->MoveReceivedFile(regs.BX, regs.CX, path, machine.CurrentProgram());
+}
+
+Code CasDriver::State::SubmitSingleFile(pc::RegisterRecord& regs) {
+  SingleFileBlock block{};
+  machine.Memory().Read(regs.DS, regs.DX, {pc::BytesOf(block), sizeof block});
+  return Submit(ReadSingleFileBlock(drives, machine.CurrentProgram(), block, settings.senderName));
 }
 
 CasDriver::CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
@@ -188,28 +227,13 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
     regs.AX = static_cast<std::uint16_t>(kUnknownCommand);
     return;
   }
-  std::uint16_t handle = 0;
-  switch (regs.AL()) {
-    case 0x00: regs.SetAL(0xFF); break;
-    case 0x01: s.Submit(regs); break;
-    case 0x02: {
-      regs.AX = static_cast<std::uint16_t>(s.queue->AbortCurrent());
-      s.engine->Wake();
-      break;
-    }
-    case 0x05:
-      regs.AX = static_cast<std::uint16_t>(s.queue->FindFirst(s.SearchKey(), regs.CX, regs.DH(), regs.DL(), handle));
-      regs.BX = handle;
-      break;
-    case 0x06:
-      regs.AX = static_cast<std::uint16_t>(s.queue->FindNext(s.SearchKey(), handle));
-      regs.BX = handle;
-      break;
-    case 0x0E: s.Info(regs); break;
-    case 0x10: s.Status(regs); break;
-    case 0x14: s.Move(regs); break;
-    case 0x15: s.SubmitSingleFile(regs); break;
-    default: regs.AX = static_cast<std::uint16_t>(kUnknownCommand); break;
+  // The multiplex interrupt's installation check, which every handler on
+  // it answers the same way.
+  if (regs.AL() == function::kInstalled) {
+    regs.SetAL(0xFF);
+  } else {
+    const State::Service service = State::Services()[regs.AL()];
+    regs.AX = static_cast<std::uint16_t>(service ? (s.*service)(regs) : kUnknownCommand);
   }
   // Whatever the engine's thread ran into reaches the screen here, in the
   // programs' flow.

@@ -9,6 +9,7 @@
 
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
+#include "platform/cas/records.h"
 #include "platform/cas/event_store.h"
 #include "platform/cas/journal.h"
 #include "platform/cas/settings.h"
@@ -18,8 +19,6 @@
 
 namespace cas {
 
-inline constexpr std::uint8_t kMultiplexInterrupt = 0x2F;
-inline constexpr std::uint8_t kCasFunctionGroup = 0xCB;
 inline constexpr const char* kSettingsFileName = "CAS.INI";
 
 // What the host gives the driver beyond its directory and engine.

@@ -125,9 +125,9 @@ TEST_F(ScanDialogTest, ScanWithoutANameLetsTheDriverNameThePageAndLogsAFailedMov
   EXPECT_EQ(log[log.size() - 1], "Event handle nr. of scan file 4");
   // The task: kind 3, the settings as its dial string, no destination.
   const auto task = pc_.ReadRecord<queue::ControlFileHeader>("C:\\FAX\\DOC\\ECFFTR.REC");
-  EXPECT_EQ(task.taskKind, 3);
-  EXPECT_STREQ(task.dialString, "\\C=H\\B=D\\T=Q\\D=F");
-  EXPECT_EQ(task.destinationName[0], '\0');
+  EXPECT_EQ(task.kind, 3);
+  EXPECT_EQ(task.dialString.Str(), "\\C=H\\B=D\\T=Q\\D=F");
+  EXPECT_EQ(task.destinationName.Str(), "");
   // A scan changes the settings in memory only.
   EXPECT_EQ(pc_.FileBytes(kIni), fileBefore);
   EXPECT_EQ(queue::Praven().config.scanSettings.View(), "\\C=H\\B=D\\T=Q\\D=F");

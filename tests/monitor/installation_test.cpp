@@ -73,7 +73,7 @@ TEST(Installation, SecondCopyRefusesWithBellAndLeavesFirstAlone) {
   // The resident copy still polls into its window.
   bench.ws->Environment().Windows().EnterWindowScreen();
   bench.cas.statusResult = 0;
-  bench.cas.status.header.eventStatus = 2;
+  bench.cas.status.header.status = 2;
   bench.Poll();
   EXPECT_EQ(bench.StatusLine(1).substr(0, 10), "Dialing...");
 }

@@ -29,7 +29,7 @@ class StatusPoll : public ::testing::Test {
   }
   void Show(std::int16_t status) {
     bench_.cas.statusResult = 0;
-    bench_.cas.status.header.eventStatus = status;
+    bench_.cas.status.header.status = status;
     bench_.Poll();
   }
   // Puts a known text on both lines first, to see what a run leaves alone.
@@ -193,7 +193,7 @@ TEST(StatusPollChain, RunsTheEarlierProcedureAfterEveryRun) {
   bench.cas.installed = false;  // "No fax found"
   bench.Poll();
   bench.cas.installed = true;
-  bench.cas.status.header.eventStatus = 7;  // nothing written
+  bench.cas.status.header.status = 7;  // nothing written
   bench.Poll();
   bench.cas.statusResult = -1;  // no current event
   bench.Poll();

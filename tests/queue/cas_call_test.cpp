@@ -109,12 +109,13 @@ TEST_F(CasCallTest, DriverInfoComesBackFromTheBufferAndAnUnfilledBlockStaysAsItW
   DriverInfoBlock block{};
   CasGetDriverInfo(block);
   EXPECT_EQ(calls_[0].AX, 0xCB0E);
-  EXPECT_EQ(std::memcmp(block.bytes + 96, "OFFICE", 6), 0);
+  EXPECT_EQ(block.senderName.Str(), "OFFICE");
 
   answer_ = [](pc::RegisterRecord& regs) { regs.AX = static_cast<std::uint16_t>(-257); };
   DriverInfoBlock untouched{};
   EXPECT_EQ(CasGetDriverInfo(untouched), -257);
-  for (std::uint8_t b : untouched.bytes) ASSERT_EQ(b, 0);
+  const std::uint8_t* bytes = pc::BytesOf(untouched);
+  for (std::size_t i = 0; i < sizeof untouched; ++i) ASSERT_EQ(bytes[i], 0);
 }
 
 TEST_F(CasCallTest, EventStatusFillsTheAreaAndTakesTheHandle) {
@@ -130,7 +131,7 @@ TEST_F(CasCallTest, EventStatusFillsTheAreaAndTakesTheHandle) {
   EXPECT_EQ(CasGetEventStatus(status, handle), 0);
   EXPECT_EQ(calls_[0].AX, 0xCB10);
   EXPECT_EQ(handle, 7);
-  EXPECT_EQ(status.header.eventStatus, 3);
+  EXPECT_EQ(status.header.status, 3);
   EXPECT_EQ(status.header.pagesDone, 2);
   EXPECT_EQ(status.file.bytesTransmitted, 0x39);
 }
@@ -147,8 +148,8 @@ TEST_F(CasCallTest, MoveRfileSetsHandleFileNumberAndPath) {
 TEST_F(CasCallTest, SingleFileBlockReachesTheDriverByteForByte) {
   SingleFileBlock block = ZeroRecord<SingleFileBlock>();
   block.sendTime = 29632;
-  PutFieldText(block.path, "C:\\FAX\\DOC\\A.TXT");
-  PutFieldText(block.dialString, "T0,123");
+  block.path.Assign("C:\\FAX\\DOC\\A.TXT");
+  block.dialString.Assign("T0,123");
   std::vector<std::uint8_t> seen(sizeof block);
   answer_ = [&](pc::RegisterRecord& regs) {
     Memory().Read(regs.DS, regs.DX, seen);

@@ -61,20 +61,20 @@ TEST_F(SubmitTaskTest, WritesHeaderAndOneRecordPerItemThenSubmits) {
   const Bytes bytes = ControlBytes();
   ASSERT_EQ(bytes.size(), 639u);
   const ControlFileHeader h = Header();
-  EXPECT_EQ(h.taskKind, 0);
+  EXPECT_EQ(h.kind, 0);
   EXPECT_EQ(h.mode, 1);
   EXPECT_EQ(h.sendTime, 29632);
   EXPECT_EQ(h.sendDate, 11879);
   EXPECT_EQ(h.fileCount, 2);
-  EXPECT_EQ(h.firstFileOffset, 383);
-  EXPECT_EQ(FieldText(h.dialString), "T0,0201234567");
+  EXPECT_EQ(h.firstRecord, 383);
+  EXPECT_EQ(h.dialString.Str(), "T0,0201234567");
   EXPECT_EQ(h.taskOption, 3);
-  EXPECT_EQ(FieldText(h.destinationName), "YOU");
-  EXPECT_EQ(FieldText(h.senderName), "ME");
+  EXPECT_EQ(h.destinationName.Str(), "YOU");
+  EXPECT_EQ(h.senderName.Str(), "ME");
   // Everything the driver keeps starts at zero.
   for (std::size_t at : {2u, 3u, 59u, 124u, 127u, 131u, 137u, 218u, 303u}) EXPECT_EQ(bytes[at], 0) << at;
-  EXPECT_EQ(FieldText(FileRecord(0).path), "C:\\FAX\\DOC\\A.TXT");
-  EXPECT_EQ(FieldText(FileRecord(1).path), "C:\\FAX\\DOC\\B.TXT");
+  EXPECT_EQ(FileRecord(0).path.Str(), "C:\\FAX\\DOC\\A.TXT");
+  EXPECT_EQ(FileRecord(1).path.Str(), "C:\\FAX\\DOC\\B.TXT");
 
   ASSERT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00, 0x01}));
   EXPECT_EQ(pc_.Machine().Memory().ReadZ(pc_.Calls()[1].DS, pc_.Calls()[1].DX), kControlFile);
@@ -92,16 +92,16 @@ TEST_F(SubmitTaskTest, NationalCodeComesOffAndDialPrefixGoesOn) {
                        Case{"", "0529123456", "T0,0529123456"}}) {
     Praven().config.nationalCode = std::string_view(c.national);
     SubmitTask("A.TXT", c.number, "", "", "", "");
-    EXPECT_EQ(FieldText(Header().dialString), c.dialled) << c.number;
+    EXPECT_EQ(Header().dialString.Str(), c.dialled) << c.number;
   }
 }
 
 TEST_F(SubmitTaskTest, ItemsNamingDocDirAreTakenAsTheyStand) {
   pc_.MakeFile("C:\\OTHER\\C.TXT");
   SubmitTask("A.TXT C:\\FAX\\DOC\\B.TXT C:\\OTHER\\C.TXT", "1", "", "", "", "");
-  EXPECT_EQ(FieldText(FileRecord(0).path), "A.TXT");
-  EXPECT_EQ(FieldText(FileRecord(1).path), "C:\\FAX\\DOC\\B.TXT");
-  EXPECT_EQ(FieldText(FileRecord(2).path), "C:\\OTHER\\C.TXT");
+  EXPECT_EQ(FileRecord(0).path.Str(), "A.TXT");
+  EXPECT_EQ(FileRecord(1).path.Str(), "C:\\FAX\\DOC\\B.TXT");
+  EXPECT_EQ(FileRecord(2).path.Str(), "C:\\OTHER\\C.TXT");
 }
 
 TEST_F(SubmitTaskTest, AShorterPathLeavesNothingOfAnEarlierOne) {
@@ -110,15 +110,15 @@ TEST_F(SubmitTaskTest, AShorterPathLeavesNothingOfAnEarlierOne) {
   SubmitTask("B.TXT", "1", "", "", "", "");
   const FileTransferRecord r = FileRecord(0);
   const std::string path = "C:\\FAX\\DOC\\B.TXT";
-  EXPECT_EQ(FieldText(r.path), path);
-  for (std::size_t i = path.size(); i < sizeof r.path; ++i) ASSERT_EQ(r.path[i], 0) << i;
+  EXPECT_EQ(r.path.Str(), path);
+  for (std::size_t i = path.size(); i < sizeof r.path; ++i) ASSERT_EQ(r.path.chars[i], 0) << i;
 }
 
 TEST_F(SubmitTaskTest, AListEndingInABlankGetsAnEmptyLastItem) {
   SubmitTask("A.TXT ", "1", "", "", "", "");
   EXPECT_EQ(Header().fileCount, 2);
   EXPECT_EQ(ControlBytes().size(), 383u + 2 * 128);
-  EXPECT_EQ(FieldText(FileRecord(1).path), "C:\\FAX\\DOC\\");
+  EXPECT_EQ(FileRecord(1).path.Str(), "C:\\FAX\\DOC\\");
 }
 
 TEST_F(SubmitTaskTest, MissingFirstDocumentIsLoggedAndNothingIsSubmitted) {
@@ -141,8 +141,8 @@ TEST_F(SubmitTaskTest, AScanNeedsNoDocumentAndKeepsItsSettingsText) {
   Praven().config.taskKind = kTaskScan;
   SubmitTask("C:\\FAX\\QUEUE", "\\C=M\\B=M\\T=T\\D=S", "ME", "SCAN1.PCX", "", "");
   const ControlFileHeader h = Header();
-  EXPECT_EQ(h.taskKind, 3);
-  EXPECT_EQ(FieldText(h.dialString), "\\C=M\\B=M\\T=T\\D=S");
+  EXPECT_EQ(h.kind, 3);
+  EXPECT_EQ(h.dialString.Str(), "\\C=M\\B=M\\T=T\\D=S");
   EXPECT_EQ(h.sendDate, 33);
   EXPECT_EQ(FileRecord(0).fileType, 3);
   EXPECT_EQ(LastLogMessage(), "CasSubMitTask code: 18 C:\\FAX\\DOC\\C:\\FAX\\QUEUE");
@@ -152,9 +152,9 @@ TEST_F(SubmitTaskTest, TextsLongerThanTheirFieldsAreCutBeforeTheZero) {
   const std::string name(40, 'N');
   SubmitTask("A.TXT", std::string(43, '9'), name, name, "", "");
   const Bytes bytes = ControlBytes();
-  EXPECT_EQ(FieldText(Header().dialString), "T0," + std::string(43, '9'));
+  EXPECT_EQ(Header().dialString.Str(), "T0," + std::string(43, '9'));
   EXPECT_EQ(bytes[12 + 46], 0);
-  EXPECT_EQ(FieldText(Header().destinationName), std::string(31, 'N'));
+  EXPECT_EQ(Header().destinationName.Str(), std::string(31, 'N'));
   EXPECT_EQ(bytes[239 + 31], 0);
   EXPECT_EQ(bytes[271 + 31], 0);
 }
@@ -206,9 +206,9 @@ TEST_F(SubmitSingleFileTest, BlockCarriesTimeDateNamePathAndTheNumberUnchanged) 
   auto expected = ZeroRecord<SingleFileBlock>();
   expected.sendTime = 29632;
   expected.sendDate = 7271;
-  PutFieldText(expected.destinationName, "YOU");
-  PutFieldText(expected.path, "C:\\FAX\\DOC\\A.TXT");
-  PutFieldText(expected.dialString, "\\");
+  expected.destinationName.Assign("YOU");
+  expected.path.Assign("C:\\FAX\\DOC\\A.TXT");
+  expected.dialString.Assign("\\");
   EXPECT_EQ(std::memcmp(pc::BytesOf(seen), pc::BytesOf(expected), sizeof seen), 0);
   EXPECT_EQ(LastLogMessage(), "CasSubMitSingleFile code: 7 C:\\FAX\\DOC\\A.TXT");
 }
@@ -259,8 +259,8 @@ TEST_F(SubmitSendRecordFileTest, StoredFormIsSubmittedAsASend) {
   EXPECT_TRUE(SubmitSendRecordFile("TEAM.FAX"));
   EXPECT_EQ(Praven().config.taskKind, kTaskSend);
   const ControlFileHeader h = Header();
-  EXPECT_EQ(FieldText(h.dialString), "T0,123456");
-  EXPECT_EQ(FieldText(h.destinationName), "GROUP");
+  EXPECT_EQ(h.dialString.Str(), "T0,123456");
+  EXPECT_EQ(h.destinationName.Str(), "GROUP");
   EXPECT_EQ(h.sendTime, 29632);
   EXPECT_EQ(h.fileCount, 2);
 }

@@ -174,7 +174,9 @@ TEST(PcxTest, AHeaderClaimingMoreThanAPageIsRefused) {
     h.bytesPerLine = c.bytesPerLine;
     std::memcpy(bytes.data(), &h, sizeof h);
     EXPECT_EQ(PcxHeaderValid(bytes), c.valid) << c.what;
-    if (!c.valid) EXPECT_FALSE(DecodePcx(bytes).has_value()) << c.what;
+    if (!c.valid) {
+      EXPECT_FALSE(DecodePcx(bytes).has_value()) << c.what;
+    }
   }
 }
 
