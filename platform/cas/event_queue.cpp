@@ -37,8 +37,11 @@ std::string EventQueue::Open() {
     if (entry.path().extension() == ".NEW") std::filesystem::remove(entry.path(), ec);
   std::string message = store_.Load(queueHost_);
   std::vector<std::uint16_t> cut;
+  // A scan still waiting was given up with the program that waited for it:
+  // its page would come for nobody.
   for (const Event& e : store_.Events())
-    if (IsRunning(e.Status())) cut.push_back(e.handle);
+    if (IsRunning(e.Status()) || (e.queue == QueueId::kTask && e.header.kind == kKindScan && e.Status() == kWaiting))
+      cut.push_back(e.handle);
   std::vector<std::uint16_t> again;
   for (std::uint16_t handle : cut) {
     const Event& e = *store_.Find(handle);
@@ -184,6 +187,20 @@ Code EventQueue::AbortCurrent() {
   if (!running_ && !receiving_) return kEventNotFound;
   for (std::uint16_t handle : {receiving_, running_})
     if (handle) EndLocked(handle, kAborted);
+  return kOk;
+}
+
+Code EventQueue::CancelTask(std::uint16_t handle) {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
+  const Event* found = store_.Find(handle);
+  if (!found || found->queue != QueueId::kTask) return kEventNotFound;
+  if (handle == running_) {
+    EndLocked(handle, kAborted, "cancelled on the line");
+  } else {
+    Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
+    EndedLocked(std::move(e), kAborted, "cancelled before it started");
+  }
   return kOk;
 }
 
