@@ -8,6 +8,7 @@
 #include "platform/cas/control_file.h"
 #include "platform/cas/dos_names.h"
 #include "platform/cas/event_queue.h"
+#include "platform/cas/queue_lock.h"
 #include "platform/cas/submission.h"
 
 namespace cas {
@@ -42,6 +43,8 @@ struct CasDriver::State {
   std::string message;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<EventQueue> queue;
+  std::unique_ptr<QueueLock> lock;
+  int lockHolder = 0;
   DriverHooks hooks;
   std::filesystem::path journal;
   bool ready = false;
@@ -108,6 +111,14 @@ void CasDriver::State::Open() {
     queueDir = MakeDirectory(drives, fallback);
     if (queueDir.code != kOk) return;
   }
+  // Before the queue is read: a driver that may not have it changes nothing in it.
+  QueueLock::Attempt attempt = QueueLock::Take(queueDir.host);
+  if (!attempt.lock) {
+    if (attempt.taken) lockHolder = attempt.holder > 0 ? attempt.holder : -1;
+    AddLine(message, attempt.error + "; no fax driver");
+    return;
+  }
+  lock = std::move(attempt.lock);
   journal = home.host / kJournalFileName;
   queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host,
                                        QueueRecords{journal, hooks.codeTexts});
@@ -210,6 +221,7 @@ void CasDriver::Uninstall() {
 }
 
 bool CasDriver::Ready() const { return state_->ready; }
+int CasDriver::QueueHolder() const { return state_->lockHolder; }
 const std::string& CasDriver::BootMessage() const { return state_->message; }
 const DriverSettings& CasDriver::Settings() const { return state_->settings; }
 Engine& CasDriver::LineEngine() { return *state_->engine; }
@@ -217,6 +229,12 @@ std::filesystem::path CasDriver::JournalPath() const { return state_->journal; }
 
 void CasDriver::SetQueueWriter(EventStore::Writer writer) {
   if (state_->queue) state_->queue->SetWriter(std::move(writer));
+}
+
+std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->Events() : std::vector<Event>{}; }
+
+std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
+  return state_->queue ? state_->queue->Snapshot(handle) : std::nullopt;
 }
 
 void CasDriver::SimulateIncoming(const IncomingFax& fax) { state_->engine->Ring(fax); }
@@ -241,7 +259,7 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
     if (s.hooks.notice) s.hooks.notice(line);
 }
 
-Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
+Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
   std::unique_ptr<Engine> engine;
   if (options.engine == EngineChoice::kInstant)
     engine = std::make_unique<InstantEngine>(options.planner, options.scanner);
@@ -250,11 +268,14 @@ Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives,
   Installation result;
   result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
   result.message = result.driver->BootMessage();
-  if (!result.driver->Ready()) {
-    result.driver.reset();
-    return result;
-  }
-  result.driver->Install();
+  result.queueHolder = result.driver->QueueHolder();
+  if (!result.driver->Ready()) result.driver.reset();
+  return result;
+}
+
+Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
+  Installation result = MakeCasDriver(machine, drives, options);
+  if (result.driver) result.driver->Install();
   return result;
 }
 

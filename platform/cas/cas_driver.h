@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/cas/codes.h"
@@ -52,6 +54,10 @@ class CasDriver {
   // False when the driver's directory could not be made: then it neither
   // installs nor answers.
   bool Ready() const;
+  // The process that holds the queue directory when this driver could not
+  // take it (another workstation on the same queue), -1 when its id is not
+  // known; 0 otherwise.
+  int QueueHolder() const;
   // For the DOS screen at boot: a line ("CAS: ...") for the settings and one
   // for the queue when they could not be read as they stand, CR LF between
   // lines, none at the end; empty otherwise.
@@ -62,6 +68,11 @@ class CasDriver {
   std::filesystem::path JournalPath() const;
   // For tests: how the queue's files are written (a failing disk).
   void SetQueueWriter(EventStore::Writer writer);
+
+  // The queues as they stand, oldest first, and one event of them (the
+  // host's `rixo queue`, tests).
+  std::vector<Event> Events();
+  std::optional<Event> Snapshot(std::uint16_t handle);
 
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);
@@ -91,7 +102,13 @@ struct InstallOptions {
 struct Installation {
   std::unique_ptr<CasDriver> driver;  // installed on INT 2Fh; empty when it could not be
   std::string message;                // for the DOS screen; empty when all is well
+  int queueHolder = 0;                // another driver's process holds the queue
 };
+
+// Makes the driver, which takes its queue directory, without installing it:
+// the host learns before it touches the screen whether another workstation
+// has the queue.
+Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options = {});
 
 // What the host calls at boot: makes the driver, installs it and hands back
 // the message to print.

@@ -308,4 +308,9 @@ std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {
   return handles;
 }
 
+std::vector<Event> EventQueue::Events() {
+  std::lock_guard lock(mutex_);
+  return store_.Events();
+}
+
 }  // namespace cas

@@ -54,6 +54,8 @@ class EventQueue : public LineSink {
   // For tests and tools: a copy of an event as the queue holds it.
   std::optional<Event> Snapshot(std::uint16_t handle);
   std::vector<std::uint16_t> Handles(QueueId queue);
+  // Every event, oldest first.
+  std::vector<Event> Events();
   // Lines for the DOS screen since the last call (a state that cannot be
   // written, and when it is written after all).
   std::vector<std::string> TakeNotices();

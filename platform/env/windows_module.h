@@ -65,6 +65,9 @@ class WindowsModule : public WindowOps {
   // For tests and the host: the windows the module holds, bottom first.
   std::vector<const Window*> Stack() const;
   const Window* Find(WindowHandle w) const;
+  // The characters of one text-area row (1-based), trailing blanks cut;
+  // empty when the row or the text area is not there.
+  std::string RowText(const Window& w, int row) const;
 
  private:
   struct Choice;
