@@ -51,6 +51,8 @@ struct CasDriver::State {
   bool installed = false;
   pc::FarPtr previous = 0;
   pc::FarPtr ours = 0;
+  std::filesystem::path inboxFolder;
+  std::uint32_t lastTicket = 0;
 
   void Open();
   std::uint16_t SearchKey() const {
@@ -76,6 +78,7 @@ struct CasDriver::State {
   Code Status(pc::RegisterRecord& regs);
   Code Move(pc::RegisterRecord& regs);
   Code SubmitSingleFile(pc::RegisterRecord& regs);
+  Code DeleteFile(pc::RegisterRecord& regs);
 };
 
 const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
@@ -89,6 +92,7 @@ const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
     t[function::kGetEventStatus] = &State::Status;
     t[function::kMoveRfile] = &State::Move;
     t[function::kSubmitSingleFile] = &State::SubmitSingleFile;
+    t[function::kDeleteFile] = &State::DeleteFile;
     return t;
   }();
   return table;
@@ -134,6 +138,15 @@ Code CasDriver::State::Submit(pc::RegisterRecord& regs) {
 
 Code CasDriver::State::AbortCurrent(pc::RegisterRecord&) {
   const Code code = queue->AbortCurrent();
+  engine->Wake();
+  return code;
+}
+
+// Of the queues only the task queue's events can be given up here (a scan
+// the user stopped waiting for).
+Code CasDriver::State::DeleteFile(pc::RegisterRecord& regs) {
+  if (regs.DL() != static_cast<std::uint8_t>(QueueId::kTask)) return kBadQueue;
+  const Code code = queue->CancelTask(regs.BX);
   engine->Wake();
   return code;
 }
@@ -231,6 +244,16 @@ void CasDriver::SetQueueWriter(EventStore::Writer writer) {
   if (state_->queue) state_->queue->SetWriter(std::move(writer));
 }
 
+void CasDriver::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder) {
+  State& s = *state_;
+  if (!s.queue) return;
+  s.inboxFolder = inbox ? (s.settings.inboxDirectory.empty() ? defaultFolder : std::filesystem::path(s.settings.inboxDirectory))
+                        : std::filesystem::path{};
+  s.queue->KeepReceivedFaxes(std::move(inbox), s.inboxFolder);
+}
+
+const std::filesystem::path& CasDriver::InboxFolder() const { return state_->inboxFolder; }
+
 std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->Events() : std::vector<Event>{}; }
 
 std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
@@ -238,6 +261,16 @@ std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
 }
 
 void CasDriver::SimulateIncoming(const IncomingFax& fax) { state_->engine->Ring(fax); }
+
+std::uint32_t CasDriver::RingIn(IncomingFax fax) {
+  fax.ticket = ++state_->lastTicket;
+  state_->engine->Ring(fax);
+  return fax.ticket;
+}
+
+std::optional<std::uint16_t> CasDriver::AnsweredCall(std::uint32_t ticket) {
+  return state_->queue ? state_->queue->AnsweredCall(ticket) : std::nullopt;
+}
 
 void CasDriver::Handle(pc::RegisterRecord& regs) {
   State& s = *state_;
@@ -268,6 +301,7 @@ Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, co
   Installation result;
   result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
   result.message = result.driver->BootMessage();
+  if (result.driver->Ready() && options.inbox) result.driver->KeepReceivedFaxes(options.inbox, options.inboxFolder);
   result.queueHolder = result.driver->QueueHolder();
   if (!result.driver->Ready()) result.driver.reset();
   return result;
