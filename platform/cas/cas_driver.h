@@ -73,6 +73,9 @@ class CasDriver {
   // host's `rixo queue`, tests).
   std::vector<Event> Events();
   std::optional<Event> Snapshot(std::uint16_t handle);
+  // `rixo cancel`: a waiting task ends as cancelled; the event on the line
+  // is aborted as function 02h aborts it (EventQueue::Cancel).
+  Code Cancel(std::uint16_t handle);
 
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);

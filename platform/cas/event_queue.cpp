@@ -180,6 +180,20 @@ Code EventQueue::AbortCurrent() {
   return kOk;
 }
 
+Code EventQueue::Cancel(std::uint16_t handle) {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
+  const Event* e = store_.Find(handle);
+  if (!e) return kEventNotFound;
+  if (handle == running_ || handle == receiving_) {
+    EndLocked(handle, kAborted);
+    return kOk;
+  }
+  if (e->queue != QueueId::kTask || e->Status() != kWaiting) return kAccessDenied;
+  EndedLocked(unsaved_.contains(handle) ? unsaved_[handle] : *e, kUserCanceled, "cancelled");
+  return kOk;
+}
+
 bool EventQueue::Matches(const Event& event, QueueId queue, std::uint16_t status) {
   return event.queue == queue && (status == 0xFFFF || event.Status() == static_cast<Code>(status));
 }
