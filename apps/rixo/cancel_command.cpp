@@ -27,22 +27,21 @@ std::optional<std::uint16_t> HandleOf(const std::vector<std::string>& args) {
 int Cancel(Workstation& ws, std::uint16_t handle, std::ostream& out, std::ostream& err) {
   cas::CasDriver& driver = *ws.Driver();
   const std::optional<cas::Event> before = driver.Snapshot(handle);
-  const cas::Code code = driver.Cancel(handle);
-  if (code == cas::kEventNotFound) {
+  if (!before) {
     err << "rixo cancel: no queue holds event " << handle << "\n";
     return kExitNoSuchEvent;
   }
-  if (code != cas::kOk) {
-    const cas::Code status = before ? before->Status() : cas::kCompleted;
+  if (driver.Cancel(handle) != cas::kOk) {
+    const cas::Code status = before->Status();
     err << "rixo cancel: event " << handle << " has ended already ("
         << (status == cas::kCompleted ? "completed" : status == cas::kAborted ? "aborted"
                                                                               : queue::CasErrorText(status))
         << ")\n";
     return kExitEnded;
   }
-  const bool wasRunning = before && cas::IsRunning(before->Status());
+  const bool wasRunning = cas::IsRunning(before->Status());
   out << (wasRunning ? "Aborted" : "Cancelled") << " event " << handle << ": "
-      << (before ? before->header.destinationName.Str() : "") << "\n";
+      << before->header.destinationName.Str() << "\n";
   return kCommandOk;
 }
 

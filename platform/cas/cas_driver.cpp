@@ -76,6 +76,7 @@ struct CasDriver::State {
   Code Status(pc::RegisterRecord& regs);
   Code Move(pc::RegisterRecord& regs);
   Code SubmitSingleFile(pc::RegisterRecord& regs);
+  Code DeleteFile(pc::RegisterRecord& regs);
 };
 
 const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
@@ -89,6 +90,7 @@ const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
     t[function::kGetEventStatus] = &State::Status;
     t[function::kMoveRfile] = &State::Move;
     t[function::kSubmitSingleFile] = &State::SubmitSingleFile;
+    t[function::kDeleteFile] = &State::DeleteFile;
     return t;
   }();
   return table;
@@ -134,6 +136,15 @@ Code CasDriver::State::Submit(pc::RegisterRecord& regs) {
 
 Code CasDriver::State::AbortCurrent(pc::RegisterRecord&) {
   const Code code = queue->AbortCurrent();
+  engine->Wake();
+  return code;
+}
+
+// Of the queues only the task queue's events can be given up here (a scan
+// the user stopped waiting for).
+Code CasDriver::State::DeleteFile(pc::RegisterRecord& regs) {
+  if (regs.DL() != static_cast<std::uint8_t>(QueueId::kTask)) return kBadQueue;
+  const Code code = queue->CancelTask(regs.BX);
   engine->Wake();
   return code;
 }
@@ -235,7 +246,7 @@ std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->E
 
 Code CasDriver::Cancel(std::uint16_t handle) {
   if (!state_->queue) return kEventNotFound;
-  const Code code = state_->queue->Cancel(handle);
+  const Code code = state_->queue->CancelTask(handle);
   if (state_->installed) state_->engine->Wake();
   return code;
 }

@@ -43,10 +43,9 @@ class EventQueue : public LineSink {
   // A checked task: its handle (positive) or why it was refused.
   Code Submit(Event event);
   Code AbortCurrent();
-  // One event by its handle: a waiting task ends as cancelled by the user
-  // (-1124), the one on the line is aborted as AbortCurrent aborts it. -514
-  // when no queue holds the handle, -261 when the event has ended already.
-  Code Cancel(std::uint16_t handle);
+  // A task given up: one waiting never starts, one on the line is aborted;
+  // either ends in the log queue as aborted (CAS function 08h, task queue).
+  Code CancelTask(std::uint16_t handle);
   // key tells callers apart: each process has its own search.
   Code FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t direction, std::uint8_t queue,
                  std::uint16_t& handle);

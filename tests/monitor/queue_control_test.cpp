@@ -37,11 +37,11 @@ TEST_F(QueueControl, RunningWorkstationListsAndCancelsWaitingAndAbortsTheOneOnTh
   EXPECT_EQ(aborted.code, 0) << aborted.err;
   EXPECT_EQ(aborted.out, "Aborted event " + std::to_string(onLine) + ": Smith\n");
   EXPECT_EQ(bench_.ws->Driver()->Snapshot(onLine)->Status(), cas::kAborted);
-  EXPECT_EQ(bench_.ws->Driver()->Snapshot(waiting)->Status(), cas::kUserCanceled);
+  EXPECT_EQ(bench_.ws->Driver()->Snapshot(waiting)->Status(), cas::kAborted);
 
   listed = Served("queue", {});
   EXPECT_TRUE(Holds(listed.out, "Waiting: none\nOn the line: nothing\nFinished: the last 2")) << listed.out;
-  EXPECT_TRUE(Holds(listed.out, "-1124 User canceled event")) << listed.out;
+  EXPECT_TRUE(Holds(listed.out, std::to_string(waiting) + "  Jones")) << listed.out;
   EXPECT_TRUE(Holds(listed.out, "5 Aborted")) << listed.out;
 }
 
@@ -87,7 +87,7 @@ TEST_F(QueueControl, WithoutAWorkstationTheQueueFilesAreUsed) {
   EXPECT_EQ(said.code, 0) << said.err;
   said = RunHere("queue", {});
   EXPECT_TRUE(Holds(said.out, "Waiting: none")) << said.out;
-  EXPECT_TRUE(Holds(said.out, "-1124 User canceled event")) << said.out;
+  EXPECT_TRUE(Holds(said.out, "send 5 Aborted")) << said.out;
   EXPECT_EQ(RunHere("cancel", {std::to_string(waiting)}).code, 6);
 }
 
