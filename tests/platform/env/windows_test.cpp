@@ -157,7 +157,7 @@ TEST_F(WindowsTest, ReleaseOwnerDiscardsOnlyThatProgramsWindows) {
   EXPECT_EQ(disposed_, (std::vector<WindowRecord*>{hidden, mine}));
   EXPECT_GT(program_->heap.MemAvail(), free);
   EXPECT_EQ(Cut(5, 40, 41), "\xC9\xCD");
-  EXPECT_EQ(Cut(5, 5, 6), "\xB0\xB0");
+  EXPECT_EQ(Cut(5, 5, 6), "  ");  // the desktop
   Windows().CloseWindow(mine);  // gone already: nothing happens
   EXPECT_EQ(disposed_.size(), 2u);
   Windows().ReleaseOwner(other.pspSegment);
@@ -170,7 +170,7 @@ TEST_F(WindowsTest, WindowsOfAProgramThatEndedWithoutReleaseAreDropped) {
     Windows().WriteAt(w, 1, 1, "still here");
   });
   machine_.Run("LEAKY", "");
-  EXPECT_EQ(Cut(5, 5, 6), "\xB0\xB0");
+  EXPECT_EQ(Cut(5, 5, 6), "  ");  // the desktop
   EXPECT_TRUE(disposed_.empty());
 }
 
