@@ -1,7 +1,7 @@
 #pragma once
-// Ghostscript's library, one run at a time in a process: its arguments in,
-// what its output device writes handed over as it comes (through a pipe
-// whose name the arguments get as the output file).
+// Ghostscript's library, run in a child process of its own (an instance
+// a process is what the library allows, and children run side by side):
+// its arguments in, what its output device writes handed over as it comes.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -2,8 +2,8 @@
 // PDF and PostScript documents, rendered by ghostscript's library in this
 // process: every page fitted to the fax page (a landscape page turned
 // upright) in grey at 204 x 196 dpi, text and drawings without smoothing,
-// so that they stay crisp when cut to black and white. Each page is made
-// bilevel on a thread of its own while ghostscript renders the next.
+// so that they stay crisp when cut to black and white. A PDF's pages are
+// rendered in up to four runs side by side (ConvertOptions::threads).
 #include <filesystem>
 
 #include "apps/convert/fax_page.h"

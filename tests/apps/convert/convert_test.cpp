@@ -169,7 +169,13 @@ TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
   const Conversion a = ConvertDocument(letter), b = ConvertDocument(Path("wide.pdf"));
   ASSERT_FALSE(a.Failed()) << a.error;
   ASSERT_FALSE(b.Failed()) << b.error;
-  EXPECT_NEAR(Picture(a.pages[0]).bits.Height(), 2150, 3);
+  // The left margin of one inch is 1728 / 8.5 pixels wide: the page fills the width.
+  const cas::Bitmap& letterPage = Picture(a.pages[0]).bits;
+  int firstInk = letterPage.Width();
+  for (int y = 0; y < letterPage.Height(); ++y)
+    for (int x = 0; x < firstInk; ++x)
+      if (letterPage.Black(x, y)) firstInk = x;
+  EXPECT_NEAR(firstInk, 1728 / 8.5, 4);
   const cas::Bitmap& turned = Picture(b.pages[0]).bits;
   EXPECT_EQ(turned.Height(), 2286);
   // The black band along the landscape page's foot now runs down one side.
@@ -270,7 +276,7 @@ TEST_F(Documents, AFileThatCannotBeFaxedSaysWhy) {
       {"program", "is not a kind of file that can be faxed"},
       {"cut.pdf", "is not a PDF that can be read"},
       {"cut.png", "is not a PNG picture that can be read"},
-      {"bad.ps", "is PostScript that ghostscript cannot run (Error: /undefined"},
+      {"bad.ps", "is not PostScript that can be read (Error: /undefined"},
   };
   for (const Case& c : cases) {
     const Conversion result = ConvertDocument(Path(c.name));
