@@ -25,8 +25,8 @@ class CallLine {
   // What our end saw since the last time, at call times.
   virtual std::vector<T30Moment> TakeMoments() = 0;
   virtual void HangUp() = 0;
-  // The line goes dead from now on (a simulated station that fails).
-  virtual void Drop() {}
+  // The line goes dead at that line time (a simulated station that fails).
+  virtual void DropAt(double) {}
   // The call is over: the far end finishes its side (so that a simulated
   // station's file is whole), the modem hangs up.
   virtual void Finish() {}

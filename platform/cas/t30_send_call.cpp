@@ -61,7 +61,6 @@ class T30SendCall : public LiveCall {
   std::unique_ptr<CallLine> line_;
   double seconds_ = 0;
   double connectedAt_ = 0;
-  double dropAt_ = -1;
   bool started_ = false, connected_ = false, ended_ = false;
   int confirmed_ = 0;  // pages of this call
   Progress progress_;
@@ -104,7 +103,7 @@ bool T30SendCall::Connect() {
 
 void T30SendCall::DropAfter(int pagesConfirmed, double now) {
   if (station_.behaviour != StationBehaviour::kFailsAtPage) return;
-  if (FirstIndex(job_) + pagesConfirmed + 1 == station_.failPage) dropAt_ = now + kDropAfter;
+  if (FirstIndex(job_) + pagesConfirmed + 1 == station_.failPage) line_->DropAt(now + kDropAfter);
 }
 
 bool T30SendCall::Handle(const T30Moment& m) {
@@ -153,7 +152,6 @@ bool T30SendCall::Advance(double lineSeconds) {
     line_->HangUp();
     return End(kBadPcxHeader);
   }
-  if (dropAt_ >= 0 && seconds_ >= dropAt_) line_->Drop();
   if (line_->Done()) return End(line_->Result());
   return true;
 }
@@ -193,6 +191,7 @@ class SimulatedLine : public CallLine {
       if (!made_) return;
     }
     while (Now() < until && !link_->Done(true)) {
+      if (dropAt_ >= 0 && Now() >= dropAt_) link_->Drop();
       link_->Step();
       for (T30Moment& m : link_->TakeMoments(true)) {
         m.seconds += kDialSeconds;
@@ -208,9 +207,7 @@ class SimulatedLine : public CallLine {
   void HangUp() override {
     if (link_) link_->HangUp();
   }
-  void Drop() override {
-    if (link_) link_->Drop();
-  }
+  void DropAt(double seconds) override { dropAt_ = seconds; }
   void Finish() override {
     if (!link_) return;
     for (double until = link_->Now() + 60; !link_->Done(false) && link_->Now() < until;) link_->Step();
@@ -221,6 +218,7 @@ class SimulatedLine : public CallLine {
   T30End ours_, station_;
   std::unique_ptr<T30Link> link_;
   double dialled_ = 0;
+  double dropAt_ = -1;
   bool made_ = false;
   std::vector<T30Moment> moments_;
 };
