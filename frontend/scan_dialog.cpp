@@ -1,9 +1,11 @@
 #include "frontend/scan_dialog.h"
 
+#include <cstdio>
 #include <iterator>
 #include <span>
 
 #include "common/environment.h"
+#include "common/files.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/windows.h"
@@ -186,6 +188,33 @@ void MoveScannedPage(const ScanDialog& dialog, std::uint16_t& current) {
   queue::AddLogLine("Error MoveRfile: " + queue::CasErrorText(second));
 }
 
+// A document name in DocDir that no file has: the one asked for, or the
+// first free SCANnnnn.PCX.
+std::string FreeScanName(std::string_view wanted) {
+  const std::string docDir = queue::Praven().DocDir.Str();
+  const std::string asked = common::TrimUpper(wanted);
+  if (!asked.empty() && !common::FileFound(docDir + asked)) return asked;
+  for (int n = 1; n <= 9999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SCAN%04d.PCX", n);
+    if (!common::FileFound(docDir + name)) return name;
+  }
+  return {};
+}
+
+// Yes to "Abort scan?": the driver gives the task up, waiting or on the
+// line, so no page turns up later for nobody; a page that came before it
+// could is kept in the document directory under a free name.
+void GiveUpScan(const ScanDialog& dialog, std::uint16_t task, std::uint16_t previous) {
+  queue::AddLogLine("Scan aborted: " + queue::CasErrorText(queue::CasDeleteFile(task, 0, queue::kTaskQueue)));
+  const std::uint16_t arrived = NewestReceived();
+  if (arrived <= previous) return;
+  const std::string name = FreeScanName(dialog.scanFileName.View());
+  if (name.empty()) return;
+  const std::string path = queue::Praven().DocDir.Str() + name;
+  if (queue::CasMoveRfile(arrived, 1, path) == 0) queue::AddLogLine("Page of the aborted scan kept as " + path);
+}
+
 // One scan; false when the user gave up waiting, which leaves the dialog.
 bool Scan(const ScanDialog& dialog) {
   auto& config = queue::Praven().config;
@@ -201,6 +230,7 @@ bool Scan(const ScanDialog& dialog) {
   if (!submitted) return true;
   queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
   if (queue::LastCasResult() <= 0) return true;
+  const auto task = static_cast<std::uint16_t>(queue::LastCasResult());
   common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");
   env::WindowHandle busy = nullptr;
   common::MakeWindow(busy, 48, 0, 30, 1, 25, 8, 55, 9, "Scan Message");
@@ -209,7 +239,10 @@ bool Scan(const ScanDialog& dialog) {
   std::uint16_t current = 0;
   const bool arrived = WaitForPage(previous, current);
   Win().CloseWindow(busy);
-  if (!arrived) return false;
+  if (!arrived) {
+    GiveUpScan(dialog, task, previous);
+    return false;
+  }
   MoveScannedPage(dialog, current);
   queue::AddLogLine("Event handle nr. of scan file " + common::IntText(static_cast<std::int16_t>(current), 0));
   return true;

@@ -108,6 +108,14 @@ std::int16_t CasMoveRfile(std::uint16_t eventHandle, std::uint16_t fileNumber, s
   return CasCall(cas_function::kMoveRfile, regs);
 }
 
+std::int16_t CasDeleteFile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::uint8_t queue) {
+  pc::RegisterRecord regs;
+  regs.BX = eventHandle;
+  regs.CX = fileNumber;
+  regs.SetDL(queue);
+  return CasCall(cas_function::kDeleteFile, regs);
+}
+
 std::int16_t CasSubMitSingleFile(const SingleFileBlock& block) {
   SingleFileBlock copy = block;
   return CallWithBlock(cas_function::kSubmitSingleFile, copy, nullptr);

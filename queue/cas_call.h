@@ -47,5 +47,7 @@ std::int16_t CasGetDriverInfo(DriverInfoBlock& block);
 std::int16_t CasGetEventStatus(EventStatus& status, std::uint16_t& handle);
 std::int16_t CasMoveRfile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::string_view newPath);
 std::int16_t CasSubMitSingleFile(const SingleFileBlock& block);
+// CAS function 08h: fileNumber 0 and the task queue give up a task.
+std::int16_t CasDeleteFile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::uint8_t queue);
 
 }  // namespace queue

@@ -1,13 +1,14 @@
 #include "apps/rixo/control_socket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,8 +16,8 @@ namespace rixo {
 
 namespace {
 
-constexpr int kBacklog = 8;
-constexpr std::size_t kMaxConnections = 8;
+constexpr std::size_t kMaxConnections = 64;
+constexpr int kMalformedExit = 2;
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
@@ -60,50 +61,63 @@ bool SameUser(int fd) {
          peer.uid == geteuid();
 }
 
-void SendReply(int fd, HandOverReply reply, bool* delivered = nullptr) {
-  const char byte = static_cast<char>(reply);
-  const bool ok = send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
-  if (delivered) *delivered = ok;
+// 64-bit FNV-1a: a short, stable name for a folder's path.
+std::string PathId(const std::string& text) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  char id[17];
+  std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(hash));
+  return id;
+}
+
+// Blocking writes of a whole reply, so that a long listing is not cut off;
+// a requester that stopped reading fails it.
+void SendAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && (errno == EINTR)) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      if (poll(&out, 1, 1000) <= 0) return;
+      continue;
+    }
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+void Refuse(int fd, const std::string& why) {
+  SendAll(fd, EncodeReply({kMalformedExit, "", "rixo: the workstation refused the request: " + why + "\n"}));
 }
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> EncodeHandOver(const HandOverRequest& request) {
-  if (request.document.size() > kMaxHandOverText || request.destination.size() > kMaxHandOverText)
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(kHandOverCommand)};
-  for (const std::string* text : {&request.document, &request.destination}) {
-    bytes.push_back(static_cast<std::uint8_t>(text->size()));
-    bytes.insert(bytes.end(), text->begin(), text->end());
-  }
-  return bytes;
-}
-
-DecodeResult DecodeHandOver(const std::vector<std::uint8_t>& bytes) {
-  DecodeResult result;
-  if (bytes.empty()) return result;
-  if (bytes[0] != static_cast<std::uint8_t>(kHandOverCommand)) return {DecodeState::Malformed, {}};
-  std::size_t at = 1;
-  std::string* texts[] = {&result.request.document, &result.request.destination};
-  for (std::string* text : texts) {
-    if (at >= bytes.size()) return result;
-    const std::size_t length = bytes[at++];
-    if (bytes.size() - at < length) return result;
-    text->assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
-    at += length;
-  }
-  result.state = at == bytes.size() ? DecodeState::Complete : DecodeState::Malformed;
-  return result;
-}
-
-SocketPath ControlSocketPath() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-    return {std::string(runtime) + "/rixo.sock", ""};
+SocketPath ControlSocketPath(const std::filesystem::path& driveC) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(driveC, ec), ec);
+  if (ec) real = driveC;
+  const std::string name = "/rixo-" + PathId(real.string()) + ".sock";
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return {runtime + name, ""};
   const std::string folder = "/tmp/rixo-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {"", folder + ": " + ErrnoText()};
   if (std::string error = CheckPrivateFolder(folder); !error.empty()) return {"", error};
-  return {folder + "/rixo.sock", ""};
+  return {folder + name, ""};
+}
+
+void ControlAnswer::Send(int exitCode) {
+  if (sent_) return;
+  sent_ = true;
+  SendAll(fd_, EncodeReply({exitCode, out_.str(), err_.str()}));
+}
+
+bool ControlAnswer::PeerWaiting() const {
+  pollfd watch{fd_, POLLIN, 0};
+  if (poll(&watch, 1, 0) < 0) return false;
+  if (watch.revents & (POLLHUP | POLLERR)) return false;
+  char byte = 0;
+  // A requester that gave up has closed its end: end of file.
+  return !(watch.revents & POLLIN) || recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
 }
 
 ControlServer::OpenResult ControlServer::Open(const std::string& path) {
@@ -123,7 +137,7 @@ ControlServer::OpenResult ControlServer::Open(const std::string& path) {
     return {nullptr, "control socket " + path + ": " + why};
   }
   // The folder is private already; the mode keeps the socket so if it is not.
-  if (chmod(path.c_str(), 0600) != 0 || listen(fd, kBacklog) != 0) {
+  if (chmod(path.c_str(), 0600) != 0 || listen(fd, SOMAXCONN) != 0) {
     const std::string why = ErrnoText();
     close(fd);
     unlink(path.c_str());
@@ -133,80 +147,93 @@ ControlServer::OpenResult ControlServer::Open(const std::string& path) {
 }
 
 ControlServer::~ControlServer() {
-  for (Connection& c : connections_) close(c.fd);
+  for (Connection& c : reading_) close(c.fd);
+  for (Connection& c : ready_) close(c.fd);
   close(listener_);
   unlink(path_.c_str());
 }
 
-void ControlServer::Serve(env::EnvServiceTable& services) {
-  // An entry may wait for a key; a nested wait must not serve again.
-  if (serving_) return;
-  serving_ = true;
+std::vector<int> ControlServer::Descriptors() const {
+  std::vector<int> fds;
+  if (reading_.size() + ready_.size() < kMaxConnections) fds.push_back(listener_);
+  for (const Connection& c : reading_) fds.push_back(c.fd);
+  return fds;
+}
+
+void ControlServer::Serve(const ControlHandler& handler) {
   AcceptPending();
-  for (std::size_t i = 0; i < connections_.size();) {
-    if (Advance(connections_[i], services)) {
-      ++i;
-    } else {
-      close(connections_[i].fd);
-      connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+  ReadPending();
+  if (depth_ >= kMaxNesting) return;
+  ++depth_;
+  while (!ready_.empty()) {
+    Connection c = std::move(ready_.front());
+    ready_.pop_front();
+    ControlAnswer answer(c.fd);
+    // Nothing is done for a requester that gave up waiting.
+    if (answer.PeerWaiting()) handler(c.request, answer);
+    answer.Send(kMalformedExit);
+    close(c.fd);
+    // Requests that came in meanwhile wait no longer than they must.
+    AcceptPending();
+    ReadPending();
   }
-  serving_ = false;
+  --depth_;
 }
 
 void ControlServer::AcceptPending() {
-  for (;;) {
+  while (reading_.size() + ready_.size() < kMaxConnections) {
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    if (!SameUser(fd) || connections_.size() >= kMaxConnections) {
+    if (!SameUser(fd)) {
       close(fd);
       continue;
     }
-    connections_.push_back({fd, {}, std::chrono::steady_clock::now()});
+    reading_.push_back({fd, {}, std::chrono::steady_clock::now(), {}});
   }
 }
 
-bool ControlServer::Advance(Connection& c, env::EnvServiceTable& services) {
-  std::uint8_t chunk[kMaxHandOverRequest + 1];
+void ControlServer::ReadPending() {
+  for (std::size_t i = 0; i < reading_.size();) {
+    if (Advance(reading_[i])) {
+      ++i;
+      continue;
+    }
+    reading_.erase(reading_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+bool ControlServer::Advance(Connection& c) {
+  std::uint8_t chunk[4096];
   for (;;) {
     const ssize_t got = recv(c.fd, chunk, sizeof chunk, 0);
     if (got > 0) {
       c.bytes.insert(c.bytes.end(), chunk, chunk + got);
-      const DecodeResult decoded = DecodeHandOver(c.bytes);
+      Decoded<ControlRequest> decoded = DecodeRequest(c.bytes);
       if (decoded.state == DecodeState::Incomplete) continue;
       if (decoded.state == DecodeState::Malformed) {
-        SendReply(c.fd, HandOverReply::Malformed);
-      } else {
-        Answer(c, decoded.request, services);
+        Refuse(c.fd, "malformed");
+        close(c.fd);
+        return false;
       }
+      c.request = std::move(decoded.value);
+      // Bytes after a whole request make it malformed; one more read tells.
+      const ssize_t extra = recv(c.fd, chunk, 1, MSG_PEEK);
+      if (extra > 0) {
+        Refuse(c.fd, "malformed");
+        close(c.fd);
+        return false;
+      }
+      ready_.push_back(std::move(c));
       return false;
     }
-    if (got == 0) {  // the peer stopped before the request was whole
-      SendReply(c.fd, HandOverReply::Malformed);
-      return false;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    if (std::chrono::steady_clock::now() - c.opened <= deadline_) return true;
-    SendReply(c.fd, HandOverReply::Malformed);
+    if (got < 0 && errno == EINTR) continue;
+    const bool waiting = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (waiting && std::chrono::steady_clock::now() - c.opened <= deadline_) return true;
+    // Closed before the request was whole, failed, or silent for too long.
+    if (got == 0 || waiting) Refuse(c.fd, "incomplete");
+    close(c.fd);
     return false;
   }
-}
-
-void ControlServer::Answer(Connection& c, const HandOverRequest& request, env::EnvServiceTable& services) {
-  env::EntryProc entry;
-  if (services.EntryPresent(kHandOverEntry)) services.GetEntry(kHandOverEntry, entry);
-  if (!entry) {
-    SendReply(c.fd, HandOverReply::NoEntry);
-    return;
-  }
-  // The answer goes first: a client that gave up waiting has closed its end,
-  // the reply cannot be delivered, and then the document is not handed over
-  // behind its back.
-  bool delivered = false;
-  SendReply(c.fd, HandOverReply::Reached, &delivered);
-  if (!delivered) return;
-  entry(env::EntryArgs{pc::CountedString<255>(request.document), pc::CountedString<255>(request.destination)});
 }
 
 }  // namespace rixo

@@ -1,61 +1,51 @@
 #pragma once
-// The host's control socket: how a program outside the workstation hands a
-// document to the resident monitor. A Unix stream socket in the user's
-// runtime directory, mode 0600, served only to peers of the same user.
-//
-// Wire format, one request per connection:
-//   request  'H', length byte, document bytes, length byte, destination bytes
-//   reply    one byte, a HandOverReply
-// The length bytes make each text at most 255 bytes by construction; a
-// request with any other shape, or with bytes after it, is refused.
+// The host's control socket: how the `rixo` sub-commands reach a running
+// workstation. A Unix stream socket in the user's runtime directory, one per
+// drive C: folder, mode 0600, served only to peers of the same user.
 #include <chrono>
-#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
 #include <memory>
-#include <optional>
+#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/env/env.h"
+#include "apps/rixo/control_protocol.h"
 
 namespace rixo {
 
-inline constexpr char kHandOverCommand = 'H';
-inline constexpr std::size_t kMaxHandOverText = 255;
-inline constexpr std::size_t kMaxHandOverRequest = 1 + 2 * (1 + kMaxHandOverText);
-// The named entry a hand-over calls.
-inline constexpr std::string_view kHandOverEntry = "TIVORA";
-
-enum class HandOverReply : std::uint8_t {
-  Reached = 'R',    // the entry was present and is called with the two texts
-  NoEntry = 'N',    // the workstation runs, but nobody registered the entry
-  Malformed = 'E',  // the request had the wrong shape
-};
-
-struct HandOverRequest {
-  std::string document;
-  std::string destination;
-};
-
-// Empty when a text is longer than 255 bytes.
-std::optional<std::vector<std::uint8_t>> EncodeHandOver(const HandOverRequest& request);
-
-enum class DecodeState { Incomplete, Complete, Malformed };
-struct DecodeResult {
-  DecodeState state = DecodeState::Incomplete;
-  HandOverRequest request;  // filled when Complete
-};
-// Looks at the bytes received so far.
-DecodeResult DecodeHandOver(const std::vector<std::uint8_t>& bytes);
-
-// $XDG_RUNTIME_DIR/rixo.sock, or rixo.sock in a private folder under /tmp
-// when the runtime directory is not set. Empty, with a reason, when the
-// fallback folder exists but is not private to this user.
+// $XDG_RUNTIME_DIR/rixo-<id>.sock, or the same in a private folder under
+// /tmp when the runtime directory is not set; <id> is taken from the real
+// path of the drive C: folder, so every C: folder has a socket of its own.
+// Empty, with a reason, when the fallback folder is not private to this user.
 struct SocketPath {
   std::string path;
   std::string error;
 };
-SocketPath ControlSocketPath();
+SocketPath ControlSocketPath(const std::filesystem::path& driveC);
+
+// The answer to one request. The handler may send it before it returns (a
+// hand-over answered before the monitor's error box waits for a key); what
+// it writes after that is dropped.
+class ControlAnswer {
+ public:
+  explicit ControlAnswer(int fd) : fd_(fd) {}
+  std::ostream& Out() { return out_; }
+  std::ostream& Err() { return err_; }
+  // Sends the texts written so far with the exit code; only the first call counts.
+  void Send(int exitCode);
+  bool Sent() const { return sent_; }
+  // The requester is still there to be answered.
+  bool PeerWaiting() const;
+
+ private:
+  int fd_;
+  std::ostringstream out_, err_;
+  bool sent_ = false;
+};
+
+using ControlHandler = std::function<void(const ControlRequest& request, ControlAnswer& answer)>;
 
 class ControlServer {
  public:
@@ -70,14 +60,16 @@ class ControlServer {
   ControlServer(const ControlServer&) = delete;
   ControlServer& operator=(const ControlServer&) = delete;
 
-  // Never blocks: takes new connections, reads what has arrived and answers
-  // each complete request, calling the entry in the caller's flow of
-  // control. Run it from the environment's outside-call hook, while a
-  // program waits for a key and task switching is not locked.
-  void Serve(env::EnvServiceTable& services);
+  // Never blocks: takes new connections, reads what has arrived and hands
+  // each complete request to the handler, oldest first, in the caller's
+  // flow of control. A handler may come back here while it waits (the
+  // monitor's error box waiting for a key): the requests behind it are
+  // served then, to a depth of kMaxNesting.
+  void Serve(const ControlHandler& handler);
+  static constexpr int kMaxNesting = 8;
 
-  // For the environment's idle wait: readable when a client connects.
-  int Fd() const { return listener_; }
+  // Readable when there is something to serve: for the environment's idle wait.
+  std::vector<int> Descriptors() const;
   const std::string& Path() const { return path_; }
   // A connection that sends no complete request within this time is dropped.
   void SetRequestDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
@@ -87,18 +79,20 @@ class ControlServer {
     int fd = -1;
     std::vector<std::uint8_t> bytes;
     std::chrono::steady_clock::time_point opened;
+    ControlRequest request;  // once complete
   };
   ControlServer(int listener, std::string path) : listener_(listener), path_(std::move(path)) {}
   void AcceptPending();
-  // False when the connection is finished and must be closed.
-  bool Advance(Connection& c, env::EnvServiceTable& services);
-  void Answer(Connection& c, const HandOverRequest& request, env::EnvServiceTable& services);
+  void ReadPending();
+  // False when the connection is finished: complete (moved to ready_) or dropped.
+  bool Advance(Connection& c);
 
   int listener_ = -1;
   std::string path_;
-  std::vector<Connection> connections_;
+  std::vector<Connection> reading_;
+  std::deque<Connection> ready_;
   std::chrono::milliseconds deadline_{10000};
-  bool serving_ = false;
+  int depth_ = 0;
 };
 
 }  // namespace rixo

@@ -1,143 +1,174 @@
-#include "apps/rixo/handover_command.h"
+// `rixo handover DOCUMENT DESTINATION`: the running workstation's monitor
+// takes the document or refuses it, and the answer says which and why.
+#include <filesystem>
+#include <memory>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "apps/rixo/commands.h"
+#include "apps/rixo/workstation.h"
+#include "monitor/installation.h"
 #include "monitor/submit_document.h"
+#include "platform/cas/dos_names.h"
+#include "queue/cas_call.h"
+#include "queue/cas_error_text.h"
 
 namespace rixo {
 
 namespace {
 
-constexpr int kExitReached = 0;
-constexpr int kExitNoWorkstation = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitNoMonitor = 3;
-constexpr int kExitFailed = 4;
+constexpr int kExitBoxRefusal = 5;
+constexpr int kExitNoDocument = 6;
+constexpr int kExitDriverRefusal = 7;
+constexpr std::size_t kMaxText = 255;
+constexpr std::uint64_t kPageListBytes = sizeof(monitor::PageList);
 
-// Closes the descriptor on every path out.
-class Descriptor {
+// Why the words cannot be handed over; empty when they can.
+std::string CheckWords(const std::vector<std::string>& args) {
+  if (args.size() != 2) return "usage";
+  if (args[0].size() > kMaxText || args[1].size() > kMaxText)
+    return "DOCUMENT and DESTINATION may hold at most 255 bytes each";
+  // The monitor passes over such a name without a word; say it here.
+  if (args[0].empty() || !monitor::IsPlainFileName(args[0]))
+    return "DOCUMENT is the name of a file in the workstation's FAX folder, without a drive or folder: \"" +
+           args[0] + "\"";
+  return "";
+}
+
+// What the monitor did while it had the request, seen from beside it: the
+// tasks it submitted (INT 2Fh, function 01h) and the key it began to wait
+// for (its error box). Installed for one hand-over; one inside another
+// (served while the outer one's box waits) sees only its own.
+class HandOverWatch {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
+  HandOverWatch(Workstation& ws, ControlAnswer& answer, std::string document)
+      : ws_(ws), answer_(answer), document_(std::move(document)), seen_(std::make_shared<Seen>()) {
+    pc::Machine& machine = ws.Machine();
+    std::shared_ptr<Seen> seen = seen_;
+    previous_ = machine.InstallInterrupt(queue::kCasInterrupt, [seen, &machine](pc::RegisterRecord& regs) {
+      const bool submits = regs.AH() == queue::kCasMultiplex && regs.AL() == queue::cas_function::kSubmitTask;
+      machine.CallInterrupt(seen->previous, regs);
+      if (submits && seen->active) seen->submitted = static_cast<std::int16_t>(regs.AX);
+    });
+    seen_->previous = previous_;
+    ours_ = machine.Vector(queue::kCasInterrupt);
+    previousHook_ = ws.Environment().SetOutsideWaitHook([this] { BoxWaits(); });
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
+  ~HandOverWatch() {
+    seen_->active = false;
+    pc::Machine& machine = ws_.Machine();
+    if (machine.Vector(queue::kCasInterrupt) == ours_) {
+      machine.SetVector(queue::kCasInterrupt, previous_);
+      machine.Far().Withdraw(ours_);
+    }
+    ws_.Environment().SetOutsideWaitHook(std::move(previousHook_));
+  }
+  HandOverWatch(const HandOverWatch&) = delete;
+  HandOverWatch& operator=(const HandOverWatch&) = delete;
+
+  // After the entry returned: the answer, unless the box gave it already.
+  void Conclude(const std::string& destination) {
+    if (answer_.Sent()) return;
+    if (seen_->submitted) return AnswerSubmission(*seen_->submitted, destination);
+    AnswerNothingSubmitted();
+  }
 
  private:
-  int fd_;
+  struct Seen {
+    bool active = true;
+    pc::FarPtr previous = 0;
+    std::optional<std::int16_t> submitted;
+  };
+
+  // The requester hears of the refusal now, not when someone at the
+  // workstation has pressed the key.
+  void BoxWaits() {
+    if (answer_.Sent()) return;
+    std::string text;
+    if (const auto top = ws_.Environment().TopWindow()) {
+      for (const std::string& row : top->rows) text += (text.empty() || row.empty() ? "" : " ") + row;
+    }
+    answer_.Err() << "rixo handover: TIVORA refused " << document_ << ": \"" << text << "\"\n";
+    answer_.Send(kExitBoxRefusal);
+  }
+
+  void AnswerSubmission(std::int16_t code, const std::string& destination) {
+    if (code > 0) {
+      answer_.Out() << "Queued as event " << code << ": " << document_ << " to " << destination << "\n";
+      answer_.Send(kCommandOk);
+      return;
+    }
+    answer_.Err() << "rixo handover: the fax driver refused " << document_ << ": " << code << " "
+                  << queue::CasErrorText(code) << "\n";
+    answer_.Send(kExitDriverRefusal);
+  }
+
+  // The monitor passes over a missing or cut-off document without a word;
+  // an error box on the plain DOS screen does not wait either.
+  void AnswerNothingSubmitted() {
+    const std::string dosPath = DocumentDosPath();
+    const cas::HostName found = cas::FindHostName(ws_.Drives(), nullptr, dosPath);
+    std::error_code ec;
+    const std::uint64_t size = found.code == cas::kOk ? std::filesystem::file_size(found.host, ec) : 0;
+    if (found.code != cas::kOk || found.isDirectory || ec) {
+      answer_.Err() << "rixo handover: there is no document " << dosPath << "\n";
+      answer_.Send(kExitNoDocument);
+    } else if (size < kPageListBytes) {
+      answer_.Err() << "rixo handover: " << dosPath << " holds " << size << " bytes, less than its "
+                    << kPageListBytes << "-byte page list\n";
+      answer_.Send(kExitNoDocument);
+    } else {
+      answer_.Err() << "rixo handover: TIVORA refused " << document_
+                    << " (its message is on the workstation's DOS screen)\n";
+      answer_.Send(kExitBoxRefusal);
+    }
+  }
+
+  std::string DocumentDosPath() const {
+    std::string rixo;
+    for (const std::string& entry : ws_.Machine().MasterEnvironment())
+      if (entry.rfind("RIXO=", 0) == 0) rixo = entry.substr(5);
+    std::string path = rixo + "\\FAX\\" + document_;
+    if (document_.find('.') == std::string::npos) path += ".FAX";
+    return path;
+  }
+
+  Workstation& ws_;
+  ControlAnswer& answer_;
+  std::string document_;
+  std::shared_ptr<Seen> seen_;
+  pc::FarPtr previous_ = 0;
+  pc::FarPtr ours_ = 0;
+  std::function<void()> previousHook_;
 };
-
-bool Connect(int fd, const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
-bool ServerIsOurs(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
-}
-
-bool SendAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-HandOverOutcome AwaitReply(int fd, std::chrono::milliseconds wait) {
-  pollfd watch{fd, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&watch, 1, static_cast<int>(wait.count()));
-  } while (ready < 0 && errno == EINTR);
-  char reply = 0;
-  if (ready <= 0 || recv(fd, &reply, 1, 0) != 1) return HandOverOutcome::NoAnswer;
-  switch (static_cast<HandOverReply>(reply)) {
-    case HandOverReply::Reached:
-      return HandOverOutcome::Reached;
-    case HandOverReply::NoEntry:
-      return HandOverOutcome::NoEntry;
-    case HandOverReply::Malformed:
-      return HandOverOutcome::Refused;
-  }
-  return HandOverOutcome::NoAnswer;
-}
 
 }  // namespace
 
-HandOverOutcome HandOver(const std::string& socketPath, const HandOverRequest& request,
-                         std::chrono::milliseconds wait) {
-  const auto bytes = EncodeHandOver(request);
-  if (!bytes) return HandOverOutcome::TooLong;
-  Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.Get() < 0 || !Connect(fd.Get(), socketPath)) return HandOverOutcome::NoWorkstation;
-  if (!ServerIsOurs(fd.Get())) return HandOverOutcome::NotOurs;
-  if (!SendAll(fd.Get(), *bytes)) return HandOverOutcome::NoAnswer;
-  return AwaitReply(fd.Get(), wait);
+int RunHandover(const CommandCall& call) {
+  if (const std::string problem = CheckWords(call.args); !problem.empty()) {
+    if (problem == "usage")
+      call.err << CommandUsage(*FindCommand("handover"));
+    else
+      call.err << "rixo handover: " << problem << "\n";
+    return kCommandUsage;
+  }
+  return call.AskWorkstation();
 }
 
-int RunHandoverCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const SocketPath path = ControlSocketPath();
-  if (path.path.empty()) {
-    err << "rixo handover: no control socket: " << path.error << "\n";
-    return kExitNoWorkstation;
+void ServeHandover(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer) {
+  if (const std::string problem = CheckWords(args); !problem.empty()) {
+    answer.Err() << "rixo handover: " << problem << "\n";
+    return answer.Send(kCommandUsage);
   }
-  return RunHandoverCommand(args, path.path, std::chrono::seconds(30), out, err);
-}
-
-int RunHandoverCommand(const std::vector<std::string>& args, const std::string& socketPath,
-                       std::chrono::milliseconds wait, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) {
-    err << "usage: rixo handover DOCUMENT DESTINATION\n";
-    return kExitUsage;
+  env::EnvServiceTable& services = ws.Environment().Services();
+  env::EntryProc entry;
+  if (services.EntryPresent(monitor::kMonitorEntry)) services.GetEntry(monitor::kMonitorEntry, entry);
+  if (!entry) {
+    answer.Err() << "rixo handover: the workstation runs, but TIVORA is not installed; nothing was handed over\n";
+    return answer.Send(kExitNoMonitor);
   }
-  const HandOverRequest request{args[0], args[1]};
-  // The monitor passes over such a name without a word; say it here.
-  if (request.document.empty() || !monitor::IsPlainFileName(request.document)) {
-    err << "rixo handover: DOCUMENT is the name of a file in the workstation's FAX folder, without a drive or"
-           " folder: \"" << request.document << "\"\n";
-    return kExitUsage;
-  }
-  switch (HandOver(socketPath, request, wait)) {
-    case HandOverOutcome::Reached:
-      out << "Handed over to TIVORA: " << request.document << " to " << request.destination << "\n";
-      return kExitReached;
-    case HandOverOutcome::NoEntry:
-      err << "rixo handover: the workstation runs, but TIVORA is not installed; nothing was handed over\n";
-      return kExitNoMonitor;
-    case HandOverOutcome::NoWorkstation:
-      err << "rixo handover: no fax workstation is running (nothing answers at " << socketPath << ")\n";
-      return kExitNoWorkstation;
-    case HandOverOutcome::Refused:
-      err << "rixo handover: the workstation refused the request\n";
-      return kExitFailed;
-    case HandOverOutcome::NoAnswer:
-      err << "rixo handover: the workstation did not answer; nothing was handed over\n";
-      return kExitFailed;
-    case HandOverOutcome::NotOurs:
-      err << "rixo handover: " << socketPath << " belongs to another user; nothing was sent\n";
-      return kExitFailed;
-    case HandOverOutcome::TooLong:
-      err << "rixo handover: DOCUMENT and DESTINATION may hold at most 255 bytes each\n";
-      return kExitUsage;
-  }
-  return kExitFailed;
+  HandOverWatch watch(ws, answer, args[0]);
+  entry(env::EntryArgs{pc::CountedString<255>(args[0]), pc::CountedString<255>(args[1])});
+  watch.Conclude(args[1]);
 }
 
 }  // namespace rixo

@@ -5,11 +5,11 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/rixo/control_socket.h"
-#include "apps/rixo/handover_command.h"
+#include "apps/rixo/control_service.h"
+#include "apps/rixo/commands.h"
 #include "apps/rixo/options.h"
-#include "apps/rixo/send_command.h"
 #include "apps/rixo/workstation.h"
+#include "platform/cas/inbox_files.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/terminal.h"
 
@@ -28,37 +28,29 @@ std::unique_ptr<screen::FrontEnd> MakeFrontEnd() {
   return headless;
 }
 
-// Outside programs reach the monitor through the control socket while a
-// program waits for a key. A socket that cannot be opened is told on the
+// Outside programs reach the workstation through its control socket while
+// a program waits for a key. A socket that cannot be opened is told on the
 // DOS screen; the workstation runs without it.
 std::unique_ptr<ControlServer> OpenControlServer(Workstation& ws) {
-  const SocketPath where = ControlSocketPath();
-  std::string error = where.error;
-  std::unique_ptr<ControlServer> server;
-  if (error.empty()) {
-    ControlServer::OpenResult opened = ControlServer::Open(where.path);
-    server = std::move(opened.server);
-    error = opened.error;
-  }
-  if (!server) {
-    ws.Environment().Console().Write("Control socket not available: " + error + "\r\n");
-    return nullptr;
-  }
-  ControlServer* raw = server.get();
-  ws.Environment().SetOutsideService([raw, &ws] { raw->Serve(ws.Environment().Services()); });
+  std::string error;
+  std::unique_ptr<ControlServer> server = OpenControlService(ws, error);
+  if (!server) ws.Environment().Console().Write("Control socket not available: " + error + "\r\n");
   return server;
 }
 
 int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
-  std::unique_ptr<screen::FrontEnd> frontEnd = MakeFrontEnd();
   BootSettings settings;
   settings.defaultDriveC = DefaultDriveFolder();
-  Workstation ws(options, *frontEnd, settings);
-  if (std::string error = ws.Boot(); !error.empty()) {
-    frontEnd.reset();
+  settings.inboxFolder = cas::DefaultInboxFolder();
+  Workstation ws(options, settings);
+  // Before the screen is taken: a second workstation on the same queue
+  // leaves the terminal and every file as they were.
+  if (std::string error = ws.Claim(); !error.empty()) {
     std::cerr << "rixo: " << error << "\n";
     return kUsageError;
   }
+  std::unique_ptr<screen::FrontEnd> frontEnd = MakeFrontEnd();
+  ws.Boot(*frontEnd);
   std::unique_ptr<ControlServer> server = OpenControlServer(ws);
   int code = 0;
   try {
@@ -73,9 +65,8 @@ int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
 }  // namespace
 
 int HostMain(const std::vector<std::string>& args) {
-  if (!args.empty() && args[0] == "handover")
-    return RunHandoverCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
-  if (!args.empty() && args[0] == "send") return RunSendCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+  if (const Command* command = args.empty() ? nullptr : FindCommand(args[0]))
+    return RunCommand(*command, {args.begin() + 1, args.end()}, std::cout, std::cerr);
   const ParseResult parsed = ParseOptions(args, ProgramNames());
   if (!parsed.options) {
     std::cerr << "rixo: " << parsed.error << "\n";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "apps/rixo/commands.h"
+
 namespace rixo {
 
 namespace {
@@ -46,6 +48,13 @@ std::optional<std::string> ParseRun(std::string_view value, const std::vector<st
   return std::nullopt;
 }
 
+std::string CommandList() {
+  std::string list;
+  for (const Command& command : Commands())
+    list += "  rixo " + std::string(command.name) + " " + command.usage + "\n      " + command.summary + "\n";
+  return list;
+}
+
 }  // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& programs) {
@@ -80,13 +89,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const std::vector
 std::string UsageText() {
   return "usage: rixo [--drive X=DIR]... [--env NAME=VALUE]... [--no-env] [--no-cas] [--ems]\n"
          "            [--run \"PROGRAM ARGS\"]...\n"
-         "       rixo handover DOCUMENT DESTINATION\n"
+         "       rixo COMMAND [--drive X=DIR]... [--wait SECONDS] ARGS\n"
          "\n"
          "Boots the PC with drive C: in the user's data folder (or as --drive says), the RIXO\n"
          "environment and the CAS fax driver, then runs TIVORA and PRAVEN (or the --run programs\n"
          "in order). --env NAME= removes a variable; --no-env boots without the environment,\n"
          "--no-cas without the fax driver, --ems with expanded memory.\n"
-         "'rixo handover' hands a document to the running workstation's monitor.\n";
+         "\n"
+         "Commands, each for the workstation of the C: folder given with --drive C=DIR (or the\n"
+         "default one), waiting at most --wait seconds (30) for its answer:\n" +
+         CommandList();
 }
 
 }  // namespace rixo

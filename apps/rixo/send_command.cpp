@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "apps/convert/convert.h"
-#include "apps/rixo/handover_command.h"
+#include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
 #include "apps/rixo/workstation.h"
 
@@ -125,15 +125,24 @@ int RunSendCommand(const std::vector<std::string>& args, std::ostream& out, std:
     err << kUsage;
     return kSendUnreadable;
   }
-  const HandOverFunction handOver = [](const std::string& document, const std::string& destination) {
+  const HandOverFunction handOver = [&parse](const std::string& document, const std::string& destination) {
     std::ostringstream said, complained;
     HandOverAnswer answer;
-    answer.exitCode = RunHandoverCommand({document, destination}, said, complained);
+    // The workstation of the send's own drive C:.
+    answer.exitCode = RunCommand(*FindCommand("handover"),
+                                 {"--drive", "C=" + parse.request.driveC.string(), document, destination}, said,
+                                 complained);
     answer.out = said.str();
     answer.err = complained.str();
     return answer;
   };
   return Send(parse.request, handOver, out, err);
+}
+
+int RunSend(const CommandCall& call) {
+  std::vector<std::string> args{"--drive", "C=" + call.driveC.string()};
+  args.insert(args.end(), call.args.begin(), call.args.end());
+  return RunSendCommand(args, call.out, call.err);
 }
 
 }  // namespace rixo

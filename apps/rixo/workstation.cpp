@@ -6,6 +6,7 @@
 #include "frontend/praven.h"
 #include "monitor/installation.h"
 #include "platform/bios/bios.h"
+#include "platform/cas/inbox_files.h"
 #include "platform/cas/t30_send.h"
 #include "platform/dos/dos.h"
 #include "platform/rtl/rtl.h"
@@ -60,9 +61,13 @@ std::vector<std::string> ProgramNames() {
 }
 
 Workstation::Workstation(HostOptions options, screen::FrontEnd& frontEnd, BootSettings settings)
+    : Workstation(std::move(options), std::move(settings)) {
+  frontEnd_ = &frontEnd;
+}
+
+Workstation::Workstation(HostOptions options, BootSettings settings)
     : options_(std::move(options)), settings_(std::move(settings)) {
   settings_.environment.expandedMemory = options_.ems;
-  environment_ = std::make_unique<env::Environment>(frontEnd, settings_.environment);
   machine_.SetHeapBudget(settings_.heapBudget);
   if (settings_.fixedClock) machine_.Clock().SetFixed(*settings_.fixedClock);
   for (const ProgramEntry& entry : ProgramTable()) machine_.AddProgram(entry.name, entry.main);
@@ -116,20 +121,44 @@ void Workstation::CreateEnvironmentHome() {
   std::filesystem::create_directories(folder, ec);
 }
 
-void Workstation::InstallCas() {
+void Workstation::MakeCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.planner = cas::MakeT30Planner();
   options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
-  cas::Installation installation = cas::InstallCasDriver(machine_, drives_, options);
+  options.inbox = cas::MakeInboxFiles();
+  options.inboxFolder = settings_.inboxFolder;
+  cas::Installation installation = cas::MakeCasDriver(machine_, drives_, options);
   cas_ = std::move(installation.driver);
-  if (!installation.message.empty()) environment_->Console().Write(installation.message + "\r\n");
+  casMessage_ = std::move(installation.message);
+  queueHolder_ = installation.queueHolder;
+}
+
+void Workstation::InstallCas() {
+  if (cas_) cas_->Install();
+  if (!casMessage_.empty()) environment_->Console().Write(casMessage_ + "\r\n");
+}
+
+std::string Workstation::Claim() {
+  if (std::string error = MapDrives(); !error.empty()) return error;
+  SetUpEnvironmentVariables();
+  if (!options_.noCas) MakeCas();
+  if (queueHolder_ != 0) {
+    const std::string who = queueHolder_ > 0 ? "process " + std::to_string(queueHolder_) : "another process";
+    return "a workstation (" + who + ") runs on drive C: " + options_.drives['C'] + "; this one does not start";
+  }
+  return "";
 }
 
 std::string Workstation::Boot() {
-  if (std::string error = MapDrives(); !error.empty()) return error;
-  SetUpEnvironmentVariables();
+  if (std::string error = Claim(); !error.empty()) return error;
+  Boot(*frontEnd_);
+  return "";
+}
+
+void Workstation::Boot(screen::FrontEnd& frontEnd) {
+  environment_ = std::make_unique<env::Environment>(frontEnd, settings_.environment);
   CreateEnvironmentHome();
   if (!options_.noEnvironment) environment_->Install(machine_);
   dos::InstallDos(machine_, drives_, environment_->Console());
@@ -139,7 +168,6 @@ std::string Workstation::Boot() {
     ems_->Install(machine_);
   }
   if (!options_.noCas) InstallCas();
-  return "";
 }
 
 pc::RunResult Workstation::Run(const std::string& commandLine) {

@@ -24,6 +24,8 @@ struct BootSettings {
   cas::EngineChoice engine = cas::EngineChoice::kTimed;
   std::size_t heapBudget = 512 * 1024;
   std::optional<pc::DateTime> fixedClock;
+  // Where received faxes go when CAS.INI names no inbox folder; none when empty.
+  std::filesystem::path inboxFolder;
   env::EnvironmentOptions environment;
 };
 
@@ -35,13 +37,26 @@ std::vector<std::string> ProgramNames();
 
 class Workstation {
  public:
+  // Touches nothing yet: the host claims the queue before it takes the screen.
+  Workstation(HostOptions options, BootSettings settings);
+  // The front end Boot() uses.
   Workstation(HostOptions options, screen::FrontEnd& frontEnd, BootSettings settings);
   ~Workstation();
   Workstation(const Workstation&) = delete;
   Workstation& operator=(const Workstation&) = delete;
 
-  // Maps the drives and installs every piece. Empty when all is well,
-  // otherwise one line saying what could not be set up (a drive folder).
+  // Maps the drives and makes the CAS driver, which takes its queue
+  // directory. Empty when all is well, otherwise one line saying what could
+  // not be set up (a drive folder, a queue another workstation holds, see
+  // QueueHolder). Nothing is written when the queue is another's.
+  std::string Claim();
+  // The process of the workstation that holds this one's queue, after a
+  // refused Claim (-1 when its id is not known); 0 otherwise.
+  int QueueHolder() const { return queueHolder_; }
+  // After Claim: the environment on frontEnd, DOS, the BIOS, expanded
+  // memory, and the driver on INT 2Fh.
+  void Boot(screen::FrontEnd& frontEnd);
+  // Claim, then Boot on the front end given at construction.
   std::string Boot();
 
   // Runs the programs of --run, or TIVORA then PRAVEN, in order; returns
@@ -61,9 +76,13 @@ class Workstation {
   std::string MapDrives();
   void SetUpEnvironmentVariables();
   void CreateEnvironmentHome();
+  void MakeCas();
   void InstallCas();
 
   HostOptions options_;
+  screen::FrontEnd* frontEnd_ = nullptr;
+  int queueHolder_ = 0;
+  std::string casMessage_;
   BootSettings settings_;
   pc::Machine machine_;
   dos::DriveMap drives_;

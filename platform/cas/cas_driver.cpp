@@ -8,6 +8,7 @@
 #include "platform/cas/control_file.h"
 #include "platform/cas/dos_names.h"
 #include "platform/cas/event_queue.h"
+#include "platform/cas/queue_lock.h"
 #include "platform/cas/submission.h"
 
 namespace cas {
@@ -42,12 +43,16 @@ struct CasDriver::State {
   std::string message;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<EventQueue> queue;
+  std::unique_ptr<QueueLock> lock;
+  int lockHolder = 0;
   DriverHooks hooks;
   std::filesystem::path journal;
   bool ready = false;
   bool installed = false;
   pc::FarPtr previous = 0;
   pc::FarPtr ours = 0;
+  std::filesystem::path inboxFolder;
+  std::uint32_t lastTicket = 0;
 
   void Open();
   std::uint16_t SearchKey() const {
@@ -73,6 +78,7 @@ struct CasDriver::State {
   Code Status(pc::RegisterRecord& regs);
   Code Move(pc::RegisterRecord& regs);
   Code SubmitSingleFile(pc::RegisterRecord& regs);
+  Code DeleteFile(pc::RegisterRecord& regs);
 };
 
 const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
@@ -86,6 +92,7 @@ const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
     t[function::kGetEventStatus] = &State::Status;
     t[function::kMoveRfile] = &State::Move;
     t[function::kSubmitSingleFile] = &State::SubmitSingleFile;
+    t[function::kDeleteFile] = &State::DeleteFile;
     return t;
   }();
   return table;
@@ -108,6 +115,14 @@ void CasDriver::State::Open() {
     queueDir = MakeDirectory(drives, fallback);
     if (queueDir.code != kOk) return;
   }
+  // Before the queue is read: a driver that may not have it changes nothing in it.
+  QueueLock::Attempt attempt = QueueLock::Take(queueDir.host);
+  if (!attempt.lock) {
+    if (attempt.taken) lockHolder = attempt.holder > 0 ? attempt.holder : -1;
+    AddLine(message, attempt.error + "; no fax driver");
+    return;
+  }
+  lock = std::move(attempt.lock);
   journal = home.host / kJournalFileName;
   queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host,
                                        QueueRecords{journal, hooks.codeTexts});
@@ -123,6 +138,15 @@ Code CasDriver::State::Submit(pc::RegisterRecord& regs) {
 
 Code CasDriver::State::AbortCurrent(pc::RegisterRecord&) {
   const Code code = queue->AbortCurrent();
+  engine->Wake();
+  return code;
+}
+
+// Of the queues only the task queue's events can be given up here (a scan
+// the user stopped waiting for).
+Code CasDriver::State::DeleteFile(pc::RegisterRecord& regs) {
+  if (regs.DL() != static_cast<std::uint8_t>(QueueId::kTask)) return kBadQueue;
+  const Code code = queue->CancelTask(regs.BX);
   engine->Wake();
   return code;
 }
@@ -210,6 +234,7 @@ void CasDriver::Uninstall() {
 }
 
 bool CasDriver::Ready() const { return state_->ready; }
+int CasDriver::QueueHolder() const { return state_->lockHolder; }
 const std::string& CasDriver::BootMessage() const { return state_->message; }
 const DriverSettings& CasDriver::Settings() const { return state_->settings; }
 Engine& CasDriver::LineEngine() { return *state_->engine; }
@@ -219,7 +244,40 @@ void CasDriver::SetQueueWriter(EventStore::Writer writer) {
   if (state_->queue) state_->queue->SetWriter(std::move(writer));
 }
 
+void CasDriver::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder) {
+  State& s = *state_;
+  if (!s.queue) return;
+  s.inboxFolder = inbox ? (s.settings.inboxDirectory.empty() ? defaultFolder : std::filesystem::path(s.settings.inboxDirectory))
+                        : std::filesystem::path{};
+  s.queue->KeepReceivedFaxes(std::move(inbox), s.inboxFolder);
+}
+
+const std::filesystem::path& CasDriver::InboxFolder() const { return state_->inboxFolder; }
+
+std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->Events() : std::vector<Event>{}; }
+
+Code CasDriver::Cancel(std::uint16_t handle) {
+  if (!state_->queue) return kEventNotFound;
+  const Code code = state_->queue->CancelTask(handle);
+  if (state_->installed) state_->engine->Wake();
+  return code;
+}
+
+std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
+  return state_->queue ? state_->queue->Snapshot(handle) : std::nullopt;
+}
+
 void CasDriver::SimulateIncoming(const IncomingFax& fax) { state_->engine->Ring(fax); }
+
+std::uint32_t CasDriver::RingIn(IncomingFax fax) {
+  fax.ticket = ++state_->lastTicket;
+  state_->engine->Ring(fax);
+  return fax.ticket;
+}
+
+std::optional<std::uint16_t> CasDriver::AnsweredCall(std::uint32_t ticket) {
+  return state_->queue ? state_->queue->AnsweredCall(ticket) : std::nullopt;
+}
 
 void CasDriver::Handle(pc::RegisterRecord& regs) {
   State& s = *state_;
@@ -241,7 +299,7 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
     if (s.hooks.notice) s.hooks.notice(line);
 }
 
-Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
+Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
   std::unique_ptr<Engine> engine;
   if (options.engine == EngineChoice::kInstant)
     engine = std::make_unique<InstantEngine>(options.planner, options.scanner);
@@ -250,11 +308,15 @@ Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives,
   Installation result;
   result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
   result.message = result.driver->BootMessage();
-  if (!result.driver->Ready()) {
-    result.driver.reset();
-    return result;
-  }
-  result.driver->Install();
+  if (result.driver->Ready() && options.inbox) result.driver->KeepReceivedFaxes(options.inbox, options.inboxFolder);
+  result.queueHolder = result.driver->QueueHolder();
+  if (!result.driver->Ready()) result.driver.reset();
+  return result;
+}
+
+Installation InstallCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
+  Installation result = MakeCasDriver(machine, drives, options);
+  if (result.driver) result.driver->Install();
   return result;
 }
 

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/records.h"
 #include "platform/cas/event_store.h"
+#include "platform/cas/inbox.h"
 #include "platform/cas/journal.h"
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
@@ -52,6 +55,10 @@ class CasDriver {
   // False when the driver's directory could not be made: then it neither
   // installs nor answers.
   bool Ready() const;
+  // The process that holds the queue directory when this driver could not
+  // take it (another workstation on the same queue), -1 when its id is not
+  // known; 0 otherwise.
+  int QueueHolder() const;
   // For the DOS screen at boot: a line ("CAS: ...") for the settings and one
   // for the queue when they could not be read as they stand, CR LF between
   // lines, none at the end; empty otherwise.
@@ -63,8 +70,25 @@ class CasDriver {
   // For tests: how the queue's files are written (a failing disk).
   void SetQueueWriter(EventStore::Writer writer);
 
+  // Every received fax also goes to the inbox: into the settings' inbox
+  // folder, or defaultFolder when they name none.
+  void KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder);
+  // The folder received faxes go to; empty when there is no inbox.
+  const std::filesystem::path& InboxFolder() const;
+  // The queues as they stand, oldest first, and one event of them (the
+  // host's `rixo queue`, tests).
+  std::vector<Event> Events();
+  std::optional<Event> Snapshot(std::uint16_t handle);
+  // `rixo cancel`: a task given up, waiting or on the line, as function
+  // 08h gives it up (EventQueue::CancelTask).
+  Code Cancel(std::uint16_t handle);
+
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);
+  // The same, with a ticket to follow the call by: AnsweredCall gives
+  // nothing while it rings, then the received event it became.
+  std::uint32_t RingIn(IncomingFax fax);
+  std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
 
   // INT 2Fh with AH = 0CBh: the function in AL, the answer in AX.
   void Handle(pc::RegisterRecord& regs);
@@ -86,12 +110,21 @@ struct InstallOptions {
   // the drawn page of scan_source.h.
   std::shared_ptr<const ScanSource> scanner = nullptr;
   DriverHooks hooks = {};
+  // Where received faxes also go (inbox_files.h); none when empty.
+  std::shared_ptr<const Inbox> inbox = nullptr;
+  std::filesystem::path inboxFolder{};  // used when the settings name no folder
 };
 
 struct Installation {
   std::unique_ptr<CasDriver> driver;  // installed on INT 2Fh; empty when it could not be
   std::string message;                // for the DOS screen; empty when all is well
+  int queueHolder = 0;                // another driver's process holds the queue
 };
+
+// Makes the driver, which takes its queue directory, without installing it:
+// the host learns before it touches the screen whether another workstation
+// has the queue.
+Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options = {});
 
 // What the host calls at boot: makes the driver, installs it and hands back
 // the message to print.

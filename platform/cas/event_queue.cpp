@@ -30,10 +30,18 @@ EventQueue::EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const Driv
 
 std::string EventQueue::Open() {
   std::lock_guard lock(mutex_);
+  // A write a crash cut short left its temporary file; the file it was meant
+  // for still holds the state before it.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(queueHost_, ec))
+    if (entry.path().extension() == ".NEW") std::filesystem::remove(entry.path(), ec);
   std::string message = store_.Load(queueHost_);
   std::vector<std::uint16_t> cut;
+  // A scan still waiting was given up with the program that waited for it:
+  // its page would come for nobody.
   for (const Event& e : store_.Events())
-    if (IsRunning(e.Status())) cut.push_back(e.handle);
+    if (IsRunning(e.Status()) || (e.queue == QueueId::kTask && e.header.kind == kKindScan && e.Status() == kWaiting))
+      cut.push_back(e.handle);
   std::vector<std::uint16_t> again;
   for (std::uint16_t handle : cut) {
     const Event& e = *store_.Find(handle);
@@ -79,9 +87,11 @@ Code EventQueue::Submit(Event event) {
   return store_.Add(std::move(event)) ? static_cast<Code>(handle) : kAccessDenied;
 }
 
+// Busy, no answer (nothing, or no fax, answered) and a line that dropped
+// are worth another call; the rest would end the same way again.
 bool EventQueue::Retryable(const Event& event, Code status) const {
-  const bool lineFailed = status == kDialRetries || status == kCantGetThrough || status == kLineDead ||
-                          status == kUnexpectedDisconnect;
+  const bool lineFailed = status == kDialRetries || status == kCantGetThrough || status == kNoCapabilities ||
+                          status == kLineDead || status == kUnexpectedDisconnect;
   return lineFailed && event.IsSend() && event.tries < settings_.tries;
 }
 
@@ -155,6 +165,10 @@ void EventQueue::JournalLocked(const Event& e, JournalOutcome outcome, Code code
   entry.code = code;
   entry.text = ResultText(code, records_.codeTexts);
   entry.note = std::move(note);
+  if (const auto kept = inboxFiles_.find(e.handle); kept != inboxFiles_.end() && outcome == JournalOutcome::kEnded) {
+    entry.files = std::move(kept->second);
+    inboxFiles_.erase(kept);
+  }
   // Lines wait their turn behind those the journal could not take yet.
   if (unjournalled_.empty() && AppendJournal(records_.journal, entry)) return;
   unjournalled_.push_back(std::move(entry));
@@ -177,6 +191,20 @@ Code EventQueue::AbortCurrent() {
   if (!running_ && !receiving_) return kEventNotFound;
   for (std::uint16_t handle : {receiving_, running_})
     if (handle) EndLocked(handle, kAborted);
+  return kOk;
+}
+
+Code EventQueue::CancelTask(std::uint16_t handle) {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
+  const Event* found = store_.Find(handle);
+  if (!found || found->queue != QueueId::kTask) return kEventNotFound;
+  if (handle == running_) {
+    EndLocked(handle, kAborted, "cancelled on the line");
+  } else {
+    Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
+    EndedLocked(std::move(e), kAborted, "cancelled before it started");
+  }
   return kOk;
 }
 
@@ -306,6 +334,11 @@ std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {
   for (const Event& e : store_.Events())
     if (e.queue == queue) handles.push_back(e.handle);
   return handles;
+}
+
+std::vector<Event> EventQueue::Events() {
+  std::lock_guard lock(mutex_);
+  return store_.Events();
 }
 
 }  // namespace cas

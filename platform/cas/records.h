@@ -24,6 +24,7 @@ inline constexpr std::uint8_t kSubmitTask = 0x01;        // DS:DX control file p
 inline constexpr std::uint8_t kAbortCurrent = 0x02;
 inline constexpr std::uint8_t kFindFirst = 0x05;         // CX status, DH direction, DL queue; BX handle
 inline constexpr std::uint8_t kFindNext = 0x06;          // BX handle
+inline constexpr std::uint8_t kDeleteFile = 0x08;        // BX handle, CX file (0: all), DL queue
 inline constexpr std::uint8_t kGetDriverInfo = 0x0E;     // DS:DX 256-byte block
 inline constexpr std::uint8_t kGetEventStatus = 0x10;    // DS:DX 511-byte area; BX handle
 inline constexpr std::uint8_t kMoveRfile = 0x14;         // BX handle, CX file, DS:DX new path

@@ -74,8 +74,23 @@ dos::Console& Environment::Console() { return parts_->dos; }
 
 bios::Devices Environment::BiosDevices() { return bios::Devices{parts_->cursor, parts_->keyboard, parts_->speaker}; }
 
-void Environment::SetOutsideService(std::function<void()> service) {
-  parts_->keyboard.SetOutsideService(std::move(service));
+void Environment::SetOutsideService(std::function<void()> service, std::function<std::vector<int>()> descriptors) {
+  parts_->keyboard.SetOutsideService(std::move(service), std::move(descriptors));
+}
+
+std::function<void()> Environment::SetOutsideWaitHook(std::function<void()> hook) {
+  return parts_->keyboard.SetOutsideWaitHook(std::move(hook));
+}
+
+std::optional<Environment::WindowText> Environment::TopWindow() const {
+  const std::vector<const Window*> stack = parts_->windows.Stack();
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    if (!(*it)->open) continue;
+    WindowText text{(*it)->title, {}};
+    for (int row = 1; row <= (*it)->rows; ++row) text.rows.push_back(parts_->windows.RowText(**it, row));
+    return text;
+  }
+  return std::nullopt;
 }
 
 void Environment::Present() { parts_->display.Present(); }

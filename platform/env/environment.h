@@ -12,6 +12,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/bios/bios.h"
 #include "platform/dos/console.h"
@@ -58,8 +61,23 @@ class Environment {
 
   // Work for outside programs (the control socket): run from the
   // environment's own background procedure while a program waits for a
-  // key, never while switching is locked.
-  void SetOutsideService(std::function<void()> service);
+  // key, never while the program has switching locked. An outside call
+  // that itself waits for a key lets the next one in. The descriptors, when
+  // given, end the environment's idle wait as soon as one is readable, so a
+  // caller is served at once rather than at the next tick.
+  void SetOutsideService(std::function<void()> service,
+                         std::function<std::vector<int>()> descriptors = nullptr);
+  // Run each time a key wait begins inside an outside call (a hand-over's
+  // error box); returns the hook it replaces.
+  std::function<void()> SetOutsideWaitHook(std::function<void()> hook);
+
+  // The top window of the window screen as it stands: its title and the
+  // text of its rows. Empty when no window is open.
+  struct WindowText {
+    std::string title;
+    std::vector<std::string> rows;
+  };
+  std::optional<WindowText> TopWindow() const;
 
   // Composes the shown screen (window screen or plain DOS screen) and hands
   // it to the front end when something changed.

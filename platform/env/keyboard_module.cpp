@@ -19,6 +19,26 @@ class FlagScope {
   bool& flag_;
 };
 
+// One outside call in progress, for its whole run, exceptions included.
+class OutsideCallScope {
+ public:
+  OutsideCallScope(int& depth, bool& inChain) : depth_(depth), inChain_(inChain), wasInChain_(inChain) {
+    ++depth_;
+    inChain_ = false;
+  }
+  ~OutsideCallScope() {
+    inChain_ = wasInChain_;
+    --depth_;
+  }
+  OutsideCallScope(const OutsideCallScope&) = delete;
+  OutsideCallScope& operator=(const OutsideCallScope&) = delete;
+
+ private:
+  int& depth_;
+  bool& inChain_;
+  bool wasInChain_;
+};
+
 }  // namespace
 
 std::uint16_t BiosKeyWord(const KeyText& key) {
@@ -41,18 +61,22 @@ void KeyboardModule::GetBackgroundProc(BackgroundProc& proc) { proc = head_; }
 
 void KeyboardModule::OwnBackground() {
   display_.Present();
-  if (outside_ && !serving_ && services_.SwitchLockDepth() == 0) {
+  // Locks taken inside an outside call are that call's own: a hand-over
+  // whose error box waits for a key does not keep the next caller waiting.
+  if (outside_ && outsideDepth_ < kMaxOutsideDepth && (outsideDepth_ > 0 || services_.SwitchLockDepth() == 0)) {
     // An outside call is no background procedure: the chain above has done
     // its work, so a key wait inside the call (a hand-over's error box)
     // runs the chain, the monitor's poll among it, like any other.
-    FlagScope serving(serving_);
-    const bool wasInChain = inChain_;
-    inChain_ = false;
+    const OutsideCallScope call(outsideDepth_, inChain_);
     outside_();
-    inChain_ = wasInChain;
     display_.Present();
   }
-  if (!peeked_) display_.FrontEnd().WaitForInput(tick_);
+  if (peeked_) return;
+  // Outside callers are served as they come, not at the next tick.
+  if (outsideDescriptors_)
+    display_.FrontEnd().WaitForInput(tick_, outsideDescriptors_());
+  else
+    display_.FrontEnd().WaitForInput(tick_);
 }
 
 void KeyboardModule::RunChain() {
@@ -81,6 +105,7 @@ std::optional<KeyText> KeyboardModule::TakeKey() {
 
 void KeyboardModule::ReadKeyText(KeyText& key) {
   screen::FrontEnd& front = display_.FrontEnd();
+  if (outsideDepth_ > 0 && outsideWaits_) outsideWaits_();
   for (;;) {
     display_.Present();
     RunChain();

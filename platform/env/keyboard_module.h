@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/bios/keyboard.h"
 #include "platform/env/env.h"
@@ -30,7 +31,18 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   std::optional<std::uint16_t> PeekKey() override;
   std::uint16_t ReadKey() override;
 
-  void SetOutsideService(std::function<void()> service) { outside_ = std::move(service); }
+  void SetOutsideService(std::function<void()> service, std::function<std::vector<int>()> descriptors) {
+    outside_ = std::move(service);
+    outsideDescriptors_ = std::move(descriptors);
+  }
+  // Run when a key wait begins inside an outside call; gives back the one before.
+  std::function<void()> SetOutsideWaitHook(std::function<void()> hook) {
+    std::swap(hook, outsideWaits_);
+    return hook;
+  }
+
+  // Outside calls nest (one waiting for a key lets the next in) to this depth.
+  static constexpr int kMaxOutsideDepth = 16;
 
   // How many keys have come from the front end so far.
   std::uint64_t KeysTaken() const { return keysTaken_; }
@@ -50,11 +62,13 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   BackgroundProc own_;
   BackgroundProc head_;
   std::function<void()> outside_;
+  std::function<std::vector<int>()> outsideDescriptors_;
+  std::function<void()> outsideWaits_;
+  int outsideDepth_ = 0;  // outside calls in progress, one inside another
   std::optional<KeyText> peeked_;
   std::uint16_t keyMode_ = 0;
   std::uint64_t keysTaken_ = 0;
   bool inChain_ = false;
-  bool serving_ = false;
 };
 
 // A key text as the BIOS key word: scan code high, character low.

@@ -65,6 +65,16 @@ std::vector<const Window*> WindowsModule::Stack() const {
   return windows;
 }
 
+std::string WindowsModule::RowText(const Window& w, int row) const {
+  const std::uint8_t* cells = Cells(w);
+  if (!cells || row < 1 || row > w.rows || static_cast<std::size_t>(row) * w.columns > CellCount(w)) return "";
+  std::string text;
+  for (int column = 0; column < w.columns; ++column)
+    text.push_back(static_cast<char>(cells[2 * (static_cast<std::size_t>(row - 1) * w.columns + column)]));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 bool WindowsModule::Alive(const Window* w) const {
   return std::any_of(stack_.begin(), stack_.end(), [&](const std::unique_ptr<Window>& p) { return p.get() == w; });
 }

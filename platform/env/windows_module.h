@@ -55,6 +55,10 @@ class WindowsModule : public WindowOps {
   // Draws the desktop and the open windows, bottom first; windows that take
   // no input come above those that do. Sets the screen's cursor.
   void Compose(screen::CellScreen& out);
+  // Nothing that Compose reads has changed since it last ran: the windows,
+  // their text areas (which their owners may also write), the programs
+  // that own them.
+  bool ComposedStillHolds();
   bool CursorUnderStatus(const Window& focus) const;
   bool EnclosesAStatusWindow(const Window& focus) const;
   bool TextUnderStatus(const Window& focus) const;
@@ -65,6 +69,9 @@ class WindowsModule : public WindowOps {
   // For tests and the host: the windows the module holds, bottom first.
   std::vector<const Window*> Stack() const;
   const Window* Find(WindowHandle w) const;
+  // The characters of one text-area row (1-based), trailing blanks cut;
+  // empty when the row or the text area is not there.
+  std::string RowText(const Window& w, int row) const;
 
  private:
   struct Choice;
@@ -102,6 +109,10 @@ class WindowsModule : public WindowOps {
   };
   std::optional<CarriedKey> carried_;
   bool fieldCursor_ = false;
+  // What the last Compose read.
+  bool composedOnce_ = false;
+  std::vector<Window> composedWindows_;
+  std::vector<std::uint8_t> composedCells_;
 };
 
 }  // namespace env

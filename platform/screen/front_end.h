@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/pc/counted_string.h"
 #include "platform/screen/cell_screen.h"
@@ -32,6 +33,12 @@ class FrontEnd {
   // Returns when a key waits or after at most tick: this is where a waiting
   // program gives up the processor. May throw KeysExhausted.
   virtual void WaitForInput(std::chrono::milliseconds tick) = 0;
+  // The same, and also returns as soon as one of alsoWake is readable.
+  // A front end that cannot watch them waits as above.
+  virtual void WaitForInput(std::chrono::milliseconds tick, const std::vector<int>& alsoWake) {
+    (void)alsoWake;
+    WaitForInput(tick);
+  }
   // No key will ever come again.
   virtual bool InputEnded() = 0;
 

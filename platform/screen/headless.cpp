@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "platform/screen/cp437.h"
 
@@ -103,6 +105,33 @@ void HeadlessFrontEnd::WaitForInput(std::chrono::milliseconds tick) {
   const auto nap = std::min(tick, idleTick_);
   std::this_thread::sleep_for(nap);
   idle_ += std::max(nap, std::chrono::milliseconds(1));
+}
+
+// Like the wait above, but a readable descriptor of alsoWake ends it early.
+void HeadlessFrontEnd::WaitForInput(std::chrono::milliseconds tick, const std::vector<int>& alsoWake) {
+  const bool fromStream = fd_ >= 0 && !streamEnded_;
+  if (alsoWake.empty() || decoder_.HasKey() || (!script_.empty() && script_.front())) return WaitForInput(tick);
+  std::vector<pollfd> watch;
+  for (int fd : alsoWake) watch.push_back({fd, POLLIN, 0});
+  if (!script_.empty()) {
+    // An Idle step: a wait without a key, for the idle tick at most.
+    script_.pop_front();
+    ::poll(watch.data(), watch.size(), static_cast<int>(idleTick_.count()));
+    return;
+  }
+  if (!fromStream && idle_ >= idleLimit_) return WaitForInput(tick);
+  watch.clear();
+  if (fromStream) watch.push_back({fd_, POLLIN, 0});
+  for (int fd : alsoWake) watch.push_back({fd, POLLIN, 0});
+  const auto wait = fromStream ? tick : std::min(tick, idleTick_);
+  const auto start = std::chrono::steady_clock::now();
+  ::poll(watch.data(), watch.size(), static_cast<int>(wait.count()));
+  if (fromStream) {
+    if (watch[0].revents != 0) PollStream(std::chrono::milliseconds(0));
+    return;
+  }
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  idle_ += std::max(waited, std::chrono::milliseconds(1));
 }
 
 bool HeadlessFrontEnd::InputEnded() {

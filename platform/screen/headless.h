@@ -30,6 +30,8 @@ class HeadlessFrontEnd : public FrontEnd {
   // Each character of a text as a key.
   void PushText(std::string_view text);
   std::size_t KeysLeft() const;
+  // Keys and Idle steps.
+  std::size_t StepsLeft() const { return script_.size(); }
 
   // Keys come from this file descriptor from now on (after any scripted
   // ones); it is read without blocking longer than a wait's tick.
@@ -58,6 +60,7 @@ class HeadlessFrontEnd : public FrontEnd {
   bool KeyReady() override;
   std::optional<pc::KeyText> TakeKey() override;
   void WaitForInput(std::chrono::milliseconds tick) override;
+  void WaitForInput(std::chrono::milliseconds tick, const std::vector<int>& alsoWake) override;
   bool InputEnded() override;
   void Bell() override { ++bells_; }
 

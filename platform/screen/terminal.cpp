@@ -1,5 +1,6 @@
 #include "platform/screen/terminal.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -115,6 +116,15 @@ std::optional<pc::KeyText> TerminalFrontEnd::TakeKey() {
 
 void TerminalFrontEnd::WaitForInput(std::chrono::milliseconds tick) {
   if (state_->pending.empty()) state_->Pump(static_cast<int>(tick.count()));
+}
+
+void TerminalFrontEnd::WaitForInput(std::chrono::milliseconds tick, const std::vector<int>& alsoWake) {
+  if (!state_->pending.empty()) return;
+  if (alsoWake.empty()) return WaitForInput(tick);
+  std::vector<pollfd> watch{{STDIN_FILENO, POLLIN, 0}};
+  for (int fd : alsoWake) watch.push_back({fd, POLLIN, 0});
+  ::poll(watch.data(), watch.size(), static_cast<int>(tick.count()));
+  state_->Pump(0);
 }
 
 void TerminalFrontEnd::Bell() { curses_io::Beep(); }

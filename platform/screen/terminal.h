@@ -27,6 +27,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool KeyReady() override;
   std::optional<pc::KeyText> TakeKey() override;
   void WaitForInput(std::chrono::milliseconds tick) override;
+  void WaitForInput(std::chrono::milliseconds tick, const std::vector<int>& alsoWake) override;
   bool InputEnded() override { return false; }
   void Bell() override;
 

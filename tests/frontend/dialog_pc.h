@@ -33,7 +33,7 @@ class DialogPc : public queue::testing::PravenPc {
     // The dialog's own wait calls this one; the keyboard's chain does not.
     queue::Praven().SavedBackgroundProc = [this] {
       ++waitPasses_;
-      if (engine_) engine_->RunUntilIdle();
+      if (engine_ && !lineHeld_) engine_->RunUntilIdle();
       own_();
     };
     // Keys meant for after the wait are given once the wait has run.
@@ -51,6 +51,10 @@ class DialogPc : public queue::testing::PravenPc {
     });
   }
   ~DialogPc() { driver_.reset(); }
+
+  // While held, the scan's wait does not run the line: what is on it stays.
+  void HoldLine(bool held) { lineHeld_ = held; }
+  cas::InstantEngine& LineEngine() { return *engine_; }
 
   void InstallCasDriver() {
     casDrives_.Map('C', Root());
@@ -122,6 +126,7 @@ class DialogPc : public queue::testing::PravenPc {
   env::BackgroundProc own_;
   std::string afterWait_;
   int waitPasses_ = 0;
+  bool lineHeld_ = false;
   std::vector<std::string> screens_;
   dos::DriveMap casDrives_;
   std::unique_ptr<cas::CasDriver> driver_;

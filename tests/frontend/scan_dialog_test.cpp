@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "queue/cas_call.h"
 #include "queue/control_file.h"
+#include "queue/submission.h"
 #include "tests/frontend/dialog_pc.h"
 
 namespace frontend {
@@ -28,6 +30,8 @@ struct StandInDriver {
   int findsBeforePage = 0;         // finds after the task that still report the old newest
   std::int16_t submitAnswer = 7;
   std::int16_t moveAnswer = -770;  // "File not found"
+  std::uint16_t afterCancel = 3;   // newest once the task was given up
+  std::vector<std::uint16_t> cancelled;
   std::vector<std::string> movePaths;
   bool submitted = false;
 };
@@ -52,6 +56,11 @@ class ScanDialogTest : public ::testing::Test {
           if (standIn_.submitted && standIn_.findsBeforePage-- <= 0) standIn_.newest = standIn_.afterSubmit;
           regs.AX = 0;
           regs.BX = standIn_.newest;
+          break;
+        case 0x08:
+          standIn_.cancelled.push_back(regs.BX);
+          standIn_.newest = standIn_.afterCancel;
+          regs.AX = static_cast<std::uint16_t>(-514);  // the page beat the cancel
           break;
         case 0x14:
           standIn_.movePaths.push_back(pc_.Machine().Memory().ReadZ(regs.DS, regs.DX));
@@ -147,6 +156,56 @@ TEST_F(ScanDialogTest, KeyDuringTheWaitAsksAndYesLeavesTheDialog) {
   EXPECT_TRUE(pc_.Showed("Abort scan"));
   EXPECT_TRUE(pc_.LogMessagesStartingWith("Event handle nr. of scan file").empty());
   EXPECT_TRUE(standIn_.movePaths.empty());
+}
+
+// The line is busy with a long send: the scan waits behind it in the queue
+// while the screen takes keys, and yes to "Abort scan?" gives the task up
+// at the driver, so no page turns up when the line is free again.
+TEST_F(ScanDialogTest, AScanAbortedWhileTheLineIsBusyLeavesNoPage) {
+  pc_.InstallCasDriver();
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += "Line " + std::to_string(i) + "\r\n";
+  pc_.MakeFile("C:\\FAX\\DOC\\LONG.TXT", Bytes(text.begin(), text.end()));
+  queue::SubmitSingleFile("C:\\FAX\\DOC\\LONG.TXT", "0201234567", "HQ", "", "");
+  queue::EventStatus status{};
+  std::uint16_t current = 0;
+  while (queue::CasGetEventStatus(status, current) != 0 || status.header.status.Get() != 3)
+    ASSERT_TRUE(pc_.LineEngine().Step());
+  const std::uint16_t send = current;
+  pc_.HoldLine(true);
+  Run(std::string(kScanRow) + "Enter Enter x y");
+  EXPECT_TRUE(pc_.Showed("Busy to scan, moment please"));
+  EXPECT_TRUE(pc_.Showed("Abort scan?"));
+  EXPECT_EQ(pc_.LogMessagesStartingWith("Scan aborted: ").size(), 1u);
+
+  pc_.LineEngine().RunUntilIdle();
+  int scans = 0;
+  for (const cas::Event& e : pc_.DriverEvents()) {
+    EXPECT_NE(e.queue, cas::QueueId::kReceive) << "a page came for the aborted scan";
+    if (e.header.kind == 3) {
+      ++scans;
+      EXPECT_EQ(e.queue, cas::QueueId::kLog);
+      EXPECT_EQ(e.Status(), 5);
+    }
+    if (e.handle == send) {
+      EXPECT_EQ(e.Status(), 0);  // the send went on
+    }
+  }
+  EXPECT_EQ(scans, 1);
+}
+
+// The page came in the moment the user gave up: it is kept under a free
+// name in the document directory, and the log says where.
+TEST_F(ScanDialogTest, APageThatBeatTheAbortIsKeptUnderAFreeName) {
+  InstallStandIn();
+  standIn_.findsBeforePage = 1000;  // no page while the dialog waits
+  standIn_.afterCancel = 4;
+  standIn_.moveAnswer = 0;
+  pc_.MakeFile("C:\\FAX\\DOC\\SCAN0001.PCX");
+  Run(std::string(kScanRow) + "Enter Enter x y");
+  EXPECT_EQ(standIn_.cancelled, (std::vector<std::uint16_t>{7}));
+  EXPECT_EQ(standIn_.movePaths, (std::vector<std::string>{"C:\\FAX\\DOC\\SCAN0002.PCX"}));
+  EXPECT_EQ(pc_.LogMessages().back(), "Page of the aborted scan kept as C:\\FAX\\DOC\\SCAN0002.PCX");
 }
 
 TEST_F(ScanDialogTest, TheKeyThatStopsTheWaitOnlyBringsUpTheQuestion) {

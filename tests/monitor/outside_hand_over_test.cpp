@@ -1,83 +1,86 @@
 // A document handed over from another shell: `rixo handover` reaches the
 // resident monitor through the host's control socket, served while a
-// program of the workstation waits for a key.
-#include <gtest/gtest.h>
-
-#include <future>
-#include <sstream>
-
-#include "apps/rixo/control_socket.h"
-#include "apps/rixo/handover_command.h"
-#include "common/environment.h"
-#include "tests/monitor/monitor_bench.h"
+// program of the workstation waits for a key, and hears what became of it.
+#include "tests/monitor/outside_bench.h"
 
 namespace monitor {
 namespace {
 
+using testing::OutsideBench;
+using testing::Said;
 using testing::MonitorBench;
 using namespace std::chrono_literals;
+using OutsideHandOver = OutsideBench;
 
-class OutsideHandOver : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rixo::ControlServer::OpenResult opened = rixo::ControlServer::Open((c_.Path() / "rixo.sock").string());
-    ASSERT_TRUE(opened.server) << opened.error;
-    server_ = std::move(opened.server);
-    rixo::ControlServer* server = server_.get();
-    env::Environment& environment = bench_.ws->Environment();
-    environment.SetOutsideService([server, &environment] { server->Serve(environment.Services()); });
-    bench_.ws->Machine().AddProgram("WAITER", [] {
-      common::StartCommonLibrary();
-      pc::KeyText key = pc::kNoKey;
-      common::Keyboard().ReadKeyText(key);
-    });
+TEST_F(OutsideHandOver, QueuedAnswerNamesTheEventTheQueueHolds) {
+  InstallWithPages();
+  std::future<Said> client = Command("LETTER", "5551234@Smith");
+  Wait([&] { return Ready(client); });
+  const Said said = client.get();
+  ASSERT_EQ(said.code, 0) << said.err;
+  const std::string prefix = "Queued as event ";
+  ASSERT_EQ(said.out.rfind(prefix, 0), 0u) << said.out;
+  const int handle = std::stoi(said.out.substr(prefix.size()));
+  EXPECT_EQ(said.out, prefix + std::to_string(handle) + ": LETTER to 5551234@Smith\n");
+  const std::optional<cas::Event> event = bench_.ws->Driver()->Snapshot(static_cast<std::uint16_t>(handle));
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->header.destinationName.Str(), "Smith");
+  EXPECT_EQ(bench_.ws->Environment().SwitchLockDepth(), 0);
+}
+
+TEST_F(OutsideHandOver, EachRefusalHasItsReasonAndCode) {
+  InstallWithPages();
+  bench_.WriteDocument("HOLE.FAX", 2, {"PAGE1", "NOFILE"});
+  MonitorBench::WriteFile(bench_.Fax("SHORT.FAX"), std::string(90, '\1'));
+  struct Case {
+    const char* document;
+    const char* destination;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"HOLE", "1", 5, "TIVORA refused HOLE: \"Fax contains empty pages...\""},
+      {"GONE", "1", 6, "there is no document C:\\RIXO\\FAX\\GONE.FAX"},
+      {"SHORT", "1", 6, "C:\\RIXO\\FAX\\SHORT.FAX holds 90 bytes, less than its 91-byte page list"},
+      {"LETTER", "NOPE@Smith", 7, "the fax driver refused LETTER: -641 Bad phone number"},
+      {"..\\X", "1", 2, "without a drive or folder"},
+  };
+  for (const Case& c : cases) {
+    std::future<Said> client = Command(c.document, c.destination);
+    Wait([&] { return Ready(client); });
+    const Said said = client.get();
+    EXPECT_EQ(said.code, c.code) << c.document;
+    EXPECT_NE(said.err.find(c.says), std::string::npos) << c.document << ": " << said.err;
+    EXPECT_EQ(said.out, "") << c.document;
   }
+  EXPECT_TRUE(bench_.ws->Driver()->Events().empty());
+}
 
-  // The command runs in its own thread, as in another shell, while the
-  // workstation's program waits for a key until the command is answered.
-  int Command(const std::string& document, const std::string& destination, std::string& err) {
-    std::ostringstream out, errors;
-    std::future<int> code = std::async(std::launch::async, [&] {
-      return rixo::RunHandoverCommand({document, destination}, server_->Path(), 5s, out, errors);
-    });
-    while (code.wait_for(0ms) != std::future_status::ready) {
-      bench_.keys.PushScript("x");
-      bench_.ws->Run("WAITER");
-    }
-    const int result = code.get();
-    err = errors.str();
-    return result;
-  }
-
-  scenario::TempFolder c_;
-  MonitorBench bench_;
-  std::unique_ptr<rixo::ControlServer> server_;
-};
-
-TEST_F(OutsideHandOver, DocumentReachesTheMonitorAndIsSubmitted) {
-  ASSERT_TRUE(bench_.Install().resident);
-  MonitorBench::WriteFile(bench_.C("PAGE1.PAG"), "text");
-  MonitorSettings s{};
-  s.pageDirectory.Assign("C:\\");
-  bench_.WriteSettings(s);
-  bench_.CallEntry("INITFAX");
-  bench_.WriteDocument("LETTER.FAX", 1, {"PAGE1"});
-
-  std::string err;
-  EXPECT_EQ(Command("LETTER", "5551234@Smith", err), 0) << err;
-  ASSERT_EQ(bench_.cas.submitted, std::vector<std::string>{"C:\\RIXO\\FAX\\ECFFTR.REC"});
-  const std::string file = bench_.ControlFile();
-  ASSERT_EQ(file.size(), 383u + 128u);
-  EXPECT_EQ(file.substr(12, 8), std::string("5551234") + '\0');
-  EXPECT_EQ(file.substr(383 + 15, 13), std::string("C:\\PAGE1.PAG") + '\0');
+// The box waits for a key on the workstation; its requester is answered
+// before that, and a request that comes while it waits is served too. No
+// key comes until both are answered, so the box stood all that time.
+TEST_F(OutsideHandOver, ErrorBoxWaitingForAKeyKeepsNobodyWaiting) {
+  InstallWithPages();
+  bench_.WriteDocument("HOLE.FAX", 1, {"NOFILE"});
+  std::future<Said> refused = Command("HOLE", "1");
+  std::future<Said> behind;
+  Wait([&] { return Ready(refused) && Ready(behind); },
+       [&] {
+         if (BoxShown() && !behind.valid()) behind = Command("LETTER", "2@Later");
+       });
+  const Said first = refused.get(), second = behind.get();
+  EXPECT_EQ(first.code, 5) << first.err;
+  EXPECT_EQ(second.code, 0) << second.err;
+  EXPECT_EQ(bench_.ws->Driver()->Events().size(), 1u);
   EXPECT_EQ(bench_.ws->Environment().SwitchLockDepth(), 0);
 }
 
 TEST_F(OutsideHandOver, WithoutTheMonitorTheCommandSaysSo) {
-  std::string err;
-  EXPECT_EQ(Command("LETTER", "1", err), 3);
-  EXPECT_NE(err.find("TIVORA is not installed"), std::string::npos);
-  EXPECT_TRUE(bench_.cas.submitted.empty());
+  std::future<Said> client = Command("LETTER", "1");
+  Wait([&] { return Ready(client); });
+  const Said said = client.get();
+  EXPECT_EQ(said.code, 3);
+  EXPECT_NE(said.err.find("TIVORA is not installed"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What is queued and what is refused, the order the queues are searched in,
 // and the queue on disk across restarts.
 #include "platform/cas/event_store.h"
+#include "platform/cas/queue_lock.h"
 #include "platform/cas/journal.h"
 #include "tests/platform/cas/cas_fixture.h"
 
@@ -125,8 +126,10 @@ TEST_F(QueueTest, BadTasksAreRefusedAndNothingIsQueued) {
   EXPECT_EQ(FindFirst(0xFFFF, 0, 0).first, -516);
   EXPECT_EQ(Status().code, -516);
   // Nothing half-made stayed behind in the queue directory either.
-  for (const auto& entry : fs::directory_iterator(Host("CAS/QUEUE")))
+  for (const auto& entry : fs::directory_iterator(Host("CAS/QUEUE"))) {
+    if (entry.path().filename() == cas::kQueueLockFile) continue;
     EXPECT_EQ(entry.path().extension(), ".IDX") << entry.path();
+  }
   WriteHost("DOC/ECFFTR.REC", valid().Bytes());
   EXPECT_GT(SubmitPath("C:\\DOC\\ECFFTR.REC"), 0);
 }

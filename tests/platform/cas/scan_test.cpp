@@ -198,5 +198,57 @@ TEST_F(ScanTaskTest, SanesTestDeviceGivesThePage) {
   EXPECT_EQ(InkIn(*page, 0, 780, page->Width(), page->Height()), 0);
 }
 
+
+// Function 08h on the task queue: a scan nobody waits for any more gives
+// no page, whether it waited behind a send or was being scanned.
+TEST_F(ScanTaskTest, AScanGivenUpAtTheDriverNeverDeliversAPage) {
+  Boot();
+  WriteText("LONG.TXT", 300);
+  const std::int16_t send = SendNow({"C:\\DOC\\LONG.TXT"});
+  while (Status().Status() != 3) ASSERT_TRUE(engine_->Step());  // the line is busy with the send
+  TaskFile scan;
+  scan.kind = 3;
+  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  const auto Cancel = [&](std::uint16_t handle, std::uint8_t queue) {
+    pc::RegisterRecord regs;
+    regs.BX = handle;
+    regs.SetDL(queue);
+    return Result(Call(0x08, regs));
+  };
+  const std::int16_t waiting = Submit(scan);
+  ASSERT_GT(waiting, 0);
+  EXPECT_EQ(Cancel(static_cast<std::uint16_t>(waiting), 0), 0);
+  EXPECT_EQ(Cancel(static_cast<std::uint16_t>(waiting), 0), -514);  // gone from the task queue
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(send)), 0);  // the send went on
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(waiting)), 5);
+
+  const std::int16_t scanning = Submit(scan);
+  while (Status().handle != scanning || Status().Status() != 4) ASSERT_TRUE(engine_->Step());  // being scanned
+  EXPECT_EQ(Cancel(static_cast<std::uint16_t>(scanning), 0), 0);
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(scanning)), 5);
+  EXPECT_TRUE(List(1).empty()) << "a page turned up for a scan given up";
+
+  EXPECT_EQ(Cancel(static_cast<std::uint16_t>(send), 1), -519);  // not for the other queues
+  EXPECT_EQ(Cancel(999, 0), -514);
+}
+
+// The program that waited for a scan ended with the last run: the scan
+// still waiting then is ended at boot instead of giving a page to nobody.
+TEST_F(ScanTaskTest, AScanLeftWaitingAtShutdownEndsAtBoot) {
+  Boot();
+  TaskFile scan;
+  scan.kind = 3;
+  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  const std::int16_t handle = Submit(scan);
+  ASSERT_GT(handle, 0);
+  Restart();
+  EXPECT_NE(driver_->BootMessage().find(std::to_string(handle)), std::string::npos) << driver_->BootMessage();
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 5);
+  EXPECT_TRUE(List(1).empty());
+}
+
 }  // namespace
 }  // namespace cas_test

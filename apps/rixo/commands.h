@@ -1,0 +1,79 @@
+#pragma once
+// The `rixo` sub-commands: one table, one file per command. A command runs
+// in the shell (run) and, when it needs the running workstation, sends its
+// words over the control socket of its C: folder, where the workstation
+// answers them (serve) in the programs' flow of control.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/rixo/control_client.h"
+#include "apps/rixo/control_socket.h"
+
+namespace rixo {
+
+class Workstation;
+
+// Exit codes every sub-command shares; a command's own are 3 and from 5 on.
+inline constexpr int kCommandOk = 0;
+inline constexpr int kCommandNoWorkstation = 1;
+inline constexpr int kCommandUsage = 2;
+inline constexpr int kCommandNoAnswer = 4;
+
+// A sub-command as the shell gives it.
+struct CommandCall {
+  std::string name;
+  std::vector<std::string> args;          // with the common options taken out
+  std::map<char, std::string> drives;     // --drive X=DIR
+  std::filesystem::path driveC;           // the C: folder: --drive C=DIR or the default
+  std::chrono::milliseconds deadline{30000};  // --wait SECONDS
+  std::ostream& out;
+  std::ostream& err;
+
+  // The workstation's control socket for this C: folder.
+  SocketPath Socket() const { return ControlSocketPath(driveC); }
+  // Sends name and args to the running workstation and prints its answer;
+  // returns its exit code, or says why there is none.
+  int AskWorkstation() const;
+  // The same, but the exchange is handed back when nothing answers, for a
+  // command that can do without the workstation.
+  Exchange TryWorkstation() const;
+  // Prints a reply's texts; returns its exit code.
+  int Print(const ControlReply& reply) const;
+};
+
+struct Command {
+  const char* name;
+  const char* usage;    // the arguments, for the usage line
+  const char* summary;  // one line for --help
+  int (*run)(const CommandCall& call);
+  // The workstation's side; nullptr for a command that never asks it.
+  void (*serve)(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+};
+
+const std::vector<Command>& Commands();
+const Command* FindCommand(std::string_view name);
+// "usage: rixo NAME [--drive X=DIR]... [--wait SECONDS] ARGS" and a line end.
+std::string CommandUsage(const Command& command);
+
+// `rixo NAME ARGS...`: takes out --drive and --wait and runs the command.
+int RunCommand(const Command& command, const std::vector<std::string>& words, std::ostream& out,
+               std::ostream& err);
+// The workstation's answer to a request: the serve of the named command.
+void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer& answer);
+
+// The commands of this folder, each in its own file.
+int RunHandover(const CommandCall& call);
+void ServeHandover(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+int RunQueue(const CommandCall& call);
+void ServeQueue(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+int RunCancel(const CommandCall& call);
+void ServeCancel(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+// send_command.cpp: it reads its own options, --drive among them.
+int RunSend(const CommandCall& call);
+
+}  // namespace rixo

@@ -1,0 +1,83 @@
+// One workstation per queue: a second rixo on the same drive C: refuses to
+// start, names the running one and touches nothing; one on another C:
+// folder runs beside it with a socket of its own.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+#include "platform/cas/queue_lock.h"
+#include "tests/apps/host_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace rixo {
+namespace {
+
+using testing::Eventually;
+using testing::HostProcess;
+namespace fs = std::filesystem;
+
+std::map<std::string, std::pair<std::string, fs::file_time_type>> Tree(const fs::path& folder) {
+  std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().string()] = {{std::istreambuf_iterator<char>(in), {}}, entry.last_write_time()};
+  }
+  return files;
+}
+
+class OneWorkstation : public ::testing::Test {
+ protected:
+  OneWorkstation() {
+    fs::create_directories(first_.Path());
+    fs::create_directories(second_.Path());
+    fs::permissions(run_.Path(), fs::perms::owner_all);
+  }
+  std::vector<std::string> Environment() const { return {"XDG_RUNTIME_DIR=" + run_.Path().string()}; }
+  // Started and holding its queue.
+  std::unique_ptr<HostProcess> Start(const fs::path& c) {
+    auto host = std::make_unique<HostProcess>(std::vector<std::string>{"--drive", "C=" + c.string()}, Environment(),
+                                              out_.Path());
+    const fs::path lock = c / "CAS" / "QUEUE" / cas::kQueueLockFile;
+    EXPECT_TRUE(Eventually([&] {
+      std::ifstream in(lock);
+      int pid = 0;
+      return in >> pid && pid == host->Pid();
+    })) << host->Err();
+    // Settled: its programs have written what they write at start-up.
+    auto last = Tree(c);
+    EXPECT_TRUE(Eventually([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      auto now = Tree(c);
+      return std::exchange(last, now) == now;
+    }));
+    return host;
+  }
+
+  support::TempFolder first_{"rixo-c1"}, second_{"rixo-c2"}, run_{"rixo-run"}, out_{"rixo-out"};
+};
+
+TEST_F(OneWorkstation, SecondOnTheSameDriveRefusesWithTheFirstOnesIdAndChangesNothing) {
+  std::unique_ptr<HostProcess> running = Start(first_.Path());
+  const auto before = Tree(first_.Path());
+  HostProcess second({"--drive", "C=" + first_.Path().string()}, Environment(), out_.Path());
+  EXPECT_EQ(second.Wait(), 2);
+  const std::string said = second.Err();
+  EXPECT_NE(said.find("process " + std::to_string(running->Pid())), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(second.Out(), "");
+  EXPECT_EQ(Tree(first_.Path()), before);
+  EXPECT_EQ(running->EndInput(), 3);
+}
+
+TEST_F(OneWorkstation, WorkstationsOnTwoDrivesRunSideBySide) {
+  std::unique_ptr<HostProcess> one = Start(first_.Path());
+  std::unique_ptr<HostProcess> two = Start(second_.Path());
+  EXPECT_EQ(std::distance(fs::directory_iterator(run_.Path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(one->EndInput(), 3);
+  EXPECT_EQ(two->EndInput(), 3);
+}
+
+}  // namespace
+}  // namespace rixo

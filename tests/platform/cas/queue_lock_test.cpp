@@ -1,0 +1,65 @@
+// One driver per queue directory: a second one on the same queue neither
+// answers nor touches a file of it, and names the holder.
+#include <unistd.h>
+
+#include <map>
+
+#include "platform/cas/queue_lock.h"
+#include "tests/platform/cas/cas_fixture.h"
+
+namespace cas_test {
+namespace {
+
+using QueueLockTest = CasTest;
+
+std::map<std::string, std::vector<std::uint8_t>> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::vector<std::uint8_t>> bytes;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    bytes[entry.path().string()] = {std::istreambuf_iterator<char>(in), {}};
+  }
+  return bytes;
+}
+
+TEST_F(QueueLockTest, SecondDriverOnTheSameQueueRefusesAndChangesNothing) {
+  Boot();
+  WriteText("A.TXT", 3);
+  ASSERT_GT(SendNow({"C:\\DOC\\A.TXT"}), 0);
+  const auto before = FolderBytes(root_);
+
+  pc::Machine other;
+  cas::Installation second = cas::InstallCasDriver(other, drives_, {});
+  EXPECT_FALSE(second.driver);
+  EXPECT_EQ(second.queueHolder, getpid());
+  EXPECT_NE(second.message.find(std::to_string(getpid())), std::string::npos) << second.message;
+  EXPECT_EQ(FolderBytes(root_), before);
+
+  // Once the first has gone, the queue is free again.
+  driver_.reset();
+  cas::Installation third = cas::InstallCasDriver(other, drives_, {});
+  EXPECT_TRUE(third.driver) << third.message;
+  EXPECT_EQ(third.queueHolder, 0);
+}
+
+TEST(QueueLock, HolderIdIsInTheFileAndTheLockGoesWithItsObject) {
+  const fs::path folder = fs::temp_directory_path() / ("queue_lock_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  {
+    cas::QueueLock::Attempt first = cas::QueueLock::Take(folder);
+    ASSERT_TRUE(first.lock) << first.error;
+    std::ifstream in(folder / cas::kQueueLockFile);
+    int pid = 0;
+    in >> pid;
+    EXPECT_EQ(pid, getpid());
+    cas::QueueLock::Attempt second = cas::QueueLock::Take(folder);
+    EXPECT_FALSE(second.lock);
+    EXPECT_TRUE(second.taken);
+    EXPECT_EQ(second.holder, getpid());
+  }
+  EXPECT_TRUE(cas::QueueLock::Take(folder).lock);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace cas_test
