@@ -5,19 +5,9 @@
 #include "platform/cas/dos_names.h"
 #include "platform/cas/event_queue.h"
 #include "platform/cas/packed_time.h"
+#include "platform/pc/dos_date.h"
 
 namespace cas {
-
-namespace {
-
-std::uint16_t PackedDate(const pc::DateTime& t) {
-  return static_cast<std::uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
-}
-std::uint16_t PackedTime(const pc::DateTime& t) {
-  return static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
-}
-
-}  // namespace
 
 bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
   if (event.header.kind == kKindScan) return true;
@@ -162,8 +152,9 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
   ControlHeader& h = e.header;
   h.kind = 1;  // a received event
   h.status = kReceiving;
-  h.sendDate = PackedDate(now);
-  h.sendTime = PackedTime(now);
+  const pc::DosStamp stamp = pc::DosStamp::Of(now);
+  h.sendDate = stamp.date;
+  h.sendTime = stamp.time;
   h.firstRecord = sizeof(ControlHeader);
   h.remoteIdent.Assign(remoteIdent);
   h.destinationName.Assign(destinationName);
