@@ -216,6 +216,8 @@ void CallRunner::AdvanceLive(double lineSeconds) {
   if (live_ && !live_->Advance(lineSeconds)) live_.reset();
 }
 
+double CallRunner::LiveLineSeconds() const { return live_ ? live_->LineSeconds() : 0; }
+
 void CallRunner::ReportLive() {
   if (live_ && !live_->ReportNow()) live_.reset();
 }

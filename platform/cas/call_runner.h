@@ -84,6 +84,9 @@ class CallRunner {
   // taking steps.
   bool Live() const { return live_ != nullptr; }
   void AdvanceLive(double lineSeconds);
+  // The line time the live call has run, which may be ahead of what it was
+  // given: it runs whole blocks of audio.
+  double LiveLineSeconds() const;
   void ReportLive();
   // Starts the next call: a ringing fax first, then a task that is due.
   // False when there is none.
