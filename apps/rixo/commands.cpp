@@ -9,7 +9,8 @@ namespace rixo {
 namespace {
 
 std::string UsageLine(const Command& command) {
-  return std::string("usage: rixo ") + command.name + " [--drive X=DIR]... [--wait SECONDS] " + command.usage;
+  const std::string args = *command.usage ? std::string(" ") + command.usage : "";
+  return std::string("usage: rixo ") + command.name + " [--drive X=DIR]... [--wait SECONDS]" + args;
 }
 
 // Reads --drive and --wait wherever they stand; false, with a line on err,
@@ -55,6 +56,12 @@ const std::vector<Command>& Commands() {
       {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", RunCancel, ServeCancel},
       {"send", "[--to NAME] NUMBER FILE...", "turn files into fax pages and hand them over as one fax", RunSend,
        nullptr},
+      {"call-in", "[--from NUMBER] [--ident ID] FILE...",
+       "a station calls the workstation and sends the files' pages; ends 0 once they were received", RunCallIn,
+       ServeCallIn},
+      {"inbox", "", "list the received faxes in the inbox folder, newest first", RunInbox, nullptr},
+      {"view", "FILE [--page N] [--mode symbols|sixel|kitty]",
+       "show a fax page (TIFF, PCX, or an inbox PDF) in the terminal", RunView, nullptr},
   };
   return table;
 }

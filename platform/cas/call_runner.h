@@ -43,6 +43,8 @@ class SendPlanner {
   virtual ~SendPlanner() = default;
   virtual CallScript Plan(const Job& job, const DriverSettings& settings,
                           const std::filesystem::path& lineFolder) const = 0;
+  // A line that can be missing says so at boot: one line, or empty.
+  virtual std::string CheckLine(const DriverSettings&) const { return ""; }
   // A line that runs its calls live gives the call here; nothing when the
   // task goes by the script of Plan.
   virtual std::unique_ptr<LiveCall> Call(const Job&, const DriverSettings&, LineSink&) const { return nullptr; }
@@ -83,6 +85,7 @@ class CallRunner {
   // A live call on the line: the engine gives it line time instead of
   // taking steps.
   bool Live() const { return live_ != nullptr; }
+  bool LiveInRealTime() const { return live_ && live_->RealTime(); }
   void AdvanceLive(double lineSeconds);
   // The line time the live call has run, which may be ahead of what it was
   // given: it runs whole blocks of audio.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/cas/modem_line.h"
 #include "platform/cas/submission.h"
 #include "platform/cas/t30_calls.h"
 
@@ -14,8 +15,11 @@ bool Connects(const RemoteStation& station) {
   return station.behaviour == StationBehaviour::kAnswers || station.behaviour == StationBehaviour::kFailsAtPage;
 }
 
+// A copy on the device itself, and what the simulated exchange's stations
+// do before they answer, go by the script; on a modem the far end decides.
 bool GoesByScript(const Job& job, const DriverSettings& settings, const std::filesystem::path& lineFolder) {
-  return IsLocalCopy(job.dialString) || !Connects(StationFor(settings, job.dialString)) || lineFolder.empty();
+  if (IsLocalCopy(job.dialString) || lineFolder.empty()) return true;
+  return settings.modemDevice.empty() && !Connects(StationFor(settings, job.dialString));
 }
 
 }  // namespace
@@ -36,6 +40,8 @@ CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const s
   refused.status = plan.code != kOk ? plan.code : allSent ? kCompleted : kAccessDenied;
   return CallScript{refused};
 }
+
+std::string T30Send::CheckLine(const DriverSettings& settings) const { return CheckModem(settings); }
 
 std::unique_ptr<LiveCall> T30Send::Call(const Job& job, const DriverSettings& settings, LineSink& sink) const {
   if (GoesByScript(job, settings, sink.LineFolder())) return nullptr;
