@@ -1,9 +1,11 @@
 // What `rixo send` does to a document before the hand-over, on its own:
 // the document turned into fax pages and written, flushed, as page files
-// and page lists in a folder. bench/convert.sh times it beside ghostscript.
+// and page lists in a folder (made when missing). bench/send_pages.sh
+// times it beside ghostscript.
 //
 //   send_pages FILE FOLDER [THREADS]
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto converted = std::chrono::steady_clock::now();
+  std::filesystem::create_directories(argv[2]);
   for (const auto& fax : convert::SplitIntoFaxes(conversion.pages)) {
     const convert::FaxWrite written = convert::WriteFax(fax, {argv[2], argv[2]});
     if (!written.fax) {

@@ -83,6 +83,17 @@ class TextReader {
     }
   }
 
+  // Ordinary characters from the front of bytes, as many as Take would
+  // collect one by one before it has to look at the line: how many.
+  std::size_t TakePlain(std::span<const std::uint8_t> bytes) {
+    const long room = kMaxCapacity - (v_.col + static_cast<long>(pending_.size()) - 1);
+    std::size_t n = 0;
+    const std::size_t most = room > 0 ? std::min(bytes.size(), static_cast<std::size_t>(room)) : 0;
+    while (n < most && bytes[n] != 10 && bytes[n] != 13 && bytes[n] != kEndOfText) ++n;
+    pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+    return n;
+  }
+
   // The characters collected so far; false when the line would not hold them.
   bool Store() {
     const int n = static_cast<int>(pending_.size());
@@ -121,6 +132,8 @@ bool ReadInto(EditView& v, std::uint16_t handle) {
       return stored && got.ok;
     }
     for (std::size_t i = 0; i < got.value; ++i) {
+      i += reader.TakePlain(std::span(block).subspan(i, got.value - i));
+      if (i == got.value) break;
       const Taken taken = reader.Take(block[i]);
       if (taken == Taken::End) return true;
       if (taken == Taken::Full) {

@@ -37,35 +37,49 @@ class BlockMap {
   int Across() const { return across_; }
   bool Photo(int blockX, int y) const { return photo_[(y / kBlock) * across_ + blockX]; }
 
-  // A block is a photograph when a quarter of it is grey. Its neighbours
-  // count too, so that the light and dark ends of a photograph are not cut.
-  static BlockMap Of(const GrayImage& picture) {
-    BlockMap greys(picture.width, picture.height);
-    std::vector<int> count(greys.photo_.size());
+  // A block is a photograph when a quarter of it is grey; the photograph
+  // goes on through the blocks around it that hold anything but paper, so
+  // that its darkest and lightest parts are dithered with it rather than
+  // cut, which would show the blocks' edges.
+  static BlockMap Of(const GrayView& picture) {
+    BlockMap map(picture.width, picture.height);
+    std::vector<int> grey(map.photo_.size());
+    std::vector<std::uint8_t> inked(map.photo_.size());
     for (int y = 0; y < picture.height; ++y) {
       const std::uint8_t* row = picture.Row(y);
-      int* counts = count.data() + (y / kBlock) * greys.across_;
-      for (int bx = 0; bx < greys.across_; ++bx) {
+      const int first = (y / kBlock) * map.across_;
+      for (int bx = 0; bx < map.across_; ++bx) {
         const int from = bx * kBlock, to = std::min(from + kBlock, picture.width);
         if (AllPaper(row + from, to - from)) continue;
-        int grey = 0;
-        for (int x = from; x < to; ++x) grey += kGrey[row[x]];
-        counts[bx] += grey;
+        inked[first + bx] = 1;
+        for (int x = from; x < to; ++x) grey[first + bx] += kGrey[row[x]];
       }
     }
-    for (std::size_t i = 0; i < count.size(); ++i) greys.photo_[i] = count[i] * 4 >= kBlock * kBlock;
-    BlockMap grown(picture.width, picture.height);
-    for (int by = 0; by < greys.down_; ++by)
-      for (int bx = 0; bx < greys.across_; ++bx) grown.photo_[by * greys.across_ + bx] = greys.NearPhoto(bx, by);
-    return grown;
+    std::vector<int> reach;
+    for (std::size_t i = 0; i < grey.size(); ++i)
+      if (grey[i] * 4 >= kBlock * kBlock) {
+        map.photo_[i] = 1;
+        reach.push_back(static_cast<int>(i));
+      }
+    while (!reach.empty()) {
+      const int at = reach.back();
+      reach.pop_back();
+      map.ForNeighbours(at, [&](int next) {
+        if (map.photo_[next] || !inked[next]) return;
+        map.photo_[next] = 1;
+        reach.push_back(next);
+      });
+    }
+    return map;
   }
 
  private:
-  bool NearPhoto(int bx, int by) const {
+  template <typename Visit>
+  void ForNeighbours(int at, Visit visit) const {
+    const int bx = at % across_, by = at / across_;
     for (int y = std::max(0, by - 1); y <= std::min(down_ - 1, by + 1); ++y)
       for (int x = std::max(0, bx - 1); x <= std::min(across_ - 1, bx + 1); ++x)
-        if (photo_[y * across_ + x]) return true;
-    return false;
+        if (x != bx || y != by) visit(y * across_ + x);
   }
 
   int across_, down_;
@@ -98,8 +112,11 @@ class Diffusion {
 
 }  // namespace
 
-cas::Bitmap Binarize(const GrayImage& picture) {
-  cas::Bitmap page(picture.width, picture.height);
+cas::Bitmap Binarize(const GrayView& whole, int pageWidth) {
+  const int cut = std::max(0, (whole.width - pageWidth) / 2);
+  const GrayView picture{whole.pixels + cut, std::min(whole.width, pageWidth), whole.height, whole.stride};
+  const int left = (pageWidth - picture.width) / 2;
+  cas::Bitmap page(pageWidth, picture.height);
   const BlockMap blocks = BlockMap::Of(picture);
   Diffusion diffusion(picture.width);
   for (int y = 0; y < picture.height; ++y) {
@@ -108,13 +125,13 @@ cas::Bitmap Binarize(const GrayImage& picture) {
       const int from = bx * kBlock, to = std::min(from + kBlock, picture.width);
       if (blocks.Photo(bx, y)) {
         for (int x = from; x < to; ++x)
-          if (diffusion.Black(x, row[x])) page.SetBlack(x, y);
+          if (diffusion.Black(x, row[x])) page.SetBlack(left + x, y);
         continue;
       }
       // Most of a page is paper: a block row without ink is passed at once.
       if (AllPaper(row + from, to - from)) continue;
       for (int x = from; x < to; ++x)
-        if (row[x] < kInkBelow) page.SetBlack(x, y);
+        if (row[x] < kInkBelow) page.SetBlack(left + x, y);
     }
     diffusion.NextRow();
   }

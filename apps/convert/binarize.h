@@ -2,7 +2,8 @@
 // Grey to black and white for the fax line. Line art (text, rules, drawings)
 // is cut at mid-grey, so that its edges stay sharp; photographs and grey
 // fills are dithered (error diffusion), so that their greys show as dots.
-// Which is which is judged per 16x16 block by how much of it is grey.
+// Which is which is judged per 16x16 block by how much of it is grey, and
+// a photograph takes in the inked blocks that touch it.
 #include "apps/convert/gray_image.h"
 #include "platform/cas/pcx.h"
 
@@ -11,6 +12,8 @@ namespace convert {
 inline constexpr int kBlock = 16;
 inline constexpr std::uint8_t kInkBelow = 128;  // darker than this is black in line art
 
-cas::Bitmap Binarize(const GrayImage& picture);
+// The picture in the middle of a page pageWidth pixels wide, white around
+// it; a wider picture is cut at both sides.
+cas::Bitmap Binarize(const GrayView& picture, int pageWidth);
 
 }  // namespace convert

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "monitor/submit_document.h"
 
@@ -119,11 +120,22 @@ bool WriteUnder(const std::string& stem, std::span<const FaxPage> pages, const F
   const std::filesystem::path list = folders.documents / (stem + ".FAX");
   const int claim = CreateNew(list, error);
   if (claim < 0) return false;
+  // Each page is encoded, written and flushed on a thread of its own: the
+  // flushes are what takes the time, and the disk takes them together.
+  std::vector<WriteError> errors(pages.size());
+  std::vector<char> done(pages.size());
+  {
+    std::vector<std::jthread> writers;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      writers.emplace_back([&, i] {
+        done[i] = WriteNew(folders.pages / PageName(stem, i, pages[i]), PageBytes(pages[i]), errors[i]);
+      });
+  }
   bool written = true;
-  for (std::size_t i = 0; written && i < pages.size(); ++i) {
-    const std::filesystem::path file = folders.pages / PageName(stem, i, pages[i]);
-    written = WriteNew(file, PageBytes(pages[i]), error);
-    if (written) fax.files.push_back(file);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (done[i]) fax.files.push_back(folders.pages / PageName(stem, i, pages[i]));
+    else if (written) error = errors[i];
+    written = written && done[i];
   }
   written = written && WriteAll(claim, PageListBytes(stem, pages.size()), error);
   close(claim);

@@ -20,6 +20,16 @@ struct GrayImage {
   std::vector<std::uint8_t> pixels;
 };
 
+// Rows of grey pixels held elsewhere (a renderer's buffer), stride bytes apart.
+struct GrayView {
+  const std::uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::ptrdiff_t stride = 0;
+  const std::uint8_t* Row(int y) const { return pixels + y * stride; }
+  static GrayView Of(const GrayImage& image) { return {image.pixels.data(), image.width, image.height, image.width}; }
+};
+
 // The image at another size: each new pixel the average of the pixels it
 // covers when the image shrinks, interpolated between its neighbours when
 // it grows.

@@ -21,8 +21,4 @@ struct FaxFit {
 // square). Both must be positive.
 FaxFit FitToFax(double width, double height);
 
-// The picture in the middle of a page of the fax width, white around it;
-// a wider one is cut at both sides.
-GrayImage OnFaxWidth(const GrayImage& picture);
-
 }  // namespace convert

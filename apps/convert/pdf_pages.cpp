@@ -6,7 +6,6 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -35,13 +34,6 @@ bool Sideways(poppler::page::orientation_enum orientation) {
   return orientation == poppler::page::landscape || orientation == poppler::page::seascape;
 }
 
-GrayImage Copy(const poppler::image& image, int width, int height) {
-  GrayImage out(width, height);
-  const int w = std::min(width, image.width()), h = std::min(height, image.height());
-  for (int y = 0; y < h; ++y) std::memcpy(out.Row(y), image.const_data() + static_cast<std::size_t>(y) * image.bytes_per_row(), w);
-  return out;
-}
-
 std::optional<PicturePage> RenderPage(const poppler::document& document, const poppler::page_renderer& renderer, int index) {
   const std::unique_ptr<poppler::page> page(document.create_page(index));
   if (!page) return std::nullopt;
@@ -57,7 +49,10 @@ std::optional<PicturePage> RenderPage(const poppler::document& document, const p
   const FaxFit fit = FitToFax(width / 72, height / 72);
   const poppler::image image = renderer.render_page(page.get(), fit.xDpi, fit.yDpi, -1, -1, -1, -1, turn);
   if (!image.is_valid() || image.format() != poppler::image::format_gray8) return std::nullopt;
-  return PicturePage{Binarize(OnFaxWidth(Copy(image, fit.width, fit.height))), 196};
+  // The renderer's buffer is used as it is, cut to the size the fit allows.
+  const GrayView rendered{reinterpret_cast<const std::uint8_t*>(image.const_data()), std::min(fit.width, image.width()),
+                          std::min(fit.height, image.height()), image.bytes_per_row()};
+  return PicturePage{Binarize(rendered, cas::kFaxWidth), 196};
 }
 
 void SetUp(poppler::page_renderer& renderer) {

@@ -6,7 +6,8 @@ namespace convert {
 
 PicturePage PictureOnFaxPage(const GrayImage& picture) {
   const FaxFit fit = FitToFax(picture.width, picture.height);
-  return {Binarize(OnFaxWidth(Resample(picture, fit.width, fit.height))), 196};
+  const GrayImage sized = Resample(picture, fit.width, fit.height);
+  return {Binarize(GrayView::Of(sized), cas::kFaxWidth), 196};
 }
 
 }  // namespace convert

@@ -37,6 +37,7 @@ inline constexpr Code kDialRetries = -645;
 inline constexpr Code kNoFiles = -646;
 inline constexpr Code kFileNotFound = -770;
 inline constexpr Code kPathNotFound = -771;
+inline constexpr Code kNoCapabilities = -1026;
 inline constexpr Code kLineDead = -1040;
 inline constexpr Code kCantGetThrough = -1123;
 inline constexpr Code kUserCanceled = -1124;

@@ -30,6 +30,11 @@ EventQueue::EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const Driv
 
 std::string EventQueue::Open() {
   std::lock_guard lock(mutex_);
+  // A write a crash cut short left its temporary file; the file it was meant
+  // for still holds the state before it.
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(queueHost_, ec))
+    if (entry.path().extension() == ".NEW") std::filesystem::remove(entry.path(), ec);
   std::string message = store_.Load(queueHost_);
   std::vector<std::uint16_t> cut;
   // A scan still waiting was given up with the program that waited for it:
@@ -82,9 +87,11 @@ Code EventQueue::Submit(Event event) {
   return store_.Add(std::move(event)) ? static_cast<Code>(handle) : kAccessDenied;
 }
 
+// Busy, no answer (nothing, or no fax, answered) and a line that dropped
+// are worth another call; the rest would end the same way again.
 bool EventQueue::Retryable(const Event& event, Code status) const {
-  const bool lineFailed = status == kDialRetries || status == kCantGetThrough || status == kLineDead ||
-                          status == kUnexpectedDisconnect;
+  const bool lineFailed = status == kDialRetries || status == kCantGetThrough || status == kNoCapabilities ||
+                          status == kLineDead || status == kUnexpectedDisconnect;
   return lineFailed && event.IsSend() && event.tries < settings_.tries;
 }
 

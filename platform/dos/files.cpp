@@ -116,7 +116,7 @@ ErrorCode ReadFile(OpenFile& file, std::vector<std::uint8_t>& out) {
   if (!file.CanRead()) return kAccessDenied;
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::read(file.Fd(), out.data() + done, out.size() - done);
+    const long n = file.Read(out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return kReadFault;
     if (n == 0) break;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/pc/clock.h"
@@ -22,7 +23,15 @@ class OpenFile {
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
-  int Fd() const { return fd_; }
+  // The descriptor, positioned where the program reads or writes next.
+  int Fd() {
+    Settle();
+    return fd_;
+  }
+  // As read(2). A file opened for reading only is read ahead in large
+  // pieces, so that a program reading it in small blocks does not cost a
+  // host call for each.
+  long Read(std::uint8_t* out, std::size_t count);
   const std::filesystem::path& Host() const { return host_; }
   bool CanRead() const { return access_ != 1; }
   bool CanWrite() const { return access_ != 0; }
@@ -30,7 +39,11 @@ class OpenFile {
   void MarkStampSet() { stampSet_ = true; }
 
  private:
+  void Settle();
+
   int fd_;
+  std::vector<std::uint8_t> ahead_;  // read from the host, not yet by the program
+  std::size_t aheadAt_ = 0;
   std::filesystem::path host_;
   std::uint8_t access_;  // 0 read, 1 write, 2 both
   const pc::Clock* clock_;

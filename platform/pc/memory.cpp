@@ -1,5 +1,8 @@
 #include "platform/pc/memory.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pc {
 
 std::uint16_t ConventionalMemory::Word(std::uint16_t segment, std::uint16_t offset) const {
@@ -11,19 +14,25 @@ void ConventionalMemory::SetWord(std::uint16_t segment, std::uint16_t offset, st
   SetByte(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
+// Addresses wrap at the end of the megabyte, so a block is copied in at
+// most two pieces.
 void ConventionalMemory::Read(std::uint16_t segment, std::uint16_t offset, std::span<std::uint8_t> out) const {
   std::uint32_t at = Linear(segment, offset);
-  for (auto& b : out) {
-    b = bytes_[at];
-    at = (at + 1) & (kSize - 1);
+  for (std::size_t done = 0; done < out.size();) {
+    const std::size_t piece = std::min<std::size_t>(out.size() - done, kSize - at);
+    std::memcpy(out.data() + done, &bytes_[at], piece);
+    done += piece;
+    at = 0;
   }
 }
 
 void ConventionalMemory::Write(std::uint16_t segment, std::uint16_t offset, std::span<const std::uint8_t> in) {
   std::uint32_t at = Linear(segment, offset);
-  for (auto b : in) {
-    bytes_[at] = b;
-    at = (at + 1) & (kSize - 1);
+  for (std::size_t done = 0; done < in.size();) {
+    const std::size_t piece = std::min<std::size_t>(in.size() - done, kSize - at);
+    std::memcpy(&bytes_[at], in.data() + done, piece);
+    done += piece;
+    at = 0;
   }
 }
 

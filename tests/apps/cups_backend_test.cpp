@@ -109,7 +109,8 @@ class CupsBackendJob : public ::testing::Test {
       whole = 0;
       std::error_code ec;
       for (const auto& entry : std::filesystem::directory_iterator(ws_.Remote(), ec))
-        if (auto pages = cas::ReadFaxTiff(entry.path()); pages && pages->size() == 2) ++whole;
+        if (entry.path().filename().string().starts_with("X"))  // not one being written
+          if (auto pages = cas::ReadFaxTiff(entry.path()); pages && pages->size() == 2) ++whole;
       if (whole >= expected) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

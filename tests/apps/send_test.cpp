@@ -57,7 +57,8 @@ class SendEndToEnd : public ::testing::Test {
     while (std::chrono::steady_clock::now() < until) {
       std::vector<std::filesystem::path> files;
       std::error_code ec;
-      for (const auto& entry : std::filesystem::directory_iterator(ws_.Remote(), ec)) files.push_back(entry.path());
+      for (const auto& entry : std::filesystem::directory_iterator(ws_.Remote(), ec))
+        if (entry.path().filename().string().starts_with("X")) files.push_back(entry.path());  // not one being written
       std::sort(files.begin(), files.end());
       std::vector<std::vector<cas::Bitmap>> faxes;
       for (const auto& file : files)

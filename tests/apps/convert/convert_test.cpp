@@ -59,7 +59,7 @@ TEST(Binarize, CutsLineArtAndDithersGrey) {
   for (int y = 64; y < 128; ++y)
     for (int x = 128; x < 256; ++x) picture.Row(y)[x] = 128;     // a mid-grey fill
   for (int x = 10; x < 100; x += 2) picture.Row(40)[x] = 100;   // a dotted line, darker than mid-grey
-  const cas::Bitmap page = Binarize(picture);
+  const cas::Bitmap page = Binarize(GrayView::Of(picture), picture.width);
   EXPECT_EQ(InkShare(page, 10, 10, 100, 20), 1.0);
   EXPECT_EQ(InkShare(page, 0, 0, 256, 8), 0.0);
   EXPECT_EQ(InkShare(page, 10, 40, 100, 41), 0.5) << "line art is cut, not smeared";

@@ -139,6 +139,22 @@ TEST_F(FullDiskTest, ASubmissionTheDiskCannotTakeIsRefused) {
   EXPECT_TRUE(List(0).empty());
 }
 
+// A crash in the middle of a write leaves its temporary file beside the
+// old one; the next start goes on from the old one and clears it away.
+TEST_F(FullDiskTest, ATemporaryFileACrashLeftIsClearedAtStart) {
+  const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}));
+  char name[32];
+  std::snprintf(name, sizeof name, "CAS/QUEUE/E%05u.CTL.NEW", static_cast<unsigned>(handle));
+  WriteHost(name, std::string(10, 'x'));
+  WriteHost("CAS/QUEUE/QUEUE.IDX.NEW", std::string(3, 'x'));
+  Restart();
+  EXPECT_EQ(driver_->BootMessage(), "");
+  EXPECT_FALSE(fs::exists(Host("CAS/QUEUE/QUEUE.IDX.NEW")));
+  EXPECT_FALSE(fs::exists(Host(name)));
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, handle), 0);
+}
+
 // A real write that fails part-way (the file size limit stands in for a full
 // disk) leaves the old file whole and no temporary file behind.
 TEST(WriteWhole, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {

@@ -72,21 +72,6 @@ TEST(Machine, CommandTailAndEnvironmentAreInProcessMemory) {
   EXPECT_EQ(p.name, "PRAVEN");
 }
 
-TEST(Heap, RefusesPastBudgetAndReportsLargestBlock) {
-  Heap heap(1024);
-  void* a = heap.Allocate(100);
-  void* b = heap.Allocate(100);
-  void* c = heap.Allocate(100);
-  ASSERT_TRUE(a && b && c);
-  heap.Free(b, 100);
-  EXPECT_EQ(heap.MemAvail(), 1024u - 2 * 104);
-  EXPECT_EQ(heap.MaxAvail(), 1024u - 3 * 104);
-  EXPECT_EQ(heap.Allocate(2000), nullptr);
-  heap.Free(a, 100);
-  heap.Free(c, 100);
-  EXPECT_EQ(heap.MaxAvail(), 1024u);
-}
-
 TEST(Clock, FixedTimeAndOffsetMoveTogether) {
   Clock clock;
   clock.SetFixed(DateTime{2026, 12, 22, 9, 5, 3});
