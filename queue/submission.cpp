@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "platform/pc/dos_date.h"
 #include "platform/rtl/file.h"
 #include "platform/rtl/io_result.h"
 #include "queue/cas_call.h"
@@ -91,7 +92,7 @@ std::uint16_t PackTime(std::string_view timeText) {
   if (text.empty()) return kPackedTimeNone;
   const int hour = IntOfSlice(text, 1, 2);
   const int minute = IntOfSlice(text, 4, 2);
-  return static_cast<std::uint16_t>(hour * 2048 + minute * 32);
+  return pc::DosStamp::PackTime(hour, minute, 0);
 }
 
 std::uint16_t PackDate(std::string_view dateText) {
@@ -102,7 +103,7 @@ std::uint16_t PackDate(std::string_view dateText) {
   const int day = IntOfSlice(text, 1, 2);
   // Two-digit years below 80 are this century's: the DOS date runs from 1980.
   if (year >= 0 && year < 80) year += 100;
-  return static_cast<std::uint16_t>((year - 80) * 512 + month * 32 + day);
+  return pc::DosStamp::PackDate(1900 + year, month, day);
 }
 
 bool SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,

@@ -12,6 +12,7 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/options.h"
 #include "apps/rixo/workstation.h"
+#include "platform/cas/inbox_files.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/terminal.h"
 
@@ -64,6 +65,7 @@ std::unique_ptr<ControlServer> OpenControlServer(Workstation& ws) {
 int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
   BootSettings settings;
   settings.defaultDriveC = DefaultDriveFolder();
+  settings.inboxFolder = cas::DefaultInboxFolder();
   Workstation ws(options, settings);
   // Before the screen is taken: a second workstation on the same queue
   // leaves the terminal and every file as they were.

@@ -8,6 +8,7 @@
 #include "monitor/installation.h"
 #include "monitor/monitor_settings.h"
 #include "platform/bios/bios.h"
+#include "platform/cas/inbox_files.h"
 #include "platform/cas/t30_send.h"
 #include "platform/dos/dos.h"
 #include "platform/rtl/rtl.h"
@@ -143,6 +144,8 @@ void Workstation::MakeCas() {
   options.planner = cas::MakeT30Planner();
   options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
+  options.inbox = cas::MakeInboxFiles();
+  options.inboxFolder = settings_.inboxFolder;
   cas::Installation installation = cas::MakeCasDriver(machine_, drives_, options);
   cas_ = std::move(installation.driver);
   casMessage_ = std::move(installation.message);

@@ -24,6 +24,8 @@ struct BootSettings {
   cas::EngineChoice engine = cas::EngineChoice::kTimed;
   std::size_t heapBudget = 512 * 1024;
   std::optional<pc::DateTime> fixedClock;
+  // Where received faxes go when CAS.INI names no inbox folder; none when empty.
+  std::filesystem::path inboxFolder;
   env::EnvironmentOptions environment;
 };
 

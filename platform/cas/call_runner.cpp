@@ -149,6 +149,7 @@ CallScript IncomingScript(const IncomingFax& fax, const DriverSettings& settings
   begin.lineSeconds = kHandshake;
   begin.remoteIdent = fax.remoteIdent;
   begin.destinationName = fax.destinationName;
+  begin.caller = {fax.remoteNumber, fax.ticket};
   s.push_back(begin);
   Progress p = WithStatus(kReceiving);
   p.remoteIdent = fax.remoteIdent;
@@ -266,7 +267,7 @@ void CallRunner::DoStep() {
         Reported(target, step.progress);
       break;
     case LineStep::Action::kBeginReceive:
-      received_ = sink_.BeginReceive(step.remoteIdent, step.destinationName);
+      received_ = sink_.BeginReceive(step.remoteIdent, step.destinationName, step.caller);
       if (received_ == 0) {
         if (job_) sink_.Finish(job_, kReceivedDataLost);
         Drop();

@@ -31,6 +31,7 @@ struct LineStep {
   std::vector<std::uint8_t> pcx; // kStorePage
   std::string remoteIdent;       // kBeginReceive
   std::string destinationName;   // kBeginReceive
+  Caller caller;                 // kBeginReceive
 };
 
 using CallScript = std::deque<LineStep>;

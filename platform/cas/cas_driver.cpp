@@ -51,6 +51,8 @@ struct CasDriver::State {
   bool installed = false;
   pc::FarPtr previous = 0;
   pc::FarPtr ours = 0;
+  std::filesystem::path inboxFolder;
+  std::uint32_t lastTicket = 0;
 
   void Open();
   std::uint16_t SearchKey() const {
@@ -242,6 +244,16 @@ void CasDriver::SetQueueWriter(EventStore::Writer writer) {
   if (state_->queue) state_->queue->SetWriter(std::move(writer));
 }
 
+void CasDriver::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder) {
+  State& s = *state_;
+  if (!s.queue) return;
+  s.inboxFolder = inbox ? (s.settings.inboxDirectory.empty() ? defaultFolder : std::filesystem::path(s.settings.inboxDirectory))
+                        : std::filesystem::path{};
+  s.queue->KeepReceivedFaxes(std::move(inbox), s.inboxFolder);
+}
+
+const std::filesystem::path& CasDriver::InboxFolder() const { return state_->inboxFolder; }
+
 std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->Events() : std::vector<Event>{}; }
 
 std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
@@ -249,6 +261,16 @@ std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
 }
 
 void CasDriver::SimulateIncoming(const IncomingFax& fax) { state_->engine->Ring(fax); }
+
+std::uint32_t CasDriver::RingIn(IncomingFax fax) {
+  fax.ticket = ++state_->lastTicket;
+  state_->engine->Ring(fax);
+  return fax.ticket;
+}
+
+std::optional<std::uint16_t> CasDriver::AnsweredCall(std::uint32_t ticket) {
+  return state_->queue ? state_->queue->AnsweredCall(ticket) : std::nullopt;
+}
 
 void CasDriver::Handle(pc::RegisterRecord& regs) {
   State& s = *state_;
@@ -279,6 +301,7 @@ Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, co
   Installation result;
   result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
   result.message = result.driver->BootMessage();
+  if (result.driver->Ready() && options.inbox) result.driver->KeepReceivedFaxes(options.inbox, options.inboxFolder);
   result.queueHolder = result.driver->QueueHolder();
   if (!result.driver->Ready()) result.driver.reset();
   return result;

@@ -13,6 +13,7 @@
 #include "platform/cas/engine.h"
 #include "platform/cas/records.h"
 #include "platform/cas/event_store.h"
+#include "platform/cas/inbox.h"
 #include "platform/cas/journal.h"
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
@@ -69,6 +70,11 @@ class CasDriver {
   // For tests: how the queue's files are written (a failing disk).
   void SetQueueWriter(EventStore::Writer writer);
 
+  // Every received fax also goes to the inbox: into the settings' inbox
+  // folder, or defaultFolder when they name none.
+  void KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, const std::filesystem::path& defaultFolder);
+  // The folder received faxes go to; empty when there is no inbox.
+  const std::filesystem::path& InboxFolder() const;
   // The queues as they stand, oldest first, and one event of them (the
   // host's `rixo queue`, tests).
   std::vector<Event> Events();
@@ -76,6 +82,10 @@ class CasDriver {
 
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);
+  // The same, with a ticket to follow the call by: AnsweredCall gives
+  // nothing while it rings, then the received event it became.
+  std::uint32_t RingIn(IncomingFax fax);
+  std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
 
   // INT 2Fh with AH = 0CBh: the function in AL, the answer in AX.
   void Handle(pc::RegisterRecord& regs);
@@ -97,6 +107,9 @@ struct InstallOptions {
   // the drawn page of scan_source.h.
   std::shared_ptr<const ScanSource> scanner = nullptr;
   DriverHooks hooks = {};
+  // Where received faxes also go (inbox_files.h); none when empty.
+  std::shared_ptr<const Inbox> inbox = nullptr;
+  std::filesystem::path inboxFolder{};  // used when the settings name no folder
 };
 
 struct Installation {

@@ -39,6 +39,15 @@ struct IncomingFax {
   std::string destinationName;
   int pages = 1;                 // drawn pages, when there are no files
   std::vector<JobFile> files;    // the documents it sends, as a task's are
+  bool filesAreTemporary = false;  // removed once the call has carried them
+  std::string remoteNumber{};      // the caller's number, when it is known
+  std::uint32_t ticket = 0;        // the host's name for the call, to follow it
+};
+
+// Who called, as far as the line knows, for a received event.
+struct Caller {
+  std::string number;
+  std::uint32_t ticket = 0;
 };
 
 // What an event has reached; the driver writes it into the event's header
@@ -65,7 +74,8 @@ class LineSink {
   virtual bool Report(std::uint16_t handle, const Progress& progress) = 0;
   virtual void Finish(std::uint16_t handle, Code status) = 0;
   // A new event in the receive queue, receiving; 0 when none could be made.
-  virtual std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName) = 0;
+  virtual std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
+                                     const Caller& caller = {}) = 0;
   // Stores one received page (PCX bytes) as the event's next file.
   virtual bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) = 0;
   // A host folder where the line keeps what remote stations received;

@@ -165,6 +165,10 @@ void EventQueue::JournalLocked(const Event& e, JournalOutcome outcome, Code code
   entry.code = code;
   entry.text = ResultText(code, records_.codeTexts);
   entry.note = std::move(note);
+  if (const auto kept = inboxFiles_.find(e.handle); kept != inboxFiles_.end() && outcome == JournalOutcome::kEnded) {
+    entry.files = std::move(kept->second);
+    inboxFiles_.erase(kept);
+  }
   // Lines wait their turn behind those the journal could not take yet.
   if (unjournalled_.empty() && AppendJournal(records_.journal, entry)) return;
   unjournalled_.push_back(std::move(entry));

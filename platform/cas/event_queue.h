@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/cas/control_file.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/event_store.h"
+#include "platform/cas/inbox.h"
 #include "platform/cas/journal.h"
 #include "platform/cas/settings.h"
 #include "platform/dos/drive_map.h"
@@ -54,6 +56,10 @@ class EventQueue : public LineSink {
   Code MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber, const std::string& dosPath,
                         const pc::ProgramContext* caller);
 
+  // Every received fax (not a scan) also goes to the inbox, into folder,
+  // when its call ends with pages.
+  void KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder);
+
   // For tests and tools: a copy of an event as the queue holds it.
   std::optional<Event> Snapshot(std::uint16_t handle);
   std::vector<std::uint16_t> Handles(QueueId queue);
@@ -70,7 +76,10 @@ class EventQueue : public LineSink {
   std::optional<Job> TakeDueJob() override;
   bool Report(std::uint16_t handle, const Progress& progress) override;
   void Finish(std::uint16_t handle, Code status) override;
-  std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName) override;
+  std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
+                             const Caller& caller = {}) override;
+  // The received event a call with this ticket became, once it was answered.
+  std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
   bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
   // REMOTE\ in the queue directory.
   std::filesystem::path LineFolder() const override;
@@ -95,6 +104,7 @@ class EventQueue : public LineSink {
   void RetryUnsavedLocked();
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
   bool Retryable(const Event& event, Code status) const;
+  std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
   const Event* CurrentLocked();
   static bool Matches(const Event& event, QueueId queue, std::uint16_t status);
   bool JobFiles(const Event& event, Job& job, Code& code) const;
@@ -110,6 +120,12 @@ class EventQueue : public LineSink {
   std::uint16_t running_ = 0;    // the task on the line
   std::uint16_t receiving_ = 0;  // the received event being written
   std::uint16_t lastFinished_ = 0;
+  bool receivingScan_ = false;   // the received event is a scan's page
+  pc::DateTime receivedAt_;
+  std::shared_ptr<const Inbox> inbox_;
+  std::filesystem::path inboxFolder_;
+  std::map<std::uint32_t, std::uint16_t> answered_;  // ticket -> received event
+  std::map<std::uint16_t, std::vector<std::string>> inboxFiles_;  // for the event's journal line
   std::map<std::uint16_t, Search> searches_;
   std::map<std::uint16_t, Event> unsaved_;   // states written to no disk yet
   std::set<std::uint16_t> unwritable_;       // events whose last write failed, told once

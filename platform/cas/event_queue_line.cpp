@@ -5,19 +5,9 @@
 #include "platform/cas/dos_names.h"
 #include "platform/cas/event_queue.h"
 #include "platform/cas/packed_time.h"
+#include "platform/pc/dos_date.h"
 
 namespace cas {
-
-namespace {
-
-std::uint16_t PackedDate(const pc::DateTime& t) {
-  return static_cast<std::uint16_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
-}
-std::uint16_t PackedTime(const pc::DateTime& t) {
-  return static_cast<std::uint16_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
-}
-
-}  // namespace
 
 bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
   if (event.header.kind == kKindScan) return true;
@@ -112,12 +102,45 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
 }
 
 void EventQueue::Finish(std::uint16_t handle, Code status) {
+  std::optional<ReceivedFax> fax;
+  {
+    std::lock_guard lock(mutex_);
+    fax = InboxFaxLocked(handle);
+  }
+  // Written outside the lock: the programs' status calls do not wait for it.
+  const KeptFax kept = fax ? inbox_->Keep(*fax, inboxFolder_) : KeptFax{};
   std::lock_guard lock(mutex_);
+  if (fax && !kept.error.empty())
+    notices_.push_back("CAS: received fax " + std::to_string(handle) + " not in the inbox: " + kept.error);
+  for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
   if (handle == 0 || (handle != running_ && handle != receiving_)) return;
   EndLocked(handle, status);
 }
 
-std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std::string& destinationName) {
+void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
+  std::lock_guard lock(mutex_);
+  inbox_ = std::move(inbox);
+  inboxFolder_ = std::move(folder);
+}
+
+std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
+  if (!inbox_ || inboxFolder_.empty() || handle == 0 || handle != receiving_ || receivingScan_) return std::nullopt;
+  const Event* e = store_.Find(handle);
+  if (!e || e->files.empty()) return std::nullopt;
+  ReceivedFax fax;
+  fax.handle = handle;
+  fax.receivedAt = receivedAt_;
+  fax.remoteIdent = e->header.remoteIdent.Str();
+  fax.remoteNumber = e->header.dialString.Str();
+  for (const FileRecord& record : e->files) {
+    const std::string path = record.path.Str();
+    fax.pages.push_back(store_.Folder() / path.substr(path.rfind('\\') + 1));
+  }
+  return fax;
+}
+
+std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
+                                       const Caller& caller) {
   std::lock_guard lock(mutex_);
   if (receiving_) return 0;
   Event e;
@@ -129,15 +152,21 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
   ControlHeader& h = e.header;
   h.kind = 1;  // a received event
   h.status = kReceiving;
-  h.sendDate = PackedDate(now);
-  h.sendTime = PackedTime(now);
+  const pc::DosStamp stamp = pc::DosStamp::Of(now);
+  h.sendDate = stamp.date;
+  h.sendTime = stamp.time;
   h.firstRecord = sizeof(ControlHeader);
   h.remoteIdent.Assign(remoteIdent);
   h.destinationName.Assign(destinationName);
   h.senderName.Assign(remoteIdent);
+  h.dialString.Assign(caller.number);
   const std::uint16_t handle = e.handle;
   if (!store_.Add(std::move(e))) return 0;
   receiving_ = handle;
+  receivedAt_ = now;
+  const Event* task = running_ ? store_.Find(running_) : nullptr;
+  receivingScan_ = task && task->header.kind == kKindScan;
+  if (caller.ticket) answered_[caller.ticket] = handle;
   return handle;
 }
 
@@ -168,6 +197,13 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   if (store_.Save(changed)) return true;
   std::filesystem::remove(store_.Folder() / name, ec);
   return false;
+}
+
+std::optional<std::uint16_t> EventQueue::AnsweredCall(std::uint32_t ticket) {
+  std::lock_guard lock(mutex_);
+  const auto it = answered_.find(ticket);
+  if (it == answered_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::filesystem::path EventQueue::LineFolder() const {

@@ -1,6 +1,7 @@
 #include "platform/cas/fax_tiff.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <array>
 #include <memory>
@@ -39,7 +40,7 @@ std::vector<std::uint8_t> CodedStrip(const Bitmap& page, FaxCoding coding) {
 }
 
 bool WritePage(TIFF* tiff, const Bitmap& page, std::vector<std::uint8_t>& strip, FaxCoding coding, int number,
-               int count) {
+               int count, int verticalDpi = 196) {
   TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.Width());
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.Height());
@@ -55,7 +56,7 @@ bool WritePage(TIFF* tiff, const Bitmap& page, std::vector<std::uint8_t>& strip,
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
   TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
   TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 204.0f);
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 196.0f);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(verticalDpi));
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.Height());
   TIFFSetField(tiff, TIFFTAG_PAGENUMBER, number, count);
@@ -63,7 +64,84 @@ bool WritePage(TIFF* tiff, const Bitmap& page, std::vector<std::uint8_t>& strip,
   return TIFFWriteDirectory(tiff) != 0;
 }
 
+void SetSenderTags(TIFF* tiff, const FaxDocument& document) {
+  if (!document.senderIdent.empty()) TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, document.senderIdent.c_str());
+  if (!document.senderNumber.empty()) TIFFSetField(tiff, TIFFTAG_ARTIST, document.senderNumber.c_str());
+  if (!document.dateTime.empty()) TIFFSetField(tiff, TIFFTAG_DATETIME, document.dateTime.c_str());
+}
+
+std::string TextTag(TIFF* tiff, ttag_t tag) {
+  const char* text = nullptr;
+  return TIFFGetField(tiff, tag, &text) && text ? std::string(text) : std::string();
+}
+
+std::optional<Bitmap> ReadPage(TIFF* tiff) {
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bits = 0, photometric = PHOTOMETRIC_MINISWHITE;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (bits != 1 || width == 0 || width > 10000 || height > 100000) return std::nullopt;
+  Bitmap page(static_cast<int>(width), static_cast<int>(height));
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tiff)));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) return std::nullopt;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
+      if (set == (photometric == PHOTOMETRIC_MINISWHITE)) page.SetBlack(static_cast<int>(x), static_cast<int>(y));
+    }
+  }
+  return page;
+}
+
+int VerticalDpi(TIFF* tiff) {
+  float resolution = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (!TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &resolution) || resolution <= 0) return 196;
+  if (unit == RESUNIT_CENTIMETER) resolution *= 2.54f;
+  return resolution < 147 ? 98 : 196;
+}
+
 }  // namespace
+
+bool WriteFaxTiff(int fd, const FaxDocument& document) {
+  Quiet();
+  TiffFile tiff(TIFFFdOpen(fd, "inbox", "w"));
+  if (!tiff) {
+    close(fd);
+    return false;
+  }
+  const std::size_t count = document.pages.size();
+  std::vector<std::vector<std::uint8_t>> strips(count);
+  ForEachInParallel(count, [&](std::size_t i) { strips[i] = CodedStrip(document.pages[i], FaxCoding::kT4TwoD); });
+  for (std::size_t i = 0; i < count; ++i) {
+    SetSenderTags(tiff.get(), document);
+    const int dpi = i < document.verticalDpi.size() ? document.verticalDpi[i] : 196;
+    if (!WritePage(tiff.get(), document.pages[i], strips[i], FaxCoding::kT4TwoD, static_cast<int>(i),
+                   static_cast<int>(count), dpi))
+      return false;
+  }
+  return true;
+}
+
+std::optional<FaxDocument> ReadFaxDocument(const std::filesystem::path& file) {
+  Quiet();
+  TiffFile tiff(TIFFOpen(file.c_str(), "r"));
+  if (!tiff) return std::nullopt;
+  FaxDocument document;
+  document.senderIdent = TextTag(tiff.get(), TIFFTAG_IMAGEDESCRIPTION);
+  document.senderNumber = TextTag(tiff.get(), TIFFTAG_ARTIST);
+  document.dateTime = TextTag(tiff.get(), TIFFTAG_DATETIME);
+  do {
+    std::optional<Bitmap> page = ReadPage(tiff.get());
+    if (!page) return std::nullopt;
+    document.pages.push_back(std::move(*page));
+    document.verticalDpi.push_back(VerticalDpi(tiff.get()));
+  } while (TIFFReadDirectory(tiff.get()));
+  return document;
+}
 
 bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& pages, FaxCoding coding) {
   Quiet();
@@ -78,30 +156,9 @@ bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& 
 }
 
 std::optional<std::vector<Bitmap>> ReadFaxTiff(const std::filesystem::path& file) {
-  Quiet();
-  TiffFile tiff(TIFFOpen(file.c_str(), "r"));
-  if (!tiff) return std::nullopt;
-  std::vector<Bitmap> pages;
-  do {
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t bits = 0, photometric = PHOTOMETRIC_MINISWHITE;
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-    if (bits != 1 || width == 0 || width > 10000 || height > 100000) return std::nullopt;
-    Bitmap page(static_cast<int>(width), static_cast<int>(height));
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize(tiff.get())));
-    for (std::uint32_t y = 0; y < height; ++y) {
-      if (TIFFReadScanline(tiff.get(), row.data(), y, 0) < 0) return std::nullopt;
-      for (std::uint32_t x = 0; x < width; ++x) {
-        const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
-        if (set == (photometric == PHOTOMETRIC_MINISWHITE)) page.SetBlack(static_cast<int>(x), static_cast<int>(y));
-      }
-    }
-    pages.push_back(std::move(page));
-  } while (TIFFReadDirectory(tiff.get()));
-  return pages;
+  std::optional<FaxDocument> document = ReadFaxDocument(file);
+  if (!document) return std::nullopt;
+  return std::move(document->pages);
 }
 
 }  // namespace cas

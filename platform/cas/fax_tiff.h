@@ -3,6 +3,7 @@
 // station keeps of the pages it received.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/cas/fax_coding.h"
@@ -17,5 +18,22 @@ bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& 
                   FaxCoding coding = FaxCoding::kT4TwoD);
 // Every page of a bilevel TIFF; nothing when it cannot be read.
 std::optional<std::vector<Bitmap>> ReadFaxTiff(const std::filesystem::path& file);
+
+// A received fax as the inbox keeps it: pages of either fax resolution and
+// who sent them, in the tags a fax viewer shows (the sender's
+// identification as the image description, as fax software writes it).
+struct FaxDocument {
+  std::vector<Bitmap> pages;
+  std::vector<int> verticalDpi;  // per page: 196 fine, 98 normal
+  std::string senderIdent;
+  std::string senderNumber;      // TIFF's artist; empty when not known
+  std::string dateTime;          // "YYYY:MM:DD HH:MM:SS"
+};
+
+// T.4 two-dimensional coding, into a descriptor open for reading and writing, which
+// it closes. False when the file could not be written.
+bool WriteFaxTiff(int fd, const FaxDocument& document);
+// Every page of a bilevel TIFF with its resolution and tags.
+std::optional<FaxDocument> ReadFaxDocument(const std::filesystem::path& file);
 
 }  // namespace cas

@@ -158,7 +158,8 @@ bool PcxHeaderValid(std::span<const std::uint8_t> bytes) {
       h.yMax < h.yMin || h.bytesPerLine == 0)
     return false;
   const int width = h.xMax - h.xMin + 1, rows = h.yMax - h.yMin + 1;
-  if (width > kPcxMostWidth || rows > kPcxMostRows) return false;
+  // A row's bytes beyond the widest page would only be decoded to be cut.
+  if (width > kPcxMostWidth || rows > kPcxMostRows || h.bytesPerLine > kPcxMostWidth / 8 + 2) return false;
   // Two bytes of data make at most 63 bytes of the image.
   const std::uint64_t imageBytes = std::uint64_t{h.bytesPerLine} * std::max<std::uint8_t>(h.planes, 1) * rows;
   return imageBytes <= (bytes.size() - sizeof h) * std::uint64_t{63};

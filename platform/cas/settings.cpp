@@ -152,6 +152,13 @@ std::string SetQueueDirectory(const std::string& value, DriverSettings& s) {
   return "";
 }
 
+// A host folder, not a DOS one: received faxes leave the PC here.
+std::string SetInboxDirectory(const std::string& value, DriverSettings& s) {
+  if (value.empty() || value[0] != '/') return "not a host folder such as /home/me/Faxes";
+  s.inboxDirectory = value;
+  return "";
+}
+
 // "answers IDENT", "busy", "no-answer", "bad-number" or "fails-at-page N".
 std::string ParseBehaviour(std::string_view text, RemoteStation& station) {
   const std::string spec = Trim(text);
@@ -223,6 +230,7 @@ const std::map<std::string, Setter>& Setters() {
       {"queue-limit", Number(&DriverSettings::queueLimit, 1, 10000)},
       {"scanner", Text(&DriverSettings::scanner, 100)},
       {"font", Text(&DriverSettings::fontFile, 1000)},
+      {"inbox-directory", SetInboxDirectory},
       {"station", AddStation},
       {"other-stations", SetOtherStations},
       {"ecm", SetEcm},
@@ -348,6 +356,10 @@ std::string DefaultSettingsText() {
          "# the monospaced font fontconfig finds. The device's dot font stands in\r\n"
          "# when the font cannot be loaded.\r\n"
          "# font = /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf\r\n"
+         "\r\n"
+         "# The host folder where every received fax is also kept as a TIFF and a\r\n"
+         "# PDF file; without the line the user's data folder's rixo/Inbox.\r\n"
+         "# inbox-directory = /home/me/Faxes\r\n"
          "\r\n"
          "# Remote stations: station = NUMBER BEHAVIOUR, where BEHAVIOUR is one of\r\n"
          "#   answers IDENT | busy | no-answer | bad-number | fails-at-page N\r\n"

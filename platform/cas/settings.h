@@ -45,6 +45,7 @@ struct DriverSettings {
   std::string modemInit = "ATZ";
   int answerRings = 0;         // rings before the modem answers; 0 never
   std::string dialPrefix;      // put before every number dialled on the modem
+  std::string inboxDirectory;  // host folder for received faxes; empty: the host's default
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};
 };

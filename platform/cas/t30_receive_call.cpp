@@ -47,6 +47,8 @@ class T30ReceiveCall : public LiveCall {
     std::error_code ec;
     std::filesystem::remove(LineFile(folder_, 'S', serial_), ec);
     std::filesystem::remove(LineFile(folder_, 'C', serial_), ec);
+    if (fax_.filesAreTemporary)
+      for (const JobFile& file : fax_.files) std::filesystem::remove(file.hostPath, ec);
   }
 
   bool Advance(double lineSeconds) override;
@@ -104,7 +106,8 @@ bool T30ReceiveCall::Report() {
 }
 
 bool T30ReceiveCall::Connected(const T30Moment& m) {
-  received_ = sink_.BeginReceive(m.remoteIdent.empty() ? fax_.remoteIdent : m.remoteIdent, fax_.destinationName);
+  received_ = sink_.BeginReceive(m.remoteIdent.empty() ? fax_.remoteIdent : m.remoteIdent, fax_.destinationName,
+                                 {fax_.remoteNumber, fax_.ticket});
   if (received_ == 0) {
     link_->HangUp();
     ended_ = true;

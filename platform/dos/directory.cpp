@@ -109,25 +109,21 @@ PackedStamp PackHostTime(std::time_t t) {
   std::tm local{};
   localtime_r(&t, &local);
   const int year = local.tm_year + 1900;
-  if (year < 1980) return {0, static_cast<std::uint16_t>((1 << 5) | 1)};
-  if (year > 2107) {
-    return {static_cast<std::uint16_t>((23 << 11) | (59 << 5) | 29),
-            static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31)};
-  }
-  PackedStamp stamp;
-  stamp.time = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  stamp.date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-  return stamp;
+  if (year < 1980) return {0, pc::DosStamp::PackDate(1980, 1, 1)};
+  if (year > 2107) return {pc::DosStamp::PackTime(23, 59, 59), pc::DosStamp::PackDate(2107, 12, 31)};
+  return {pc::DosStamp::PackTime(local.tm_hour, local.tm_min, local.tm_sec),
+          pc::DosStamp::PackDate(year, local.tm_mon + 1, local.tm_mday)};
 }
 
 std::time_t UnpackToHostTime(PackedStamp stamp) {
+  const pc::DateTime when = stamp.Unpack();
   std::tm local{};
-  local.tm_year = (stamp.date >> 9) + 80;
-  local.tm_mon = ((stamp.date >> 5) & 15) - 1;
-  local.tm_mday = stamp.date & 31;
-  local.tm_hour = stamp.time >> 11;
-  local.tm_min = (stamp.time >> 5) & 63;
-  local.tm_sec = (stamp.time & 31) * 2;
+  local.tm_year = when.year - 1900;
+  local.tm_mon = when.month - 1;
+  local.tm_mday = when.day;
+  local.tm_hour = when.hour;
+  local.tm_min = when.minute;
+  local.tm_sec = when.second;
   local.tm_isdst = -1;
   return std::mktime(&local);
 }

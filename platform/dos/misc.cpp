@@ -2,6 +2,7 @@
 // end of a program.
 #include "platform/dos/dos.h"
 #include "platform/dos/service.h"
+#include "platform/pc/dos_date.h"
 
 namespace dos {
 
@@ -9,12 +10,6 @@ namespace {
 
 constexpr int kFirstYear = 1980, kLastYear = 2107;
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysIn(int year, int month) {
-  static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : days[month - 1];
-}
 
 ErrorCode SelectDrive(Call& c) {
   if (c.process && c.regs.DL() < 26 && c.drives.LookupDrive(c.regs.DL())) c.process->currentDrive = c.regs.DL();
@@ -69,7 +64,7 @@ void MoveClockTo(pc::Clock& clock, const pc::DateTime& now, const pc::DateTime& 
 ErrorCode SetDate(Call& c) {
   const int year = c.regs.CX, month = c.regs.DH(), day = c.regs.DL();
   const bool valid = year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
-                     day <= DaysIn(year, month);
+                     day <= pc::DaysInMonth(year, month);
   if (valid) {
     const pc::DateTime now = c.machine.Clock().Now();
     pc::DateTime wanted = now;

@@ -10,6 +10,7 @@
 
 #include "platform/dos/drive_map.h"
 #include "platform/dos/errors.h"
+#include "platform/pc/dos_date.h"
 #include "platform/pc/program.h"
 
 namespace dos {
@@ -84,9 +85,7 @@ ErrorCode SetHostAttributes(const std::filesystem::path& host, std::uint8_t attr
 
 // DOS packed date and time of host local time; dates before 1980 give 1980
 // and after 2107 give 2107.
-struct PackedStamp {
-  std::uint16_t time = 0, date = 0;
-};
+using PackedStamp = pc::DosStamp;
 PackedStamp PackHostTime(std::time_t t);
 std::time_t UnpackToHostTime(PackedStamp stamp);
 PackedStamp HostFileStamp(const std::filesystem::path& host);

@@ -19,4 +19,12 @@ void PutName(std::string_view name, std::uint16_t offset) {
   pc::Machine::Current().Memory().WriteZ(TransferSegment(), offset, name.substr(0, kLongestName));
 }
 
+void PutData(std::span<const std::uint8_t> bytes) {
+  pc::Machine::Current().Memory().Write(TransferSegment(), kDataOffset, bytes);
+}
+
+void GetData(std::span<std::uint8_t> bytes) {
+  pc::Machine::Current().Memory().Read(TransferSegment(), kDataOffset, bytes);
+}
+
 }  // namespace rtl

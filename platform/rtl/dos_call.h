@@ -1,7 +1,10 @@
 #pragma once
-// How the runtime talks to DOS: registers through INT 21h, names and data
-// through the current program's transfer buffer.
+// How the programs talk to DOS: registers through INT 21h, names and data
+// through the current program's transfer buffer. This is the one place that
+// lays the buffer out; the runtime, the common library and the editor all
+// pass their names, DTAs and data through it.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/pc/machine.h"
@@ -25,5 +28,8 @@ inline pc::RegisterRecord DosCall(std::uint8_t function, std::uint8_t al = 0) {
 }
 // The name, zero-terminated, at offset in the transfer buffer.
 void PutName(std::string_view name, std::uint16_t offset = kNameOffset);
+// Bytes to and from the data area (at most kDataSize of them).
+void PutData(std::span<const std::uint8_t> bytes);
+void GetData(std::span<std::uint8_t> bytes);
 
 }  // namespace rtl

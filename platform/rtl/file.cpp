@@ -11,8 +11,6 @@ namespace rtl {
 
 namespace {
 
-pc::ConventionalMemory& Memory() { return pc::Machine::Current().Memory(); }
-
 // One seek; the new position in bytes, or -1 with the I/O result set.
 std::int64_t SeekBytes(std::uint16_t handle, std::uint8_t origin, std::int32_t offset) {
   pc::RegisterRecord regs;
@@ -54,7 +52,7 @@ std::int64_t ReadBlock(std::uint16_t handle, std::uint8_t* bytes, std::size_t si
     const std::uint16_t piece = PieceOf(size - done);
     const std::int64_t got = MovePiece(0x3F, handle, piece);
     if (got < 0) return -1;
-    Memory().Read(TransferSegment(), kDataOffset, {bytes + done, static_cast<std::size_t>(got)});
+    GetData({bytes + done, static_cast<std::size_t>(got)});
     done += static_cast<std::size_t>(got);
     if (got < piece) break;
   }
@@ -65,7 +63,7 @@ std::int64_t WriteBlock(std::uint16_t handle, const std::uint8_t* bytes, std::si
   std::size_t done = 0;
   while (done < size) {
     const std::uint16_t piece = PieceOf(size - done);
-    Memory().Write(TransferSegment(), kDataOffset, {bytes + done, piece});
+    PutData({bytes + done, piece});
     const std::int64_t put = MovePiece(0x40, handle, piece);
     if (put < 0) return -1;
     done += static_cast<std::size_t>(put);

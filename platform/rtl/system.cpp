@@ -70,7 +70,7 @@ bool ReadMore(std::string& into) {
   regs = DosCall(regs);
   if (regs.Carry() || regs.AX == 0) return false;
   std::string piece(regs.AX, '\0');
-  Memory().Read(TransferSegment(), kDataOffset, {reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()});
+  GetData({reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()});
   into += piece;
   return true;
 }

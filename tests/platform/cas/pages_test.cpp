@@ -162,6 +162,7 @@ TEST(PcxTest, AHeaderClaimingMoreThanAPageIsRefused) {
       {"wider than two fax pages", 2 * kFaxWidth, 99, 440, page.size(), false},
       {"taller than two fine pages", kFaxWidth - 1, 2 * kFineRows, 216, page.size(), false},
       {"more rows than the data fills", kFaxWidth - 1, 2000, 216, 200, false},
+      {"rows far wider than the window", kFaxWidth - 1, 99, 65534, 120000, false},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> bytes(page.begin(), page.end());

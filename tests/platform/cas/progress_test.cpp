@@ -30,7 +30,7 @@ class RecordingSink : public cas::LineSink {
     return true;
   }
   void Finish(std::uint16_t, cas::Code) override {}
-  std::uint16_t BeginReceive(const std::string&, const std::string&) override { return 77; }
+  std::uint16_t BeginReceive(const std::string&, const std::string&, const cas::Caller&) override { return 77; }
   bool StoreReceivedPage(std::uint16_t, const std::vector<std::uint8_t>&) override { return true; }
 };
 

@@ -58,7 +58,7 @@ class LiveSink : public cas::LineSink {
     return true;
   }
   void Finish(std::uint16_t, cas::Code status) override { finished = status; }
-  std::uint16_t BeginReceive(const std::string&, const std::string&) override { return 9; }
+  std::uint16_t BeginReceive(const std::string&, const std::string&, const cas::Caller&) override { return 9; }
   bool StoreReceivedPage(std::uint16_t, const std::vector<std::uint8_t>& pcx) override {
     pages.push_back(pcx);
     return true;

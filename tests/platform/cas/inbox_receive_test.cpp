@@ -1,0 +1,238 @@
+// Stations calling in with real T.30, and the received faxes kept in the
+// host's inbox as TIFF Class F and PDF.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cas/fax_tiff.h"
+#include "platform/cas/inbox_files.h"
+#include "platform/cas/journal.h"
+#include "platform/cas/page_header.h"
+#include "platform/cas/t30_send.h"
+#include "tests/platform/cas/cas_fixture.h"
+
+namespace cas_test {
+namespace {
+
+// Pages whose dark areas sit in different places, so a page that moved,
+// turned or came out of order shows.
+cas::Bitmap MarkedPage(int number, int rows = cas::kFineRows) {
+  cas::Bitmap page(cas::kFaxWidth, rows);
+  page.FillRect(100 * number, 50, 100 * number + 300, 250);
+  page.FillRect(0, rows - 40, cas::kFaxWidth - 1, rows - 1);
+  for (int x = 0; x < cas::kFaxWidth; x += 7) page.SetBlack(x, rows / 2 + number);
+  return page;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    out += "\nexit " + std::to_string(pclose(pipe));
+  }
+  return out;
+}
+
+// A page of a PDF as poppler renders it in black and white at the fax
+// resolution, read back from the PBM it writes.
+std::optional<cas::Bitmap> Rendered(const fs::path& pdf, int page, int verticalDpi, const fs::path& scratch) {
+  const fs::path stem = scratch / "render";
+  const std::string command = "pdftoppm -mono -rx 204 -ry " + std::to_string(verticalDpi) + " -f " +
+                              std::to_string(page) + " -l " + std::to_string(page) + " -singlefile '" +
+                              pdf.string() + "' '" + stem.string() + "'";
+  if (Shell(command).find("exit 0") == std::string::npos) return std::nullopt;
+  std::ifstream in(stem.string() + ".pbm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0;
+  in >> magic >> width >> height;
+  in.get();
+  if (magic != "P4" || width <= 0 || height <= 0) return std::nullopt;
+  cas::Bitmap bitmap(width, height);
+  std::vector<char> row((width + 7) / 8);
+  for (int y = 0; y < height && in.read(row.data(), static_cast<std::streamsize>(row.size())); ++y)
+    for (int x = 0; x < width; ++x)
+      if ((static_cast<unsigned char>(row[x / 8]) >> (7 - x % 8)) & 1) bitmap.SetBlack(x, y);
+  return bitmap;
+}
+
+// The rows under the band where a sending station prints its header line.
+std::vector<std::vector<std::uint8_t>> BelowHeader(const cas::Bitmap& page) {
+  std::vector<std::vector<std::uint8_t>> rows;
+  for (int y = cas::kHeaderRows; y < page.Height(); ++y) rows.emplace_back(page.Row(y).begin(), page.Row(y).end());
+  return rows;
+}
+
+bool Blank(const cas::Bitmap& page, int top, int bottom) {
+  for (int y = top; y < bottom; ++y)
+    for (std::uint8_t b : page.Row(y))
+      if (b) return false;
+  return true;
+}
+
+std::string Differences(const cas::Bitmap& a, const cas::Bitmap& b) {
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < std::min(a.Height(), b.Height()); ++y)
+    for (int x = 0; x < std::min(a.Width(), b.Width()); ++x)
+      if (a.Black(x, y) != b.Black(x, y) && count++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+  return std::to_string(count) + " pixels differ, the first at " + first;
+}
+
+class InboxTest : public CasTest {
+ protected:
+  void SetUp() override {
+    CasTest::SetUp();
+    inbox_ = root_ / "INBOX";
+    Boot();
+    driver_->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
+  }
+  std::unique_ptr<cas::InstantEngine> MakeEngine() override {
+    return std::make_unique<cas::InstantEngine>(cas::MakeT30Planner(), cas::MakeGeneratedScanner());
+  }
+  std::vector<fs::path> InboxFiles() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(inbox_, ec)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  // A received page as the receive queue keeps it.
+  cas::Bitmap QueuedPage(std::uint16_t handle, int page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "CAS/QUEUE/R%05u%02d.PCX", handle, page);
+    std::optional<cas::Bitmap> bitmap = cas::DecodePcx(ReadHost(name));
+    EXPECT_TRUE(bitmap.has_value()) << name;
+    return bitmap.value_or(cas::Bitmap(1, 1));
+  }
+  std::uint32_t CallIn(const std::vector<cas::Bitmap>& pages, const std::string& ident, const std::string& number) {
+    cas::IncomingFax fax;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::string name = "STATION" + std::to_string(i + 1) + ".PCX";
+      WriteHost(name, cas::EncodePcx(pages[i], 196));
+      fax.files.push_back({Host(name), 1});
+    }
+    fax.filesAreTemporary = true;
+    fax.remoteIdent = ident;
+    fax.remoteNumber = number;
+    const std::uint32_t ticket = driver_->RingIn(fax);
+    engine_->RunUntilIdle();
+    return ticket;
+  }
+  fs::path inbox_;
+};
+
+TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox) {
+  const std::vector<cas::Bitmap> pages = {MarkedPage(1), MarkedPage(2), MarkedPage(3)};
+  const std::uint32_t ticket = CallIn(pages, "BRANCH +44 20", "0201234567");
+
+  const std::optional<std::uint16_t> handle = driver_->AnsweredCall(ticket);
+  ASSERT_TRUE(handle.has_value());
+  const std::optional<cas::Event> event = driver_->Snapshot(*handle);
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->queue, cas::QueueId::kReceive);
+  EXPECT_EQ(event->Status(), 0);
+  EXPECT_EQ(event->header.remoteIdent.Str(), "BRANCH +44 20");  // as our end heard it on the line
+  EXPECT_EQ(event->header.pagesDone, 3);
+  ASSERT_EQ(event->files.size(), 3u);
+  for (int p = 0; p < 3; ++p) {
+    const cas::Bitmap got = QueuedPage(*handle, p + 1);
+    EXPECT_EQ(BelowHeader(got), BelowHeader(pages[p])) << "page " << p + 1;
+    EXPECT_FALSE(Blank(got, 0, cas::kHeaderRows)) << "the station's header line on page " << p + 1;
+  }
+  EXPECT_FALSE(fs::exists(Host("STATION1.PCX")));  // the station's copy is gone with the call
+
+  const std::vector<fs::path> files = InboxFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].filename(), "2024-05-01_10-00-00_BRANCH_+44_20.pdf");
+  EXPECT_EQ(files[1].filename(), "2024-05-01_10-00-00_BRANCH_+44_20.tif");
+  const std::optional<cas::FaxDocument> tiff = cas::ReadFaxDocument(files[1]);
+  ASSERT_TRUE(tiff.has_value());
+  ASSERT_EQ(tiff->pages.size(), 3u);
+  for (int p = 0; p < 3; ++p) EXPECT_TRUE(tiff->pages[p] == QueuedPage(*handle, p + 1)) << "page " << p + 1;
+  EXPECT_EQ(tiff->senderIdent, "BRANCH +44 20");
+  EXPECT_EQ(tiff->senderNumber, "0201234567");
+  EXPECT_EQ(tiff->dateTime, "2024:05:01 10:00:00");
+
+  const std::vector<cas::JournalEntry> journal = cas::ReadJournal(Host("CAS/JOURNAL.TXT"));
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.back().kind, "receive");
+  EXPECT_EQ(journal.back().files, (std::vector<std::string>{files[1].string(), files[0].string()}));
+}
+
+TEST_F(InboxTest, ThePdfPassesQpdfAndRendersBackToTheFaxPixelsAtEitherResolution) {
+  const cas::Bitmap fine = MarkedPage(1), normal = MarkedPage(2, cas::kNormalRows);
+  WriteHost("CAS/P1.PCX", cas::EncodePcx(fine, 196));
+  WriteHost("CAS/P2.PCX", cas::EncodePcx(normal, 98));
+  cas::ReceivedFax fax;
+  fax.receivedAt = {2026, 12, 22, 14, 5, 9};
+  fax.remoteIdent = "FAR";
+  fax.pages = {Host("CAS/P1.PCX"), Host("CAS/P2.PCX")};
+  const cas::KeptFax kept = cas::InboxFiles().Keep(fax, inbox_);
+  ASSERT_EQ(kept.files.size(), 2u) << kept.error;
+  const fs::path pdf = kept.files[1];
+
+  EXPECT_NE(Shell("qpdf --check '" + pdf.string() + "'").find("exit 0"), std::string::npos);
+  const std::string info = Shell("pdfinfo -f 1 -l 2 '" + pdf.string() + "'");
+  EXPECT_NE(info.find("Page    1 size:  609.882 x 839.755 pts"), std::string::npos) << info;  // 8.47 x 11.66 in
+  EXPECT_NE(info.find("Page    2 size:  609.882 x 839.755 pts"), std::string::npos) << info;
+  const std::optional<cas::Bitmap> first = Rendered(pdf, 1, 196, root_);
+  const std::optional<cas::Bitmap> second = Rendered(pdf, 2, 98, root_);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(*first == fine) << first->Width() << "x" << first->Height() << " " << Differences(*first, fine);
+  EXPECT_TRUE(*second == normal) << second->Width() << "x" << second->Height() << " " << Differences(*second, normal);
+  const std::optional<cas::FaxDocument> tiff = cas::ReadFaxDocument(kept.files[0]);
+  ASSERT_TRUE(tiff.has_value());
+  EXPECT_EQ(tiff->verticalDpi, (std::vector<int>{196, 98}));
+}
+
+TEST_F(InboxTest, ASecondFaxOfTheSameSecondTakesTheNextNameAndReplacesNothing) {
+  WriteHost("CAS/P1.PCX", cas::EncodePcx(MarkedPage(1), 196));
+  cas::ReceivedFax fax;
+  fax.receivedAt = {2026, 12, 22, 14, 5, 9};
+  fax.remoteIdent = "../../etc";  // a name part, never a path
+  fax.pages = {Host("CAS/P1.PCX")};
+  fs::create_directories(inbox_);
+  std::ofstream(inbox_ / "2026-12-22_14-05-09_etc.pdf") << "mine";
+  const cas::KeptFax kept = cas::InboxFiles().Keep(fax, inbox_);
+  ASSERT_EQ(kept.files.size(), 2u) << kept.error;
+  EXPECT_EQ(kept.files[0], inbox_ / "2026-12-22_14-05-09_etc_2.tif");
+  EXPECT_EQ(kept.files[1], inbox_ / "2026-12-22_14-05-09_etc_2.pdf");
+  EXPECT_FALSE(fs::exists(inbox_ / "2026-12-22_14-05-09_etc.tif"));  // no half pair left behind
+  std::ifstream mine(inbox_ / "2026-12-22_14-05-09_etc.pdf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+}
+
+TEST_F(InboxTest, TheListingShowsTheNewestFirstAndPassesOverOtherFiles) {
+  for (int i = 0; i < 2; ++i) {
+    WriteHost("CAS/P.PCX", cas::EncodePcx(MarkedPage(1), 196));
+    cas::ReceivedFax fax;
+    fax.receivedAt = {2026, 12, 22, 9 + i, 0, 0};
+    fax.remoteIdent = i ? "SECOND" : "FIRST";
+    fax.remoteNumber = i ? "" : "555 0100";
+    fax.pages = std::vector<fs::path>(i + 1, Host("CAS/P.PCX"));
+    ASSERT_EQ(cas::InboxFiles().Keep(fax, inbox_).files.size(), 2u);
+  }
+  ASSERT_TRUE(cas::WriteFaxTiff(inbox_ / "holiday.tif", {MarkedPage(1)}));
+  const std::vector<cas::InboxEntry> entries = cas::ListInbox(inbox_);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].ident, "SECOND");
+  EXPECT_EQ(entries[0].dateTime, "2026-12-22 10:00:00");
+  EXPECT_EQ(entries[0].pages, 2);
+  EXPECT_EQ(entries[0].number, "");
+  EXPECT_EQ(entries[1].ident, "FIRST");
+  EXPECT_EQ(entries[1].number, "555 0100");
+  EXPECT_EQ(entries[1].pdf.filename(), "2026-12-22_09-00-00_FIRST.pdf");
+}
+
+TEST_F(InboxTest, ScansStayOutOfTheInbox) {
+  TaskFile scan;
+  scan.kind = 3;
+  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  ASSERT_GT(Submit(scan), 0);
+  engine_->RunUntilIdle();
+  ASSERT_EQ(List(1).size(), 1u);
+  EXPECT_TRUE(InboxFiles().empty());
+}
+
+}  // namespace
+}  // namespace cas_test
