@@ -56,37 +56,57 @@ std::uint8_t EmsDriver::Deallocate(std::uint16_t handle) {
   return status::kOk;
 }
 
+const std::array<EmsDriver::Service, 256>& EmsDriver::Services() {
+  static const std::array<Service, 256> table = [] {
+    std::array<Service, 256> t{};
+    t[function::kGetStatus] = &EmsDriver::GetStatus;
+    t[function::kGetPageFrame] = &EmsDriver::GetPageFrame;
+    t[function::kGetPageCounts] = &EmsDriver::GetPageCounts;
+    t[function::kAllocatePages] = &EmsDriver::AllocatePages;
+    t[function::kMapPage] = &EmsDriver::MapPage;
+    t[function::kDeallocatePages] = &EmsDriver::DeallocatePages;
+    t[function::kGetVersion] = &EmsDriver::GetVersion;
+    return t;
+  }();
+  return table;
+}
+
+std::uint8_t EmsDriver::GetStatus(pc::RegisterRecord&) { return status::kOk; }
+
+std::uint8_t EmsDriver::GetPageFrame(pc::RegisterRecord& regs) {
+  regs.BX = kPageFrameSegment;
+  return status::kOk;
+}
+
+// Unallocated pages in BX, all pages in DX.
+std::uint8_t EmsDriver::GetPageCounts(pc::RegisterRecord& regs) {
+  regs.BX = FreePages();
+  regs.DX = totalPages_;
+  return status::kOk;
+}
+
+// BX pages; the handle in DX.
+std::uint8_t EmsDriver::AllocatePages(pc::RegisterRecord& regs) {
+  std::uint16_t handle = 0;
+  const std::uint8_t result = Allocate(regs.BX, handle);
+  if (result == status::kOk) regs.DX = handle;
+  return result;
+}
+
+// Logical page BX of handle DX to physical page AL.
+std::uint8_t EmsDriver::MapPage(pc::RegisterRecord& regs) { return Map(regs.AL(), regs.BX, regs.DX); }
+
+std::uint8_t EmsDriver::DeallocatePages(pc::RegisterRecord& regs) { return Deallocate(regs.DX); }
+
+std::uint8_t EmsDriver::GetVersion(pc::RegisterRecord& regs) {
+  regs.SetAL(kVersion);
+  return status::kOk;
+}
+
 void EmsDriver::Handle(pc::RegisterRecord& regs) {
   EmsCall call{regs.AH(), regs.BX, regs.DX, regs.AL(), status::kOk};
-  switch (call.function) {
-    case 0x40:  // status
-      break;
-    case 0x41:  // page frame segment
-      regs.BX = kPageFrameSegment;
-      break;
-    case 0x42:  // unallocated and total pages
-      regs.BX = FreePages();
-      regs.DX = totalPages_;
-      break;
-    case 0x43: {  // allocate BX pages, handle in DX
-      std::uint16_t handle = 0;
-      call.status = Allocate(regs.BX, handle);
-      if (call.status == status::kOk) regs.DX = handle;
-      break;
-    }
-    case 0x44:  // map logical page BX of handle DX to physical page AL
-      call.status = Map(regs.AL(), regs.BX, regs.DX);
-      break;
-    case 0x45:  // deallocate handle DX
-      call.status = Deallocate(regs.DX);
-      break;
-    case 0x46:  // version in AL
-      regs.SetAL(kVersion);
-      break;
-    default:
-      call.status = status::kUnknownFunction;
-      break;
-  }
+  const Service service = Services()[call.function];
+  call.status = service ? (this->*service)(regs) : status::kUnknownFunction;
   regs.SetAH(call.status);
   calls_.push_back(call);
 }

@@ -4,6 +4,7 @@
 // vector's segment (the memory under the host handlers' far addresses,
 // where the PC has its ROM), and functions 40h-46h. Pages are counted, not backed:
 // mapping a page changes nothing in memory. Every call is recorded.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -16,6 +17,13 @@ inline constexpr std::uint8_t kEmsVector = 0x67;
 inline constexpr std::uint16_t kPageFrameSegment = 0xD000;
 inline constexpr std::uint16_t kPageBytes = 16 * 1024;
 inline constexpr std::uint8_t kVersion = 0x40;  // 4.0, BCD
+
+// The functions, by the number a caller puts in AH.
+namespace function {
+inline constexpr std::uint8_t kGetStatus = 0x40, kGetPageFrame = 0x41, kGetPageCounts = 0x42,
+                              kAllocatePages = 0x43, kMapPage = 0x44, kDeallocatePages = 0x45,
+                              kGetVersion = 0x46;
+}  // namespace function
 
 // Status codes in AH.
 namespace status {
@@ -49,6 +57,18 @@ class EmsDriver {
   void Handle(pc::RegisterRecord& regs);
 
  private:
+  // One function per AH: reads its registers, sets those it answers in and
+  // returns the status that goes back in AH.
+  using Service = std::uint8_t (EmsDriver::*)(pc::RegisterRecord&);
+  static const std::array<Service, 256>& Services();
+  std::uint8_t GetStatus(pc::RegisterRecord& regs);
+  std::uint8_t GetPageFrame(pc::RegisterRecord& regs);
+  std::uint8_t GetPageCounts(pc::RegisterRecord& regs);
+  std::uint8_t AllocatePages(pc::RegisterRecord& regs);
+  std::uint8_t MapPage(pc::RegisterRecord& regs);
+  std::uint8_t DeallocatePages(pc::RegisterRecord& regs);
+  std::uint8_t GetVersion(pc::RegisterRecord& regs);
+
   std::uint8_t Allocate(std::uint16_t pages, std::uint16_t& handle);
   std::uint8_t Map(std::uint8_t physicalPage, std::uint16_t logicalPage, std::uint16_t handle) const;
   std::uint8_t Deallocate(std::uint16_t handle);

@@ -4,7 +4,9 @@
 
 namespace env::colour {
 
-inline constexpr std::uint8_t kDesktopChar = 0xB0;  // light shade
+// A blank desktop: a terminal clears it in its colour in a few bytes, where
+// a pattern would cost three bytes a cell.
+inline constexpr std::uint8_t kDesktopChar = ' ';
 inline constexpr std::uint8_t kDesktop = 0x17;
 inline constexpr std::uint8_t kText = 0x70;          // black on light grey
 inline constexpr std::uint8_t kFrameActive = 0x7F;

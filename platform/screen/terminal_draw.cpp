@@ -65,6 +65,10 @@ bool Open() {
   t.colours = has_colors();
   if (t.colours) {
     start_color();
+    // Every cell is drawn in a pair of its own, so the terminal's default
+    // colours stand for nothing; with them as pair 0, the reset that ends
+    // each update is the short one.
+    use_default_colors();
     t.bright = COLORS >= 16;
   }
   t.pairs.clear();

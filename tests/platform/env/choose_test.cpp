@@ -142,7 +142,7 @@ TEST_F(ChooseTest, AskYesNoShowsAOneRowBoxAndRemovesIt) {
   EXPECT_EQ(SeenRow(0, 11).substr(static_cast<std::size_t>(left - 1), 1), "\xC9");
   EXPECT_EQ(seen_.at(0).cursor.row, 11);
   EXPECT_EQ(seen_.at(0).cursor.column, left + static_cast<int>(question.size()));
-  EXPECT_EQ(Cut(12, left, left), "\xB0");
+  EXPECT_EQ(Cut(12, left, left), " ");  // the desktop
 }
 
 TEST_F(ChooseTest, AskYesNoShowsTheWholeQuestion) {

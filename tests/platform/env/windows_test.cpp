@@ -157,7 +157,7 @@ TEST_F(WindowsTest, ReleaseOwnerDiscardsOnlyThatProgramsWindows) {
   EXPECT_EQ(disposed_, (std::vector<WindowRecord*>{hidden, mine}));
   EXPECT_GT(program_->heap.MemAvail(), free);
   EXPECT_EQ(Cut(5, 40, 41), "\xC9\xCD");
-  EXPECT_EQ(Cut(5, 5, 6), "\xB0\xB0");
+  EXPECT_EQ(Cut(5, 5, 6), "  ");  // the desktop
   Windows().CloseWindow(mine);  // gone already: nothing happens
   EXPECT_EQ(disposed_.size(), 2u);
   Windows().ReleaseOwner(other.pspSegment);
@@ -170,7 +170,7 @@ TEST_F(WindowsTest, WindowsOfAProgramThatEndedWithoutReleaseAreDropped) {
     Windows().WriteAt(w, 1, 1, "still here");
   });
   machine_.Run("LEAKY", "");
-  EXPECT_EQ(Cut(5, 5, 6), "\xB0\xB0");
+  EXPECT_EQ(Cut(5, 5, 6), "  ");  // the desktop
   EXPECT_TRUE(disposed_.empty());
 }
 
@@ -196,6 +196,33 @@ TEST_F(WindowsTest, DosScreenAndWindowScreenSwitch) {
   EXPECT_EQ(Cut(1, 1, 7), "C:\\>dir");
   Windows().EnterWindowScreen();
   EXPECT_EQ(Cut(6, 6, 11), "window");
+}
+
+}  // namespace
+}  // namespace env::testing
+
+namespace env::testing {
+namespace {
+
+// The screen is composed again only when something it is made of changed,
+// and that includes a text area its owner wrote into without the module.
+TEST_F(EnvTest, AnIdleScreenIsNotSentAgainButEveryChangeIs) {
+  WindowHandle w = MakeOpen(20, 5, 30, 10, 60, 20, "Fax Menu");
+  Windows().WriteAt(w, 1, 1, "Edit fax");
+  environment_.Present();
+  const int presents = term_.PresentCount();
+  for (int i = 0; i < 3; ++i) {
+    Windows().WriteAt(w, 1, 1, "Edit fax");  // the same text again, as a status poll writes it
+    environment_.Present();
+  }
+  EXPECT_EQ(term_.PresentCount(), presents);
+  auto* cells = static_cast<std::uint8_t*>(machine_.Far().Object(w->cellBuffer));
+  cells[0] = 'X';  // straight into the buffer
+  EXPECT_EQ(Cut(11, 31, 38), "Xdit fax");
+  Windows().GotoAt(w, 3, 2);
+  environment_.Present();
+  EXPECT_EQ(term_.Screen().cursor.column, 32);
+  EXPECT_EQ(term_.PresentCount(), presents + 2);
 }
 
 }  // namespace
