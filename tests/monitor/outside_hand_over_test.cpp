@@ -1,6 +1,9 @@
 // A document handed over from another shell: `rixo handover` reaches the
 // resident monitor through the host's control socket, served while a
 // program of the workstation waits for a key, and hears what became of it.
+#include <algorithm>
+#include <map>
+
 #include "tests/monitor/outside_bench.h"
 
 namespace monitor {
@@ -81,6 +84,42 @@ TEST_F(OutsideHandOver, WithoutTheMonitorTheCommandSaysSo) {
   const Said said = client.get();
   EXPECT_EQ(said.code, 3);
   EXPECT_NE(said.err.find("TIVORA is not installed"), std::string::npos);
+}
+
+// Twenty clients at once, a thousand hand-overs: every one is answered, and
+// every one answered as queued is in the queue, under the handle it was told.
+TEST_F(OutsideHandOver, ParallelBurstIsAnsweredWholeAndQueuedWhole) {
+  InstallWithPages();
+  constexpr int kClients = 20, kEach = 50;
+  std::vector<std::future<std::vector<Said>>> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.push_back(std::async(std::launch::async, [this, c] {
+      std::vector<Said> said;
+      for (int i = 0; i < kEach; ++i)
+        said.push_back(RunHere("handover", {"LETTER", "5551234@B" + std::to_string(c * kEach + i)}));
+      return said;
+    }));
+  }
+  Wait([&] {
+    return std::all_of(clients.begin(), clients.end(),
+                       [](auto& f) { return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+  });
+  std::map<int, std::string> queued;  // handle -> destination
+  int answers = 0;
+  for (auto& client : clients) {
+    for (const Said& said : client.get()) {
+      ++answers;
+      ASSERT_EQ(said.code, 0) << said.err;
+      const std::string prefix = "Queued as event ";
+      const int handle = std::stoi(said.out.substr(prefix.size()));
+      const std::string name = said.out.substr(said.out.find('@') + 1, said.out.size() - said.out.find('@') - 2);
+      EXPECT_TRUE(queued.emplace(handle, name).second) << "handle told twice: " << handle;
+    }
+  }
+  EXPECT_EQ(answers, kClients * kEach);
+  std::map<int, std::string> held;
+  for (const cas::Event& e : bench_.ws->Driver()->Events()) held[e.handle] = e.header.destinationName.Str();
+  EXPECT_EQ(held, queued);
 }
 
 }  // namespace
