@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/cas/pcx.h"
 #include "tests/scenarios/scenario.h"
@@ -112,6 +113,10 @@ TEST_F(RixoEndToEnd, CtrlCAsksWhileAFaxWaitsAndEndsCleanly) {
   tmux.Keys("C-c");
   tmux.PaneWith("Quit the workstation? (Y/N)");
   tmux.Keys("n");
+  // The answer is taken before the next Ctrl-C, or that one's "y" would
+  // meet the first question's box.
+  for (int i = 0; i < 200 && tmux.Pane().find("Quit the workstation?") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   tmux.Keys("C-c");
   tmux.PaneWith("Quit the workstation? (Y/N)");
   tmux.Keys("y");
