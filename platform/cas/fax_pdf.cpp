@@ -1,17 +1,10 @@
-#define POINTERHOLDER_TRANSITION 4  // QPDF without its old pointer type
 #include "platform/cas/fax_pdf.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <cmath>
-#include <exception>
 #include <sstream>
 
 #include "platform/cas/fax_coding.h"
+#include "platform/cas/pdf_writer.h"
 
 namespace cas {
 
@@ -32,26 +25,10 @@ std::string Number(double value) {
   return text;
 }
 
-QPDFObjectHandle PageImage(QPDF& pdf, const Bitmap& page) {
-  const std::vector<std::uint8_t> coded = EncodeFaxPage(page, FaxCoding::kT6);
-  const std::string width = std::to_string(page.Width()), height = std::to_string(page.Height());
-  QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
-  image.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Image /Width " + width + " /Height " +
-                                            height + " /ColorSpace /DeviceGray /BitsPerComponent 1 >>"));
-  // The coded rows go in as they are: CCITT data is not re-coded on writing.
-  image.replaceStreamData(std::string(coded.begin(), coded.end()), QPDFObjectHandle::newName("/CCITTFaxDecode"),
-                          QPDFObjectHandle::parse("<< /K -1 /Columns " + width + " /Rows " + height + " >>"));
-  return image;
-}
-
-void AddPage(QPDF& pdf, const Bitmap& bitmap, int verticalDpi) {
-  const std::string w = Number(bitmap.Width() * 72.0 / kHorizontalDpi);
-  const std::string h = Number(bitmap.Height() * 72.0 / verticalDpi);
-  QPDFObjectHandle page = pdf.makeIndirectObject(
-      QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 " + w + " " + h + "] /Resources << /XObject << >> >> >>"));
-  page.getKey("/Resources").getKey("/XObject").replaceKey("/Im0", PageImage(pdf, bitmap));
-  page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n"));
-  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+PdfImagePage ImagePage(const Bitmap& bitmap, int verticalDpi) {
+  const std::vector<std::uint8_t> coded = EncodeFaxPage(bitmap, FaxCoding::kT6);
+  return {bitmap.Width(), bitmap.Height(), Number(bitmap.Width() * 72.0 / kHorizontalDpi),
+          Number(bitmap.Height() * 72.0 / verticalDpi), std::string(coded.begin(), coded.end())};
 }
 
 // PDF dates: D:YYYYMMDDHHmmSS from the TIFF's "YYYY:MM:DD HH:MM:SS".
@@ -65,26 +42,10 @@ std::string PdfDate(const std::string& tiffDate) {
 }  // namespace
 
 bool WriteFaxPdf(std::FILE* out, const FaxDocument& document, const std::string& title) {
-  try {
-    QPDF pdf;
-    pdf.emptyPDF();
-    for (std::size_t i = 0; i < document.pages.size(); ++i)
-      AddPage(pdf, document.pages[i], i < document.verticalDpi.size() ? document.verticalDpi[i] : 196);
-    QPDFObjectHandle info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-    info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
-    if (!document.senderIdent.empty())
-      info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(document.senderIdent));
-    if (const std::string date = PdfDate(document.dateTime); !date.empty())
-      info.replaceKey("/CreationDate", QPDFObjectHandle::newString(date));
-    pdf.getTrailer().replaceKey("/Info", info);
-    QPDFWriter writer(pdf);
-    writer.setOutputFile("inbox", out, false);
-    writer.setDeterministicID(true);
-    writer.write();
-    return std::fflush(out) == 0 && !std::ferror(out);
-  } catch (const std::exception&) {
-    return false;
-  }
+  std::vector<PdfImagePage> pages;
+  for (std::size_t i = 0; i < document.pages.size(); ++i)
+    pages.push_back(ImagePage(document.pages[i], i < document.verticalDpi.size() ? document.verticalDpi[i] : 196));
+  return WritePdf(out, pages, {title, document.senderIdent, PdfDate(document.dateTime)});
 }
 
 }  // namespace cas
