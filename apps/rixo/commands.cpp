@@ -51,6 +51,8 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> table{
       {"handover", "DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
        RunHandover, ServeHandover},
+      {"queue", "", "list the waiting tasks, the event on the line and the last that ended", RunQueue, ServeQueue},
+      {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", RunCancel, ServeCancel},
       {"send", "[--to NAME] NUMBER FILE...", "turn files into fax pages and hand them over as one fax", RunSend,
        nullptr},
   };

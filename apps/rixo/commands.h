@@ -69,6 +69,10 @@ void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer&
 // The commands of this folder, each in its own file.
 int RunHandover(const CommandCall& call);
 void ServeHandover(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+int RunQueue(const CommandCall& call);
+void ServeQueue(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+int RunCancel(const CommandCall& call);
+void ServeCancel(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
 // send_command.cpp: it reads its own options, --drive among them.
 int RunSend(const CommandCall& call);
 

@@ -256,6 +256,13 @@ const std::filesystem::path& CasDriver::InboxFolder() const { return state_->inb
 
 std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->Events() : std::vector<Event>{}; }
 
+Code CasDriver::Cancel(std::uint16_t handle) {
+  if (!state_->queue) return kEventNotFound;
+  const Code code = state_->queue->CancelTask(handle);
+  if (state_->installed) state_->engine->Wake();
+  return code;
+}
+
 std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
   return state_->queue ? state_->queue->Snapshot(handle) : std::nullopt;
 }

@@ -79,6 +79,9 @@ class CasDriver {
   // host's `rixo queue`, tests).
   std::vector<Event> Events();
   std::optional<Event> Snapshot(std::uint16_t handle);
+  // `rixo cancel`: a task given up, waiting or on the line, as function
+  // 08h gives it up (EventQueue::CancelTask).
+  Code Cancel(std::uint16_t handle);
 
   // A fax arriving on the line (tests, the host).
   void SimulateIncoming(const IncomingFax& fax);

@@ -26,6 +26,15 @@ void Display::Compose() {
 }
 
 void Display::Present() {
+  // An idle workstation composes nothing: the window screen is composed
+  // again only when something it is made of changed.
+  const bool unchanged = presentedOnce_ && !dosShown_ && !presentedDos_ && windows_ &&
+                         cursor_.Shape() == presentedShape_ && cursor_.Hidden() == presentedHidden_ &&
+                         windows_->ComposedStillHolds();
+  if (unchanged) return;
+  presentedDos_ = dosShown_;
+  presentedShape_ = cursor_.Shape();
+  presentedHidden_ = cursor_.Hidden();
   Compose();
   if (presentedOnce_ && composed_ == presented_) return;
   presented_ = composed_;

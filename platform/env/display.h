@@ -37,6 +37,10 @@ class Display {
   screen::CellScreen composed_;
   screen::CellScreen presented_;
   bool presentedOnce_ = false;
+  // What the presented screen was composed from, beside the windows.
+  bool presentedDos_ = true;
+  std::uint16_t presentedShape_ = 0;
+  bool presentedHidden_ = false;
 };
 
 }  // namespace env

@@ -20,6 +20,7 @@ struct ScreenRect {
   int left = 1, top = 1, right = 1, bottom = 1;
   int Width() const { return right - left + 1; }
   int Height() const { return bottom - top + 1; }
+  bool operator==(const ScreenRect&) const = default;
 };
 
 // A part of the text area drawn in another colour (the highlight bar, the
@@ -27,6 +28,7 @@ struct ScreenRect {
 struct Overlay {
   int column = 1, row = 1, width = 0, height = 1;
   std::uint8_t attribute = 0;
+  bool operator==(const Overlay&) const = default;
 };
 
 class Window {
@@ -52,6 +54,8 @@ class Window {
   std::uint16_t ownerPsp = 0;
   pc::ProgramContext* owner = nullptr;
   std::vector<std::uint8_t> ownCells;  // the text area of the environment's own boxes
+
+  bool operator==(const Window&) const = default;
 
   bool Framed() const { return (style & kFramedStyle) != 0; }
   bool TakesInput() const { return (style & kInputStyle) != 0; }

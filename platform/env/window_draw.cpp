@@ -98,8 +98,30 @@ void WindowsModule::DrawWindow(const Window& w, screen::CellScreen& out) const {
   }
 }
 
+bool WindowsModule::ComposedStillHolds() {
+  DropOrphans();
+  if (!composedOnce_ || stack_.size() != composedWindows_.size()) return false;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const Window& w = *stack_[i];
+    if (!(w == composedWindows_[i])) return false;
+    const std::uint8_t* cells = Cells(w);
+    const std::size_t bytes = cells ? CellCount(w) * 2 : 0;
+    if (at + bytes > composedCells_.size() || !std::equal(cells, cells + bytes, composedCells_.begin() + at)) return false;
+    at += bytes;
+  }
+  return at == composedCells_.size();
+}
+
 void WindowsModule::Compose(screen::CellScreen& out) {
   DropOrphans();
+  composedOnce_ = true;
+  composedWindows_.clear();
+  composedCells_.clear();
+  for (const auto& w : stack_) {
+    composedWindows_.push_back(*w);
+    if (const std::uint8_t* cells = Cells(*w)) composedCells_.insert(composedCells_.end(), cells, cells + CellCount(*w) * 2);
+  }
   out.Fill(screen::Cell{colour::kDesktopChar, colour::kDesktop});
   const Window* focus = nullptr;
   for (const auto& w : stack_) {

@@ -55,6 +55,10 @@ class WindowsModule : public WindowOps {
   // Draws the desktop and the open windows, bottom first; windows that take
   // no input come above those that do. Sets the screen's cursor.
   void Compose(screen::CellScreen& out);
+  // Nothing that Compose reads has changed since it last ran: the windows,
+  // their text areas (which their owners may also write), the programs
+  // that own them.
+  bool ComposedStillHolds();
   bool CursorUnderStatus(const Window& focus) const;
   bool EnclosesAStatusWindow(const Window& focus) const;
   bool TextUnderStatus(const Window& focus) const;
@@ -105,6 +109,10 @@ class WindowsModule : public WindowOps {
   };
   std::optional<CarriedKey> carried_;
   bool fieldCursor_ = false;
+  // What the last Compose read.
+  bool composedOnce_ = false;
+  std::vector<Window> composedWindows_;
+  std::vector<std::uint8_t> composedCells_;
 };
 
 }  // namespace env

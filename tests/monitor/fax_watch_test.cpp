@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/environment.h"
+#include "platform/cas/journal.h"
 
 #include "tests/monitor/monitor_bench.h"
 
@@ -90,6 +91,11 @@ TEST_F(FaxWatch, AFailedSendSaysSoAndABusyOneWaitsForItsNextTry) {
   EXPECT_EQ(Trimmed(second.back()), "Fax: Smith");
   bench_.Poll();  // the failure stays in view
   EXPECT_EQ(Trimmed(bench_.StatusLine(1)), "Fax not sent: Bad phone number");
+  // The host gives the driver's journal the same words.
+  const std::vector<cas::JournalEntry> journal = cas::ReadJournal(bench_.ws->Driver()->JournalPath());
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].text, "Bad phone number");
+  EXPECT_EQ(journal[0].destination, "Smith");
 
   bench_.HandOver("OFFER", "0201555@Jones");
   second.clear();

@@ -1,108 +1,19 @@
 // A document handed over from another shell: `rixo handover` reaches the
 // resident monitor through the host's control socket, served while a
 // program of the workstation waits for a key, and hears what became of it.
-#include <gtest/gtest.h>
-#include <stdlib.h>
+#include <algorithm>
+#include <map>
 
-#include <unistd.h>
-
-#include <atomic>
-#include <future>
-#include <thread>
-#include <sstream>
-
-#include "apps/rixo/commands.h"
-#include "apps/rixo/control_service.h"
-#include "common/environment.h"
-#include "tests/monitor/monitor_bench.h"
+#include "tests/monitor/outside_bench.h"
 
 namespace monitor {
 namespace {
 
-using testing::Driver;
+using testing::OutsideBench;
+using testing::Said;
 using testing::MonitorBench;
 using namespace std::chrono_literals;
-
-struct Said {
-  int code = -1;
-  std::string out, err;
-};
-
-class OutsideHandOver : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-    std::string error;
-    server_ = rixo::OpenControlService(*bench_.ws, error);
-    ASSERT_TRUE(server_) << error;
-    bench_.ws->Machine().AddProgram("WAITER", [this] {
-      common::StartCommonLibrary();
-      do {
-        pc::KeyText key = pc::kNoKey;
-        common::Keyboard().ReadKeyText(key);
-      } while (!done_());
-    });
-  }
-
-  void InstallWithPages() {
-    ASSERT_TRUE(bench_.Install().resident);
-    MonitorBench::WriteFile(bench_.C("PAGE1.PAG"), "text");
-    MonitorSettings s{};
-    s.pageDirectory.Assign("C:\\");
-    bench_.WriteSettings(s);
-    bench_.CallEntry("INITFAX");
-    bench_.WriteDocument("LETTER.FAX", 1, {"PAGE1"});
-  }
-
-  // `rixo handover` in its own thread, as from another shell.
-  std::future<Said> Command(const std::string& document, const std::string& destination) {
-    return std::async(std::launch::async, [this, document, destination] {
-      std::ostringstream out, err;
-      Said said;
-      said.code = rixo::RunCommand(*rixo::FindCommand("handover"),
-                                   {"--drive", "C=" + bench_.C().string(), "--wait", "10", document, destination},
-                                   out, err);
-      said.out = out.str();
-      said.err = err.str();
-      return said;
-    });
-  }
-
-  // A program waits for keys, as the real host does with its keys on a
-  // pipe; at each change of the screen `step` may look and act. Keys come
-  // only once done() holds, until the program has ended.
-  void Wait(const std::function<bool()>& done, const std::function<void()>& step = [] {}) {
-    int keys[2];
-    ASSERT_EQ(pipe(keys), 0);
-    bench_.keys.ReadKeysFrom(keys[0]);
-    done_ = done;
-    std::atomic<bool> ended{false};
-    std::thread typist([&] {
-      while (!ended) {
-        if (done() && write(keys[1], "x", 1) != 1) break;
-        std::this_thread::sleep_for(10ms);
-      }
-    });
-    bench_.keys.OnPresent([&](const screen::CellScreen&) { step(); });
-    bench_.ws->Run("WAITER");
-    ended = true;
-    typist.join();
-    bench_.keys.OnPresent(nullptr);
-    close(keys[1]);
-    close(keys[0]);
-  }
-  static bool Ready(std::future<Said>& f) { return f.valid() && f.wait_for(0ms) == std::future_status::ready; }
-
-  bool BoxShown() const {
-    const auto top = bench_.ws->Environment().TopWindow();
-    return top && top->title == "Error";
-  }
-
-  std::function<bool()> done_ = [] { return true; };
-  scenario::TempFolder runtime_{"rixo-run"};
-  MonitorBench bench_{Driver::kReal};
-  std::unique_ptr<rixo::ControlServer> server_;
-};
+using OutsideHandOver = OutsideBench;
 
 TEST_F(OutsideHandOver, QueuedAnswerNamesTheEventTheQueueHolds) {
   InstallWithPages();
@@ -173,6 +84,42 @@ TEST_F(OutsideHandOver, WithoutTheMonitorTheCommandSaysSo) {
   const Said said = client.get();
   EXPECT_EQ(said.code, 3);
   EXPECT_NE(said.err.find("TIVORA is not installed"), std::string::npos);
+}
+
+// Twenty clients at once, a thousand hand-overs: every one is answered, and
+// every one answered as queued is in the queue, under the handle it was told.
+TEST_F(OutsideHandOver, ParallelBurstIsAnsweredWholeAndQueuedWhole) {
+  InstallWithPages();
+  constexpr int kClients = 20, kEach = 50;
+  std::vector<std::future<std::vector<Said>>> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.push_back(std::async(std::launch::async, [this, c] {
+      std::vector<Said> said;
+      for (int i = 0; i < kEach; ++i)
+        said.push_back(RunHere("handover", {"LETTER", "5551234@B" + std::to_string(c * kEach + i)}));
+      return said;
+    }));
+  }
+  Wait([&] {
+    return std::all_of(clients.begin(), clients.end(),
+                       [](auto& f) { return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
+  });
+  std::map<int, std::string> queued;  // handle -> destination
+  int answers = 0;
+  for (auto& client : clients) {
+    for (const Said& said : client.get()) {
+      ++answers;
+      ASSERT_EQ(said.code, 0) << said.err;
+      const std::string prefix = "Queued as event ";
+      const int handle = std::stoi(said.out.substr(prefix.size()));
+      const std::string name = said.out.substr(said.out.find('@') + 1, said.out.size() - said.out.find('@') - 2);
+      EXPECT_TRUE(queued.emplace(handle, name).second) << "handle told twice: " << handle;
+    }
+  }
+  EXPECT_EQ(answers, kClients * kEach);
+  std::map<int, std::string> held;
+  for (const cas::Event& e : bench_.ws->Driver()->Events()) held[e.handle] = e.header.destinationName.Str();
+  EXPECT_EQ(held, queued);
 }
 
 }  // namespace

@@ -200,3 +200,30 @@ TEST_F(WindowsTest, DosScreenAndWindowScreenSwitch) {
 
 }  // namespace
 }  // namespace env::testing
+
+namespace env::testing {
+namespace {
+
+// The screen is composed again only when something it is made of changed,
+// and that includes a text area its owner wrote into without the module.
+TEST_F(EnvTest, AnIdleScreenIsNotSentAgainButEveryChangeIs) {
+  WindowHandle w = MakeOpen(20, 5, 30, 10, 60, 20, "Fax Menu");
+  Windows().WriteAt(w, 1, 1, "Edit fax");
+  environment_.Present();
+  const int presents = term_.PresentCount();
+  for (int i = 0; i < 3; ++i) {
+    Windows().WriteAt(w, 1, 1, "Edit fax");  // the same text again, as a status poll writes it
+    environment_.Present();
+  }
+  EXPECT_EQ(term_.PresentCount(), presents);
+  auto* cells = static_cast<std::uint8_t*>(machine_.Far().Object(w->cellBuffer));
+  cells[0] = 'X';  // straight into the buffer
+  EXPECT_EQ(Cut(11, 31, 38), "Xdit fax");
+  Windows().GotoAt(w, 3, 2);
+  environment_.Present();
+  EXPECT_EQ(term_.Screen().cursor.column, 32);
+  EXPECT_EQ(term_.PresentCount(), presents + 2);
+}
+
+}  // namespace
+}  // namespace env::testing

@@ -1,0 +1,72 @@
+// `rixo cancel HANDLE`: a waiting task is cancelled, the event on the line
+// aborted, through the running workstation or on its queue files.
+#include <charconv>
+
+#include "apps/rixo/commands.h"
+#include "apps/rixo/queue_files.h"
+#include "apps/rixo/workstation.h"
+#include "queue/cas_error_text.h"
+
+namespace rixo {
+
+namespace {
+
+constexpr int kExitNoSuchEvent = 5;
+constexpr int kExitEnded = 6;
+
+std::optional<std::uint16_t> HandleOf(const std::vector<std::string>& args) {
+  if (args.size() != 1) return std::nullopt;
+  int handle = 0;
+  const std::string& text = args[0];
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), handle);
+  if (error != std::errc() || end != text.data() + text.size() || handle < 1 || handle > cas::kLastHandle)
+    return std::nullopt;
+  return static_cast<std::uint16_t>(handle);
+}
+
+int Cancel(Workstation& ws, std::uint16_t handle, std::ostream& out, std::ostream& err) {
+  cas::CasDriver& driver = *ws.Driver();
+  const std::optional<cas::Event> before = driver.Snapshot(handle);
+  if (!before) {
+    err << "rixo cancel: no queue holds event " << handle << "\n";
+    return kExitNoSuchEvent;
+  }
+  if (driver.Cancel(handle) != cas::kOk) {
+    const cas::Code status = before->Status();
+    err << "rixo cancel: event " << handle << " has ended already ("
+        << (status == cas::kCompleted ? "completed" : status == cas::kAborted ? "aborted"
+                                                                              : queue::CasErrorText(status))
+        << ")\n";
+    return kExitEnded;
+  }
+  const bool wasRunning = cas::IsRunning(before->Status());
+  out << (wasRunning ? "Aborted" : "Cancelled") << " event " << handle << ": "
+      << before->header.destinationName.Str() << "\n";
+  return kCommandOk;
+}
+
+int Usage(std::ostream& err) {
+  err << "rixo cancel: HANDLE is the number of an event, 1 to 32767, as rixo queue lists it\n"
+      << CommandUsage(*FindCommand("cancel"));
+  return kCommandUsage;
+}
+
+}  // namespace
+
+int RunCancel(const CommandCall& call) {
+  const std::optional<std::uint16_t> handle = HandleOf(call.args);
+  if (!handle) return Usage(call.err);
+  return AskOrUseQueueFiles(call, [&](Workstation& ws) { return Cancel(ws, *handle, call.out, call.err); });
+}
+
+void ServeCancel(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer) {
+  const std::optional<std::uint16_t> handle = HandleOf(args);
+  if (!handle) return answer.Send(Usage(answer.Err()));
+  if (!ws.Driver()) {
+    answer.Err() << "rixo cancel: this workstation runs without a fax driver\n";
+    return answer.Send(kCommandNoAnswer);
+  }
+  answer.Send(Cancel(ws, *handle, answer.Out(), answer.Err()));
+}
+
+}  // namespace rixo

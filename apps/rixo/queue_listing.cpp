@@ -1,0 +1,126 @@
+#include "apps/rixo/queue_listing.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/pc/clock.h"
+
+namespace rixo {
+
+namespace {
+
+std::string DateTimeText(std::int64_t seconds) {
+  const pc::DateTime t = pc::Clock::FromEpoch(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+  return text;
+}
+
+std::string Cut(std::string text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+  return text;
+}
+
+std::string Column(const std::string& text, std::size_t width) {
+  std::string out = Cut(text, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string Right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Due(const cas::Event& e, std::int64_t now) {
+  const std::optional<std::int64_t> due = e.DueAt();
+  if (!due) return "never";
+  return *due <= now ? "now" : DateTimeText(*due);
+}
+
+// Pages the remote station confirmed of those the document has, once a try
+// has counted them; before that, the documents.
+std::string Pages(const cas::Event& e) {
+  if (e.header.totalPages > 0)
+    return std::to_string(e.header.pagesDone) + "/" + std::to_string(e.header.totalPages);
+  return std::to_string(e.files.size()) + (e.files.size() == 1 ? " file" : " files");
+}
+
+std::string State(const cas::Event& e) {
+  switch (e.Status()) {
+    case cas::kDialled: return "dialling";
+    case cas::kSending: return "sending";
+    case cas::kReceiving: return "receiving";
+    default: return "status " + std::to_string(e.Status());
+  }
+}
+
+std::string Progress(const cas::Event& e) {
+  const auto& h = e.header;
+  std::int32_t bytes = 0;
+  for (const cas::FileRecord& f : e.files) bytes += f.bytesTransmitted;
+  char connected[16];
+  std::snprintf(connected, sizeof connected, "%02u:%02u", static_cast<unsigned>(h.connectMinutes),
+                static_cast<unsigned>(h.connectSeconds));
+  std::string text = State(e) + ", pages done " + std::to_string(h.pagesDone) + "/" + std::to_string(h.totalPages) +
+                     ", " + std::to_string(bytes) + " bytes, connected " + connected;
+  const std::string remote = h.remoteIdent.Str();
+  if (!remote.empty()) text += ", remote " + remote;
+  return text;
+}
+
+std::string EventLine(const cas::Event& e) {
+  return Right(std::to_string(e.handle), 6) + "  " + Column(e.header.destinationName.Str(), 20) + " " +
+         Column(e.header.dialString.Str(), 18) + " ";
+}
+
+void Waiting(const std::vector<cas::Event>& events, std::int64_t now, std::string& out) {
+  std::vector<const cas::Event*> waiting;
+  for (const cas::Event& e : events)
+    if (e.queue == cas::QueueId::kTask && e.Status() == cas::kWaiting) waiting.push_back(&e);
+  std::stable_sort(waiting.begin(), waiting.end(), [](const cas::Event* a, const cas::Event* b) {
+    return a->DueAt().value_or(INT64_MAX) < b->DueAt().value_or(INT64_MAX);
+  });
+  out += "Waiting: " + (waiting.empty() ? std::string("none") : std::to_string(waiting.size())) + "\n";
+  if (waiting.empty()) return;
+  out += " EVENT  " + Column("DESTINATION", 20) + " " + Column("NUMBER", 18) + " " + Column("PAGES", 8) + " " +
+         Column("DUE", 16) + " TRIES\n";
+  for (const cas::Event* e : waiting) {
+    const bool scan = e->header.kind == cas::kKindScan;
+    out += EventLine(*e) + Column(scan ? "scan" : Pages(*e), 8) + " " + Column(Due(*e, now), 16) + " " +
+           std::to_string(e->tries) + "\n";
+  }
+}
+
+void OnTheLine(const std::vector<cas::Event>& events, std::string& out) {
+  std::string lines;
+  for (const cas::Event& e : events)
+    if (cas::IsRunning(e.Status())) lines += EventLine(e) + Progress(e) + "\n";
+  out += "On the line:" + std::string(lines.empty() ? " nothing\n" : "\n" + lines);
+}
+
+void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
+  std::vector<const cas::JournalEntry*> ended;
+  for (const cas::JournalEntry& j : journal)
+    if (j.outcome == cas::JournalOutcome::kEnded) ended.push_back(&j);
+  if (ended.size() > kFinishedShown) ended.erase(ended.begin(), ended.end() - kFinishedShown);
+  out += "Finished: " + std::string(ended.empty() ? "none" : "the last " + std::to_string(ended.size()) +
+                                                                 ", newest last") + "\n";
+  for (const cas::JournalEntry* j : ended) {
+    out += Right(std::to_string(j->handle), 6) + "  " + Column(j->destination, 20) + " " + Column(j->number, 18) +
+           " " + Column(std::to_string(j->pagesDone) + "/" + std::to_string(j->totalPages), 8) + " " +
+           DateTimeText(j->when) + "  " + j->kind + " " + std::to_string(j->code) + " " + j->text + "\n";
+  }
+}
+
+}  // namespace
+
+std::string QueueListing(const std::vector<cas::Event>& events, const std::vector<cas::JournalEntry>& journal,
+                         std::int64_t now) {
+  std::string out;
+  Waiting(events, now, out);
+  OnTheLine(events, out);
+  Finished(journal, out);
+  return out;
+}
+
+}  // namespace rixo
