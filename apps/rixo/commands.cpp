@@ -55,6 +55,10 @@ const std::vector<Command>& Commands() {
       {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", RunCancel, ServeCancel},
       {"send", "[--to NAME] NUMBER FILE...", "turn files into fax pages and hand them over as one fax", RunSend,
        nullptr},
+      {"call-in", "[--from NUMBER] [--ident ID] FILE...",
+       "a station calls the workstation and sends the files' pages; ends 0 once they were received", RunCallIn,
+       ServeCallIn},
+      {"inbox", "", "list the received faxes in the inbox folder, newest first", RunInbox, nullptr},
   };
   return table;
 }

@@ -80,6 +80,7 @@ class T30ReceiveCall : public LiveCall {
   std::unique_ptr<T30Link> link_;
   std::uint16_t received_ = 0;
   double connectedAt_ = 0;
+  double lineTarget_ = 0;  // line time the engine has given the call
   bool ended_ = false;
   Progress progress_;
 };
@@ -145,8 +146,10 @@ bool T30ReceiveCall::End(Code code) {
 bool T30ReceiveCall::Advance(double lineSeconds) {
   if (ended_) return false;
   if (!link_ && !Begin()) return false;
-  const double until = link_->Now() + lineSeconds;
-  while (link_->Now() < until) {
+  // The line time given adds up: a slice shorter than one block of audio
+  // waits for the next, so the call keeps to the time scale.
+  lineTarget_ += lineSeconds;
+  while (link_->Now() < lineTarget_) {
     link_->Step();
     bool heard = !caught_.empty();
     for (const T30Moment& m : link_->TakeMoments(false)) {

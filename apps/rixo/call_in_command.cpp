@@ -1,0 +1,227 @@
+// `rixo call-in`: a station of the simulated exchange calls the running
+// workstation and sends the pages of some files with T.30. The files become
+// fax pages here, in the shell; the workstation rings the call in and is
+// asked how far it has got until the call is over.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <variant>
+
+#include "apps/convert/convert.h"
+#include "apps/convert/temp_folder.h"
+#include "apps/rixo/commands.h"
+#include "apps/rixo/send_folders.h"
+#include "apps/rixo/workstation.h"
+#include "platform/cas/control_file.h"
+#include "queue/cas_error_text.h"
+
+namespace rixo {
+
+namespace {
+
+constexpr int kExitUnreadable = 5;
+constexpr int kExitNotReceived = 6;
+constexpr auto kPollEvery = std::chrono::milliseconds(250);
+// A call the line never answers (the line is busy with another for long,
+// or the station could not get through) is given up after this.
+constexpr auto kLongestRinging = std::chrono::minutes(10);
+
+struct CallInWords {
+  std::string number, ident = "REMOTE FAX";
+  std::vector<std::string> files;
+  std::string ticket;  // --ticket: how far a call rung in has got
+  std::string error;
+};
+
+CallInWords Refused(std::string why) {
+  CallInWords words;
+  words.error = std::move(why);
+  return words;
+}
+
+CallInWords ParseCallIn(const std::vector<std::string>& args) {
+  CallInWords words;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool valued = arg == "--from" || arg == "--ident" || arg == "--ticket";
+    if (valued && i + 1 >= args.size()) return Refused(arg + " needs a value");
+    if (arg == "--from")
+      words.number = args[++i];
+    else if (arg == "--ident")
+      words.ident = args[++i];
+    else if (arg == "--ticket")
+      words.ticket = args[++i];
+    else if (arg.starts_with("--") && words.files.empty())
+      return Refused("unknown option " + arg);
+    else
+      words.files.push_back(arg);
+  }
+  if (words.ident.empty() || words.ident.size() > 20) return Refused("--ident takes 1 to 20 characters");
+  if (words.number.size() > 46) return Refused("--from takes at most 46 characters");
+  if (words.ticket.empty() && words.files.empty()) return Refused("no FILE to send");
+  return words;
+}
+
+// The pages as the station's documents: pictures as PCX pages, text as text
+// files the line sets itself. Empty, with the reason, when a file gives none.
+std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& files, const std::filesystem::path& into,
+                                              int linesPerPage, std::string& error) {
+  convert::ConvertOptions options;
+  options.linesPerPage = linesPerPage;
+  std::vector<std::filesystem::path> written;
+  for (const std::string& file : files) {
+    const convert::Conversion conversion = convert::ConvertDocument(file, options);
+    if (conversion.Failed()) {
+      error = file + " " + conversion.error;
+      return {};
+    }
+    for (const convert::FaxPage& page : conversion.pages) {
+      const bool picture = std::holds_alternative<convert::PicturePage>(page);
+      const std::filesystem::path name = into / ("P" + std::to_string(written.size() + 1) + (picture ? ".PCX" : ".TXT"));
+      std::ofstream out(name, std::ios::binary);
+      if (picture) {
+        const auto& p = std::get<convert::PicturePage>(page);
+        const std::vector<std::uint8_t> pcx = cas::EncodePcx(p.bits, p.verticalDpi);
+        out.write(reinterpret_cast<const char*>(pcx.data()), static_cast<std::streamsize>(pcx.size()));
+      } else {
+        out << std::get<convert::TextPage>(page).bytes;
+      }
+      if (!out.flush()) {
+        error = "the pages cannot be written to " + into.string();
+        return {};
+      }
+      written.push_back(name);
+    }
+  }
+  return written;
+}
+
+// What the workstation says of a call, one line: "ringing", "receiving
+// HANDLE PAGES IDENT" or "ended HANDLE STATUS PAGES IDENT".
+struct CallState {
+  std::string word;
+  int handle = 0, status = 0, pages = 0;
+  std::string ident;
+};
+
+CallState ParseState(const std::string& line) {
+  std::istringstream in(line);
+  CallState state;
+  in >> state.word;
+  if (state.word == "receiving") in >> state.handle >> state.pages;
+  if (state.word == "ended") in >> state.handle >> state.status >> state.pages;
+  std::getline(in >> std::ws, state.ident);
+  return state;
+}
+
+std::string Pages(int n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
+
+// Asks until the call is over, telling what happens as it happens.
+int FollowCall(const CommandCall& call, const std::string& ticket) {
+  CommandCall ask{call.name, {"--ticket", ticket}, call.drives, call.driveC, call.deadline, call.out, call.err};
+  const auto rang = std::chrono::steady_clock::now();
+  CallState last{"ringing"};
+  call.out << "The station calls the workstation...\n" << std::flush;
+  for (;;) {
+    std::this_thread::sleep_for(kPollEvery);
+    const Exchange exchange = ask.TryWorkstation();
+    if (exchange.state != ExchangeState::Answered || exchange.reply.exitCode != 0) {
+      call.err << "rixo call-in: the workstation went away during the call; whether the fax arrived is not known\n";
+      return kCommandNoAnswer;
+    }
+    const CallState now = ParseState(exchange.reply.out);
+    if (now.word == "ringing" && std::chrono::steady_clock::now() - rang > kLongestRinging) {
+      call.err << "rixo call-in: the workstation did not answer the call\n";
+      return kExitNotReceived;
+    }
+    if (now.word != "ringing" && last.word == "ringing")
+      call.out << "Connected: " << now.ident << " sends, event " << now.handle << "\n";
+    for (int page = last.pages + 1; page <= now.pages; ++page) call.out << "Page " << page << " received\n";
+    call.out << std::flush;
+    if (now.word == "ended") {
+      if (now.status == 0) {
+        call.out << "Done: " << Pages(now.pages) << " received from " << now.ident << " as event " << now.handle << "\n";
+        return kCommandOk;
+      }
+      call.err << "rixo call-in: the call ended with " << now.status << " " << queue::CasErrorText(static_cast<std::int16_t>(now.status))
+               << " after " << Pages(now.pages) << " (event " << now.handle << ")\n";
+      return kExitNotReceived;
+    }
+    last = now;
+  }
+}
+
+bool Finished(cas::Code status) { return status != cas::kReceiving && status != cas::kWaiting && status != cas::kDialled; }
+
+void AnswerState(Workstation& ws, std::uint32_t ticket, ControlAnswer& answer) {
+  cas::CasDriver* driver = ws.Driver();
+  const std::optional<std::uint16_t> handle = driver ? driver->AnsweredCall(ticket) : std::nullopt;
+  const std::optional<cas::Event> event = handle ? driver->Snapshot(*handle) : std::nullopt;
+  if (!event) {
+    answer.Out() << "ringing\n";
+    return answer.Send(kCommandOk);
+  }
+  const cas::ControlHeader& h = event->header;
+  if (Finished(event->Status()))
+    answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
+  else
+    answer.Out() << "receiving " << *handle << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
+  answer.Send(kCommandOk);
+}
+
+}  // namespace
+
+int RunCallIn(const CommandCall& call) {
+  const CallInWords words = ParseCallIn(call.args);
+  if (!words.error.empty() || !words.ticket.empty()) {
+    call.err << "rixo call-in: " << (words.error.empty() ? "--ticket is the workstation's own" : words.error) << "\n"
+             << CommandUsage(*FindCommand(call.name));
+    return kCommandUsage;
+  }
+  const SendFolders where = FindSendFolders(call.driveC);
+  convert::TempFolder folder;
+  std::string error = folder.Path().empty() ? "no temporary folder can be made" : "";
+  const std::vector<std::filesystem::path> pages =
+      error.empty() ? WritePages(words.files, folder.Path(), where.linesPerPage, error) : std::vector<std::filesystem::path>{};
+  if (!error.empty()) {
+    call.err << "rixo call-in: " << error << "; nobody called\n";
+    return kExitUnreadable;
+  }
+  CommandCall ring{call.name, {"--from", words.number, "--ident", words.ident}, call.drives, call.driveC, call.deadline,
+                   call.out, call.err};
+  for (const std::filesystem::path& page : pages) ring.args.push_back(page.string());
+  const Exchange exchange = ring.TryWorkstation();
+  if (exchange.state != ExchangeState::Answered || exchange.reply.exitCode != 0) return ring.AskWorkstation();
+  return FollowCall(call, exchange.reply.out.substr(0, exchange.reply.out.find('\n')));
+}
+
+void ServeCallIn(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer) {
+  const CallInWords words = ParseCallIn(args);
+  if (!words.error.empty()) {
+    answer.Err() << "rixo call-in: " << words.error << "\n";
+    return answer.Send(kCommandUsage);
+  }
+  if (!words.ticket.empty()) return AnswerState(ws, static_cast<std::uint32_t>(std::stoul(words.ticket)), answer);
+  cas::CasDriver* driver = ws.Driver();
+  if (!driver) {
+    answer.Err() << "rixo call-in: the workstation runs without a fax driver; nobody called\n";
+    return answer.Send(kExitNotReceived);
+  }
+  cas::IncomingFax fax;
+  fax.remoteIdent = words.ident;
+  fax.remoteNumber = words.number;
+  for (const std::string& file : words.files) {
+    const bool picture = file.ends_with(".PCX");
+    if (!std::filesystem::is_regular_file(file)) {
+      answer.Err() << "rixo call-in: " << file << " is not a page the station can send; nobody called\n";
+      return answer.Send(kExitUnreadable);
+    }
+    fax.files.push_back({file, static_cast<std::uint8_t>(picture ? 1 : 0)});
+  }
+  answer.Out() << driver->RingIn(fax) << "\n";
+  answer.Send(kCommandOk);
+}
+
+}  // namespace rixo
