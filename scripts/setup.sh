@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libfreetype-dev libfontconfig-dev fonts-dejavu-core tmux
           clang-14 libclang-rt-14-dev libfuzzer-14-dev
           libpoppler-cpp-dev libgs-dev ghostscript libpng-dev libjpeg-dev imagemagick libcups2-dev
-          libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev)
+          libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev
+          efax)  # efax: the independent fax program the modem line is tested against
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

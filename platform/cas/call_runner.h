@@ -83,6 +83,7 @@ class CallRunner {
   // A live call on the line: the engine gives it line time instead of
   // taking steps.
   bool Live() const { return live_ != nullptr; }
+  bool LiveInRealTime() const { return live_ && live_->RealTime(); }
   void AdvanceLive(double lineSeconds);
   void ReportLive();
   // Starts the next call: a ringing fax first, then a task that is due.

@@ -18,6 +18,8 @@ class LiveCall {
   virtual bool ReportNow() = 0;
   // Line time since the call began.
   virtual double LineSeconds() const = 0;
+  // A call on a real line runs at its own pace, whatever the time scale.
+  virtual bool RealTime() const { return false; }
 };
 
 }  // namespace cas

@@ -14,8 +14,11 @@ bool Connects(const RemoteStation& station) {
   return station.behaviour == StationBehaviour::kAnswers || station.behaviour == StationBehaviour::kFailsAtPage;
 }
 
+// A copy on the device itself, and what the simulated exchange's stations
+// do before they answer, go by the script; on a modem the far end decides.
 bool GoesByScript(const Job& job, const DriverSettings& settings, const std::filesystem::path& lineFolder) {
-  return IsLocalCopy(job.dialString) || !Connects(StationFor(settings, job.dialString)) || lineFolder.empty();
+  if (IsLocalCopy(job.dialString) || lineFolder.empty()) return true;
+  return settings.modemDevice.empty() && !Connects(StationFor(settings, job.dialString));
 }
 
 }  // namespace

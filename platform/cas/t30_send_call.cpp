@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
+#include "platform/cas/call_line.h"
 #include "platform/cas/documents.h"
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_calls.h"
@@ -39,6 +41,7 @@ class T30SendCall : public LiveCall {
   bool Advance(double lineSeconds) override;
   bool ReportNow() override;
   double LineSeconds() const override { return seconds_; }
+  bool RealTime() const override { return !settings_.modemDevice.empty(); }
 
  private:
   bool Connect();
@@ -55,10 +58,9 @@ class T30SendCall : public LiveCall {
   std::unique_ptr<TextFont> font_;
   PageFeed feed_;
   std::filesystem::path folder_;
-  std::unique_ptr<T30Link> link_;
+  std::unique_ptr<CallLine> line_;
   double seconds_ = 0;
   double connectedAt_ = 0;
-  double dropAt_ = -1;
   bool started_ = false, connected_ = false, ended_ = false;
   int confirmed_ = 0;  // pages of this call
   Progress progress_;
@@ -69,32 +71,31 @@ int FirstIndex(const Job& job) { return std::max(job.firstPage, 0); }
 bool T30SendCall::Report(const Progress& p) {
   if (sink_.Report(job_.handle, p)) return true;
   // Aborted: hang up.
-  if (link_) link_->HangUp();
+  if (line_) line_->HangUp();
   ended_ = true;
   return false;
 }
 
 bool T30SendCall::End(Code code) {
-  // The remote station finishes its side, so that its file is whole.
-  for (double until = link_->Now() + 60; !link_->Done(false) && link_->Now() < until;) link_->Step();
-  link_.reset();
+  line_->Finish();
+  line_.reset();
   ended_ = true;
   sink_.Finish(job_.handle, code);
   return false;
 }
 
 bool T30SendCall::Connect() {
-  T30End caller, answerer;
-  caller.ident = settings_.faxIdentification;
-  answerer.ident = station_.ident;
-  caller.feed = &feed_;
-  caller.firstPage = FirstIndex(job_);
-  caller.standIn = StandInFile(folder_, job_.handle);
-  answerer.receiveFile = RemoteFile(folder_, job_.handle);
-  std::error_code ec;
-  std::filesystem::remove(answerer.receiveFile, ec);
-  link_ = SimulatedLink(settings_, caller, answerer);
-  if (link_->Ready()) return true;
+  T30End ours;
+  ours.ident = settings_.faxIdentification;
+  ours.ecm = settings_.ecm;
+  ours.lineSpeed = settings_.lineSpeed;
+  ours.feed = &feed_;
+  ours.firstPage = FirstIndex(job_);
+  ours.standIn = StandInFile(folder_, job_.handle);
+  line_ = settings_.modemDevice.empty()
+              ? SimulatedSendLine(settings_, ours, station_.ident, RemoteFile(folder_, job_.handle))
+              : ModemSendLine(settings_, ours, job_.dialString);
+  if (line_) return true;
   ended_ = true;
   sink_.Finish(job_.handle, kAccessDenied);
   return false;
@@ -102,11 +103,11 @@ bool T30SendCall::Connect() {
 
 void T30SendCall::DropAfter(int pagesConfirmed, double now) {
   if (station_.behaviour != StationBehaviour::kFailsAtPage) return;
-  if (FirstIndex(job_) + pagesConfirmed + 1 == station_.failPage) dropAt_ = now + kDropAfter;
+  if (FirstIndex(job_) + pagesConfirmed + 1 == station_.failPage) line_->DropAt(now + kDropAfter);
 }
 
 bool T30SendCall::Handle(const T30Moment& m) {
-  const double now = kDialSeconds + m.seconds;
+  const double now = m.seconds;
   if (m.what == T30Moment::What::kConnected) {
     connected_ = true;
     connectedAt_ = now;
@@ -141,29 +142,17 @@ bool T30SendCall::Advance(double lineSeconds) {
     dialled.pagesDone = FirstIndex(job_);
     dialled.totalPages = feed_.Pages();
     if (!Report(dialled)) return false;
-  }
-  const double until = seconds_ + lineSeconds;
-  if (!link_) {
-    seconds_ = std::min(until, kDialSeconds);
-    if (seconds_ < kDialSeconds) return true;
     if (!Connect()) return false;
   }
-  while (seconds_ < until) {
-    link_->Step();
-    seconds_ = kDialSeconds + link_->Now();
-    bool heard = false;
-    for (const T30Moment& m : link_->TakeMoments(true)) {
-      heard = true;
-      if (!Handle(m)) return false;
-    }
-    if (feed_.Failed()) {
-      link_->HangUp();
-      return End(kBadPcxHeader);
-    }
-    if (dropAt_ >= 0 && seconds_ >= dropAt_) link_->Drop();
-    if (link_->Done(true)) return End(link_->Result(true));
-    if (heard) break;
+  line_->Run(lineSeconds);
+  seconds_ = line_->Now();
+  for (const T30Moment& m : line_->TakeMoments())
+    if (!Handle(m)) return false;
+  if (feed_.Failed()) {
+    line_->HangUp();
+    return End(kBadPcxHeader);
   }
+  if (line_->Done()) return End(line_->Result());
   return true;
 }
 
@@ -184,6 +173,67 @@ bool T30SendCall::ReportNow() {
 }
 
 }  // namespace
+
+namespace {
+
+// Dialling takes its seconds of silence, then the two endpoints talk.
+class SimulatedLine : public CallLine {
+ public:
+  SimulatedLine(const DriverSettings& settings, const T30End& ours, const T30End& station)
+      : settings_(settings), ours_(ours), station_(station) {}
+  void Run(double seconds) override {
+    const double until = Now() + seconds;
+    if (!link_) {
+      dialled_ = std::min(until, kDialSeconds);
+      if (dialled_ < kDialSeconds) return;
+      link_ = SimulatedLink(settings_, ours_, station_);
+      made_ = link_->Ready();
+      if (!made_) return;
+    }
+    while (Now() < until && !link_->Done(true)) {
+      if (dropAt_ >= 0 && Now() >= dropAt_) link_->Drop();
+      link_->Step();
+      for (T30Moment& m : link_->TakeMoments(true)) {
+        m.seconds += kDialSeconds;
+        moments_.push_back(std::move(m));
+      }
+      if (!moments_.empty()) break;
+    }
+  }
+  double Now() const override { return link_ ? kDialSeconds + link_->Now() : dialled_; }
+  bool Done() const override { return link_ && (!made_ || link_->Done(true)); }
+  Code Result() const override { return made_ ? link_->Result(true) : kAccessDenied; }
+  std::vector<T30Moment> TakeMoments() override { return std::exchange(moments_, {}); }
+  void HangUp() override {
+    if (link_) link_->HangUp();
+  }
+  void DropAt(double seconds) override { dropAt_ = seconds; }
+  void Finish() override {
+    if (!link_) return;
+    for (double until = link_->Now() + 60; !link_->Done(false) && link_->Now() < until;) link_->Step();
+  }
+
+ private:
+  DriverSettings settings_;
+  T30End ours_, station_;
+  std::unique_ptr<T30Link> link_;
+  double dialled_ = 0;
+  double dropAt_ = -1;
+  bool made_ = false;
+  std::vector<T30Moment> moments_;
+};
+
+}  // namespace
+
+std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, const T30End& ours,
+                                            const std::string& stationIdent, const std::filesystem::path& remoteFile) {
+  T30End station;
+  station.ident = stationIdent;
+  station.receiveFile = remoteFile;
+  std::error_code ec;
+  std::filesystem::remove(remoteFile, ec);
+  return std::make_unique<SimulatedLine>(settings, ours, station);
+}
 
 std::unique_ptr<T30Link> SimulatedLink(const DriverSettings& settings, T30End caller, T30End answerer) {
   caller.ecm = answerer.ecm = settings.ecm;

@@ -71,7 +71,7 @@ void TimedEngine::State::Run() {
 }
 
 bool TimedEngine::State::PlayLive(std::unique_lock<std::mutex>& lock, CallRunner& line) {
-  const double scale = line.Settings().timeScale;
+  const double scale = line.LiveInRealTime() ? 1.0 : line.Settings().timeScale;
   const double tick = std::max(kShortestTick, 1.0 / scale);  // real seconds between reports
   const Clock::time_point start = Clock::now();
   Clock::time_point reported = start;

@@ -1,0 +1,62 @@
+// modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--speed N] [--log]
+// Opens two pseudo-terminals, each a Class 1 fax modem, joined by an audio
+// line; prints "A DEVICE" and "B DEVICE" and runs until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "apps/modem_pair/modem_pair.h"
+
+namespace {
+
+volatile bool stop = false;
+void OnSignal(int) { stop = true; }
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "modem_pair: %s\nusage: modem_pair [--links DIR] [--line-type direct|local|long-distance|poor]"
+                       " [--line-noise DBM0] [--speed N] [--log]\n", why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  modem_pair::PairOptions options;
+  std::string type = "direct";
+  std::optional<double> noise;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--log") {
+      options.log = true;
+    } else if (arg == "--links" && hasValue) {
+      options.links = argv[++i];
+    } else if (arg == "--line-type" && hasValue) {
+      type = argv[++i];
+      if (type != "direct" && type != "local" && type != "long-distance" && type != "poor")
+        return Usage("no line type " + type);
+    } else if (arg == "--line-noise" && hasValue) {
+      noise = std::atof(argv[++i]);
+    } else if (arg == "--speed" && hasValue) {
+      options.speed = std::atof(argv[++i]);
+      if (options.speed <= 0 || options.speed > 100) return Usage("speed is from 0 to 100");
+    } else {
+      return Usage("what is " + arg + "?");
+    }
+  }
+  options.line = cas::LineTypeNamed(type, noise);
+  modem_pair::ModemPair pair(options);
+  if (!pair.Error().empty()) {
+    std::fprintf(stderr, "modem_pair: %s\n", pair.Error().c_str());
+    return 1;
+  }
+  std::printf("A %s\nB %s\n", pair.Device(0).c_str(), pair.Device(1).c_str());
+  std::fflush(stdout);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::signal(SIGHUP, OnSignal);
+  pair.Run(stop);
+  return 0;
+}

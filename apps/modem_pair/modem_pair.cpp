@@ -1,0 +1,248 @@
+#include "apps/modem_pair/modem_pair.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <spandsp.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <thread>
+
+namespace modem_pair {
+
+namespace {
+
+constexpr int kBlock = 160;                // 20 ms of audio
+constexpr int kRingEvery = 6 * 8000 / kBlock;  // blocks between rings
+constexpr int kRingsBeforeNoAnswer = 10;
+// The line's delay each way, as a call across town has it. Without it one
+// modem may start its answer in the very block the other stops sending,
+// which no real line does and the other's "AT+FRS" then waits out.
+constexpr int kDelayBlocks = 3;
+
+using Block = std::array<std::int16_t, kBlock>;
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct Side {
+  int master = -1, slave = -1;
+  std::string device;
+  t31_state_t* t31 = nullptr;
+  Side* other = nullptr;
+  std::deque<std::uint8_t> toDte;  // what the modem said that the terminal has not taken yet
+  bool ctsOff = false;             // the modem's buffer is full: the terminal waits
+  bool offHook = false;
+  int ringsLeft = 0;               // the other side is calling us
+  int ringClock = 0;
+  bool calling = false;
+
+  ~Side() {
+    if (t31) t31_free(t31);
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  void Flush() {
+    while (!toDte.empty()) {
+      std::uint8_t chunk[512];
+      std::size_t n = 0;
+      for (; n < sizeof chunk && n < toDte.size(); ++n) chunk[n] = toDte[n];
+      const ssize_t written = write(master, chunk, n);
+      if (written <= 0) return;
+      toDte.erase(toDte.begin(), toDte.begin() + written);
+    }
+  }
+};
+
+struct ModemPair::State {
+  PairOptions options;
+  std::string error;
+  std::array<Side, 2> sides;
+  std::unique_ptr<cas::LineModel> aToB, bToA;
+  std::deque<Block> delayAToB{kDelayBlocks, Block{}}, delayBToA{kDelayBlocks, Block{}};
+
+  bool OpenTerminal(Side& side);
+  void Link(int index);
+  void Tick();
+  void Connect(Side& answerer);
+  void Drop(Side& side);
+};
+
+namespace {
+
+int AtTx(at_state_t*, void* user, const std::uint8_t* buf, std::size_t len) {
+  auto* side = static_cast<Side*>(user);
+  side->toDte.insert(side->toDte.end(), buf, buf + len);
+  side->Flush();
+  return static_cast<int>(len);
+}
+
+int Control(t31_state_t*, void* user, int op, const char* num) {
+  auto* side = static_cast<Side*>(user);
+  Side& other = *side->other;
+  if (std::getenv("MODEM_PAIR_TRACE")) std::fprintf(stderr, "%s control %d\n", side->device.c_str(), op);
+  switch (op) {
+    case AT_MODEM_CONTROL_CALL:
+      side->offHook = true;
+      if (other.offHook || other.ringsLeft > 0) {
+        t31_call_event(side->t31, AT_CALL_EVENT_BUSY);
+        side->offHook = false;
+        break;
+      }
+      side->calling = true;
+      other.ringsLeft = kRingsBeforeNoAnswer;
+      other.ringClock = 0;
+      break;
+    case AT_MODEM_CONTROL_ANSWER:
+      side->offHook = true;
+      if (side->ringsLeft > 0 && other.calling) {
+        side->ringsLeft = 0;
+        other.calling = false;
+        t31_call_event(side->t31, AT_CALL_EVENT_ANSWERED);
+        t31_call_event(other.t31, AT_CALL_EVENT_CONNECTED);
+      }
+      break;
+    case AT_MODEM_CONTROL_OFFHOOK: side->offHook = true; break;
+    case AT_MODEM_CONTROL_HANGUP:
+    case AT_MODEM_CONTROL_ONHOOK:
+      if (side->calling) other.ringsLeft = 0;
+      side->calling = false;
+      side->ringsLeft = 0;
+      // The other end hears the line go; flags first, for its hang-up comes back here.
+      if (side->offHook && other.offHook) {
+        side->offHook = other.offHook = false;
+        t31_call_event(other.t31, AT_CALL_EVENT_HANGUP);
+      }
+      side->offHook = false;
+      break;
+    case AT_MODEM_CONTROL_CTS: side->ctsOff = num == nullptr; break;
+    default: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool ModemPair::State::OpenTerminal(Side& side) {
+  side.master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (side.master < 0 || grantpt(side.master) != 0 || unlockpt(side.master) != 0) return false;
+  const char* name = ptsname(side.master);
+  if (!name) return false;
+  side.device = name;
+  // Held open so that a fax program closing the terminal does not end it.
+  side.slave = open(name, O_RDWR | O_NOCTTY);
+  if (side.slave < 0) return false;
+  termios raw{};
+  tcgetattr(side.slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(side.slave, TCSANOW, &raw);
+  fcntl(side.master, F_SETFL, fcntl(side.master, F_GETFL) | O_NONBLOCK);
+  side.t31 = t31_init(nullptr, AtTx, &side, Control, &side, nullptr, nullptr);
+  if (!side.t31) return false;
+  if (options.log) {
+    const int level = SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_PROTOCOL | SPAN_LOG_SHOW_TAG | SPAN_LOG_FLOW;
+    span_log_set_level(t31_get_logging_state(side.t31), level);
+    span_log_set_tag(t31_get_logging_state(side.t31), &side == &sides[0] ? "A" : "B");
+  }
+  return true;
+}
+
+void ModemPair::State::Link(int index) {
+  if (options.links.empty()) return;
+  const std::filesystem::path link = std::filesystem::path(options.links) / (index == 0 ? "modem-a" : "modem-b");
+  std::error_code ec;
+  std::filesystem::remove(link, ec);
+  std::filesystem::create_symlink(sides[index].device, link, ec);
+}
+
+// 20 ms of the line: what each modem sends reaches the other.
+void ModemPair::State::Tick() {
+  Block fromA{}, fromB{};
+  const int a = t31_tx(sides[0].t31, fromA.data(), kBlock);
+  const int b = t31_tx(sides[1].t31, fromB.data(), kBlock);
+  std::fill(fromA.begin() + a, fromA.end(), 0);
+  std::fill(fromB.begin() + b, fromB.end(), 0);
+  const bool joined = sides[0].offHook && sides[1].offHook;
+  if (!joined) {
+    fromA.fill(0);
+    fromB.fill(0);
+  }
+  aToB->Carry(fromA);
+  bToA->Carry(fromB);
+  delayAToB.push_back(fromA);
+  delayBToA.push_back(fromB);
+  t31_rx(sides[1].t31, delayAToB.front().data(), kBlock);
+  t31_rx(sides[0].t31, delayBToA.front().data(), kBlock);
+  delayAToB.pop_front();
+  delayBToA.pop_front();
+  for (Side& side : sides) {
+    if (side.ringsLeft <= 0 || side.ringClock-- > 0) continue;
+    side.ringClock = kRingEvery;
+    if (--side.ringsLeft == 0) {
+      side.other->calling = false;
+      t31_call_event(side.other->t31, AT_CALL_EVENT_NO_ANSWER);
+      continue;
+    }
+    t31_call_event(side.t31, AT_CALL_EVENT_ALERTING);
+  }
+}
+
+ModemPair::ModemPair(const PairOptions& options) : state_(std::make_unique<State>()) {
+  state_->options = options;
+  state_->sides[0].other = &state_->sides[1];
+  state_->sides[1].other = &state_->sides[0];
+  for (int i = 0; i < 2; ++i) {
+    if (!state_->OpenTerminal(state_->sides[i])) {
+      state_->error = "cannot open a pseudo-terminal";
+      return;
+    }
+    state_->Link(i);
+  }
+  state_->aToB = std::make_unique<cas::LineModel>(options.line, 11);
+  state_->bToA = std::make_unique<cas::LineModel>(options.line, 12);
+}
+
+ModemPair::~ModemPair() = default;
+
+const std::string& ModemPair::Error() const { return state_->error; }
+std::string ModemPair::Device(int side) const { return state_->sides[side & 1].device; }
+
+void ModemPair::Run(const volatile bool& stop) {
+  State& s = *state_;
+  const Clock::time_point start = Clock::now();
+  long blocks = 0;
+  while (!stop) {
+    // The terminals first: what the fax programs said, as far as the modems take it.
+    pollfd fds[2];
+    for (int i = 0; i < 2; ++i) {
+      fds[i].fd = s.sides[i].master;
+      fds[i].events = static_cast<short>((s.sides[i].ctsOff ? 0 : POLLIN) | (s.sides[i].toDte.empty() ? 0 : POLLOUT));
+      fds[i].revents = 0;
+    }
+    const double due = std::chrono::duration<double>(Clock::now() - start).count() * s.options.speed * 8000 / kBlock;
+    const int wait = blocks < due ? 0 : std::max(1, static_cast<int>((blocks - due) * 20 / s.options.speed));
+    poll(fds, 2, wait);
+    for (int i = 0; i < 2; ++i) {
+      Side& side = s.sides[i];
+      if (fds[i].revents & POLLOUT) side.Flush();
+      if (!(fds[i].revents & POLLIN)) continue;
+      std::uint8_t buf[256];
+      const ssize_t n = read(side.master, buf, sizeof buf);
+      if (n > 0) t31_at_rx(side.t31, reinterpret_cast<const char*>(buf), static_cast<int>(n));
+    }
+    // Then the line, up to the time that is due.
+    const double now = std::chrono::duration<double>(Clock::now() - start).count() * s.options.speed * 8000 / kBlock;
+    for (int step = 0; blocks < now && step < 50; ++step, ++blocks) s.Tick();
+  }
+}
+
+}  // namespace modem_pair

@@ -1,0 +1,185 @@
+// The modem line against fax software nobody here wrote: the workstation's
+// driver on one side of the software modem pair, efax on the other.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/cas/documents.h"
+#include "platform/cas/fax_tiff.h"
+#include "platform/cas/modem_line.h"
+#include "platform/cas/page_header.h"
+#include "platform/cas/t30_send.h"
+#include "platform/cas/text_page.h"
+#include "tests/platform/cas/cas_fixture.h"
+
+extern char** environ;
+
+namespace cas_test {
+namespace {
+
+using cas::Bitmap;
+
+TEST(DialCommandTest, KeepsWhatAModemDials) {
+  struct Case {
+    std::string prefix, dial, command;
+  } cases[] = {
+      {"", "T0201234567", "T0201234567"},
+      {"9,", "P 020-123 (45)", "9,P02012345"},
+      {"", "t0,,w5551234#", "T0,,W5551234#"},
+      {"", "0201;ATH", "0201T"},  // no second command slips through
+  };
+  for (const Case& c : cases) EXPECT_EQ(cas::DialCommand(c.prefix, c.dial), c.command) << c.dial;
+}
+
+// A program run beside the test, ended by its process id.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> args, const fs::path& output = {}) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_addopen(&actions, 2, (output.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { Stop(); }
+  bool Running() const { return pid_ > 0; }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+  }
+  // Waits for the program to end by itself; its exit code, or -1.
+  int Wait(int seconds) {
+    int status = 0;
+    for (int i = 0; i < seconds * 50; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool Exists(const std::string& program) { return access(program.c_str(), X_OK) == 0; }
+
+int Differing(const Bitmap& a, const Bitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  int differing = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) differing += a.Black(x, y) != b.Black(x, y);
+  return differing;
+}
+
+class ModemPairTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Exists("/usr/bin/efax")) GTEST_SKIP() << "efax is not installed (scripts/setup.sh installs it)";
+    folder_ = fs::temp_directory_path() / ("cas_modem_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "C" / "CAS");
+    pair_ = std::make_unique<Child>(std::vector<std::string>{MODEM_PAIR_BINARY, "--links", folder_.string()},
+                                    folder_ / "pair.out");
+    ASSERT_TRUE(pair_->Running());
+    for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(folder_ / "modem-b"));
+  }
+  void TearDown() override {
+    driver_.driver.reset();
+    efax_.reset();
+    pair_.reset();
+    fs::remove_all(folder_);
+  }
+  void Boot() {
+    std::ofstream(folder_ / "C" / "CAS" / "CAS.INI")
+        << "line = modem " << (folder_ / "modem-a").string() << "\nfax-id = 555 0100\nsender-name = MODEM TEST\n";
+    drives_.Map('C', folder_ / "C");
+    machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 7, 0});
+    cas::InstallOptions options;
+    options.planner = cas::MakeT30Planner();
+    driver_ = cas::InstallCasDriver(machine_, drives_, options);
+    ASSERT_NE(driver_.driver, nullptr);
+  }
+  // What the driver drew for page index of the document, its header on top.
+  Bitmap Sent(const fs::path& document, int index, int pages) {
+    const cas::DriverSettings& settings = driver_.driver->Settings();
+    const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
+    const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
+    Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
+    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", {2024, 5, 1, 10, 7, 0}}, index + 1,
+                                            pages, font.get());
+    Bitmap sent(page.Width(), page.Height());
+    for (int y = 0; y < page.Height(); ++y)
+      for (int x = 0; x < page.Width(); ++x)
+        if (y < band.Height() ? band.Black(x, y) : page.Black(x, y)) sent.SetBlack(x, y);
+    return sent;
+  }
+  // The status the only event ends with, waiting for it (generously).
+  std::int16_t Final(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      const std::int16_t status = Word(CurrentEventArea(machine_), 2);
+      if (cas::IsFinished(status)) return status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 1;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<Child> pair_, efax_;
+  dos::DriveMap drives_;
+  pc::Machine machine_;
+  cas::Installation driver_;
+};
+
+TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
+  efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
+                                                           "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
+                                  folder_ / "efax.out");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // efax sets its modem up
+  Boot();
+  std::string text;
+  for (int p = 1; p <= 2; ++p) {
+    if (p > 1) text += "\f";
+    for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+  }
+  std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+  TaskFile task;
+  task.paths = {"C:\\NOTE.TXT"};
+  const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(Final(150), 0);
+  EXPECT_EQ(efax_->Wait(30), 0);
+  for (int p = 0; p < 2; ++p) {
+    char name[16];
+    std::snprintf(name, sizeof name, "recv.%03d", p + 1);
+    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
+    ASSERT_TRUE(kept && kept->size() == 1u) << name;
+    EXPECT_EQ(Differing(kept->front(), Sent(folder_ / "C" / "NOTE.TXT", p, 2)), 0) << name;
+  }
+}
+
+}  // namespace
+}  // namespace cas_test
