@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "apps/convert/image_files.h"
-#include "apps/convert/pdf_pages.h"
-#include "apps/convert/postscript_pages.h"
+#include "apps/convert/ghostscript_pages.h"
 #include "apps/convert/text_pages.h"
 #include "apps/convert/tiff_pages.h"
 

@@ -30,7 +30,7 @@ struct Conversion {
 
 struct ConvertOptions {
   int linesPerPage = 60;  // of a text page, as the driver's lines-per-page
-  int threads = 0;        // pages rendered at once; 0: as many as the machine has cores, up to 8
+  int threads = 0;        // a PDF's parts rendered at once; 0: as many as the machine has cores, up to 4
 };
 
 // A picture of any size on a fax page: fitted, widened to the fax width and

@@ -9,7 +9,8 @@ namespace rixo {
 namespace {
 
 std::string UsageLine(const Command& command) {
-  return std::string("usage: rixo ") + command.name + " [--drive X=DIR]... [--wait SECONDS] " + command.usage;
+  const std::string args = *command.usage ? std::string(" ") + command.usage : "";
+  return std::string("usage: rixo ") + command.name + " [--drive X=DIR]... [--wait SECONDS]" + args;
 }
 
 // Reads --drive and --wait wherever they stand; false, with a line on err,

@@ -51,7 +51,8 @@ std::optional<std::string> ParseRun(std::string_view value, const std::vector<st
 std::string CommandList() {
   std::string list;
   for (const Command& command : Commands())
-    list += "  rixo " + std::string(command.name) + " " + command.usage + "\n      " + command.summary + "\n";
+    list += "  rixo " + std::string(command.name) + (*command.usage ? " " : "") + command.usage + "\n      " +
+            command.summary + "\n";
   return list;
 }
 

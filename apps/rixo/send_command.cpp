@@ -5,7 +5,6 @@
 #include "apps/convert/convert.h"
 #include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
-#include "apps/rixo/workstation.h"
 
 namespace rixo {
 
@@ -13,7 +12,6 @@ namespace {
 
 constexpr int kExitNoWorkstation = 1;
 constexpr int kExitNoAnswer = 4;
-constexpr const char* kUsage = "usage: rixo send [--to NAME] [--drive C=DIR] NUMBER FILE...\n";
 
 // The hand-over's words, said by `rixo send`.
 std::string AsSend(std::string text) {
@@ -54,14 +52,9 @@ SendParse ParseSend(const std::vector<std::string>& args) {
   std::vector<std::string> words;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if ((arg == "--to" || arg == "--drive") && i + 1 >= args.size()) return {{}, arg + " needs a value"};
+    if (arg == "--to" && i + 1 >= args.size()) return {{}, arg + " needs a value"};
     if (arg == "--to") {
       parse.request.name = args[++i];
-    } else if (arg == "--drive") {
-      const std::string& value = args[++i];
-      if (value.size() < 3 || (value[0] != 'C' && value[0] != 'c') || value[1] != '=')
-        return {{}, "--drive takes C=DIR, the folder of the workstation's drive C:: " + value};
-      parse.request.driveC = value.substr(2);
     } else if (arg.starts_with("--") && words.empty()) {
       return {{}, "unknown option " + arg};
     } else {
@@ -73,7 +66,6 @@ SendParse ParseSend(const std::vector<std::string>& args) {
   if (parse.request.number.find('@') != std::string::npos)
     return {{}, "NUMBER holds an @; the destination's name goes with --to NAME"};
   parse.request.files.assign(words.begin() + 1, words.end());
-  if (parse.request.driveC.empty()) parse.request.driveC = DefaultDriveFolder();
   return parse;
 }
 
@@ -118,31 +110,27 @@ int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostr
   return 0;
 }
 
-int RunSendCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const SendParse parse = ParseSend(args);
+int RunSend(const CommandCall& call) {
+  SendParse parse = ParseSend(call.args);
   if (parse.request.files.empty()) {
-    if (!parse.error.empty()) err << "rixo send: " << parse.error << "\n";
-    err << kUsage;
+    if (!parse.error.empty()) call.err << "rixo send: " << parse.error << "\n";
+    call.err << CommandUsage(*FindCommand("send"));
     return kSendUnreadable;
   }
-  const HandOverFunction handOver = [&parse](const std::string& document, const std::string& destination) {
+  parse.request.driveC = call.driveC;
+  // Each fax goes to the workstation of the send's own drive C:, answered
+  // within the send's --wait.
+  const HandOverFunction handOver = [&call](const std::string& document, const std::string& destination) {
     std::ostringstream said, complained;
+    const CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
+                               complained};
     HandOverAnswer answer;
-    // The workstation of the send's own drive C:.
-    answer.exitCode = RunCommand(*FindCommand("handover"),
-                                 {"--drive", "C=" + parse.request.driveC.string(), document, destination}, said,
-                                 complained);
+    answer.exitCode = RunHandover(handover);
     answer.out = said.str();
     answer.err = complained.str();
     return answer;
   };
-  return Send(parse.request, handOver, out, err);
-}
-
-int RunSend(const CommandCall& call) {
-  std::vector<std::string> args{"--drive", "C=" + call.driveC.string()};
-  args.insert(args.end(), call.args.begin(), call.args.end());
-  return RunSendCommand(args, call.out, call.err);
+  return Send(parse.request, handOver, call.out, call.err);
 }
 
 }  // namespace rixo

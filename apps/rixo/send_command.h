@@ -1,7 +1,8 @@
 #pragma once
-// `rixo send [--to NAME] [--drive C=DIR] NUMBER FILE...`: the files turned
-// into fax pages and handed to the running workstation as one fax, or as
-// several of at most ten pages each, to the same number.
+// `rixo send [--drive C=DIR] [--wait SECONDS] [--to NAME] NUMBER FILE...`
+// (RunSend, in the command table): the files turned into fax pages and
+// handed to the running workstation as one fax, or as several of at most
+// ten pages each, to the same number.
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -29,7 +30,8 @@ struct SendRequest {
   std::filesystem::path driveC;
 };
 
-// Parses the words after "send"; an error (one line) when they make no request.
+// Parses the words after "send", the common options taken out; an error
+// (one line) when they make no request. The drive is the caller's to set.
 struct SendParse {
   SendRequest request;
   std::string error;
@@ -40,7 +42,5 @@ SendParse ParseSend(const std::vector<std::string>& args);
 // anything is written. Then each fax is written and handed over in turn,
 // until one is not queued. Returns the exit code.
 int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
-
-int RunSendCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rixo

@@ -133,6 +133,33 @@ TEST_F(Documents, PdfPagesMatchGhostscriptsRendering) {
   }
 }
 
+// Legible at fax resolution: every letter of 10-point text stays one blot
+// of ink of its own, as at 600 dpi: none run together, none fall apart.
+TEST_F(Documents, TenPointTextKeepsEveryLetterApart) {
+  const char* faces[] = {"Helvetica", "Times-Roman", "Courier"};
+  std::string ps = "%!PS\n<< /PageSize [595 842] >> setpagedevice\n";
+  for (int i = 0; i < 3; ++i)
+    ps += std::string("/") + faces[i] + " findfont 10 scalefont setfont 40 " + std::to_string(800 - 20 * i) +
+          " moveto (The quick brown fox jumps over the lazy dog: 1234567890 WAVY rnm illicit) show\n";
+  fixtures::WriteText(Path("ten.ps"), ps + "showpage\n");
+  ASSERT_TRUE(fixtures::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" +
+                            fixtures::Quoted(Path("ten.pdf")) + " " + fixtures::Quoted(Path("ten.ps"))));
+  const Conversion result = ConvertDocument(Path("ten.pdf"));
+  ASSERT_FALSE(result.Failed()) << result.error;
+  const cas::Bitmap& page = Picture(result.pages[0]).bits;
+  const FaxFit fit = FitToFax(595 / 72.0, 842 / 72.0);
+  const auto fine = fixtures::GhostscriptPage(Path("ten.pdf"), 1, 600, 600, folder_.Path());
+  ASSERT_TRUE(fine);
+  for (int i = 0; i < 3; ++i) {
+    // From 14 points above the baseline to 6 below it.
+    const double top = 842 - (800 - 20 * i) - 14, bottom = top + 20;
+    const int atFax = fixtures::InkBlots(page, static_cast<int>(top * fit.yDpi / 72), static_cast<int>(bottom * fit.yDpi / 72));
+    const int at600 = fixtures::InkBlots(*fine, static_cast<int>(top * 600 / 72), static_cast<int>(bottom * 600 / 72));
+    EXPECT_GE(at600, 65) << faces[i];  // 60 characters, 6 of them in two blots
+    EXPECT_EQ(atFax, at600) << faces[i];
+  }
+}
+
 TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
   const std::filesystem::path letter = fixtures::MakePdf(folder_.Path(), "letter", 1, "letter");
   fixtures::WriteText(Path("wide.ps"), "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"
@@ -142,7 +169,13 @@ TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
   const Conversion a = ConvertDocument(letter), b = ConvertDocument(Path("wide.pdf"));
   ASSERT_FALSE(a.Failed()) << a.error;
   ASSERT_FALSE(b.Failed()) << b.error;
-  EXPECT_NEAR(Picture(a.pages[0]).bits.Height(), 2150, 3);
+  // The left margin of one inch is 1728 / 8.5 pixels wide: the page fills the width.
+  const cas::Bitmap& letterPage = Picture(a.pages[0]).bits;
+  int firstInk = letterPage.Width();
+  for (int y = 0; y < letterPage.Height(); ++y)
+    for (int x = 0; x < firstInk; ++x)
+      if (letterPage.Black(x, y)) firstInk = x;
+  EXPECT_NEAR(firstInk, 1728 / 8.5, 4);
   const cas::Bitmap& turned = Picture(b.pages[0]).bits;
   EXPECT_EQ(turned.Height(), 2286);
   // The black band along the landscape page's foot now runs down one side.
@@ -243,7 +276,7 @@ TEST_F(Documents, AFileThatCannotBeFaxedSaysWhy) {
       {"program", "is not a kind of file that can be faxed"},
       {"cut.pdf", "is not a PDF that can be read"},
       {"cut.png", "is not a PNG picture that can be read"},
-      {"bad.ps", "is PostScript that ghostscript cannot run (Error: /undefined"},
+      {"bad.ps", "is not PostScript that can be read (Error: /undefined"},
   };
   for (const Case& c : cases) {
     const Conversion result = ConvertDocument(Path(c.name));
