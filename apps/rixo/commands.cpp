@@ -60,6 +60,8 @@ const std::vector<Command>& Commands() {
        "a station calls the workstation and sends the files' pages; ends 0 once they were received", RunCallIn,
        ServeCallIn},
       {"inbox", "", "list the received faxes in the inbox folder, newest first", RunInbox, nullptr},
+      {"view", "FILE [--page N] [--mode symbols|sixel|kitty]",
+       "show a fax page (TIFF, PCX, or an inbox PDF) in the terminal", RunView, nullptr},
   };
   return table;
 }

@@ -78,6 +78,7 @@ int RunSend(const CommandCall& call);
 int RunCallIn(const CommandCall& call);
 void ServeCallIn(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
 int RunInbox(const CommandCall& call);
+int RunView(const CommandCall& call);
 // The folder received faxes go to for this C: folder: CAS.INI's
 // inbox-directory, or the user's data folder's rixo/Inbox.
 std::filesystem::path InboxFolderOf(const std::filesystem::path& driveC);
