@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/cas/fax_coding.h"
-#include "platform/cas/pdf_writer.h"
+#include "platform/cas/pdf_sheets.h"
 
 namespace cas {
 
@@ -25,10 +25,10 @@ std::string Number(double value) {
   return text;
 }
 
-PdfImagePage ImagePage(const Bitmap& bitmap, int verticalDpi) {
+PdfSheet Sheet(const Bitmap& bitmap, int verticalDpi) {
   const std::vector<std::uint8_t> coded = EncodeFaxPage(bitmap, FaxCoding::kT6);
-  return {bitmap.Width(), bitmap.Height(), Number(bitmap.Width() * 72.0 / kHorizontalDpi),
-          Number(bitmap.Height() * 72.0 / verticalDpi), std::string(coded.begin(), coded.end())};
+  return {Number(bitmap.Width() * 72.0 / kHorizontalDpi), Number(bitmap.Height() * 72.0 / verticalDpi),
+          bitmap.Width(), bitmap.Height(), std::string(coded.begin(), coded.end())};
 }
 
 // PDF dates: D:YYYYMMDDHHmmSS from the TIFF's "YYYY:MM:DD HH:MM:SS".
@@ -42,10 +42,10 @@ std::string PdfDate(const std::string& tiffDate) {
 }  // namespace
 
 bool WriteFaxPdf(std::FILE* out, const FaxDocument& document, const std::string& title) {
-  std::vector<PdfImagePage> pages;
+  std::vector<PdfSheet> sheets;
   for (std::size_t i = 0; i < document.pages.size(); ++i)
-    pages.push_back(ImagePage(document.pages[i], i < document.verticalDpi.size() ? document.verticalDpi[i] : 196));
-  return WritePdf(out, pages, {title, document.senderIdent, PdfDate(document.dateTime)});
+    sheets.push_back(Sheet(document.pages[i], i < document.verticalDpi.size() ? document.verticalDpi[i] : 196));
+  return WritePdfSheets(out, sheets, {title, document.senderIdent, PdfDate(document.dateTime)});
 }
 
 }  // namespace cas
