@@ -43,6 +43,8 @@ class SendPlanner {
   virtual ~SendPlanner() = default;
   virtual CallScript Plan(const Job& job, const DriverSettings& settings,
                           const std::filesystem::path& lineFolder) const = 0;
+  // A line that can be missing says so at boot: one line, or empty.
+  virtual std::string CheckLine(const DriverSettings&) const { return ""; }
   // A line that runs its calls live gives the call here; nothing when the
   // task goes by the script of Plan.
   virtual std::unique_ptr<LiveCall> Call(const Job&, const DriverSettings&, LineSink&) const { return nullptr; }
