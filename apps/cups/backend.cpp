@@ -79,6 +79,7 @@ struct SendResult {
 // can become part of a command.
 SendResult RunSend(const FaxJob& job, const std::string& file) {
   std::vector<std::string> args = {RixoProgram(), "send"};
+  if (!job.driveC.empty()) args.insert(args.end(), {"--drive", "C=" + job.driveC});
   if (!job.name.empty()) args.insert(args.end(), {"--to", job.name});
   args.insert(args.end(), {job.number, file});
   int out[2];

@@ -39,6 +39,7 @@ std::string PercentDecoded(std::string_view text) {
 struct UriParts {
   std::string number;
   std::string to;
+  std::string drive;
 };
 
 // rixo:/NUMBER, rixo://NUMBER or rixo:NUMBER, with ?to=NAME after it.
@@ -56,6 +57,7 @@ UriParts SplitUri(std::string_view uri) {
     const std::size_t amp = pairs.find('&');
     const std::string_view pair = pairs.substr(0, amp);
     if (pair.starts_with("to=")) parts.to = PercentDecoded(pair.substr(3));
+    if (pair.starts_with("drive=")) parts.drive = PercentDecoded(pair.substr(6));
     pairs = amp == std::string_view::npos ? std::string_view() : pairs.substr(amp + 1);
   }
   return parts;
@@ -99,6 +101,7 @@ FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string
   FaxJob job;
   job.name = options.Get("fax-name");
   if (job.name.empty()) job.name = uri.to;
+  job.driveC = uri.drive;
   struct Source {
     std::string written;
     const char* what;

@@ -72,17 +72,20 @@ TEST(FaxJobFor, TheJobsOptionComesFirstThenTheUriThenTheTitle) {
     const char* title;
     const char* number;
     const char* name;
+    const char* drive = "";
   } cases[] = {
       {"rixo:/0201234567", "", "report.pdf", "0201234567", ""},
       {"rixo://0201234567?to=Smith%20%26%20Co", "", "", "0201234567", "Smith & Co"},
       {"rixo:/0201234567", "fax-number='+49 (201) 555-12' fax-name=Jones", "", "+4920155512", "Jones"},
       {"rixo:/", "copies=1", "020 123 4567", "0201234567", ""},
+      {"rixo:/0201234567?drive=/srv/fax%20line/C&to=Smith", "", "", "0201234567", "Smith", "/srv/fax line/C"},
   };
   for (const Case& c : cases) {
     const FaxJob job = FaxJobFor(c.uri, c.options, c.title);
     EXPECT_EQ(job.error, "") << c.uri;
     EXPECT_EQ(job.number, c.number) << c.uri;
     EXPECT_EQ(job.name, c.name) << c.uri;
+    EXPECT_EQ(job.driveC, c.drive) << c.uri;
   }
   EXPECT_NE(FaxJobFor("rixo:/", "", "report.pdf").error.find("no fax number"), std::string::npos);
   // A number that would be read as an option, or carries more than digits, is refused.
