@@ -122,7 +122,8 @@ std::string Pages(int n) { return std::to_string(n) + (n == 1 ? " page" : " page
 int FollowCall(const CommandCall& call, const std::string& ticket) {
   CommandCall ask{call.name, {"--ticket", ticket}, call.drives, call.driveC, call.deadline, call.out, call.err};
   const auto rang = std::chrono::steady_clock::now();
-  CallState last{"ringing"};
+  CallState last;
+  last.word = "ringing";
   call.out << "The station calls the workstation...\n" << std::flush;
   for (;;) {
     std::this_thread::sleep_for(kPollEvery);

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+
 #include <iostream>
 #include <memory>
 
@@ -19,6 +22,27 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kInputEnded = 3;
+
+// Set by the signal handler, which may do nothing else; read at the next
+// pass of a key wait.
+std::atomic<bool> interruptRequested{false};
+extern "C" void OnInterrupt(int) { interruptRequested = true; }
+
+// Thrown from a key wait when the user ends the workstation with Ctrl-C.
+struct QuitRequested {};
+
+// Ctrl-C asks the workstation to end instead of killing it, so it ends as
+// after Quit: the driver stopped with its queue written, the terminal given
+// back.
+void CatchInterrupt(Workstation& ws) {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  ws.Environment().SetInterruptCheck([&ws] {
+    if (interruptRequested.exchange(false) && ws.ConfirmInterrupt()) throw QuitRequested{};
+  });
+}
 
 // A terminal when there is one; otherwise keys come from standard input.
 std::unique_ptr<screen::FrontEnd> MakeFrontEnd() {
@@ -50,13 +74,20 @@ int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
     return kUsageError;
   }
   std::unique_ptr<screen::FrontEnd> frontEnd = MakeFrontEnd();
+  const bool terminal = dynamic_cast<screen::TerminalFrontEnd*>(frontEnd.get()) != nullptr;
   ws.Boot(*frontEnd);
   std::unique_ptr<ControlServer> server = OpenControlServer(ws);
+  CatchInterrupt(ws);
   int code = 0;
   try {
+    // A script's keys are the programs'; a user at the terminal reads
+    // what the boot said first.
+    if (terminal) ws.ShowBootMessages();
     code = ws.RunPrograms();
   } catch (const screen::KeysExhausted&) {
     code = kInputEnded;
+  } catch (const QuitRequested&) {
+    code = 0;
   }
   dosScreen = ws.DosScreenText();
   return code;

@@ -1,10 +1,12 @@
 #include "apps/rixo/workstation.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 #include "frontend/praven.h"
 #include "monitor/installation.h"
+#include "monitor/monitor_settings.h"
 #include "platform/bios/bios.h"
 #include "platform/cas/inbox_files.h"
 #include "platform/cas/t30_send.h"
@@ -118,7 +120,22 @@ void Workstation::CreateEnvironmentHome() {
     }
   }
   std::error_code ec;
+  const bool fresh = !std::filesystem::exists(folder, ec);
   std::filesystem::create_directories(folder, ec);
+  if (fresh && !ec) WriteDefaultMonitorSettings(folder / "FAX", home + "\\FAX\\");
+}
+
+// A new environment home gets the monitor's settings with the FAX folder as
+// the page-file directory, so that a document handed over finds the pages
+// kept next to its page list. An existing home is left as its user has it.
+void Workstation::WriteDefaultMonitorSettings(const std::filesystem::path& faxFolder, const std::string& faxDos) {
+  std::error_code ec;
+  std::filesystem::create_directories(faxFolder, ec);
+  if (ec || std::filesystem::exists(faxFolder / "DORIN.INI", ec)) return;
+  monitor::MonitorSettings settings{};
+  settings.pageDirectory = faxDos;
+  std::ofstream out(faxFolder / "DORIN.INI", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&settings), sizeof settings);
 }
 
 void Workstation::MakeCas() {
@@ -188,6 +205,27 @@ int Workstation::RunPrograms() {
   }
   environment_->Present();
   return code;
+}
+
+void Workstation::ShowBootMessages() {
+  if (DosScreenText().empty()) return;
+  environment_->Console().Write("\r\nPress any key to start the workstation.");
+  pc::KeyText key;
+  environment_->Keyboard().ReadKeyText(key);
+  environment_->Console().Write("\r\n");
+}
+
+bool Workstation::ConfirmInterrupt() {
+  bool pending = false;
+  if (cas_)
+    for (const cas::Event& e : cas_->Events()) pending = pending || e.queue == cas::QueueId::kTask;
+  if (!pending) return true;
+  env::WindowOps& windows = environment_->Windows();
+  const bool dosShown = *windows.DosScreenFlag();
+  if (dosShown) windows.EnterWindowScreen();
+  const bool quit = windows.AskYesNo("Quit the workstation? (Y/N)");
+  if (dosShown) windows.LeaveWindowScreen();
+  return quit;
 }
 
 std::string Workstation::DosScreenText() const {

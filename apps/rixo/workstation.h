@@ -72,10 +72,19 @@ class Workstation {
   // The text of the plain DOS screen, one line per row, trailing blanks cut.
   std::string DosScreenText() const;
 
+  // What the boot wrote on the DOS screen (bad CAS.INI lines, events cut
+  // off by the last shutdown), shown until a key is pressed, before the
+  // programs take the screen. Nothing when the boot had nothing to say.
+  void ShowBootMessages();
+  // Ctrl-C in the terminal: true when the workstation is to end, at once
+  // when no fax waits or is on the line, else when the user says yes.
+  bool ConfirmInterrupt();
+
  private:
   std::string MapDrives();
   void SetUpEnvironmentVariables();
   void CreateEnvironmentHome();
+  static void WriteDefaultMonitorSettings(const std::filesystem::path& faxFolder, const std::string& faxDos);
   void MakeCas();
   void InstallCas();
 

@@ -182,7 +182,25 @@ bool CallRunner::Ringing() const {
   return !ringing_.empty();
 }
 
+void CallRunner::RingScheduledCalls() {
+  const std::optional<pc::DateTime> now = sink_.ClockTime();
+  if (settings_.callsIn.empty() || !now) return;
+  const std::int64_t minute = pc::Clock::ToEpoch(*now) / 60;
+  if (minute == lastMinute_) return;
+  lastMinute_ = minute;
+  for (const ScheduledCall& call : settings_.callsIn) {
+    if (call.minuteOfDay != now->hour * 60 + now->minute) continue;
+    IncomingFax fax;
+    fax.remoteIdent = call.ident;
+    std::string extension = call.document.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fax.files.push_back({call.document, static_cast<std::uint8_t>(extension == ".PCX" ? 1 : 0)});
+    Ring(fax);
+  }
+}
+
 bool CallRunner::StartNext() {
+  RingScheduledCalls();
   job_ = received_ = lastTarget_ = 0;
   scanJob_.reset();
   std::optional<IncomingFax> fax;

@@ -43,6 +43,8 @@ class SendPlanner {
   virtual ~SendPlanner() = default;
   virtual CallScript Plan(const Job& job, const DriverSettings& settings,
                           const std::filesystem::path& lineFolder) const = 0;
+  // A line that can be missing says so at boot: one line, or empty.
+  virtual std::string CheckLine(const DriverSettings&) const { return ""; }
   // A line that runs its calls live gives the call here; nothing when the
   // task goes by the script of Plan.
   virtual std::unique_ptr<LiveCall> Call(const Job&, const DriverSettings&, LineSink&) const { return nullptr; }
@@ -77,6 +79,8 @@ class CallRunner {
 
   // Safe from any thread.
   void Ring(const IncomingFax& fax);
+  // Rings the settings' calls-in whose minute the clock has reached.
+  void RingScheduledCalls();
   bool Ringing() const;
 
   bool Idle() const { return script_.empty() && !live_; }
@@ -113,6 +117,7 @@ class CallRunner {
   std::uint16_t received_ = 0;
   std::uint16_t lastTarget_ = 0;  // the event of the last report
   Progress last_;                 // what it reported
+  std::int64_t lastMinute_ = -1;  // of the clock, when the calls-in were last looked at
   mutable std::mutex ringMutex_;
   std::deque<IncomingFax> ringing_;
 };

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <span>
 
+#include "platform/cas/call_runner.h"
 #include "platform/cas/control_file.h"
 #include "platform/cas/dos_names.h"
 #include "platform/cas/event_queue.h"
@@ -308,6 +309,12 @@ Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, co
   Installation result;
   result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
   result.message = result.driver->BootMessage();
+  if (result.driver->Ready() && options.planner) {
+    // A fax line that is not there is told once, here; each task it fails
+    // ends with the line's code.
+    const std::string line = options.planner->CheckLine(result.driver->Settings());
+    if (!line.empty()) result.message += (result.message.empty() ? "CAS: " : "\r\nCAS: ") + line;
+  }
   if (result.driver->Ready() && options.inbox) result.driver->KeepReceivedFaxes(options.inbox, options.inboxFolder);
   result.queueHolder = result.driver->QueueHolder();
   if (!result.driver->Ready()) result.driver.reset();

@@ -141,6 +141,24 @@ std::string DialCommand(const std::string& prefix, const std::string& dialString
   return out;
 }
 
+std::string CheckModem(const DriverSettings& settings) {
+  if (settings.modemDevice.empty()) return "";
+  SerialPort port;
+  std::string why;
+  if (port.Open(settings.modemDevice, settings.serialSpeed, why) != kOk)
+    return "modem " + why + "; faxes cannot go out";
+  port.Write("AT\r");
+  std::string heard;
+  const Clock::time_point asked = Clock::now();
+  while (std::chrono::duration<double>(Clock::now() - asked).count() < 2) {
+    bool gone = false;
+    heard += port.Read(50, gone);
+    if (gone) break;
+    if (heard.find("OK") != std::string::npos) return "";
+  }
+  return "modem " + settings.modemDevice + " does not answer AT; faxes cannot go out";
+}
+
 std::unique_ptr<CallLine> ModemSendLine(const DriverSettings& settings, const T30End& ours, const std::string& dialString) {
   return std::make_unique<ModemLine>(settings, ours, dialString);
 }

@@ -131,6 +131,9 @@ class Options {
 // settings ask; what the device lacks is left to the conversion.
 void Prepare(const Options& o, const ScanLook& look, ScanFrame& frame) {
   o.SetChoice(SANE_NAME_SCAN_SOURCE, {"feeder", "adf"});
+  // SANE's test device draws solid black unless told: a grid shows a user
+  // trying a scan that the page came through. Real devices lack the option.
+  o.SetChoice("test-picture", {"grid"});
   for (const char* corner : {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y})
     if (const auto r = o.Range(corner)) o.SetNumber(corner, r->first);
   if (const auto r = o.Range(SANE_NAME_SCAN_BR_X)) o.SetNumber(SANE_NAME_SCAN_BR_X, std::min(r->second, kPageWidthMm));

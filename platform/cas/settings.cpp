@@ -159,6 +159,29 @@ std::string SetInboxDirectory(const std::string& value, DriverSettings& s) {
   return "";
 }
 
+// "HH:MM FILE [IDENT]": FILE a host path without blanks.
+std::string AddCallIn(const std::string& value, DriverSettings& s) {
+  std::istringstream in(value);
+  std::string time, file;
+  in >> time >> file;
+  std::string ident;
+  std::getline(in >> std::ws, ident);
+  int hour = -1, minute = -1;
+  const auto colon = time.find(':');
+  if (colon == std::string::npos || std::from_chars(time.data(), time.data() + colon, hour).ec != std::errc() ||
+      std::from_chars(time.data() + colon + 1, time.data() + time.size(), minute).ec != std::errc() || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || time.size() - colon != 3)
+    return "needs a time HH:MM first";
+  if (file.empty() || file[0] != '/') return "needs the host path of a text or PCX file after the time";
+  if (ident.size() > 20) return "identification longer than 20 characters";
+  ScheduledCall call;
+  call.minuteOfDay = hour * 60 + minute;
+  call.document = file;
+  if (!ident.empty()) call.ident = ident;
+  s.callsIn.push_back(call);
+  return "";
+}
+
 // "answers IDENT", "busy", "no-answer", "bad-number" or "fails-at-page N".
 std::string ParseBehaviour(std::string_view text, RemoteStation& station) {
   const std::string spec = Trim(text);
@@ -231,6 +254,7 @@ const std::map<std::string, Setter>& Setters() {
       {"scanner", Text(&DriverSettings::scanner, 100)},
       {"font", Text(&DriverSettings::fontFile, 1000)},
       {"inbox-directory", SetInboxDirectory},
+      {"calls-in", AddCallIn},
       {"station", AddStation},
       {"other-stations", SetOtherStations},
       {"ecm", SetEcm},
@@ -360,6 +384,8 @@ std::string DefaultSettingsText() {
          "# The host folder where every received fax is also kept as a TIFF and a\r\n"
          "# PDF file; without the line the user's data folder's rixo/Inbox.\r\n"
          "# inbox-directory = /home/me/Faxes\r\n"
+         "# A station that calls in every day at a time, with a text or PCX file:\r\n"
+         "# calls-in = 09:00 /home/me/letter.txt BRANCH OFFICE\r\n"
          "\r\n"
          "# Remote stations: station = NUMBER BEHAVIOUR, where BEHAVIOUR is one of\r\n"
          "#   answers IDENT | busy | no-answer | bad-number | fails-at-page N\r\n"

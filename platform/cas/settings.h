@@ -19,6 +19,14 @@ struct RemoteStation {
   int failPage = 0;    // kFailsAtPage: the line drops during this page (1 = the first)
 };
 
+// A station of the simulated exchange that calls in every day at a time,
+// for trying reception out.
+struct ScheduledCall {
+  int minuteOfDay = 0;            // hour * 60 + minute, by the machine's clock
+  std::filesystem::path document; // a text or PCX file on the host
+  std::string ident = "REMOTE FAX";
+};
+
 struct DriverSettings {
   // Empty unless set: the programs take the driver's over their own.
   std::string senderName;
@@ -46,6 +54,7 @@ struct DriverSettings {
   int answerRings = 0;         // rings before the modem answers; 0 never
   std::string dialPrefix;      // put before every number dialled on the modem
   std::string inboxDirectory;  // host folder for received faxes; empty: the host's default
+  std::vector<ScheduledCall> callsIn;
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};
 };

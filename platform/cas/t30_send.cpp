@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/cas/modem_line.h"
 #include "platform/cas/submission.h"
 #include "platform/cas/t30_calls.h"
 
@@ -39,6 +40,8 @@ CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const s
   refused.status = plan.code != kOk ? plan.code : allSent ? kCompleted : kAccessDenied;
   return CallScript{refused};
 }
+
+std::string T30Send::CheckLine(const DriverSettings& settings) const { return CheckModem(settings); }
 
 std::unique_ptr<LiveCall> T30Send::Call(const Job& job, const DriverSettings& settings, LineSink& sink) const {
   if (GoesByScript(job, settings, sink.LineFolder())) return nullptr;

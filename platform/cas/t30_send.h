@@ -15,6 +15,7 @@ class T30Send : public SendPlanner {
  public:
   CallScript Plan(const Job& job, const DriverSettings& settings,
                   const std::filesystem::path& lineFolder) const override;
+  std::string CheckLine(const DriverSettings& settings) const override;
   std::unique_ptr<LiveCall> Call(const Job& job, const DriverSettings& settings, LineSink& sink) const override;
   std::unique_ptr<LiveCall> Answer(const IncomingFax& fax, const DriverSettings& settings,
                                    LineSink& sink) const override;

@@ -74,6 +74,10 @@ dos::Console& Environment::Console() { return parts_->dos; }
 
 bios::Devices Environment::BiosDevices() { return bios::Devices{parts_->cursor, parts_->keyboard, parts_->speaker}; }
 
+void Environment::SetInterruptCheck(std::function<void()> check) {
+  parts_->keyboard.SetInterruptCheck(std::move(check));
+}
+
 void Environment::SetOutsideService(std::function<void()> service, std::function<std::vector<int>()> descriptors) {
   parts_->keyboard.SetOutsideService(std::move(service), std::move(descriptors));
 }

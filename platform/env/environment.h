@@ -67,6 +67,8 @@ class Environment {
   // caller is served at once rather than at the next tick.
   void SetOutsideService(std::function<void()> service,
                          std::function<std::vector<int>()> descriptors = nullptr);
+  // Run at each pass of every key wait: the host's answer to Ctrl-C.
+  void SetInterruptCheck(std::function<void()> check);
   // Run each time a key wait begins inside an outside call (a hand-over's
   // error box); returns the hook it replaces.
   std::function<void()> SetOutsideWaitHook(std::function<void()> hook);

@@ -107,6 +107,10 @@ void KeyboardModule::ReadKeyText(KeyText& key) {
   screen::FrontEnd& front = display_.FrontEnd();
   if (outsideDepth_ > 0 && outsideWaits_) outsideWaits_();
   for (;;) {
+    if (interrupt_ && !inInterrupt_) {
+      FlagScope checking(inInterrupt_);
+      interrupt_();
+    }
     display_.Present();
     RunChain();
     display_.Present();

@@ -44,6 +44,10 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   // Outside calls nest (one waiting for a key lets the next in) to this depth.
   static constexpr int kMaxOutsideDepth = 16;
 
+  // Run at each pass of a key wait (not within itself): where the host
+  // answers an interrupt from the terminal (Ctrl-C).
+  void SetInterruptCheck(std::function<void()> check) { interrupt_ = std::move(check); }
+
   // How many keys have come from the front end so far.
   std::uint64_t KeysTaken() const { return keysTaken_; }
 
@@ -68,6 +72,8 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   std::optional<KeyText> peeked_;
   std::uint16_t keyMode_ = 0;
   std::uint64_t keysTaken_ = 0;
+  std::function<void()> interrupt_;
+  bool inInterrupt_ = false;
   bool inChain_ = false;
 };
 

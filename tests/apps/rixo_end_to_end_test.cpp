@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/cas/pcx.h"
 #include "tests/scenarios/scenario.h"
@@ -80,6 +81,50 @@ TEST_F(RixoEndToEnd, HandsADocumentOverToTheRunningMonitor) {
   tmux.PaneWith("Sure you want to quit?");
   tmux.Keys("y");
   EXPECT_NE(tmux.PaneWith("ENDED").find("ENDED 0"), std::string::npos);
+}
+
+// Ctrl-C ends the workstation as Quit does; with a fax in the queue it asks
+// first, and the queue is kept either way.
+TEST_F(RixoEndToEnd, CtrlCAsksWhileAFaxWaitsAndEndsCleanly) {
+  if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  {
+    support::TmuxSession tmux("rixo-e2e-ctrlc-idle");
+    tmux.Start(Host(""));
+    tmux.PaneWith("Waiting for event...");
+    tmux.Keys("C-c");
+    EXPECT_NE(tmux.PaneWith("ENDED").find("ENDED 0"), std::string::npos) << "no fax waits: no question";
+  }
+  // A busy number tried again in an hour keeps the fax waiting.
+  scenario::Scenario::WriteFile(DriveC() / "CAS" / "CAS.INI",
+                                "station = 5551234 busy\ndial-retries = 0\ntries = 5\nretry-minutes = 60\n"
+                                "time-scale = 50\n");
+  std::string pageList(91, '\0');
+  pageList[0] = 1;
+  pageList[1] = 5;
+  pageList.replace(2, 5, "PAGE1");
+  scenario::Scenario::WriteFile(DriveC() / "RIXO" / "FAX" / "REPORT.FAX", pageList);
+  const std::vector<std::uint8_t> pcx = cas::EncodePcx(cas::ScanPage(""), 196);
+  scenario::Scenario::WriteFile(DriveC() / "RIXO" / "FAX" / "PAGE1.PCX", std::string(pcx.begin(), pcx.end()));
+  support::TmuxSession tmux("rixo-e2e-ctrlc");
+  tmux.Start(Host(""));
+  tmux.PaneWith("Waiting for event...");
+  const std::string said = Shell(Host("handover REPORT 5551234@Smith") + " 2>&1; echo code $?");
+  ASSERT_NE(said.find("code 0"), std::string::npos) << said;
+  tmux.Keys("C-c");
+  tmux.PaneWith("Quit the workstation? (Y/N)");
+  tmux.Keys("n");
+  // The answer is taken before the next Ctrl-C, or that one's "y" would
+  // meet the first question's box.
+  for (int i = 0; i < 200 && tmux.Pane().find("Quit the workstation?") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  tmux.Keys("C-c");
+  tmux.PaneWith("Quit the workstation? (Y/N)");
+  tmux.Keys("y");
+  EXPECT_NE(tmux.PaneWith("ENDED").find("ENDED 0"), std::string::npos);
+  int controlFiles = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(DriveC() / "CAS" / "QUEUE"))
+    controlFiles += entry.path().extension() == ".CTL";
+  EXPECT_EQ(controlFiles, 1) << "the waiting fax stays in the queue";
 }
 
 TEST_F(RixoEndToEnd, WithoutATerminalKeysComeFromStandardInput) {

@@ -7,6 +7,7 @@
 #include "platform/cas/inbox_files.h"
 #include "platform/cas/journal.h"
 #include "platform/cas/page_header.h"
+#include "platform/cas/settings.h"
 #include "platform/cas/t30_send.h"
 #include "tests/platform/cas/cas_fixture.h"
 
@@ -232,6 +233,52 @@ TEST_F(InboxTest, ScansStayOutOfTheInbox) {
   engine_->RunUntilIdle();
   ASSERT_EQ(List(1).size(), 1u);
   EXPECT_TRUE(InboxFiles().empty());
+}
+
+}  // namespace
+}  // namespace cas_test
+
+namespace cas_test {
+namespace {
+
+TEST_F(InboxTest, AStationSetToCallInAtATimeCallsOnceThatMinute) {
+  WriteHost("MORNING.TXT", std::string("Good morning from the branch.\r\n"));
+  WriteHost("CAS/CAS.INI", "calls-in = 10:00 " + Host("MORNING.TXT").string() + " MORNING CALL\n" +
+                               "calls-in = 11:30 " + Host("MORNING.TXT").string() + "\n");
+  Restart();
+  driver_->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
+  engine_->RunUntilIdle();
+  engine_->RunUntilIdle();  // the same minute: no second call
+  ASSERT_EQ(List(1).size(), 1u);
+  const std::optional<cas::Event> event = driver_->Snapshot(List(1)[0]);
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ(event->header.remoteIdent.Str(), "MORNING CALL");
+  EXPECT_EQ(event->header.pagesDone, 1);
+  EXPECT_EQ(cas::ListInbox(inbox_).size(), 1u);
+  machine_.Clock().Advance(std::chrono::minutes(1));
+  engine_->RunUntilIdle();
+  EXPECT_EQ(List(1).size(), 1u);
+}
+
+TEST(CallsInSetting, ATimeAndAHostFileAreNeeded) {
+  struct Case {
+    std::string value;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"07:05 /home/me/page.pcx", true}, {"23:59 /tmp/note.txt FAR AWAY", true}, {"7:5 /tmp/a.txt", false},
+      {"24:00 /tmp/a.txt", false},       {"07:05 a.txt", false},                  {"07:05", false},
+      {"07:05 /tmp/a.txt IDENTIFICATION TOO LONG", false},
+  };
+  for (const Case& c : cases) {
+    const cas::SettingsLoad load = cas::ParseSettings("calls-in = " + c.value + "\n", "CAS.INI");
+    EXPECT_EQ(load.settings.callsIn.size(), c.taken ? 1u : 0u) << c.value;
+    EXPECT_EQ(load.message.empty(), c.taken) << c.value << ": " << load.message;
+  }
+  const cas::SettingsLoad load = cas::ParseSettings("calls-in = 23:59 /tmp/note.txt FAR AWAY\n", "CAS.INI");
+  ASSERT_EQ(load.settings.callsIn.size(), 1u);
+  EXPECT_EQ(load.settings.callsIn[0].minuteOfDay, 23 * 60 + 59);
+  EXPECT_EQ(load.settings.callsIn[0].ident, "FAR AWAY");
 }
 
 }  // namespace

@@ -190,11 +190,15 @@ TEST_F(ScanTaskTest, SanesTestDeviceGivesThePage) {
   EXPECT_EQ(page->Width(), cas::kFaxWidth);
   EXPECT_EQ(page->Height(), cas::kNormalRows);
   EXPECT_EQ(RemoteIdentOf(handle), driver_->Settings().faxIdentification);
-  // The test device's picture is solid black over its whole area, 200 mm
-  // square at most: ink from the top left corner on (where the drawn page
-  // has its white margin) to about 1606 x 772 fax pixels, white below.
-  EXPECT_EQ(InkIn(*page, 0, 0, 40, 40), 40 * 40);
-  EXPECT_EQ(InkIn(*page, 1500, 700, 1600, 770), 100 * 70);
+  // The test device draws its grid: black lines on white over its area,
+  // 200 mm square at most (about 1606 x 772 fax pixels), white below.
+  const int area = InkIn(*page, 0, 0, 1600, 770);
+  EXPECT_GT(area, 1600 * 770 / 50);
+  EXPECT_LT(area, 1600 * 770 / 2);
+  for (int y : {100, 400, 700}) {
+    EXPECT_GT(InkIn(*page, 0, y - 40, 1600, y + 40), 0) << "rows near " << y;
+    EXPECT_LT(InkIn(*page, 0, y, 1600, y + 1), 1600) << "row " << y;
+  }
   EXPECT_EQ(InkIn(*page, 0, 780, page->Width(), page->Height()), 0);
 }
 

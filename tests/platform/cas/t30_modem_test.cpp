@@ -2,6 +2,7 @@
 // driver on one side of the software modem pair, efax on the other.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,57 @@ TEST(DialCommandTest, KeepsWhatAModemDials) {
       {"", "0201;ATH", "0201T"},  // no second command slips through
   };
   for (const Case& c : cases) EXPECT_EQ(cas::DialCommand(c.prefix, c.dial), c.command) << c.dial;
+}
+
+// A modem that is not there, is held by another program, or stays silent is
+// named at boot, and each task it fails ends with the line's code; none of
+// it waits longer than the modem's few seconds.
+TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
+  const fs::path root = fs::temp_directory_path() / ("cas_nomodem_" + std::to_string(::getpid()));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal nobody answers on
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string silent = ptsname(master);
+  const int held = open(silent.c_str(), O_RDWR | O_NOCTTY);
+  struct Case {
+    std::string device;
+    bool busy;
+    std::string told;
+    std::int16_t code;
+  } cases[] = {
+      {(root / "ttyNONE").string(), false, "No such file or directory", -650},
+      {silent, true, "in use by another program", -521},
+      {silent, false, "does not answer AT", -647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    fs::remove_all(root);
+    fs::create_directories(root / "CAS");
+    std::ofstream(root / "CAS" / "CAS.INI") << "line = modem " << c.device << "\n";
+    std::ofstream(root / "NOTE.TXT") << "A line\r\n";
+    if (c.busy) ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    dos::DriveMap drives;
+    drives.Map('C', root);
+    pc::Machine machine;
+    cas::InstallOptions options;
+    options.planner = cas::MakeT30Planner();
+    options.engine = cas::EngineChoice::kInstant;
+    cas::Installation cas = cas::InstallCasDriver(machine, drives, options);
+    ASSERT_NE(cas.driver, nullptr);
+    EXPECT_NE(cas.message.find("CAS: modem " + c.device), std::string::npos) << cas.message;
+    EXPECT_NE(cas.message.find(c.told), std::string::npos) << cas.message;
+    TaskFile task;
+    task.paths = {"C:\\NOTE.TXT"};
+    ASSERT_GT(SubmitTaskFile(machine, root, task), 0);
+    dynamic_cast<cas::InstantEngine&>(cas.driver->LineEngine()).RunUntilIdle();
+    EXPECT_EQ(Word(CurrentEventArea(machine), 2), c.code);
+    cas.driver.reset();
+    if (c.busy) flock(held, LOCK_UN);
+  }
+  close(held);
+  close(master);
+  fs::remove_all(root);
 }
 
 // A program run beside the test, ended by its process id.
