@@ -37,9 +37,10 @@ Progress WithStatus(Code status) {
 
 double PageSeconds(std::int32_t bytes, int lineSpeed) { return kPageOverhead + bytes * 8.0 / lineSpeed; }
 
-void AddBusyDials(CallScript& s, const DriverSettings& settings) {
+// Each redial reports dialled again, with the pages it had.
+void AddBusyDials(CallScript& s, const DriverSettings& settings, const Progress& dialled) {
   for (int attempt = 0; attempt < settings.dialRetries; ++attempt)
-    s.push_back(Report(kDialSeconds + kBusyPause, WithStatus(kDialled)));
+    s.push_back(Report(kDialSeconds + kBusyPause, dialled));
   s.push_back(Finish(kDialSeconds, kDialRetries));
 }
 
@@ -96,7 +97,7 @@ CallScript SendScript(const Job& job, const DriverSettings& settings) {
   s.push_back(Report(0, dialled));
   switch (station.behaviour) {
     case StationBehaviour::kBadNumber: s.push_back(Finish(kDialSeconds, kBadPhoneNumber)); break;
-    case StationBehaviour::kBusy: AddBusyDials(s, settings); break;
+    case StationBehaviour::kBusy: AddBusyDials(s, settings, dialled); break;
     case StationBehaviour::kNoAnswer: s.push_back(Finish(kNoAnswer, kCantGetThrough)); break;
     default: AddPages(s, pages.pages, firstPage, station, settings.lineSpeed); break;
   }
@@ -232,6 +233,8 @@ bool CallRunner::StartNext() {
 void CallRunner::AdvanceLive(double lineSeconds) {
   if (live_ && !live_->Advance(lineSeconds)) live_.reset();
 }
+
+double CallRunner::LiveLineSeconds() const { return live_ ? live_->LineSeconds() : 0; }
 
 void CallRunner::ReportLive() {
   if (live_ && !live_->ReportNow()) live_.reset();

@@ -89,6 +89,9 @@ class CallRunner {
   bool Live() const { return live_ != nullptr; }
   bool LiveInRealTime() const { return live_ && live_->RealTime(); }
   void AdvanceLive(double lineSeconds);
+  // The line time the live call has run, which may be ahead of what it was
+  // given: it runs whole blocks of audio.
+  double LiveLineSeconds() const;
   void ReportLive();
   // Starts the next call: a ringing fax first, then a task that is due.
   // False when there is none.

@@ -101,9 +101,11 @@ bool T30SendCall::Connect() {
   return false;
 }
 
+// The station fails at the Nth page of each call, so that a call resumed
+// after the confirmed pages gets further than the one before it.
 void T30SendCall::DropAfter(int pagesConfirmed, double now) {
   if (station_.behaviour != StationBehaviour::kFailsAtPage) return;
-  if (FirstIndex(job_) + pagesConfirmed + 1 == station_.failPage) line_->DropAt(now + kDropAfter);
+  if (pagesConfirmed + 1 == station_.failPage) line_->DropAt(now + kDropAfter);
 }
 
 bool T30SendCall::Handle(const T30Moment& m) {

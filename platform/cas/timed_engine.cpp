@@ -92,7 +92,9 @@ bool TimedEngine::State::PlayLive(std::unique_lock<std::mutex>& lock, CallRunner
     if (slice > 0) line.AdvanceLive(slice);
     lock.lock();
     if (report) reported = Clock::now();
-    lineTime += slice;
+    // A call that ran ahead of its slice has had that line time: the line
+    // waits for the clock to catch up instead of running on.
+    lineTime = std::max(lineTime + slice, line.LiveLineSeconds());
   }
   return true;
 }

@@ -101,6 +101,19 @@ TEST_F(RetryTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
   EXPECT_EQ(lines[2].code, 0);
 }
 
+// Redials of a busy number keep the pages the task has, so that its journal
+// lines count them.
+TEST_F(RetryTest, ABusyNumberRedialledKeepsThePageCount) {
+  WriteHost("CAS/CAS.INI", "station = 5550100 busy\ndial-retries = 2\ntries = 1\n");
+  Restart();
+  const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, handle), -645);
+  ASSERT_EQ(Journal().size(), 1u);
+  EXPECT_EQ(Journal()[0].pagesDone, 0);
+  EXPECT_EQ(Journal()[0].totalPages, 3);
+}
+
 // What tools read from the queue files: the tries made and when the next is
 // due, kept across a restart.
 TEST_F(RetryTest, TheTriesAndTheNextTryLastOnDisk) {

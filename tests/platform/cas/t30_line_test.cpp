@@ -1,6 +1,7 @@
 // Sends over real T.30 between two spandsp endpoints.
 #include "platform/cas/documents.h"
 #include "platform/cas/fax_tiff.h"
+#include "platform/cas/journal.h"
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
@@ -160,6 +161,20 @@ TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
   RunAllTries();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(dead)), -1040);
   EXPECT_EQ(Status().PagesDone(), 0);
+}
+
+// The station drops the second page of every call: each call goes on from
+// the first page not confirmed, so the third gets the last page through.
+TEST_F(T30DriverTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
+  WriteHost("CAS/CAS.INI", "station = 5550103 fails-at-page 2\ntries = 3\n");
+  Restart();
+  WriteText("THREE.TXT", 130);
+  const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550103"));
+  RunAllTries();
+  EXPECT_EQ(StatusIn(2, handle), 0);
+  std::vector<int> pages;
+  for (const cas::JournalEntry& e : cas::ReadJournal(driver_->JournalPath())) pages.push_back(e.pagesDone);
+  EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(T30DriverTest, APcxClaimingAHugePageIsABadPage) {

@@ -316,6 +316,21 @@ TEST_F(TimedLiveTest, AnAbortDuringPageThreeEndsTheCallThere) {
   EXPECT_LE(KeptOf(handle).size(), 3u);
 }
 
+// The line keeps to the time scale: a call's connect time, in line seconds,
+// never runs ahead of the real time it took at that scale.
+TEST_F(TimedLiveTest, ACallTakesItsLineTimeAtTheTimeScale) {
+  Boot("time-scale = 20\n");
+  const auto start = std::chrono::steady_clock::now();
+  const std::int16_t handle = Send(2);
+  ASSERT_GT(handle, 0);
+  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return Word(a, 2) == 0; }));
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::vector<std::uint8_t> area = CurrentEventArea(machine_);
+  const int connected = area[124] + 60 * area[125];
+  EXPECT_GT(connected, 5);
+  EXPECT_LE(connected, real * 20 + 1);
+}
+
 TEST_F(TimedLiveTest, QuittingDuringALongCallEndsItWhereItIs) {
   Boot("time-scale = 20\n");
   const std::int16_t handle = Send(50);
