@@ -87,6 +87,9 @@ int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
   } catch (const screen::KeysExhausted&) {
     code = kInputEnded;
   } catch (const QuitRequested&) {
+    // The programs had no time to leave the window screen: what is left on
+    // the terminal is the DOS screen, as after Quit.
+    ws.Environment().Windows().LeaveWindowScreen();
     code = 0;
   }
   dosScreen = ws.DosScreenText();

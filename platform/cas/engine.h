@@ -39,7 +39,6 @@ struct IncomingFax {
   std::string destinationName;
   int pages = 1;                 // drawn pages, when there are no files
   std::vector<JobFile> files;    // the documents it sends, as a task's are
-  bool filesAreTemporary = false;  // removed once the call has carried them
   std::string remoteNumber{};      // the caller's number, when it is known
   std::uint32_t ticket = 0;        // the host's name for the call, to follow it
 };

@@ -47,8 +47,6 @@ class T30ReceiveCall : public LiveCall {
     std::error_code ec;
     std::filesystem::remove(LineFile(folder_, 'S', serial_), ec);
     std::filesystem::remove(LineFile(folder_, 'C', serial_), ec);
-    if (fax_.filesAreTemporary)
-      for (const JobFile& file : fax_.files) std::filesystem::remove(file.hostPath, ec);
   }
 
   bool Advance(double lineSeconds) override;

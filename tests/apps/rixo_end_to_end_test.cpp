@@ -92,7 +92,11 @@ TEST_F(RixoEndToEnd, CtrlCAsksWhileAFaxWaitsAndEndsCleanly) {
     tmux.Start(Host(""));
     tmux.PaneWith("Waiting for event...");
     tmux.Keys("C-c");
-    EXPECT_NE(tmux.PaneWith("ENDED").find("ENDED 0"), std::string::npos) << "no fax waits: no question";
+    const std::string after = tmux.PaneWith("ENDED");
+    EXPECT_NE(after.find("ENDED 0"), std::string::npos) << "no fax waits: no question";
+    // The DOS screen is left on the terminal, as after Quit.
+    EXPECT_NE(after.find("Tivora installed!"), std::string::npos) << after;
+    EXPECT_EQ(after.find("Fax Menu"), std::string::npos) << after;
   }
   // A busy number tried again in an hour keeps the fax waiting.
   scenario::Scenario::WriteFile(DriveC() / "CAS" / "CAS.INI",

@@ -112,7 +112,6 @@ class InboxTest : public CasTest {
       WriteHost(name, cas::EncodePcx(pages[i], 196));
       fax.files.push_back({Host(name), 1});
     }
-    fax.filesAreTemporary = true;
     fax.remoteIdent = ident;
     fax.remoteNumber = number;
     const std::uint32_t ticket = driver_->RingIn(fax);
@@ -140,7 +139,6 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
     EXPECT_EQ(BelowHeader(got), BelowHeader(pages[p])) << "page " << p + 1;
     EXPECT_FALSE(Blank(got, 0, cas::kHeaderRows)) << "the station's header line on page " << p + 1;
   }
-  EXPECT_FALSE(fs::exists(Host("STATION1.PCX")));  // the station's copy is gone with the call
 
   const std::vector<fs::path> files = InboxFiles();
   ASSERT_EQ(files.size(), 2u);

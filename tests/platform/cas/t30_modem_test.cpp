@@ -64,7 +64,9 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
     fs::create_directories(root / "CAS");
     std::ofstream(root / "CAS" / "CAS.INI") << "line = modem " << c.device << "\n";
     std::ofstream(root / "NOTE.TXT") << "A line\r\n";
-    if (c.busy) ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    if (c.busy) {
+      ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    }
     dos::DriveMap drives;
     drives.Map('C', root);
     pc::Machine machine;
