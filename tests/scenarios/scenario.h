@@ -12,6 +12,7 @@
 #include "apps/rixo/workstation.h"
 #include "platform/screen/headless.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_date.h"
 
 namespace scenario {
 
@@ -30,7 +31,7 @@ struct Scenario {
     rixo::BootSettings settings;
     settings.engine = cas::EngineChoice::kInstant;
     settings.heapBudget = 256 * 1024;
-    settings.fixedClock = pc::DateTime{2026, 12, 22, 9, 7, 0};
+    settings.fixedClock = support::kTestDate;
     settings.environment.tick = std::chrono::milliseconds(1);
     return settings;
   }
