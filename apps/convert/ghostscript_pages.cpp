@@ -7,11 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-
 #include "apps/convert/binarize.h"
 #include "apps/convert/ghostscript.h"
+#include "apps/convert/pdf_page_count.h"
 #include "apps/convert/pgm_stream.h"
 #include "platform/cas/pcx.h"
 
@@ -57,18 +55,6 @@ Rendered Render(const std::filesystem::path& file, const std::string& fit, int f
   result.ran = run.ok && stream.Whole();
   result.said = run.said;
   return result;
-}
-
-// A PDF's pages, counted by qpdf; 0 when it cannot tell (ghostscript will say why).
-int PdfPageCount(const std::filesystem::path& file) {
-  try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processFile(file.c_str());
-    return static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size());
-  } catch (const std::exception&) {
-    return 0;
-  }
 }
 
 int Workers(const ConvertOptions& options, int pages) {

@@ -37,7 +37,7 @@ bool Trace() {
 }  // namespace
 
 Class1Session::Class1Session(SerialPort& port, bool calling, const T30End& end)
-    : port_(port), watch_([this] { return seconds_; }), calling_(calling) {
+    : port_(port), watch_([this] { return seconds_; }) {
   t30_ = t30_init(nullptr, calling ? 1 : 0, SetRx, this, SetTx, this, SendHdlc, this);
   if (!t30_) return;
   ready_ = watch_.SetUp(t30_, end, calling ? "modem caller" : "modem answerer");

@@ -69,7 +69,7 @@ class Class1Session {
   SerialPort& port_;
   T30Watch watch_;
   t30_state_s* t30_ = nullptr;
-  bool ready_ = false, calling_;
+  bool ready_ = false;
   bool gone_ = false;  // the port went away: the line is dead
   Mode mode_ = Mode::kIdle;
   Want tx_, rx_;

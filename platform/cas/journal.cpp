@@ -136,7 +136,15 @@ std::vector<JournalEntry> ReadJournal(const std::filesystem::path& file, std::si
 }
 
 std::string ResultText(Code code, const CodeTexts& texts) {
-  if (code == kAborted) return "Aborted";
+  // An unsaved line gives the state the event could not be written in.
+  switch (code) {
+    case kWaiting: return "Waiting";
+    case kDialled: return "Dialling";
+    case kSending: return "Sending";
+    case kReceiving: return "Receiving";
+    case kAborted: return "Aborted";
+    default: break;
+  }
   if (texts) return texts(code);
   return code == kCompleted ? "No error" : "CAS code " + std::to_string(code);
 }

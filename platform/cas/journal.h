@@ -54,7 +54,8 @@ std::vector<JournalEntry> ReadJournal(const std::filesystem::path& file, std::si
 // How the driver puts a CAS code into words: the host hands it the CAS
 // error texts; without them a code is written as "CAS code" and its number.
 using CodeTexts = std::function<std::string(Code)>;
-// The words for a result the driver gives an event (aborted has its own).
+// The words for a result the driver gives an event; aborted and the states
+// an unsaved line names (waiting, dialling, sending, receiving) have their own.
 std::string ResultText(Code code, const CodeTexts& texts);
 // "send", "scan" or "receive" for an event's kind and queue.
 std::string KindName(std::uint8_t kind, bool received);

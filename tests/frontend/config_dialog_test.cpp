@@ -8,13 +8,13 @@
 #include "common/environment.h"
 #include "frontend/config_store.h"
 #include "queue/praven_data.h"
-#include "tests/queue/praven_pc.h"
+#include "tests/support/praven_pc.h"
 
 namespace frontend {
 namespace {
 
-using queue::testing::Bytes;
-using queue::testing::PravenPc;
+using support::Bytes;
+using support::PravenPc;
 
 constexpr const char* kIni = "C:\\FAX\\PRAVEN.INI";
 

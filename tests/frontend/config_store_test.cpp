@@ -7,13 +7,13 @@
 
 #include "queue/praven_data.h"
 #include "tests/frontend/dialog_pc.h"
-#include "tests/queue/praven_pc.h"
+#include "tests/support/praven_pc.h"
 
 namespace frontend {
 namespace {
 
-using queue::testing::Bytes;
-using queue::testing::PravenPc;
+using support::Bytes;
+using support::PravenPc;
 
 constexpr const char* kIni = "C:\\FAX\\PRAVEN.INI";
 

@@ -1,6 +1,6 @@
 #pragma once
 // PRAVEN's PC for the dialog tests: the environment over a headless screen,
-// DOS on a temporary drive C:, the clock held at 3 April 2026, 09:07:30,
+// DOS on a temporary drive C:, the clock held at the test date,
 // the default configuration, and on request the CAS driver with its instant
 // engine. The driver's line runs only while the scan dialog waits for its
 // page, as the background procedure would let it.
@@ -19,13 +19,13 @@
 #include "platform/dos/drive_map.h"
 #include "queue/message_log.h"
 #include "queue/praven_data.h"
-#include "tests/queue/praven_pc.h"
+#include "tests/support/praven_pc.h"
 
 namespace frontend::testing {
 
-using queue::testing::Bytes;
+using support::Bytes;
 
-class DialogPc : public queue::testing::PravenPc {
+class DialogPc : public support::PravenPc {
  public:
   DialogPc() : PravenPc(true) {
     queue::Praven().config = DefaultConfig("C:\\FAX\\");

@@ -9,12 +9,12 @@
 #include "queue/message_log.h"
 #include "queue/praven_data.h"
 #include "queue/submission.h"
-#include "tests/queue/praven_pc.h"
+#include "tests/support/praven_pc.h"
 
 namespace queue {
 namespace {
 
-using testing::PravenPc;
+using support::PravenPc;
 
 // The real driver with an engine that moves only when told, reached only
 // through INT 2Fh.

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/rtl/io_result.h"
-#include "tests/queue/praven_pc.h"
+#include "tests/support/praven_pc.h"
 
 namespace queue {
 namespace {
 
-using testing::PravenPc;
+using support::PravenPc;
 
 std::string Line(int number) { return TheMessageLog().lines[static_cast<std::size_t>(number - 1)].Str(); }
 

@@ -9,13 +9,13 @@
 #include "queue/control_file.h"
 #include "queue/message_log.h"
 #include "queue/praven_data.h"
-#include "tests/queue/praven_pc.h"
+#include "tests/support/praven_pc.h"
 
 namespace queue {
 namespace {
 
-using testing::Bytes;
-using testing::PravenPc;
+using support::Bytes;
+using support::PravenPc;
 
 constexpr const char* kControlFile = "C:\\FAX\\DOC\\ECFFTR.REC";
 

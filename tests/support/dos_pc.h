@@ -32,6 +32,8 @@ struct DosPc {
     scope.emplace(*program);
     return *program;
   }
+  // DOS writes to this console from now on.
+  void UseConsole(dos::Console& other) { dos::InstallDos(machine, drives, other); }
   // A file on drive C:, its folders made as needed.
   void HostFile(const std::filesystem::path& relative, const std::string& bytes) const {
     std::filesystem::create_directories((root / relative).parent_path());

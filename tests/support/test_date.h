@@ -1,11 +1,10 @@
 #pragma once
-// The time at which the tests' clocks stand, unless a test is about a date:
-// one fixed moment, so that texts with a date in them read the same in
-// every test.
+// The moment every test's clock stands still at, so that stamps, log lines
+// and file times come out the same on every run.
 #include "platform/pc/clock.h"
 
 namespace support {
 
-inline constexpr pc::DateTime kTestDate{2026, 12, 22, 9, 7, 0};
+inline const pc::DateTime kTestDate{2026, 4, 3, 9, 7, 30};
 
 }  // namespace support

@@ -112,6 +112,7 @@ TEST_F(FullDiskTest, ACallWhoseProgressCannotBeWrittenHangsUpAndGoesOnLater) {
     const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver_->JournalPath());
     ASSERT_GE(journal.size(), 2u);
     EXPECT_EQ(journal[journal.size() - 2].outcome, cas::JournalOutcome::kUnsaved);
+    EXPECT_EQ(journal[journal.size() - 2].text, "Sending");  // the state it could not write
     EXPECT_EQ(journal.back().tries, 2);
     machine_.Clock().Advance(std::chrono::minutes(1));  // past its linger time
   }

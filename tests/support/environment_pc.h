@@ -1,0 +1,30 @@
+#pragma once
+// A PC with DOS and, when the test asks for it, the real RIXO environment
+// over a headless screen: the environment's console for DOS, its cursor,
+// keys and speaker for the BIOS, its service table in vector 0FEh.
+#include <memory>
+#include <string_view>
+
+#include "platform/bios/bios.h"
+#include "platform/env/environment.h"
+#include "platform/screen/headless.h"
+#include "tests/support/dos_pc.h"
+
+namespace support {
+
+struct EnvironmentPc : DosPc {
+  explicit EnvironmentPc(std::string_view prefix, bool withEnvironment = true) : DosPc(prefix) {
+    if (!withEnvironment) return;
+    term = std::make_unique<screen::HeadlessFrontEnd>();
+    environment = std::make_unique<env::Environment>(*term);
+    environment->Install(machine);
+    bios::InstallBios(machine, environment->BiosDevices());
+    UseConsole(environment->Console());
+  }
+  ~EnvironmentPc() { scope.reset(); }
+
+  std::unique_ptr<screen::HeadlessFrontEnd> term;
+  std::unique_ptr<env::Environment> environment;
+};
+
+}  // namespace support

@@ -1,0 +1,94 @@
+#pragma once
+// PRAVEN's process current on a PC with DOS (and, on request, the RIXO
+// environment), the clock held at the test date, and its work folders
+// C:\FAX\, C:\FAX\DOC\ and C:\FAX\GROUP\ made and set.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/environment.h"
+#include "platform/pc/machine.h"
+#include "queue/praven_data.h"
+#include "tests/support/environment_pc.h"
+#include "tests/support/test_date.h"
+
+namespace support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class PravenPc : public EnvironmentPc {
+ public:
+  explicit PravenPc(bool withEnvironment = false) : EnvironmentPc("queue-test", withEnvironment) {
+    machine.Clock().SetFixed(kTestDate);
+    StartProgram("PRAVEN");
+    if (withEnvironment) common::StartEnvironment();
+    queue::PravenData& praven = queue::Praven();
+    praven.FaxDir = std::string_view("C:\\FAX\\");
+    praven.DocDir = std::string_view("C:\\FAX\\DOC\\");
+    praven.GroupDir = std::string_view("C:\\FAX\\GROUP\\");
+    std::filesystem::create_directories(root / "FAX" / "DOC");
+    std::filesystem::create_directories(root / "FAX" / "GROUP");
+  }
+
+  // "C:\FAX\DOC\A.TXT" as a host path.
+  std::filesystem::path Host(std::string_view dosPath) const {
+    std::filesystem::path path = root;
+    std::string rest(dosPath.substr(3));
+    for (std::size_t at = 0; at <= rest.size();) {
+      const std::size_t end = std::min(rest.find('\\', at), rest.size());
+      if (end > at) path /= rest.substr(at, end - at);
+      at = end + 1;
+    }
+    return path;
+  }
+  void MakeFile(std::string_view dosPath, const Bytes& bytes = {'x'}) const {
+    std::filesystem::create_directories(Host(dosPath).parent_path());
+    std::ofstream out(Host(dosPath), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  Bytes FileBytes(std::string_view dosPath) const {
+    std::ifstream in(Host(dosPath), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  bool HostExists(std::string_view dosPath) const { return std::filesystem::exists(Host(dosPath)); }
+
+  // A driver stand-in on INT 2Fh that records every call and answers as told.
+  void InstallRecordingDriver(std::function<void(pc::RegisterRecord&)> answer) {
+    answer_ = std::move(answer);
+    machine.InstallInterrupt(0x2F, [this](pc::RegisterRecord& regs) {
+      calls_.push_back(regs);
+      if (answer_) answer_(regs);
+    });
+  }
+  // Answers as an installed driver: AL = 0FFh for the test, result for the rest.
+  void InstallAnsweringDriver(std::int16_t result) {
+    InstallRecordingDriver([result](pc::RegisterRecord& regs) {
+      regs.AX = regs.AL() == 0 ? 0x00FF : static_cast<std::uint16_t>(result);
+    });
+  }
+  std::vector<std::uint8_t> CallFunctions() const {
+    std::vector<std::uint8_t> functions;
+    for (const pc::RegisterRecord& r : calls_) functions.push_back(r.AL());
+    return functions;
+  }
+
+  pc::Machine& Machine() { return machine; }
+  dos::DriveMap& Drives() { return drives; }
+  pc::ProgramContext& Program() { return *program; }
+  screen::HeadlessFrontEnd& Term() { return *term; }
+  env::Environment& Environment() { return *environment; }
+  const std::vector<pc::RegisterRecord>& Calls() const { return calls_; }
+  const std::filesystem::path& Root() const { return root; }
+
+ private:
+  std::vector<pc::RegisterRecord> calls_;
+  std::function<void(pc::RegisterRecord&)> answer_;
+};
+
+}  // namespace support
