@@ -43,7 +43,7 @@ if $checked; then
   checked_build build-tsan -DFAX_SANITIZE=thread
   # Only the engine's test programs are built there; ctest lists the others as not built.
   if cmake --build build-tsan --parallel "$jobs" --target engine_tests; then
-    (cd build-tsan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -E '_NOT_BUILT$') || failed=1
+    (cd build-tsan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -E '_NOT_BUILT$|^fuzz_seeds[.]') || failed=1
   else
     failed=1
   fi
