@@ -1,6 +1,7 @@
 // The document feeder through SANE. SANE keeps its state for the whole
 // process, so one scan at a time goes through sane_init ... sane_exit.
 #include <sane/sane.h>
+#include <pthread.h>
 #include <sane/saneopts.h>
 
 #include <algorithm>
@@ -25,7 +26,23 @@ std::mutex& SaneLock() {
   return lock;
 }
 
+void* EndThroughPthreadExit(void*) { pthread_exit(nullptr); }
+
+// glibc loads its unwinder the first time a thread ends through pthread_exit
+// or is cancelled. SANE's backends cancel their reader threads
+// asynchronously, and a cancel that lands while that load is under way leaves
+// the dynamic loader's lock held for good: the next dlclose (sane_exit) and
+// the process's exit hang. So it is loaded once, up front.
+void LoadThreadUnwinder() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, EndThroughPthreadExit, nullptr) == 0) pthread_join(thread, nullptr);
+  });
+}
+
 struct Session {
+  Session() { LoadThreadUnwinder(); }
   bool started = false;
   SANE_Handle handle = nullptr;
   ~Session() {
