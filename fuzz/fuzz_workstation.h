@@ -9,6 +9,7 @@
 #include "apps/rixo/workstation.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/screen/headless.h"
+#include "tests/support/test_date.h"
 
 namespace fuzz {
 
@@ -20,7 +21,7 @@ struct Workstation {
     settings.defaultDriveC = c;
     settings.engine = cas::EngineChoice::kInstant;
     settings.heapBudget = 256 * 1024;
-    settings.fixedClock = pc::DateTime{2026, 12, 22, 9, 7, 0};
+    settings.fixedClock = support::kTestDate;
     settings.environment.tick = std::chrono::milliseconds(0);
     ws = std::make_unique<rixo::Workstation>(rixo::HostOptions{}, keys, std::move(settings));
     if (!ws->Boot().empty()) __builtin_trap();

@@ -34,13 +34,19 @@ if $checked; then
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   echo "== AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz targets (build-asan/)"
   checked_build build-asan -DFAX_SANITIZE=address,undefined -DFAX_FUZZ=ON
-  cmake --build build-asan --parallel "$jobs"
-  (cd build-asan && ctest --output-on-failure --parallel "$jobs" --timeout 300) || failed=1
+  if cmake --build build-asan --parallel "$jobs"; then
+    (cd build-asan && ctest --output-on-failure --parallel "$jobs" --timeout 300) || failed=1
+  else
+    failed=1
+  fi
   echo "== ThreadSanitizer, the engine's tests (build-tsan/)"
   checked_build build-tsan -DFAX_SANITIZE=thread
-  cmake --build build-tsan --parallel "$jobs" --target engine_tests
   # Only the engine's test programs are built there; ctest lists the others as not built.
-  (cd build-tsan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -E '_NOT_BUILT$') || failed=1
+  if cmake --build build-tsan --parallel "$jobs" --target engine_tests; then
+    (cd build-tsan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -E '_NOT_BUILT$') || failed=1
+  else
+    failed=1
+  fi
   echo "== The plain suite (${BUILD_DIR:-build}/)"
 fi
 

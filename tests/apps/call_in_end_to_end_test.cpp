@@ -88,7 +88,7 @@ TEST_F(CallInEndToEnd, AThreePageTiffArrivesWhileTheMonitorShowsItAndLandsInTheI
 }
 
 TEST_F(CallInEndToEnd, AFileThatIsNoDocumentGetsOneLineAndNobodyCalls) {
-  std::ofstream(data_.Path() / "junk.bin") << std::string("\x01\x02\x03 not a document", 20);
+  std::ofstream(data_.Path() / "junk.bin") << std::string("\x01\x02\x03 not a document") + std::string(2, '\0');
   const std::string said = Shell(Host("call-in " + (data_.Path() / "junk.bin").string()) + " 2>&1; echo code $?");
   EXPECT_NE(said.find("nobody called"), std::string::npos) << said;
   EXPECT_NE(said.find("code 5"), std::string::npos) << said;

@@ -13,7 +13,7 @@
 #include "apps/cups/fax_job.h"
 #include "platform/cas/fax_tiff.h"
 #include "tests/apps/convert/fixtures.h"
-#include "tests/apps/running_workstation.h"
+#include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"
 
 namespace cups_backend {

@@ -12,7 +12,7 @@
 
 #include "platform/cas/fax_tiff.h"
 #include "tests/apps/convert/fixtures.h"
-#include "tests/apps/running_workstation.h"
+#include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"
 
 namespace cups_backend {

@@ -13,14 +13,14 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/queue_files.h"
 #include "apps/rixo/workstation.h"
-#include "tests/apps/host_process.h"
+#include "tests/support/host_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace rixo {
 namespace {
 
-using testing::Eventually;
-using testing::HostProcess;
+using support::Eventually;
+using support::HostProcess;
 namespace fs = std::filesystem;
 
 class KillLoop : public ::testing::Test {

@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "platform/cas/queue_lock.h"
-#include "tests/apps/host_process.h"
+#include "tests/support/host_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace rixo {
 namespace {
 
-using testing::Eventually;
-using testing::HostProcess;
+using support::Eventually;
+using support::HostProcess;
 namespace fs = std::filesystem;
 
 std::map<std::string, std::pair<std::string, fs::file_time_type>> Tree(const fs::path& folder) {

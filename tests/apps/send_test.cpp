@@ -14,7 +14,7 @@
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/page_header.h"
 #include "tests/apps/convert/fixtures.h"
-#include "tests/apps/running_workstation.h"
+#include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"
 
 namespace rixo {

@@ -20,6 +20,7 @@
 #include "platform/cas/scan_source.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas_test {
 
@@ -121,10 +122,7 @@ struct StatusReply {
 class CasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("cas_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(root_);
+    root_ = folder_.Path();
     fs::create_directories(root_ / "DOC");
     drives_.Map('C', root_);
     machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 0, 0});
@@ -134,7 +132,6 @@ class CasTest : public ::testing::Test {
   void TearDown() override {
     driver_.reset();
     scope_.reset();
-    fs::remove_all(root_);
   }
 
   // Scans get the drawn page: the tests of the feeder itself choose SANE.
@@ -260,6 +257,7 @@ class CasTest : public ::testing::Test {
     return std::nullopt;
   }
 
+  support::TempFolder folder_{"cas-test"};
   fs::path root_;
   dos::DriveMap drives_;
   pc::Machine machine_;

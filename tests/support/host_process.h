@@ -1,27 +1,33 @@
 #pragma once
 // The real rixo program started headless, as a script would: its keys come
 // from a pipe the test holds open (so it waits, serving its socket, until
-// the pipe closes or it is killed), its output goes to files.
+// the pipe closes or it is killed), its output goes to files. Its XDG
+// folders are only those the test gives it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-namespace rixo::testing {
+extern char** environ;
+
+namespace support {
 
 class HostProcess {
  public:
   // environment: NAME=VALUE entries added to the test's own.
   HostProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-              const std::filesystem::path& outputFolder)
+              const std::filesystem::path& outputFolder, const std::string& program = RIXO_BINARY)
       : out_(outputFolder / ("out-" + std::to_string(++serial_))), err_(out_.string() + ".err") {
     int keys[2];
     // Close-on-exec: another host started later must not hold these keys open.
@@ -32,11 +38,12 @@ class HostProcess {
       close(keys[1]);
       freopen(out_.c_str(), "w", stdout);
       freopen(err_.c_str(), "w", stderr);
+      DropInheritedXdg();
       for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
-      std::vector<char*> argv{const_cast<char*>(RIXO_BINARY)};
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(RIXO_BINARY, argv.data());
+      execv(program.c_str(), argv.data());
       _exit(127);
     }
     close(keys[0]);
@@ -60,18 +67,44 @@ class HostProcess {
     keys_ = -1;
     return Wait();
   }
+  bool Type(std::string_view keys) const { return write(keys_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()); }
+  // Closes its keys and gives it `limit` to end; killed when it does not.
+  int EndInputWithin(std::chrono::milliseconds limit) {
+    close(keys_);
+    keys_ = -1;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (!waited_ && waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        Kill();
+        return status_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!waited_) Record(status);
+    return status_;
+  }
   int Wait() {
     if (waited_) return status_;
     int status = 0;
     waitpid(pid_, &status, 0);
-    waited_ = true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    Record(status);
     return status_;
   }
   std::string Err() const { return Read(err_); }
   std::string Out() const { return Read(out_); }
 
  private:
+  void Record(int status) {
+    waited_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  static void DropInheritedXdg() {
+    std::vector<std::string> names;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "XDG_", 4) == 0) names.emplace_back(*e, std::strcspn(*e, "="));
+    for (const std::string& name : names) unsetenv(name.c_str());
+  }
   static std::string Read(const std::filesystem::path& file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -95,4 +128,4 @@ bool Eventually(Check check, std::chrono::milliseconds limit = std::chrono::seco
   return true;
 }
 
-}  // namespace rixo::testing
+}  // namespace support
