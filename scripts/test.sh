@@ -41,9 +41,10 @@ if $checked; then
   fi
   echo "== ThreadSanitizer, the engine's tests (build-tsan/)"
   checked_build build-tsan -DFAX_SANITIZE=thread
-  # Only the engine's test programs are built there; ctest lists the others as not built.
+  # Only the engine's test programs are built there; ctest lists the others (and the
+  # fuzz targets' seed replays) as not built.
   if cmake --build build-tsan --parallel "$jobs" --target engine_tests; then
-    (cd build-tsan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -E '_NOT_BUILT$') || failed=1
+    (cd build-tsan && ctest --output-on-failure --parallel "$jobs" --timeout 300 -E '_NOT_BUILT$|^fuzz_seeds[.]') || failed=1
   else
     failed=1
   fi

@@ -57,7 +57,22 @@ Rendered Render(const std::filesystem::path& file, const std::string& fit, int f
   return result;
 }
 
+// Clang 14's sanitizer runtimes are not fork-safe: a child forked while
+// another thread holds their allocator's lock hangs. Under them one run
+// forks before any other thread is there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FAX_FORK_UNDER_SANITIZER 1
+#endif
+#endif
+#ifdef FAX_FORK_UNDER_SANITIZER
+constexpr bool kForkBesideThreads = false;
+#else
+constexpr bool kForkBesideThreads = true;
+#endif
+
 int Workers(const ConvertOptions& options, int pages) {
+  if (!kForkBesideThreads) return 1;
   const int cores = options.threads > 0 ? options.threads
                                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   return std::clamp(std::min(cores, kMostRenderers), 1, std::max(1, pages / kPagesPerRenderer));

@@ -10,6 +10,7 @@
 #include "platform/cas/dos_names.h"
 #include "platform/cas/journal.h"
 #include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas_test {
 namespace {
@@ -159,8 +160,8 @@ TEST_F(FullDiskTest, ATemporaryFileACrashLeftIsClearedAtStart) {
 // A real write that fails part-way (the file size limit stands in for a full
 // disk) leaves the old file whole and no temporary file behind.
 TEST(WriteWhole, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
-  const fs::path folder = fs::temp_directory_path() / ("write_whole_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const support::TempFolder temp("write_whole");
+  const fs::path folder = temp.Path();
   const fs::path file = folder / "E00001.CTL";
   const std::string old(100, 'o');
   ASSERT_TRUE(cas::WriteWhole(file, old.data(), old.size()));
@@ -179,7 +180,6 @@ TEST(WriteWhole, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
   EXPECT_FALSE(fs::exists(folder / "E00001.CTL.NEW"));
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/cas/call_runner.h"
 #include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas_test {
 namespace {
@@ -37,8 +38,6 @@ class RecordingSink : public cas::LineSink {
 class PartwayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("cas_partway_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
     // Two pages of the first file, one of the second.
     std::string text;
     for (int i = 0; i < 70; ++i) text += "a line of the first document\r\n";
@@ -50,7 +49,6 @@ class PartwayTest : public ::testing::Test {
     job.files = {{folder_ / "A.TXT", 0}, {folder_ / "B.TXT", 0}};
     sink_.job = job;
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // Halfway through the next step, then the step itself; the report made
   // halfway, when there was one.
@@ -63,7 +61,8 @@ class PartwayTest : public ::testing::Test {
     return seen;
   }
 
-  fs::path folder_;
+  support::TempFolder temp_{"cas_partway"};
+  fs::path folder_ = temp_.Path();
   RecordingSink sink_;
 };
 
@@ -132,8 +131,8 @@ TEST_F(PartwayTest, AFaxComingInCountsTheConnectTimeOfTheReceivedEvent) {
 // The real engine on its own thread: the status window's figures move while
 // the first page is still on the line.
 TEST(TimedProgressTest, TheFirstPageShowsConnectTimeAndBytesBeforeItIsDone) {
-  const fs::path root = fs::temp_directory_path() / ("cas_timed_progress_" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const support::TempFolder temp("cas_timed_progress");
+  const fs::path root = temp.Path();
   fs::create_directories(root / "CAS");
   // 300 bits a second: one page of about 4 KB is some 110 line seconds, a
   // little over one real second at this scale.
@@ -166,7 +165,6 @@ TEST(TimedProgressTest, TheFirstPageShowsConnectTimeAndBytesBeforeItIsDone) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(sawPartway);
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

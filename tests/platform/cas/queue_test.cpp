@@ -4,6 +4,7 @@
 #include "platform/cas/queue_lock.h"
 #include "platform/cas/journal.h"
 #include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas_test {
 namespace {
@@ -255,9 +256,8 @@ TEST_F(QueueTest, TheLogKeepsItsLimit) {
 }
 
 TEST(EventStoreTest, HandlesWrapPastTheLastAndSkipThoseHeld) {
-  const fs::path folder = fs::temp_directory_path() / ("cas_store_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const support::TempFolder temp("cas_store");
+  const fs::path folder = temp.Path();
   cas::EventStore store;
   EXPECT_EQ(store.Load(folder), "");
   cas::Event held;
@@ -268,7 +268,6 @@ TEST(EventStoreTest, HandlesWrapPastTheLastAndSkipThoseHeld) {
   for (int i = 2; i <= cas::kLastHandle; ++i) handle = store.NewHandle();
   EXPECT_EQ(handle, 0x7FFF);
   EXPECT_EQ(store.NewHandle(), 2);  // 1 is still held
-  fs::remove_all(folder);
 }
 
 }  // namespace

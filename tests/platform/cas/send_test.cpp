@@ -2,6 +2,7 @@
 // them on the way.
 #include "platform/cas/pcx.h"
 #include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas_test {
 namespace {
@@ -233,8 +234,8 @@ TEST_F(SendTest, SingleFileBlockSubmitsOneDocument) {
 }
 
 TEST(TimedEngineTest, SendsOnItsOwnThread) {
-  const fs::path root = fs::temp_directory_path() / ("cas_timed_" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const support::TempFolder temp("cas_timed");
+  const fs::path root = temp.Path();
   fs::create_directories(root / "CAS");
   std::ofstream(root / "CAS" / "CAS.INI") << "time-scale = 10000\n";
   std::ofstream(root / "NOTE.TXT") << "one line\r\n";
@@ -255,7 +256,6 @@ TEST(TimedEngineTest, SendsOnItsOwnThread) {
     }
     EXPECT_EQ(status, 0);
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/cas/fax_coding.h"
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/text_page.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas {
 namespace {
@@ -47,17 +48,13 @@ Bitmap Fixture(int width) {
 
 class FaxCodingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("cas_coding_" + std::to_string(::getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
   std::vector<Bitmap> RoundTrip(const std::vector<Bitmap>& pages, FaxCoding coding) {
     const fs::path file = folder_ / "PAGES.TIF";
     EXPECT_TRUE(WriteFaxTiff(file, pages, coding));
     return ReadFaxTiff(file).value_or(std::vector<Bitmap>{});
   }
-  fs::path folder_;
+  support::TempFolder temp_{"cas_coding"};
+  fs::path folder_ = temp_.Path();
 };
 
 TEST_F(FaxCodingTest, EveryCodingDecodesToThePixelsCoded) {

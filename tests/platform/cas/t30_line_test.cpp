@@ -6,19 +6,13 @@
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas_test {
 namespace {
 
 class T30CallTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("cas_t30_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::vector<cas::Bitmap> Pages(int count) {
     std::vector<cas::Bitmap> pages;
     for (int i = 0; i < count; ++i)
@@ -33,7 +27,8 @@ class T30CallTest : public ::testing::Test {
     spec.remoteIdent = "FAR STATION";
     return spec;
   }
-  fs::path folder_;
+  support::TempFolder temp_{"cas_t30"};
+  fs::path folder_ = temp_.Path();
 };
 
 TEST_F(T30CallTest, TheRemoteStationReceivesThePagesAsSent) {

@@ -14,6 +14,7 @@
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas_test {
 namespace {
@@ -72,12 +73,6 @@ class LiveSink : public cas::LineSink {
 
 class T30LiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("cas_live_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // A text file of pages pages, each page's lines naming it.
   cas::JobFile Text(int pages) {
@@ -130,7 +125,8 @@ class T30LiveTest : public ::testing::Test {
     return cas::PageHeaderBand(header, page, pages, font.get());
   }
 
-  fs::path folder_;
+  support::TempFolder temp_{"cas_live"};
+  fs::path folder_ = temp_.Path();
 };
 
 TEST_F(T30LiveTest, EveryPageArrivesWithItsHeaderLineOnTop) {

@@ -17,6 +17,7 @@
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -41,7 +42,8 @@ TEST(DialCommandTest, KeepsWhatAModemDials) {
 // named at boot, and each task it fails ends with the line's code; none of
 // it waits longer than the modem's few seconds.
 TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
-  const fs::path root = fs::temp_directory_path() / ("cas_nomodem_" + std::to_string(::getpid()));
+  const support::TempFolder temp("cas_nomodem");
+  const fs::path root = temp.Path();
   const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal nobody answers on
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -87,7 +89,6 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
   }
   close(held);
   close(master);
-  fs::remove_all(root);
 }
 
 // A program run beside the test, ended by its process id.

@@ -7,6 +7,7 @@
 #include "platform/cas/documents.h"
 #include "platform/cas/text_font.h"
 #include "platform/cas/text_page.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas {
 namespace {
@@ -70,8 +71,8 @@ TEST_F(FontPageTest, BytesAreCodePage437) {
 }
 
 TEST(TextFontTest, WithoutAFontTheDotFontSetsThePage) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("cas_font_" + std::to_string(::getpid()));
+  const support::TempFolder temp("cas_font");
+  const std::filesystem::path folder = temp.Path();
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "NOTE.TXT", std::ios::binary) << "Dear sir,\r\nthe dot font stands in.\r\n";
   std::ofstream(folder / "NOTAFONT.TTF", std::ios::binary) << "this is text, not a font\n";
