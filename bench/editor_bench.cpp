@@ -2,6 +2,7 @@
 // saving, with the rows and bytes each key sends to the window.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,7 +57,10 @@ std::string MakeText(std::size_t size, Shape shape) {
 
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("editor_bench_" + std::to_string(std::random_device{}()));
+    // editor_load.sh names the folder, to load the same files into vim.
+    const char* named = std::getenv("EDITOR_BENCH_DIR");
+    auto path = named ? std::filesystem::path(named)
+                      : std::filesystem::temp_directory_path() / ("editor_bench_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(path);
     return path;
   }();
@@ -203,6 +207,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ignored;
-  std::filesystem::remove_all(Folder(), ignored);
+  if (!std::getenv("EDITOR_BENCH_DIR")) std::filesystem::remove_all(Folder(), ignored);
   return 0;
 }

@@ -50,6 +50,16 @@ void Heap::UpdateSpan(std::size_t offset) {
   }
 }
 
+void Heap::ClearSpan(std::size_t span) {
+  std::size_t i = leaves_ + span;
+  largest_[i] = 0;
+  for (i /= 2; i >= 1; i /= 2) {
+    const std::size_t m = std::max(largest_[2 * i], largest_[2 * i + 1]);
+    if (largest_[i] == m) break;
+    largest_[i] = m;
+  }
+}
+
 // A hole that only grew: the span's largest is at least its size.
 void Heap::RaiseSpan(std::size_t offset, std::size_t size) {
   for (std::size_t i = leaves_ + offset / kSpan; i >= 1 && largest_[i] < size; i /= 2) largest_[i] = size;
@@ -80,7 +90,15 @@ void* Heap::Allocate(std::size_t size) {
     node.mapped() = rest;
     free_.insert(it, std::move(node));
   } else {
+    // The span's only hole gone: no other is left to look at.
+    const std::size_t span = offset / kSpan;
+    const bool alone = (it == free_.begin() || std::prev(it)->first / kSpan != span) &&
+                       (std::next(it) == free_.end() || std::next(it)->first / kSpan != span);
     free_.erase(it);
+    if (alone) {
+      ClearSpan(span);
+      return Hand(offset, need);
+    }
   }
   if ((offset + need) / kSpan != offset / kSpan) {
     UpdateSpan(offset);

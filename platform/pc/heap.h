@@ -84,6 +84,7 @@ class Heap {
   void Rebuild(Blocks blocks);
   void UpdateSpan(std::size_t offset);
   void RaiseSpan(std::size_t offset, std::size_t size);
+  void ClearSpan(std::size_t span);
   std::size_t FirstSpanHolding(std::size_t need) const;
 
   std::size_t budget_ = 0;

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""How long a hand-over takes, end to end: the workstation runs in an 80x25
+pseudo-terminal, idle, and `rixo handover` hands it a document through its
+control socket, again and again; each run is timed from start to exit, and
+`rixo handover` against no workstation (which fails at once) is timed as
+the cost of starting the command itself.
+
+  bench/handover.py RIXO-BINARY [RUNS]
+"""
+import fcntl
+import os
+import pty
+import select
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    rixo = os.path.abspath(sys.argv[1])
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    work = tempfile.mkdtemp(prefix="handover_")
+    env = dict(os.environ, TERM="xterm-256color", XDG_DATA_HOME=os.path.join(work, "data"),
+               XDG_RUNTIME_DIR=os.path.join(work, "run"))
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    fax = os.path.join(work, "data", "rixo", "C", "RIXO", "FAX")
+    os.makedirs(fax)
+    # REPORT.FAX: a page list of one page, PAGE1 (a PCX file that need not exist to be handed over).
+    record = bytearray(91)
+    record[0], record[1] = 1, 5
+    record[2:7] = b"PAGE1"
+    open(os.path.join(fax, "REPORT.FAX"), "wb").write(record)
+    header = bytearray(128)  # a bilevel PCX page of 8 x 1 white pixels
+    header[0:4] = bytes([0x0A, 5, 1, 1])
+    header[8:10] = (7).to_bytes(2, "little")
+    header[12:16] = (204).to_bytes(2, "little") + (196).to_bytes(2, "little")
+    header[65] = 1
+    header[66:68] = (2).to_bytes(2, "little")
+    header[68:70] = (1).to_bytes(2, "little")
+    open(os.path.join(work, "data", "rixo", "C", "PAGE1.PCX"), "wb").write(bytes(header) + bytes([0xC2, 0xFF]))
+
+    codes = []
+
+    def timed():
+        start = time.perf_counter()
+        done = subprocess.run([rixo, "handover", "REPORT", "5551234@Bench"], env=env, cwd=work,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if os.environ.get("DUMP"):
+            print(done.returncode, done.stderr.decode(errors="replace").strip(), file=sys.stderr)
+        codes.append(done.returncode)
+        return (time.perf_counter() - start) * 1000
+
+    alone = [timed() for _ in range(runs)]
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(work)
+        os.execve(rixo, [rixo], env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    try:
+        seen, end = b"", time.time() + 20
+        while b"Waiting for event" not in seen and time.time() < end:
+            if select.select([fd], [], [], 0.5)[0]:
+                seen += os.read(fd, 65536)
+        served = []
+        for _ in range(runs):
+            served.append(timed())
+            while select.select([fd], [], [], 0.05)[0]:  # keep the terminal drained
+                os.read(fd, 65536)
+        print(f"{'rixo handover':34} {'median ms':>10} {'min ms':>8}")
+        print(f"{'no workstation (start and fail)':34} {statistics.median(alone):10.1f} {min(alone):8.1f}")
+        print(f"{'served by an idle workstation':34} {statistics.median(served):10.1f} {min(served):8.1f}")
+        print(f"handed over: {codes[runs:].count(0)} of {runs}; refused without a workstation: {runs - codes[:runs].count(0)} of {runs}")
+        print(f"the workstation's part (median difference): {statistics.median(served) - statistics.median(alone):.1f} ms")
+    finally:
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
