@@ -115,9 +115,13 @@ bool AppendJournal(const std::filesystem::path& file, const JournalEntry& entry)
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   // One write of the whole line: appends from elsewhere never cut into it.
+  const off_t before = ::lseek(fd, 0, SEEK_END);
   ssize_t written = -1;
   do written = ::write(fd, line.data(), line.size());
   while (written < 0 && errno == EINTR);
+  // A line the disk took only part of goes again whole later: the part
+  // would run into that line.
+  if (written > 0 && written < static_cast<ssize_t>(line.size()) && before >= 0) (void)::ftruncate(fd, before);
   bool ok = written == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   return ok;

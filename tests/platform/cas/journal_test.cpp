@@ -2,6 +2,10 @@
 // kind of event leaves one.
 #include "platform/cas/journal.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "tests/platform/cas/cas_fixture.h"
 
 namespace cas_test {
@@ -58,6 +62,34 @@ TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
   ASSERT_EQ(last.size(), 2u);
   EXPECT_EQ(last[0].handle, 4);
   EXPECT_EQ(last[1].handle, 5);
+  fs::remove(file);
+}
+
+// The disk takes only part of a line (here the file size limit stands in for
+// a full disk): the part is taken back, so the line appended again later
+// reads back whole, after the one before it.
+TEST(Journal, ALineTheDiskTookOnlyPartOfLeavesNothing) {
+  const fs::path file = fs::temp_directory_path() / ("journal_part_" + std::to_string(::getpid()) + ".txt");
+  fs::remove(file);
+  ASSERT_TRUE(cas::AppendJournal(file, Sample()));
+  const auto size = static_cast<rlim_t>(fs::file_size(file));
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old;
+  limit.rlim_cur = size + 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  cas::JournalEntry second = Sample();
+  second.handle = 13;
+  const bool taken = cas::AppendJournal(file, second);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(fs::file_size(file), size);
+  ASSERT_TRUE(cas::AppendJournal(file, second));
+  const std::vector<cas::JournalEntry> all = cas::ReadJournal(file);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].handle, 13);
   fs::remove(file);
 }
 
