@@ -115,8 +115,7 @@ PackedStamp PackHostTime(std::time_t t) {
           pc::DosStamp::PackDate(year, local.tm_mon + 1, local.tm_mday)};
 }
 
-std::time_t UnpackToHostTime(PackedStamp stamp) {
-  const pc::DateTime when = stamp.Unpack();
+std::time_t HostTimeOf(const pc::DateTime& when) {
   std::tm local{};
   local.tm_year = when.year - 1900;
   local.tm_mon = when.month - 1;
@@ -127,6 +126,8 @@ std::time_t UnpackToHostTime(PackedStamp stamp) {
   local.tm_isdst = -1;
   return std::mktime(&local);
 }
+
+std::time_t UnpackToHostTime(PackedStamp stamp) { return HostTimeOf(stamp.Unpack()); }
 
 PackedStamp HostFileStamp(const fs::path& host) {
   struct stat st {};

@@ -11,22 +11,6 @@
 
 namespace dos {
 
-namespace {
-
-std::time_t HostTimeOf(const pc::DateTime& when) {
-  std::tm local{};
-  local.tm_year = when.year - 1900;
-  local.tm_mon = when.month - 1;
-  local.tm_mday = when.day;
-  local.tm_hour = when.hour;
-  local.tm_min = when.minute;
-  local.tm_sec = when.second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
-
-}  // namespace
-
 long OpenFile::Read(std::uint8_t* out, std::size_t count) {
   constexpr std::size_t kAhead = 32 * 1024;
   if (access_ != 0 || count >= kAhead) return ::read(Fd(), out, count);

@@ -88,6 +88,8 @@ ErrorCode SetHostAttributes(const std::filesystem::path& host, std::uint8_t attr
 using PackedStamp = pc::DosStamp;
 PackedStamp PackHostTime(std::time_t t);
 std::time_t UnpackToHostTime(PackedStamp stamp);
+// Host local time of a date and time the machine's clock gives.
+std::time_t HostTimeOf(const pc::DateTime& when);
 PackedStamp HostFileStamp(const std::filesystem::path& host);
 ErrorCode SetHostFileStamp(const std::filesystem::path& host, PackedStamp stamp);
 
