@@ -3,14 +3,4 @@
 # tiffcp, enscript and ghostscript (text to fax pages), vim and nano with
 # tmux (the editor and its terminal traffic), hyperfine to time them.
 set -euo pipefail
-packages=(efax libtiff-tools enscript ghostscript vim nano tmux hyperfine python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
-fi
+exec "$(dirname "$0")/../scripts/setup.sh" efax libtiff-tools enscript ghostscript vim nano tmux hyperfine python3

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the workstation needs to build and run on Debian.
-# The benchmarks' peers (efix, ghostscript, vim, nano, ...) come with bench/setup.sh.
+# Packages named as arguments are installed too (bench/setup.sh names the
+# benchmarks' peers that way).
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev libtiff-dev libspandsp-dev libsane-dev
@@ -9,6 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libpoppler-cpp-dev libgs-dev ghostscript libpng-dev libjpeg-dev imagemagick libcups2-dev
           libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev
           efax)  # efax: the independent fax program the modem line is tested against
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
