@@ -29,9 +29,11 @@ struct Drive {
 
 // A name that may be made need not exist: its real folder must be inside.
 // (A wildcard name counts as makeable but has no host path.)
-void MustStayInside(const Drive& d, const std::filesystem::path& host) {
+// It is made with O_EXCL, which never follows a link standing there.
+void MustStayInside(const Drive& d, const std::filesystem::path& host, bool exists) {
   if (host.empty()) return;
-  const std::filesystem::path real = std::filesystem::weakly_canonical(host);
+  const std::filesystem::path real = exists ? std::filesystem::weakly_canonical(host)
+                                            : std::filesystem::weakly_canonical(host.parent_path()) / host.filename();
   const std::filesystem::path root = *d.drives.Lookup('C');
   if (std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first != root.end()) __builtin_trap();
 }
@@ -49,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const dos::ParsedPath parsed = dos::ParseDosPath(nullptr, name);
   if (parsed.error == dos::kNoError) (void)parsed.path.Text();
   const dos::HostEntry entry = dos::ResolvePath(d.drives, nullptr, name);
-  if (entry.Exists() || entry.Creatable()) MustStayInside(d, entry.host);
+  if (entry.Exists() || entry.Creatable()) MustStayInside(d, entry.host, entry.Exists());
   const cas::HostName found = cas::FindHostName(d.drives, nullptr, name);
-  if (found.code == cas::kOk || found.creatable) MustStayInside(d, found.host);
+  if (found.code == cas::kOk || found.creatable) MustStayInside(d, found.host, found.code == cas::kOk);
   return 0;
 }
