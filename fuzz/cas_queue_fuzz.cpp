@@ -10,10 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> parts = fuzz::Parts(data, size, 4);
   fuzz::Driver d(fuzz::FreshFolder());
   const std::filesystem::path queue = d.root / "CAS" / "QUEUE";
-  fuzz::WriteFile(queue / "QUEUE.IDX", parts[0]);
+  support::WriteFile(queue / "QUEUE.IDX", parts[0]);
   for (int handle = 1; handle <= 3; ++handle)
-    if (!parts[handle].empty()) fuzz::WriteFile(queue / ("E0000" + std::to_string(handle) + ".CTL"), parts[handle]);
-  fuzz::WriteFile(d.root / "NOTE.TXT", "a line\r\n");
+    if (!parts[handle].empty()) support::WriteFile(queue / ("E0000" + std::to_string(handle) + ".CTL"), parts[handle]);
+  support::WriteFile(d.root / "NOTE.TXT", "a line\r\n");
   d.Boot();
 
   for (std::uint8_t q = 0; q < 3; ++q) {

@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> parts = fuzz::Parts(data, size, 2);
   fuzz::Driver d(fuzz::FreshFolder());
-  fuzz::WriteFile(d.root / "DOC" / "ECFFTR.REC", parts[0]);
-  fuzz::WriteFile(d.root / "DOC" / "NOTE.TXT", "a line\r\n");
+  support::WriteFile(d.root / "DOC" / "ECFFTR.REC", parts[0]);
+  support::WriteFile(d.root / "DOC" / "NOTE.TXT", "a line\r\n");
   d.Boot();
 
   pc::RegisterRecord regs;

@@ -4,14 +4,14 @@
 #include <memory>
 
 #include "common/environment.h"
-#include "fake_environment.h"
+#include "tests/support/fake_environment.h"
 #include "test_pc.h"
 
 namespace common::testing {
 
 struct BoundProgram {
   TestPc pc;
-  FakeEnvironment fake;
+  support::FakeEnvironment fake;
   pc::ProgramContext& program;
   pc::ProgramScope scope;
 

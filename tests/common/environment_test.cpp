@@ -6,13 +6,13 @@
 
 #include "common/windows.h"
 #include "console_lines.h"
-#include "fake_environment.h"
+#include "tests/support/fake_environment.h"
 #include "test_pc.h"
 
 namespace common {
 namespace {
 
-using testing::FakeEnvironment;
+using support::FakeEnvironment;
 using testing::Lines;
 using testing::TestPc;
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/environment.h"
-#include "fake_environment.h"
+#include "tests/support/fake_environment.h"
 #include "test_pc.h"
 
 namespace common {
 namespace {
 
-using testing::FakeEnvironment;
+using support::FakeEnvironment;
 using testing::TestPc;
 
 struct EmsCall {

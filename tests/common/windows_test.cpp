@@ -19,7 +19,7 @@ TEST(MakeWindow, FillsTheRecordAndDefinesTheWindowUnderTheLock) {
   MakeWindow(handle, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(t.fake.defined.size(), 1u);
-  const testing::DefinedWindow& w = t.fake.defined[0];
+  const support::FakeEnvironment::Window& w = t.fake.defined[0];
   EXPECT_EQ(w.handleVariable, &handle);
   EXPECT_EQ(w.record, handle);
   EXPECT_EQ(w.lockDepth, 1);

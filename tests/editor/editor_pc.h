@@ -13,7 +13,7 @@
 #include "editor/editor_window.h"
 #include "editor/render.h"
 #include "queue/praven_data.h"
-#include "tests/editor/fake_environment.h"
+#include "tests/support/fake_environment.h"
 #include "tests/editor/text_fixture.h"
 #include "tests/support/dos_pc.h"
 
@@ -75,7 +75,7 @@ class EditorPc : public support::DosBiosPc {
     return false;
   }
 
-  FakeEnvironment env;
+  support::FakeEnvironment env;
   EditorState* ed = nullptr;
 };
 

@@ -39,8 +39,8 @@ TEST(EditorWindow, TheMenuListsItsSixItemsOverTheEditorWindow) {
   pc.env.choices.push_back({0, pc::kEsc});
   pc.env.yesNo.push_back(true);
   std::vector<std::string> rows;
-  pc.env.onChoose = [&](const testing::FakeEnvironment::Window& menu) {
-    for (const auto& [row, text] : menu.rows) rows.push_back(text);
+  pc.env.onChoose = [&](const support::FakeEnvironment::Window& menu) {
+    for (const auto& [row, text] : menu.text) rows.push_back(text);
     ASSERT_EQ(pc.env.windows.size(), 2u);
     EXPECT_EQ(pc.env.windows[0].title, "FAX EDITOR");
     EXPECT_EQ(pc.env.windows[0].right, 80);
@@ -107,7 +107,7 @@ TEST(EditorWindow, F7ShowsTheMessagesWithTheMemoryTrace) {
   pc.env.keys = {pc::ExtendedKey(pc::scan::F7), pc::kEsc, kAltX};
   pc.env.yesNo.push_back(true);
   std::string shown;
-  pc.env.onKey = [&] {
+  pc.env.beforeKey = [&] {
     if (shown.empty()) shown = pc.env.Row("SYSTEM MESSAGES", 1);
   };
   RunEditor();

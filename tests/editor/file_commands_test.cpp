@@ -67,7 +67,7 @@ TEST(FileCommands, SaveOverAnExistingFileAsksEveryTime) {
   ed.WorkFile = std::string_view("LETTER.TXT");
   ed.Modified = true;
   std::vector<std::uint16_t> shapes;
-  pc.env.onKey = [&] { shapes.push_back(pc.cursor.Shape()); };
+  pc.env.beforeKey = [&] { shapes.push_back(pc.cursor.Shape()); };
   const std::uint16_t before = pc.cursor.Shape();
 
   pc.env.keys.push_back(pc::kEsc);
