@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "bound_program.h"
+#include "tests/support/library_pc.h"
 #include "common/windows.h"
-#include "console_lines.h"
+#include "tests/support/console_lines.h"
 
 namespace common {
 namespace {
 
-using testing::BoundProgram;
-using testing::Lines;
+using support::BoundProgram;
+using support::Lines;
 
 struct AskCase {
   const char* keys;

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bound_program.h"
-#include "console_lines.h"
+#include "tests/support/library_pc.h"
+#include "tests/support/console_lines.h"
 
 namespace common {
 namespace {
 
-using testing::BoundProgram;
-using testing::Lines;
+using support::BoundProgram;
+using support::Lines;
 
 pc::FarSpace& Far() { return pc::Machine::Current().Far(); }
 

@@ -5,13 +5,13 @@
 #include <regex>
 
 #include "queue/message_log.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::Bytes;
-using testing::EditorPc;
+using support::Chars;
+using support::EditorPc;
 
 const pc::KeyText kAltX = pc::ExtendedKey(pc::scan::AltX);
 
@@ -95,7 +95,7 @@ TEST(EditorWindow, QuitAnsweredNoGoesBackToEditing) {
   pc.cursor.SetShape(0x0B0C);
   RunEditor();
   EXPECT_EQ(pc.cursor.Shape(), 0x0B0C);
-  EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Bytes({'A', 0xFF, 26, 26}));
+  EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Chars({'A', 0xFF, 26, 26}));
   EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "AskYesNo Quit Editor?"), 2);
   EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
   const auto title = std::find(pc.env.events.begin(), pc.env.events.end(), "Title Workfile: OUT.TXT");

@@ -6,17 +6,17 @@
 #include "editor/editor_window.h"
 #include "editor/text_file.h"
 #include "platform/bios/cursor.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::Bytes;
-using testing::EditorPc;
-using testing::TextOf;
+using support::Chars;
+using support::EditorPc;
+using support::TextOf;
 using Lines = std::vector<std::string>;
 
-const std::string kEnd = Bytes({26, 26});
+const std::string kEnd = Chars({26, 26});
 
 TEST(FileNames, QualifyCompletesNamesWithoutADriveOrRoot) {
   EditorPc pc;

@@ -49,7 +49,7 @@ TEST_F(DirectoryTest, MakeChangeAndRemoveFolders) {
 TEST_F(DirectoryTest, AFolderWithEntriesDosCannotSeeIsNotEmpty) {
   HostFile("DIR/long name.txt", "kept");
   EXPECT_EQ(Dir(0x3A00, "DIR"), kAccessDenied);
-  EXPECT_EQ(Slurp(root / "DIR" / "long name.txt"), "kept");
+  EXPECT_EQ(support::ReadFile(root / "DIR" / "long name.txt"), "kept");
 }
 
 TEST_F(DirectoryTest, DrivesAndTheirCurrentFolders) {

@@ -75,7 +75,7 @@ TEST_F(DosTest, NothingOutsideTheDriveFolderCanBeReached) {
   EXPECT_EQ(Open("LINK.TXT"), -kFileNotFound);
   EXPECT_EQ(Open("UP\\SECRET.TXT"), -kPathNotFound);
   EXPECT_EQ(Create("LINK.TXT"), -kAccessDenied);  // the host name is taken, DOS cannot see it
-  EXPECT_EQ(Slurp(folder.Path() / "SECRET.TXT"), "secret");
+  EXPECT_EQ(support::ReadFile(folder.Path() / "SECRET.TXT"), "secret");
   const int alias = Open("ALIAS.TXT");
   ASSERT_GE(alias, 0);
   EXPECT_EQ(ReadBytes(alias, 10), "ok");

@@ -13,19 +13,20 @@
 #include "editor/editor_window.h"
 #include "editor/render.h"
 #include "queue/praven_data.h"
-#include "tests/support/fake_environment.h"
-#include "tests/editor/text_fixture.h"
 #include "tests/support/dos_pc.h"
+#include "tests/support/editor_text.h"
+#include "tests/support/fake_environment.h"
 
-namespace editor::testing {
+namespace support {
 
-inline std::string Bytes(std::initializer_list<int> values) {
+// A string of these byte values.
+inline std::string Chars(std::initializer_list<int> values) {
   std::string bytes;
   for (int v : values) bytes += static_cast<char>(v);
   return bytes;
 }
 
-class EditorPc : public support::DosBiosPc {
+class EditorPc : public DosBiosPc {
  public:
   explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80)
       : DosBiosPc("editor-test") {
@@ -43,8 +44,8 @@ class EditorPc : public support::DosBiosPc {
   }
 
   // The state as RunEditor leaves it before its first key, with a text.
-  EditorState& Open(const std::vector<std::string>& lines = {""}) {
-    ed = &Editor();
+  editor::EditorState& Open(const std::vector<std::string>& lines = {""}) {
+    ed = &editor::Editor();
     SetUpState(*ed, common::Windows(), common::Keyboard());
     common::MakeWindow(ed->EditorWindow, 48, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
                        static_cast<std::uint8_t>(ed->ScreenRows), "FAX EDITOR");
@@ -59,7 +60,7 @@ class EditorPc : public support::DosBiosPc {
   void WriteDoc(const std::string& name, const std::string& bytes) const {
     std::ofstream(DocFolder() / name, std::ios::binary) << bytes;
   }
-  std::string ReadDoc(const std::string& name) const { return Slurp(DocFolder() / name); }
+  std::string ReadDoc(const std::string& name) const { return support::ReadFile(DocFolder() / name); }
   bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }
 
   // Scripts the file picker in create mode to return a new name.
@@ -75,8 +76,8 @@ class EditorPc : public support::DosBiosPc {
     return false;
   }
 
-  support::FakeEnvironment env;
-  EditorState* ed = nullptr;
+  FakeEnvironment env;
+  editor::EditorState* ed = nullptr;
 };
 
-}  // namespace editor::testing
+}  // namespace support
