@@ -7,7 +7,7 @@
 #include "editor/cursor_shape.h"
 #include "editor/render.h"
 #include "editor/text_file.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/rtl/file.h"
 #include "platform/rtl/io_result.h"
 #include "queue/message_log.h"

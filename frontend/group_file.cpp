@@ -4,8 +4,8 @@
 
 #include "common/environment.h"
 #include "common/files.h"
-#include "frontend/file_picker.h"
-#include "frontend/group_preview.h"
+#include "picker/file_picker.h"
+#include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
 #include "queue/praven_data.h"

@@ -11,7 +11,7 @@
 #include "common/windows.h"
 #include "frontend/config_store.h"
 #include "frontend/dialog_keys.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/bios/bios.h"
 #include "platform/pc/machine.h"
 #include "queue/cas_call.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/rtl/rtl.h"
 #include "tests/frontend/dialog_pc.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 
 namespace frontend {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/group_preview.h"
+#include "picker/group_preview.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "common/environment.h"
 #include "common/windows.h"
-#include "frontend/group_preview.h"
+#include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
 

@@ -4,7 +4,7 @@
 #include "common/environment.h"
 #include "common/text.h"
 #include "common/windows.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 
 namespace frontend {
 
