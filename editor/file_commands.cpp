@@ -46,7 +46,7 @@ void PromptFileName(FileName& name, std::string_view title) {
   pc::CountedString<255> picked(name.View());
   pc::CountedString<255> pattern(kMask);
   pc::KeyText key = pc::kNoKey;
-  frontend::PickFile(directory, picked, pattern, key, title, 1);
+  picker::PickFile(directory, picked, pattern, key, title, 1);
   name = picked.Empty() ? std::string() : picked.Str() + std::string(kMask.substr(kMask.find('.')));
 }
 

@@ -140,7 +140,7 @@ void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
   pc::CountedString<255> directory = queue::Praven().DocDir;
   pc::CountedString<255> name = dialog.scanFileName;
   pc::CountedString<255> pattern = "*.PCX";
-  PickFile(directory, name, pattern, key, "Scan to filename", 1);
+  picker::PickFile(directory, name, pattern, key, "Scan to filename", 1);
   if (name.Empty()) {
     dialog.scanFileName.Assign("");
     return;

@@ -238,7 +238,7 @@ void PickDocument(pc::KeyText& key) {
   pc::CountedString<255> directory = p.DocDir;
   pc::CountedString<255> name;
   pc::CountedString<255> pattern = "*.PCX";
-  PickFile(directory, name, pattern, key, "Search", 0);
+  picker::PickFile(directory, name, pattern, key, "Search", 0);
   if (name.Empty()) return;
   std::string chosen = name.Str();
   if (pattern.View() != "*.") {

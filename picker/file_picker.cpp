@@ -13,7 +13,7 @@
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
 
-namespace frontend {
+namespace picker {
 
 // --- The list
 
@@ -235,4 +235,4 @@ void PickFile(pc::CountedString<255>& directory, pc::CountedString<255>& name, p
   LogMemory("start mem2: ");
 }
 
-}  // namespace frontend
+}  // namespace picker

@@ -8,7 +8,7 @@
 #include "queue/message_log.h"
 #include "queue/praven_data.h"
 
-namespace frontend {
+namespace picker {
 
 namespace {
 
@@ -65,4 +65,4 @@ void GroupPreview::Close() {
   window_ = nullptr;
 }
 
-}  // namespace frontend
+}  // namespace picker
