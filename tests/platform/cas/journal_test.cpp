@@ -6,9 +6,15 @@
 
 #include <csignal>
 
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::TaskFile;
+using support::CasTest;
+
 namespace {
 
 cas::JournalEntry Sample() {

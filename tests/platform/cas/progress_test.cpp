@@ -6,10 +6,18 @@
 #include <thread>
 
 #include "platform/cas/call_runner.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::Word;
+using support::TaskFile;
+using support::SubmitTaskFile;
+using support::CurrentEventArea;
+
 namespace {
 
 struct SeenReport {

@@ -5,9 +5,14 @@
 #include <map>
 
 #include "platform/cas/queue_lock.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::CasTest;
+
 namespace {
 
 using QueueLockTest = CasTest;

@@ -13,10 +13,18 @@
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::Word;
+using support::TaskFile;
+using support::SubmitTaskFile;
+using support::CurrentEventArea;
+
 namespace {
 
 using cas::Bitmap;

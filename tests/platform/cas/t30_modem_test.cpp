@@ -16,12 +16,20 @@
 #include "platform/cas/page_header.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::Word;
+using support::TaskFile;
+using support::SubmitTaskFile;
+using support::CurrentEventArea;
+
 namespace {
 
 using cas::Bitmap;

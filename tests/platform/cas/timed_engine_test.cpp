@@ -8,10 +8,18 @@
 #include <functional>
 #include <thread>
 
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::Word;
+using support::TaskFile;
+using support::SubmitTaskFile;
+using support::CurrentEventArea;
+
 namespace {
 
 // The driver as the host installs it, with the timed engine, on a fresh C:.
