@@ -8,12 +8,12 @@
 #include "frontend/config_dialog.h"
 #include "frontend/config_store.h"
 #include "frontend/fax_menu.h"
+#include "frontend/praven_data.h"
 #include "frontend/scan_dialog.h"
 #include "frontend/send_dialog.h"
 #include "frontend/work_directories.h"
 #include "platform/pc/machine.h"
 #include "platform/rtl/rtl.h"
-#include "frontend/praven_data.h"
 
 namespace frontend {
 
