@@ -12,7 +12,7 @@
 #include "common/windows.h"
 #include "editor/editor_window.h"
 #include "editor/render.h"
-#include "queue/praven_data.h"
+#include "queue/message_log_record.h"
 #include "tests/support/dos_pc.h"
 #include "tests/support/editor_text.h"
 #include "tests/support/fake_environment.h"
@@ -29,15 +29,12 @@ inline std::string Chars(std::initializer_list<int> values) {
 class EditorPc : public DosBiosPc {
  public:
   explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80)
-      : DosBiosPc("editor-test") {
+      : DosBiosPc("editor-test"), screenRows(screenRows), screenColumns(screenColumns) {
     machine.SetHeapBudget(heapBudget);
     env.Install(machine);
     StartProgram("PRAVEN");
     common::StartEnvironment();
     std::filesystem::create_directories(DocFolder());
-    queue::Praven().DocDir = std::string_view("C:\\FAX\\DOC\\");
-    queue::Praven().ScreenRows = static_cast<std::uint8_t>(screenRows);
-    queue::Praven().ScreenColumns = static_cast<std::uint16_t>(screenColumns);
   }
   ~EditorPc() {
     if (ed && ed->view.topLine) FreeText(ed->view);
@@ -45,8 +42,8 @@ class EditorPc : public DosBiosPc {
 
   // The state as RunEditor leaves it before its first key, with a text.
   editor::EditorState& Open(const std::vector<std::string>& lines = {""}) {
-    ed = &editor::Editor();
-    SetUpState(*ed, common::Windows(), common::Keyboard());
+    ed = &state;
+    SetUpState(*ed, common::Windows(), common::Keyboard(), Setting());
     common::MakeWindow(ed->EditorWindow, 48, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
                        static_cast<std::uint8_t>(ed->ScreenRows), "FAX EDITOR");
     SetText(ed->view, lines, ed->ScreenRows - 2);
@@ -56,11 +53,17 @@ class EditorPc : public DosBiosPc {
     return *ed;
   }
 
+  // What the front-end hands the editor.
+  editor::EditorSetting Setting() {
+    return {docDir, "C:\\FAX\\GROUP\\", static_cast<std::uint8_t>(screenRows),
+            static_cast<std::uint16_t>(screenColumns), log};
+  }
+
   std::filesystem::path DocFolder() const { return folder.Path() / "FAX" / "DOC"; }
   void WriteDoc(const std::string& name, const std::string& bytes) const {
     std::ofstream(DocFolder() / name, std::ios::binary) << bytes;
   }
-  std::string ReadDoc(const std::string& name) const { return support::ReadFile(DocFolder() / name); }
+  std::string ReadDoc(const std::string& name) const { return ReadFile(DocFolder() / name); }
   bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }
 
   // Scripts the file picker in create mode to return a new name.
@@ -77,7 +80,11 @@ class EditorPc : public DosBiosPc {
   }
 
   FakeEnvironment env;
+  editor::EditorState state;  // as PRAVEN keeps it
   editor::EditorState* ed = nullptr;
+  std::string docDir = "C:\\FAX\\DOC\\";
+  int screenRows, screenColumns;
+  queue::MessageLog log;
 };
 
 }  // namespace support
