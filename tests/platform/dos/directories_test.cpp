@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace dos {
 namespace {
 
-using testing::DosTest;
+using support::DosTest;
 
 
 class DirectoryTest : public DosTest {

@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 #include "platform/dos/paths.h"
 
 namespace dos {
 namespace {
 
-using testing::DosTest;
+using support::DosTest;
 
 int OpenHostDescriptors() {
   int count = 0;

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace dos {
 namespace {
 
-using testing::DosTest;
+using support::DosTest;
 
 TEST_F(DosTest, ParsingPutsTheCurrentDirectoryInFrontAndStopsDotDotAtTheRoot) {
   program->currentDirectory[2] = "FAX\\DOC";

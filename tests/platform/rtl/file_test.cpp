@@ -7,12 +7,12 @@
 
 #include "platform/pc/counted_string.h"
 #include "platform/pc/le.h"
-#include "rtl_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace rtl {
 namespace {
 
-using testing::RtlTest;
+using support::RtlTest;
 
 struct Sample {
   pc::CountedString<30> name;
