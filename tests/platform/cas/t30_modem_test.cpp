@@ -25,11 +25,6 @@ namespace cas_test {
 
 namespace fs = std::filesystem;
 
-using support::Word;
-using support::TaskFile;
-using support::SubmitTaskFile;
-using support::CurrentEventArea;
-
 namespace {
 
 using cas::Bitmap;
@@ -87,11 +82,11 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
     ASSERT_NE(cas.driver, nullptr);
     EXPECT_NE(cas.message.find("CAS: modem " + c.device), std::string::npos) << cas.message;
     EXPECT_NE(cas.message.find(c.told), std::string::npos) << cas.message;
-    TaskFile task;
+    support::TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    ASSERT_GT(SubmitTaskFile(machine, root, task), 0);
+    ASSERT_GT(support::SubmitTaskFile(machine, root, task), 0);
     dynamic_cast<cas::InstantEngine&>(cas.driver->LineEngine()).RunUntilIdle();
-    EXPECT_EQ(Word(CurrentEventArea(machine), 2), c.code);
+    EXPECT_EQ(support::Word(support::CurrentEventArea(machine), 2), c.code);
     cas.driver.reset();
     if (c.busy) flock(held, LOCK_UN);
   }
@@ -203,7 +198,7 @@ class ModemPairTest : public ::testing::Test {
   // The status the only event ends with, waiting for it (generously).
   std::int16_t Final(int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
-      const std::int16_t status = Word(CurrentEventArea(machine_), 2);
+      const std::int16_t status = support::Word(support::CurrentEventArea(machine_), 2);
       if (cas::IsFinished(status)) return status;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -229,9 +224,9 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
     for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
   }
   std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
-  TaskFile task;
+  support::TaskFile task;
   task.paths = {"C:\\NOTE.TXT"};
-  const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
+  const std::int16_t handle = support::SubmitTaskFile(machine_, folder_ / "C", task);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(Final(150), 0);
   EXPECT_EQ(efax_->Wait(30), 0);
