@@ -78,8 +78,8 @@ void MakeWindow(env::WindowHandle& handle, std::uint8_t style, std::uint8_t opti
   }
   record->cellBuffer = Far().PublishObject(buffer);
   Store().records.insert(record);
-  Windows().DefineWindow(&handle, style, option, record->cellBuffer, columns, rows, left, top, right, bottom,
-                         titleText);
+  Windows().DefineWindow(&handle, style, option, record->cellBuffer, env::TextArea{columns, rows},
+                         env::Rect{left, top, right, bottom}, titleText);
   record->flags = static_cast<std::uint8_t>(record->flags | env::kWindowDefined);
   record->disposeProc = DisposeProc();
   table.UnlockSwitching();
