@@ -7,7 +7,7 @@
 #include "editor/cursor_shape.h"
 #include "editor/render.h"
 #include "editor/text_file.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/rtl/file.h"
 #include "platform/rtl/io_result.h"
 #include "queue/message_log.h"
@@ -46,7 +46,7 @@ void PromptFileName(FileName& name, std::string_view title) {
   pc::CountedString<255> picked(name.View());
   pc::CountedString<255> pattern(kMask);
   pc::KeyText key = pc::kNoKey;
-  frontend::PickFile(directory, picked, pattern, key, title, 1);
+  picker::PickFile(directory, picked, pattern, key, title, 1);
   name = picked.Empty() ? std::string() : picked.Str() + std::string(kMask.substr(kMask.find('.')));
 }
 

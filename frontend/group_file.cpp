@@ -4,8 +4,8 @@
 
 #include "common/environment.h"
 #include "common/files.h"
-#include "frontend/file_picker.h"
-#include "frontend/group_preview.h"
+#include "picker/file_picker.h"
+#include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
 #include "queue/praven_data.h"
@@ -57,7 +57,7 @@ bool NoName(std::string_view name) {
 // is there but shorter than a record leaves the form as it is.
 void LoadOrCreateGroupFile() {
   auto& send = queue::Praven().send;
-  if (ReadGroupFile(GroupPath(), send) || common::FileFound(GroupPath())) return;
+  if (picker::ReadGroupFile(GroupPath(), send) || common::FileFound(GroupPath())) return;
   queue::ClearIoError();
   rtl::TypedFile<queue::SendRecord> file(GroupPath());
   file.Rewrite();
@@ -78,7 +78,7 @@ void SaveGroupFile() {
     return;
   }
   p.GroupFileName.Assign("");
-  AskName(p.GroupFileName, kGroupPattern, "Create Group File");
+  picker::AskName(p.GroupFileName, kGroupPattern, "Create Group File");
   if (NoName(p.GroupFileName.View())) {
     // Nothing was named: no group file is current.
     p.GroupFileName.Assign("");
@@ -96,7 +96,7 @@ void ChooseGroupFile(pc::KeyText& key) {
   pc::CountedString<255> directory = p.GroupDir;
   pc::CountedString<255> name;
   pc::CountedString<255> pattern = kGroupPattern;
-  PickFile(directory, name, pattern, key, "Create Group File", 1);
+  picker::PickFile(directory, name, pattern, key, "Create Group File", 1);
   if (!name.Empty()) p.GroupFileName = name.Str() + Extension(pattern);
   key = pc::kNoKey;
   if (p.GroupFileName.Empty()) {

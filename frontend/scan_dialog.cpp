@@ -11,7 +11,7 @@
 #include "common/windows.h"
 #include "frontend/config_store.h"
 #include "frontend/dialog_keys.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/bios/bios.h"
 #include "platform/pc/machine.h"
 #include "queue/cas_call.h"
@@ -140,7 +140,7 @@ void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
   pc::CountedString<255> directory = queue::Praven().DocDir;
   pc::CountedString<255> name = dialog.scanFileName;
   pc::CountedString<255> pattern = "*.PCX";
-  PickFile(directory, name, pattern, key, "Scan to filename", 1);
+  picker::PickFile(directory, name, pattern, key, "Scan to filename", 1);
   if (name.Empty()) {
     dialog.scanFileName.Assign("");
     return;

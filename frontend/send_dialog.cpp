@@ -9,8 +9,8 @@
 #include "common/time_text.h"
 #include "common/windows.h"
 #include "frontend/dialog_keys.h"
-#include "frontend/file_picker.h"
 #include "frontend/group_file.h"
+#include "picker/file_picker.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "queue/message_log.h"
@@ -238,7 +238,7 @@ void PickDocument(pc::KeyText& key) {
   pc::CountedString<255> directory = p.DocDir;
   pc::CountedString<255> name;
   pc::CountedString<255> pattern = "*.PCX";
-  PickFile(directory, name, pattern, key, "Search", 0);
+  picker::PickFile(directory, name, pattern, key, "Search", 0);
   if (name.Empty()) return;
   std::string chosen = name.Str();
   if (pattern.View() != "*.") {

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/rtl/rtl.h"
 #include "tests/frontend/dialog_pc.h"
 
-namespace frontend {
+namespace picker {
 namespace {
 
-using testing::DialogPc;
+using frontend::testing::DialogPc;
 
 struct Picked {
   std::string directory, name, pattern;
@@ -135,4 +135,4 @@ TEST_F(PickerTest, DirectoryWithMoreFilesThanTheListKeepsTheFirstOnes) {
 }
 
 }  // namespace
-}  // namespace frontend
+}  // namespace picker

@@ -6,7 +6,7 @@
 #include "platform/env/window_record.h"
 #include "queue/send_record.h"
 
-namespace frontend {
+namespace picker {
 
 // Reads the first send record of a group file into record. The file is
 // opened for reading only, so a file marked read-only is read too, and it
@@ -37,4 +37,4 @@ class GroupPreview {
   env::WindowHandle window_ = nullptr;
 };
 
-}  // namespace frontend
+}  // namespace picker

@@ -9,7 +9,7 @@
 
 #include "platform/pc/counted_string.h"
 
-namespace frontend {
+namespace picker {
 
 // Lets the user choose a file of `directory` matching `pattern`. On return
 // `name` is the chosen base name (no extension) or empty, `directory` ends
@@ -53,4 +53,4 @@ struct ListView {
 // type-ahead and its search text, and keeping the highlight on a row.
 void ApplyListKey(ListView& view, std::span<const FileEntry> entries, const pc::KeyText& key);
 
-}  // namespace frontend
+}  // namespace picker

@@ -1,4 +1,4 @@
-#include "frontend/group_preview.h"
+#include "picker/group_preview.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "queue/message_log.h"
 #include "queue/praven_data.h"
 
-namespace frontend {
+namespace picker {
 
 namespace {
 
@@ -65,4 +65,4 @@ void GroupPreview::Close() {
   window_ = nullptr;
 }
 
-}  // namespace frontend
+}  // namespace picker

@@ -1,4 +1,4 @@
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,11 +9,11 @@
 #include "common/text.h"
 #include "common/environment.h"
 #include "common/windows.h"
-#include "frontend/group_preview.h"
+#include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
 
-namespace frontend {
+namespace picker {
 
 // --- The list
 
@@ -235,4 +235,4 @@ void PickFile(pc::CountedString<255>& directory, pc::CountedString<255>& name, p
   LogMemory("start mem2: ");
 }
 
-}  // namespace frontend
+}  // namespace picker
