@@ -104,7 +104,7 @@ void RunConfigDialog() {
   ReadConfigFile(config);
 
   env::WindowHandle w = nullptr;
-  common::MakeWindow(w, 48, 0, 255, 12, 5, 5, 75, 17, "Fax Configuration");
+  common::MakeWindow(w, common::kConfigurationWindow);
   common::Windows().OpenWindow(w);
   WriteLabels(w, config);
   EditConfig(w, config);

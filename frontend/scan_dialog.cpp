@@ -233,7 +233,7 @@ bool Scan(const ScanDialog& dialog) {
   const auto task = static_cast<std::uint16_t>(queue::LastCasResult());
   common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");
   env::WindowHandle busy = nullptr;
-  common::MakeWindow(busy, 48, 0, 30, 1, 25, 8, 55, 9, "Scan Message");
+  common::MakeWindow(busy, common::kScanMessageWindow);
   Win().OpenWindow(busy);
   Win().WriteAt(busy, 1, 1, " Busy to scan, moment please !!!");
   std::uint16_t current = 0;
@@ -284,7 +284,7 @@ void RunScanDialog() {
   ScanDialog dialog;
   dialog.choice = DecodeScanChoice(config.scanSettings.View());
   config.taskKind = queue::kTaskScan;
-  common::MakeWindow(dialog.window, 48, 0, 70, 12, 5, 5, 75, 17, "Scan documents from LUMIS 7");
+  common::MakeWindow(dialog.window, common::kScanWindow);
   Win().OpenWindow(dialog.window);
   WriteLabels(dialog.window);
   std::int16_t row = 0;

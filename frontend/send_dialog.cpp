@@ -300,7 +300,7 @@ void RunSendDialog() {
   p.config.taskKind = queue::kTaskSend;
   p.send.senderName = p.config.senderName;
   env::WindowHandle window = nullptr;
-  common::MakeWindow(window, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
+  common::MakeWindow(window, common::kSendMenuWindow);
   Win().OpenWindow(window);
   WriteLabels(window);
   std::int16_t row = 0;

@@ -48,7 +48,7 @@ void AddLogLine(std::string_view message) {
 
 void ShowSystemMessages() {
   env::WindowHandle window = nullptr;
-  common::MakeWindow(window, 48, 0, 70, 15, 5, 5, 75, 21, "SYSTEM MESSAGES");
+  common::MakeWindow(window, common::kSystemMessagesWindow);
   env::WindowOps& windows = common::Windows();
   windows.OpenWindow(window);
   pc::KeyText key;
