@@ -8,7 +8,6 @@
 #include "common/text.h"
 #include "common/windows.h"
 #include "frontend/config_store.h"
-#include "queue/praven_data.h"
 
 namespace frontend {
 
@@ -22,7 +21,7 @@ enum Row : std::int16_t { kSenderRow = 1, kDialingRow, kOutsideLineRow, kPauseRo
 // "0" and one comma for each two seconds of the access-code pause.
 std::string OutsideLineCode(std::uint8_t pause) { return "0" + std::string(pause / 2, ','); }
 
-void WriteLabels(env::WindowHandle w, const queue::ConfigRecord& config) {
+void WriteLabels(env::WindowHandle w, const ConfigRecord& config) {
   env::WindowOps& windows = common::Windows();
   windows.WriteAt(w, 1, 1, "Sender Name        : ");
   windows.WriteAt(w, 1, 2, "Dialing            : ");
@@ -35,7 +34,7 @@ void WriteLabels(env::WindowHandle w, const queue::ConfigRecord& config) {
   windows.WriteAt(w, 1, 11, "<ESC>-Quit  <F2>-Save ");
 }
 
-void ShowValues(env::WindowHandle w, const queue::ConfigRecord& config) {
+void ShowValues(env::WindowHandle w, const ConfigRecord& config) {
   env::WindowOps& windows = common::Windows();
   windows.WriteAt(w, kValueColumn, kSenderRow, common::PadText(config.senderName.View(), 50, 0, ' '));
   windows.WriteAt(w, kValueColumn, kDialingRow, config.dialingMode.View() == "T" ? "Tone" : "Puls");
@@ -46,7 +45,8 @@ void ShowValues(env::WindowHandle w, const queue::ConfigRecord& config) {
 }
 
 struct ConfigDialog {
-  queue::ConfigRecord config;
+  ConfigRecord config;
+  std::string_view faxDir;
   env::WindowHandle window = nullptr;
 };
 
@@ -95,7 +95,7 @@ FormStep AskBack(ConfigDialog&, pc::KeyText&) {
 }
 
 FormStep AskSave(ConfigDialog& dialog, pc::KeyText&) {
-  if (common::Windows().AskYesNo("Save Fax initialization ? ")) WriteConfigFile(dialog.config);
+  if (common::Windows().AskYesNo("Save Fax initialization ? ")) WriteConfigFile(dialog.faxDir, dialog.config);
   return FormStep::kStay;
 }
 
@@ -124,10 +124,10 @@ void ReloadMonitorSettings() {
 
 }  // namespace
 
-void RunConfigDialog() {
+void RunConfigDialog(const PravenData& p) {
   // Without a readable file the dialog starts from the settings in use.
-  ConfigDialog dialog{queue::Praven().config};
-  ReadConfigFile(dialog.config);
+  ConfigDialog dialog{p.config, p.FaxDir.View()};
+  ReadConfigFile(dialog.faxDir, dialog.config);
 
   common::MakeWindow(dialog.window, common::kConfigurationWindow);
   common::Windows().OpenWindow(dialog.window);
