@@ -3,9 +3,12 @@
 // what a key does on each row, and a table of command keys (Esc and the
 // extended keys), as the editor's key table has them. The dialog keeps its
 // own state; the form runs its turns.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "common/environment.h"
+#include "common/text.h"
 #include "platform/env/env.h"
 
 namespace common {
@@ -34,12 +37,25 @@ struct Form {
   // What a key that is not extended does on each row (0-based, as
   // ChooseLine counts); one action alone serves every row.
   std::span<const Action> rowActions = {};
-  // An extended key the table does not name does nothing.
   std::span<const CommandKey> commandKeys = {};
+  // What an extended key the table does not name does: nothing, unless set.
+  Action otherCommand = nullptr;
   Hook show = nullptr;     // before each choice: the values drawn again
   Hook chosen = nullptr;   // right after each choice, before the key acts
   Hook turnEnd = nullptr;  // after the key has acted, leaving or not
 };
+
+// A row that is a command (SEND FAX, COPY TO FAX, SCAN FAX) runs on Enter
+// or Space; a character typed there, meant for a field, does nothing.
+constexpr bool RunsCommand(const pc::KeyText& key) { return key == pc::kEnter || key == pc::kSpace; }
+
+// A text row: the field of width cells from column, row, edited with the
+// pad "_"; what is typed is kept through TrimUpper, cut to the capacity.
+template <std::size_t N>
+void EditFormText(env::WindowHandle window, env::Column column, env::Row row, std::uint16_t width,
+                  pc::CountedString<N>& field, pc::KeyText& key) {
+  field = TrimUpper(Windows().EditField(window, column, row, width, field.View(), "_", key));
+}
 
 // What the key that ended a choice on row does. After a command key the
 // key is #0#0: what the command left in it was its own.
@@ -47,13 +63,14 @@ template <typename Dialog>
 FormStep DispatchFormKey(const Form<Dialog>& form, Dialog& dialog, std::int16_t row, pc::KeyText& key) {
   if (key.At(1) == pc::kExtended) {
     const auto scan = static_cast<std::uint8_t>(key.At(2));
-    FormStep step = FormStep::kStay;
+    typename Form<Dialog>::Action run = form.otherCommand;
     for (const auto& command : form.commandKeys) {
       if (command.scan == scan) {
-        step = command.run(dialog, key);
+        run = command.run;
         break;
       }
     }
+    const FormStep step = run ? run(dialog, key) : FormStep::kStay;
     key = pc::kNoKey;
     return step;
   }

@@ -52,14 +52,8 @@ struct ConfigDialog {
 
 using common::FormStep;
 
-template <std::size_t N>
-void EditText(ConfigDialog& dialog, env::Row row, std::uint16_t width, pc::CountedString<N>& field,
-              pc::KeyText& key) {
-  field = common::TrimUpper(common::Windows().EditField(dialog.window, kValueColumn, row, width, field, "_", key));
-}
-
 FormStep EditSender(ConfigDialog& dialog, pc::KeyText& key) {
-  EditText(dialog, kSenderRow, 57, dialog.config.senderName, key);
+  common::EditFormText(dialog.window, kValueColumn, kSenderRow, 57, dialog.config.senderName, key);
   return FormStep::kStay;
 }
 
@@ -86,7 +80,7 @@ FormStep NextPause(ConfigDialog& dialog, pc::KeyText& key) {
 }
 
 FormStep EditNational(ConfigDialog& dialog, pc::KeyText& key) {
-  EditText(dialog, kNationalRow, 5, dialog.config.nationalCode, key);
+  common::EditFormText(dialog.window, kValueColumn, kNationalRow, 5, dialog.config.nationalCode, key);
   return FormStep::kStay;
 }
 

@@ -108,6 +108,20 @@ TEST(FormKeys, OneActionServesEveryRow) {
   EXPECT_EQ(d.log, (std::vector<std::string>{"row 7 Space"}));
 }
 
+TEST(FormKeys, AnUnnamedExtendedKeyGoesToTheOtherCommandWhenThereIsOne) {
+  TestForm form = kForm;
+  form.otherCommand = [](Dialog& d, pc::KeyText& key) {
+    d.log.push_back("other " + screen::KeyName(key));
+    return FormStep::kStay;
+  };
+  Dialog d;
+  for (pc::KeyText key : {pc::ExtendedKey(pc::scan::F9), pc::ExtendedKey(pc::scan::F2), pc::kEsc}) {
+    DispatchFormKey(form, d, 0, key);
+    EXPECT_EQ(key, pc::kNoKey);
+  }
+  EXPECT_EQ(d.log, (std::vector<std::string>{"other F9", "save", "leave"}));
+}
+
 TEST(RunForm, TurnsUntilAnActionLeavesKeepingTheHighlight) {
   Dialog d;
   ScriptedChoices windows;
