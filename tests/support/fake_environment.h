@@ -120,15 +120,16 @@ class FakeEnvironment : public EnvironmentStandIn {
     dosScreen = true;
   }
   void DefineWindow(env::WindowHandle* handleVar, std::uint8_t style, std::uint8_t option, pc::FarPtr cellBuffer,
-                    std::uint8_t columns, std::uint16_t rows, std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                    std::uint8_t bottom, std::string_view title) override {
+                    env::TextArea textArea, env::Rect rect, std::string_view title) override {
     log.push_back("DefineWindow " + std::string(title));
     env::WindowRecord* record = *handleVar;
-    record->columns = columns;
-    record->rows = rows;
+    record->columns = textArea.columns;
+    record->rows = textArea.rows;
     record->flags = static_cast<std::uint8_t>(record->flags | 0x80);  // a bit of the module's own
-    Window w{handleVar, record, style, option, columns, left, top, right, bottom, rows, cellBuffer,
-             std::string(title), lockDepth, pc::CurrentProgram().pspSegment, {}};
+    auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
+    Window w{handleVar, record, style, option, textArea.columns, byte(rect.left.Value()), byte(rect.top.Value()),
+             byte(rect.right.Value()), byte(rect.bottom.Value()), textArea.rows, cellBuffer, std::string(title),
+             lockDepth, pc::CurrentProgram().pspSegment, {}};
     windows.push_back(w);
     defined.push_back(w);
   }
@@ -141,7 +142,9 @@ class FakeEnvironment : public EnvironmentStandIn {
     if (Window* window = Find(w)) events.push_back("Close " + window->title);
     DiscardWindow(windows, w);
   }
-  void WriteAt(env::WindowHandle w, std::uint16_t column, std::uint16_t row, std::string_view text) override {
+  void WriteAt(env::WindowHandle w, env::Column atColumn, env::Row atRow, std::string_view text) override {
+    const auto column = static_cast<std::size_t>(atColumn.Value());
+    const int row = atRow.Value();
     log.push_back("WriteAt " + std::to_string(column) + "," + std::to_string(row) + " " + std::string(text));
     Window* window = Find(w);
     if (!window) {  // a window MakeWindow could not make
@@ -159,29 +162,29 @@ class FakeEnvironment : public EnvironmentStandIn {
       events.push_back(window->title + ": " + std::string(text));
     }
   }
-  void GotoAt(env::WindowHandle, std::uint16_t column, std::uint16_t row) override {
-    log.push_back("GotoAt " + std::to_string(column) + "," + std::to_string(row));
-    cursorColumn = column;
-    cursorRow = row;
+  void GotoAt(env::WindowHandle, env::Column column, env::Row row) override {
+    log.push_back("GotoAt " + std::to_string(column.Value()) + "," + std::to_string(row.Value()));
+    cursorColumn = column.Value();
+    cursorRow = row.Value();
   }
   void ClearWindow(env::WindowHandle) override { log.push_back("ClearWindow"); }
   void SetWindowTitle(env::WindowHandle, std::string_view title) override {
     events.push_back("Title " + std::string(title));
   }
   void SetWindowFooter(env::WindowHandle, std::string_view footer) override { footers.emplace_back(footer); }
-  std::string EditField(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::string_view,
+  std::string EditField(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::string_view,
                         std::string_view, pc::KeyText& key) override {
     return NextField(w, key);
   }
-  std::string EditFieldEx(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  std::string EditFieldEx(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::uint16_t,
                           std::string_view, std::string_view, pc::KeyText& key) override {
     return NextField(w, key);
   }
-  void ChooseLine(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  void ChooseLine(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::uint16_t, std::uint16_t,
                   std::uint16_t, std::int16_t& index, pc::KeyText& key) override {
     NextChoice(w, index, key);
   }
-  void ChooseLineEx(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  void ChooseLineEx(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::uint16_t, std::uint16_t,
                     std::uint16_t, std::int16_t& index, pc::KeyText& key) override {
     NextChoice(w, index, key);
   }
