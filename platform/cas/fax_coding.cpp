@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace cas {
 
@@ -70,9 +71,11 @@ class BitWriter {
     const std::size_t need = used_ + static_cast<std::size_t>(width) * 4 + 64;
     if (out_.size() < need) out_.resize(std::max(need, out_.size() * 2));
   }
-  void Put(Code c) {
-    acc_ = acc_ << c.length | c.bits;
-    count_ += c.length;
+  void Put(Code c) { Put(c.bits, c.length); }
+  // Up to 32 bits, the last of them in the lowest bit of bits.
+  void Put(std::uint32_t bits, int length) {
+    acc_ = acc_ << length | bits;
+    count_ += length;
     if (count_ >= 32) {
       count_ -= 32;
       const auto word = static_cast<std::uint32_t>(acc_ >> count_);
@@ -89,6 +92,18 @@ class BitWriter {
     for (; n > 16; n -= 16) Put({0xFFFF, 16});
     Put({static_cast<std::uint16_t>((1u << n) - 1), static_cast<std::uint8_t>(n)});
   }
+  // count bits of coded, from its bit from on (first bit in a byte's top
+  // bit); coded ends in at least four bytes past them.
+  void PutCopy(const std::vector<std::uint8_t>& coded, std::size_t from, std::size_t count) {
+    for (; count > 0; from += 24) {
+      const std::uint8_t* at = coded.data() + from / 8;
+      const std::uint32_t word = std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+      const int take = static_cast<int>(std::min<std::size_t>(count, 24));
+      Put(word << (from % 8) >> (32 - take), take);
+      count -= static_cast<std::size_t>(take);
+    }
+  }
+  std::size_t Bits() const { return used_ * 8 + static_cast<std::size_t>(count_); }
   void Flush() {
     while (count_ >= 8) {
       count_ -= 8;
@@ -105,7 +120,14 @@ class BitWriter {
   int count_ = 0;
 };
 
-void PutRun(BitWriter& w, int run, bool black) {
+// Counts the bits of code words instead of putting them down.
+struct BitCounter {
+  void Put(Code c) { bits += c.length; }
+  int bits = 0;
+};
+
+template <typename Writer>
+void PutRun(Writer& w, int run, bool black) {
   const Code* terminating = black ? kBlackTerminating : kWhiteTerminating;
   const Code* makeUp = black ? kBlackMakeUp : kWhiteMakeUp;
   while (run > 2560) {
@@ -126,7 +148,8 @@ void PutRun(BitWriter& w, int run, bool black) {
 // real change finds the end of the row.
 constexpr int kSentinels = 3;
 
-void EncodeOneD(BitWriter& w, const int* changes, int count, int width) {
+template <typename Writer>
+void EncodeOneD(Writer& w, const int* changes, int count, int width) {
   int at = 0;
   bool black = false;
   for (int i = 0; i < count; ++i) {
@@ -226,28 +249,119 @@ void RowChanges(const Bitmap& page, int y, std::vector<int>& changes) {
   changes.resize(static_cast<std::size_t>(FindChanges(page, y, changes.data())));
 }
 
+namespace {
+
+// A row against the row above: the same row again is a V0 for each change
+// and one for the end.
+void PutTwoD(BitWriter& w, const Changes& current, const Changes& reference, int width) {
+  if (current == reference)
+    w.PutOnes(current.count + 1);
+  else
+    EncodeTwoD(w, current.at.data(), reference.at.data(), width);
+}
+
+// Modified Huffman (an EOL before each row) or modified modified READ.
+void EncodeRows(BitWriter& w, const Bitmap& page, FaxCoding coding) {
+  const int width = page.Width();
+  Changes reference(width), current(width);  // a white row: T.6 codes the first row against one
+  for (int y = 0; y < page.Height(); ++y) {
+    w.Reserve(width);
+    current.Find(page, y);
+    if (coding == FaxCoding::kT4OneD) {
+      w.Put(kEol);
+      EncodeOneD(w, current.at.data(), current.count, width);
+    } else {
+      PutTwoD(w, current, reference, width);
+    }
+    std::swap(reference, current);
+  }
+}
+
+// T.4 wants the first row and then at least every kT4RowsPerOneD-th row
+// coded one-dimensionally; which rows is the coder's choice. Given what
+// each row costs more in one dimension than in two, this is the choice
+// that costs least: the one-dimensional rows fall where a row has few
+// changes, between lines of text or at the top and foot of letters.
+std::vector<bool> OneDimensionalRows(const std::vector<int>& extra) {
+  const std::size_t rows = extra.size();
+  std::vector<bool> oneD(rows);
+  if (rows == 0) return oneD;
+  constexpr long kNever = std::numeric_limits<long>::max();
+  // cost[s]: the least extra cost so far with s rows coded two-dimensionally
+  // since the last one-dimensional row; above[y] the s of row y - 1 when row y
+  // is one-dimensional.
+  std::array<long, kT4RowsPerOneD> cost;
+  cost.fill(kNever);
+  cost[0] = extra[0];
+  std::vector<std::uint8_t> above(rows);
+  for (std::size_t y = 1; y < rows; ++y) {
+    const auto best = std::min_element(cost.begin(), cost.end());
+    above[y] = static_cast<std::uint8_t>(best - cost.begin());
+    const long oneDCost = *best + extra[y];
+    std::copy_backward(cost.begin(), cost.end() - 1, cost.end());
+    cost[0] = oneDCost;
+  }
+  std::size_t s = static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+  for (std::size_t y = rows; y-- > 0;) {
+    oneD[y] = s == 0;
+    s = s == 0 ? above[y] : s - 1;
+  }
+  return oneD;
+}
+
+// Modified READ: every row is coded in two dimensions ahead, beside what it
+// would cost in one; then each row is put down in the dimensions chosen.
+void EncodeModifiedRead(BitWriter& w, const Bitmap& page) {
+  const int width = page.Width(), rows = page.Height();
+  std::vector<std::uint8_t> ahead;
+  std::vector<std::size_t> start(static_cast<std::size_t>(rows) + 1);  // of each row's bits in ahead
+  std::vector<int> extra(static_cast<std::size_t>(rows));
+  {
+    BitWriter twoD(ahead);
+    Changes reference(width), current(width);
+    for (int y = 0; y < rows; ++y) {
+      const auto row = static_cast<std::size_t>(y);
+      twoD.Reserve(width);
+      current.Find(page, y);
+      start[row] = twoD.Bits();
+      PutTwoD(twoD, current, reference, width);
+      BitCounter oneD;
+      EncodeOneD(oneD, current.at.data(), current.count, width);
+      extra[row] = oneD.bits - static_cast<int>(twoD.Bits() - start[row]);
+      std::swap(reference, current);
+    }
+    start[static_cast<std::size_t>(rows)] = twoD.Bits();
+    twoD.Reserve(width);
+    twoD.Flush();
+  }
+  ahead.resize(ahead.size() + 4);  // PutCopy reads a word at a time
+  const std::vector<bool> oneD = OneDimensionalRows(extra);
+  Changes current(width);
+  for (int y = 0; y < rows; ++y) {
+    const auto row = static_cast<std::size_t>(y);
+    w.Reserve(width);
+    w.Put(kEol);
+    w.Put(oneD[row] ? 1 : 0, 1);
+    if (oneD[row]) {
+      current.Find(page, y);
+      EncodeOneD(w, current.at.data(), current.count, width);
+    } else {
+      w.PutCopy(ahead, start[row], start[row + 1] - start[row]);
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeFaxPage(const Bitmap& page, FaxCoding coding) {
   std::vector<std::uint8_t> out;
   {
     BitWriter w(out);
-    const int width = page.Width();
-    Changes reference(width), current(width);
-    reference.Find(Bitmap(width, 1), 0);  // T.6 codes the first row against a white one
-    for (int y = 0; y < page.Height(); ++y) {
-      w.Reserve(width);
-      current.Find(page, y);
-      const bool oneD = coding == FaxCoding::kT4OneD || (coding == FaxCoding::kT4TwoD && y % kT4RowsPerOneD == 0);
-      if (coding != FaxCoding::kT6) w.Put(kEol);
-      if (coding == FaxCoding::kT4TwoD) w.Put({static_cast<std::uint16_t>(oneD ? 1 : 0), 1});
-      if (oneD)
-        EncodeOneD(w, current.at.data(), current.count, width);
-      else if (current == reference)  // a V0 for each change and one for the end
-        w.PutOnes(current.count + 1);
-      else
-        EncodeTwoD(w, current.at.data(), reference.at.data(), width);
-      std::swap(reference, current);
-    }
-    w.Reserve(width);
+    if (coding == FaxCoding::kT4TwoD)
+      EncodeModifiedRead(w, page);
+    else
+      EncodeRows(w, page, coding);
+    w.Reserve(page.Width());
     const int ends = coding == FaxCoding::kT6 ? 2 : 6;  // EOFB, or RTC
     for (int i = 0; i < ends; ++i) {
       w.Put(kEol);
