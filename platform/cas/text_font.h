@@ -12,9 +12,11 @@ namespace cas {
 class TextFont {
  public:
   // The font in file sized so that a character fills a cell of cellWidth
-  // fax pixels across and no more than cellHeight down; nothing when the
-  // file is no font FreeType can read.
-  static std::unique_ptr<TextFont> Load(const std::filesystem::path& file, int cellWidth, int cellHeight);
+  // fax pixels across and no more than cellHeight down, or at mostPoints
+  // (when above 0) where that is smaller, in the middle of its cell;
+  // nothing when the file is no font FreeType can read.
+  static std::unique_ptr<TextFont> Load(const std::filesystem::path& file, int cellWidth, int cellHeight,
+                                        double mostPoints = 0);
   ~TextFont();
   TextFont(const TextFont&) = delete;
   TextFont& operator=(const TextFont&) = delete;
