@@ -11,7 +11,7 @@ namespace cas {
 namespace {
 
 struct Code {
-  std::uint16_t bits;
+  std::uint32_t bits;  // the last bit lowest
   std::uint8_t length;
 };
 
@@ -89,8 +89,8 @@ class BitWriter {
   }
   // n one-bits: n vertical-mode V0 codes.
   void PutOnes(int n) {
-    for (; n > 16; n -= 16) Put({0xFFFF, 16});
-    Put({static_cast<std::uint16_t>((1u << n) - 1), static_cast<std::uint8_t>(n)});
+    for (; n > 16; n -= 16) Put(0xFFFF, 16);
+    Put((1u << n) - 1, n);
   }
   // count bits of coded, from its bit from on (first bit in a byte's top
   // bit); coded ends in at least four bytes past them.
@@ -126,22 +126,29 @@ struct BitCounter {
   int bits = 0;
 };
 
+// A run up to 2560 is one code word or a make-up and a terminating code
+// word: both as one code, made once for every length.
+constexpr int kMostRun = 2560;
+using RunCodes = std::array<Code, kMostRun + 1>;
+
+constexpr RunCodes MakeRunCodes(const Code* terminating, const Code* makeUp) {
+  RunCodes codes{};
+  for (int run = 0; run <= kMostRun; ++run) {
+    const Code end = terminating[run % 64];
+    const Code start = run >= 1792 ? kSharedMakeUp[(run - 1792) / 64] : run >= 64 ? makeUp[run / 64 - 1] : Code{0, 0};
+    codes[static_cast<std::size_t>(run)] = {start.bits << end.length | end.bits,
+                                            static_cast<std::uint8_t>(start.length + end.length)};
+  }
+  return codes;
+}
+
+constexpr RunCodes kWhiteRuns = MakeRunCodes(kWhiteTerminating, kWhiteMakeUp);
+constexpr RunCodes kBlackRuns = MakeRunCodes(kBlackTerminating, kBlackMakeUp);
+
 template <typename Writer>
 void PutRun(Writer& w, int run, bool black) {
-  const Code* terminating = black ? kBlackTerminating : kWhiteTerminating;
-  const Code* makeUp = black ? kBlackMakeUp : kWhiteMakeUp;
-  while (run > 2560) {
-    w.Put(kSharedMakeUp[12]);
-    run -= 2560;
-  }
-  if (run >= 1792) {
-    w.Put(kSharedMakeUp[(run - 1792) / 64]);
-    run %= 64;
-  } else if (run >= 64) {
-    w.Put(makeUp[run / 64 - 1]);
-    run %= 64;
-  }
-  w.Put(terminating[run]);
+  for (; run > kMostRun; run -= kMostRun) w.Put(kSharedMakeUp[12]);
+  w.Put((black ? kBlackRuns : kWhiteRuns)[static_cast<std::size_t>(run)]);
 }
 
 // Changes lists end in copies of the width, so that looking past the last
@@ -198,6 +205,25 @@ void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
 
 namespace {
 
+// Up to eight bytes of a row as they stand in memory, the first lowest.
+std::uint64_t Word(const std::uint8_t* bytes, std::size_t count) {
+  std::uint64_t word = 0;
+  if (count == 8)
+    std::memcpy(&word, bytes, 8);
+  else
+    std::memcpy(&word, bytes, count);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Each byte's bits the other way round: the row's first pixel in the lowest
+// bit, so that changes come out lowest bit first, left to right.
+std::uint64_t PixelOrder(std::uint64_t word) {
+  word = (word >> 1 & 0x5555555555555555) | (word & 0x5555555555555555) << 1;
+  word = (word >> 2 & 0x3333333333333333) | (word & 0x3333333333333333) << 2;
+  return (word >> 4 & 0x0F0F0F0F0F0F0F0F) | (word & 0x0F0F0F0F0F0F0F0F) << 4;
+}
+
 // The changes of row y into out, which has room for width + 1; their count.
 int FindChanges(const Bitmap& page, int y, int* changes) {
   const std::span<const std::uint8_t> row = page.Row(y);
@@ -205,23 +231,14 @@ int FindChanges(const Bitmap& page, int y, int* changes) {
   int* out = changes;
   std::uint64_t carry = 0;  // the last pixel of the word before
   for (std::size_t at = 0; at < row.size(); at += 8) {
-    std::uint64_t word = 0;
-    const std::size_t n = std::min<std::size_t>(8, row.size() - at);
-    if (n == 8) {
-      std::memcpy(&word, row.data() + at, 8);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{row[at + i]} << (56 - 8 * i);
-    }
+    const std::uint64_t raw = Word(row.data() + at, std::min<std::size_t>(8, row.size() - at));
+    if (raw == 0 && carry == 0) continue;  // white, as the pixel before
+    const std::uint64_t word = PixelOrder(raw);
     // A set bit where a pixel differs from the one to its left.
-    std::uint64_t differ = word ^ (word >> 1 | carry << 63);
-    carry = word & 1;
+    std::uint64_t differ = word ^ (word << 1 | carry);
+    carry = word >> 63;
     const int base = static_cast<int>(at * 8);
-    while (differ != 0) {
-      const int bit = std::countl_zero(differ);
-      *out++ = base + bit;
-      differ ^= std::uint64_t{1} << (63 - bit);
-    }
+    for (; differ != 0; differ &= differ - 1) *out++ = base + std::countr_zero(differ);
   }
   // Bits past the width (in the last byte or beyond) are no changes.
   while (out != changes && out[-1] >= width) --out;
@@ -309,45 +326,52 @@ std::vector<bool> OneDimensionalRows(const std::vector<int>& extra) {
   return oneD;
 }
 
-// Modified READ: every row is coded in two dimensions ahead, beside what it
-// would cost in one; then each row is put down in the dimensions chosen.
+// Rows coded ahead of being put down, one after the other, with where
+// each begins.
+struct CodedRows {
+  explicit CodedRows(int rows) : start(static_cast<std::size_t>(rows) + 1) {}
+  std::size_t Bits(int y) const { return start[static_cast<std::size_t>(y) + 1] - start[static_cast<std::size_t>(y)]; }
+  void CopyTo(BitWriter& w, int y) const { w.PutCopy(bits, start[static_cast<std::size_t>(y)], Bits(y)); }
+  std::vector<std::uint8_t> bits;
+  std::vector<std::size_t> start;
+};
+
+// Modified READ: every row is coded ahead both ways; then each row is put
+// down the way chosen for it.
 void EncodeModifiedRead(BitWriter& w, const Bitmap& page) {
   const int width = page.Width(), rows = page.Height();
-  std::vector<std::uint8_t> ahead;
-  std::vector<std::size_t> start(static_cast<std::size_t>(rows) + 1);  // of each row's bits in ahead
+  CodedRows oneDRows(rows), twoDRows(rows);
   std::vector<int> extra(static_cast<std::size_t>(rows));
   {
-    BitWriter twoD(ahead);
+    BitWriter oneD(oneDRows.bits), twoD(twoDRows.bits);
     Changes reference(width), current(width);
     for (int y = 0; y < rows; ++y) {
       const auto row = static_cast<std::size_t>(y);
+      oneD.Reserve(width);
       twoD.Reserve(width);
       current.Find(page, y);
-      start[row] = twoD.Bits();
-      PutTwoD(twoD, current, reference, width);
-      BitCounter oneD;
+      oneDRows.start[row] = oneD.Bits();
+      twoDRows.start[row] = twoD.Bits();
       EncodeOneD(oneD, current.at.data(), current.count, width);
-      extra[row] = oneD.bits - static_cast<int>(twoD.Bits() - start[row]);
+      PutTwoD(twoD, current, reference, width);
+      extra[row] = static_cast<int>(oneD.Bits() - oneDRows.start[row]) - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
       std::swap(reference, current);
     }
-    start[static_cast<std::size_t>(rows)] = twoD.Bits();
-    twoD.Reserve(width);
+    oneDRows.start.back() = oneD.Bits();
+    twoDRows.start.back() = twoD.Bits();
+    oneD.Flush();
     twoD.Flush();
   }
-  ahead.resize(ahead.size() + 4);  // PutCopy reads a word at a time
+  // PutCopy reads a word at a time.
+  oneDRows.bits.resize(oneDRows.bits.size() + 4);
+  twoDRows.bits.resize(twoDRows.bits.size() + 4);
   const std::vector<bool> oneD = OneDimensionalRows(extra);
-  Changes current(width);
   for (int y = 0; y < rows; ++y) {
-    const auto row = static_cast<std::size_t>(y);
+    const bool oneDRow = oneD[static_cast<std::size_t>(y)];
     w.Reserve(width);
     w.Put(kEol);
-    w.Put(oneD[row] ? 1 : 0, 1);
-    if (oneD[row]) {
-      current.Find(page, y);
-      EncodeOneD(w, current.at.data(), current.count, width);
-    } else {
-      w.PutCopy(ahead, start[row], start[row + 1] - start[row]);
-    }
+    w.Put(oneDRow ? 1 : 0, 1);
+    (oneDRow ? oneDRows : twoDRows).CopyTo(w, y);
   }
 }
 
