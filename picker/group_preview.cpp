@@ -6,7 +6,6 @@
 #include "common/windows.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 
 namespace picker {
 
@@ -37,10 +36,9 @@ bool ReadGroupFile(std::string_view path, queue::SendRecord& record) {
   return whole;
 }
 
-void ShowGroupFile(env::WindowHandle preview, std::string_view name) {
-  const std::string groupDir = queue::Praven().GroupDir.Str();
+void ShowGroupFile(env::WindowHandle preview, std::string_view groupDir, std::string_view name) {
   queue::SendRecord record{};
-  ReadGroupFile(groupDir + std::string(name), record);
+  ReadGroupFile(std::string(groupDir) + std::string(name), record);
   auto& windows = common::Windows();
   windows.ClearWindow(preview);
   windows.WriteAt(preview, 1, 1, "Groupfile    : " + std::string(name));
@@ -56,7 +54,7 @@ void GroupPreview::Show(std::string_view name) {
     if (!window_) return;
     common::Windows().OpenWindow(window_);
   }
-  ShowGroupFile(window_, name);
+  ShowGroupFile(window_, groupDir_, name);
 }
 
 void GroupPreview::Close() {

@@ -24,7 +24,8 @@ class PickerTest : public ::testing::Test {
               std::string_view directory = "C:\\FAX\\DOC") {
     pc::CountedString<255> dir = directory, name, pat = pattern;
     pc::KeyText key = pc::kEnter;
-    pc_.Run([&] { PickFile(dir, name, pat, key, "Search", createMode); }, script);
+    const PickerContext context = frontend::PickerContextOf(pc_.Data());
+    pc_.Run([&] { PickFile(context, dir, name, pat, key, "Search", createMode); }, script);
     return {dir.Str(), name.Str(), pat.Str(), key == pc::kNoKey};
   }
   void Docs(std::initializer_list<const char*> names) {
