@@ -78,10 +78,22 @@ const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
   g.rows = static_cast<int>(b.rows);
   g.pitch = b.pitch;
   g.bits.assign(b.buffer, b.buffer + static_cast<std::size_t>(b.pitch) * b.rows);
+  if (g.width <= 32)
+    for (int row = 0; row < g.rows; ++row) {
+      std::uint32_t word = 0;
+      for (int i = 0; i < std::min(g.pitch, 4); ++i)
+        word |= std::uint32_t{g.bits[static_cast<std::size_t>(row * g.pitch + i)]} << (24 - 8 * i);
+      g.words.push_back(g.width == 32 ? word : word & ~(~std::uint32_t{0} >> g.width));
+    }
   return g;
 }
 
 void TextFont::Draw(Bitmap& page, const Glyph& glyph, int left, int top) {
+  if (!glyph.words.empty()) {
+    for (int row = 0; row < glyph.rows; ++row)
+      page.OrWord(left + glyph.left, top + glyph.top + row, glyph.words[static_cast<std::size_t>(row)]);
+    return;
+  }
   for (int row = 0; row < glyph.rows; ++row)
     page.OrBits(left + glyph.left, top + glyph.top + row, glyph.bits.data() + static_cast<std::size_t>(row) * glyph.pitch,
                 glyph.width);

@@ -27,6 +27,7 @@ class TextFont {
     int left = 0, top = 0;  // of the bitmap, from the cell's top left corner
     int width = 0, rows = 0, pitch = 0;
     std::vector<std::uint8_t> bits;  // rows of pitch bytes, first pixel in the top bit
+    std::vector<std::uint32_t> words;  // the rows as words, first pixel in the top bit, when they fit one
   };
 
   int CellWidth() const;
