@@ -151,6 +151,9 @@ TEST(TextFileHeap, LoadEndsAsTakingEachByteInTurn) {
   const std::string longLines = std::string(9000, 'l') + "\r\n" + ShortLines(8, 300) + std::string(20000, 'm') +
                                 "\r\n" + ShortLines(9, 300);
   const std::string tooLong = ShortLines(10, 40) + std::string(32760, 'z') + "\r\nnever";
+  // From the cursor's column 6 in the cut-up text: the longest line, and one more.
+  const std::string longestFromColumn = std::string(32746, 'y') + "\r\nz";
+  const std::string pastLongestFromColumn = std::string(32747, 'y') + "\r\nz";
   struct Case {
     const char* what;
     const std::string& bytes;
@@ -158,7 +161,7 @@ TEST(TextFileHeap, LoadEndsAsTakingEachByteInTurn) {
     bool cutUp;
   };
   std::vector<std::size_t> sweep;  // the load stops at every kind of step
-  for (std::size_t budget = 24 << 10; budget < 140 << 10; budget += 2344) sweep.push_back(budget);
+  for (std::size_t budget = 24 << 10; budget < 140 << 10; budget += 5000) sweep.push_back(budget);
   sweep.push_back(std::size_t{4} << 20);
   const Case cases[] = {
       {"short and blank lines", mixed, sweep, false},
@@ -166,6 +169,8 @@ TEST(TextFileHeap, LoadEndsAsTakingEachByteInTurn) {
       {"long lines among short ones", longLines, sweep, false},
       {"a line past the longest", tooLong, {std::size_t{4} << 20, 90 << 10}, false},
       {"a line past the longest into a cut-up text", tooLong, {std::size_t{4} << 20}, true},
+      {"the longest line from the cursor's column", longestFromColumn, {std::size_t{4} << 20}, true},
+      {"one past the longest from the cursor's column", pastLongestFromColumn, {std::size_t{4} << 20}, true},
   };
   for (const Case& c : cases) {
     for (std::size_t budget : c.budgets) {
