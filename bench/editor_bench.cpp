@@ -87,6 +87,7 @@ struct EditorPc {
   pc::ProgramContext* program = nullptr;
   std::optional<pc::ProgramScope> scope;
   editor::EditorState* ed = nullptr;
+  queue::MessageLog log;
 
   EditorPc() {
     machine.SetHeapBudget(std::size_t{512} << 20);
@@ -96,7 +97,7 @@ struct EditorPc {
     program = &machine.NewProgram("PRAVEN", "");
     scope.emplace(*program);
     ed = &editor::Editor();
-    editor::SetUpState(*ed, windows, keyboard);
+    editor::SetUpState(*ed, windows, keyboard, {"C:\\", "C:\\", 25, 80, log});
     editor::StartText(ed->view, ed->ScreenRows);
   }
   ~EditorPc() { editor::FreeText(ed->view); }

@@ -2,21 +2,37 @@
 // Everything the editor keeps while it is open, set afresh on every entry.
 // It lives in the program's own data, like every per-process state.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "editor/line_store.h"
 #include "editor/screen_shadow.h"
 #include "platform/env/env.h"
 #include "platform/pc/counted_string.h"
+#include "queue/message_log_record.h"
 
 namespace editor {
 
 // Names as the file commands carry them.
 using FileName = pc::CountedString<80>;
 
+// What the front-end hands the editor on each entry.
+struct EditorSetting {
+  std::string_view docDir;    // where texts are opened and saved, ending with "\"
+  std::string_view groupDir;  // the group files the file picker previews
+  std::uint8_t screenRows = 25;
+  std::uint16_t screenColumns = 80;
+  queue::MessageLog& log;
+};
+
 struct EditorState {
   env::WindowOps* windows = nullptr;
   env::KeyboardOps* keyboard = nullptr;
   env::WindowHandle EditorWindow = nullptr;
+  // The front-end's, for the time the editor is open.
+  std::string DocDir;
+  std::string GroupDir;
+  queue::MessageLog* log = nullptr;
 
   EditView view;
   bool Modified = false;

@@ -15,7 +15,6 @@
 #include "editor/render.h"
 #include "platform/rtl/system.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 
 namespace editor {
 
@@ -28,8 +27,8 @@ std::string Low16Text(std::size_t amount) {
   return common::IntText(static_cast<std::int16_t>(static_cast<std::uint16_t>(amount & 0xFFFF)), 0);
 }
 
-void TraceMemory() {
-  queue::AddLogLine("MEM Scrivo: " + Low16Text(rtl::MemAvail()) + " " + Low16Text(rtl::MaxAvail()));
+void TraceMemory(EditorState& ed) {
+  queue::AddLogLine(*ed.log, "MEM Scrivo: " + Low16Text(rtl::MemAvail()) + " " + Low16Text(rtl::MaxAvail()));
 }
 
 void KeyLoop(EditorState& ed) {
@@ -59,29 +58,31 @@ void RunMenuItem(EditorState& ed, int item, pc::KeyText& key) {
 
 }  // namespace
 
-void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyboard) {
+void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyboard, const EditorSetting& setting) {
   ed = EditorState{};
   ed.windows = &windows;
   ed.keyboard = &keyboard;
-  const queue::PravenData& praven = queue::Praven();
+  ed.DocDir = setting.docDir;
+  ed.GroupDir = setting.groupDir;
+  ed.log = &setting.log;
   // The shadow holds at most 25 x 80 cells, and the view needs a text row.
-  ed.ScreenRows = std::clamp<int>(praven.ScreenRows, 3, ScreenShadow::kRows);
-  ed.ScreenColumns = std::clamp<int>(static_cast<std::int16_t>(praven.ScreenColumns), 1, ScreenShadow::kColumns);
+  ed.ScreenRows = std::clamp<int>(setting.screenRows, 3, ScreenShadow::kRows);
+  ed.ScreenColumns = std::clamp<int>(static_cast<std::int16_t>(setting.screenColumns), 1, ScreenShadow::kColumns);
   ed.TabWidth = 8;
   ed.PlaceCursor = true;
   ed.shadow.Reset(ed.ScreenRows, ed.ScreenColumns);
   ed.lastTitle = std::string_view("NONAME");
 }
 
-void RunEditor() {
+void RunEditor(const EditorSetting& setting) {
   EditorState& ed = Editor();
-  SetUpState(ed, common::Windows(), common::Keyboard());
+  SetUpState(ed, common::Windows(), common::Keyboard(), setting);
   common::MakeWindow(ed.EditorWindow, kStyle, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed.ScreenColumns),
                      static_cast<std::uint8_t>(ed.ScreenRows), "FAX EDITOR");
   if (!ed.EditorWindow) return;  // nothing to edit in; MakeWindow has said why
   ed.windows->OpenWindow(ed.EditorWindow);
   ed.SavedCursorShape = GetCursorShape();
-  TraceMemory();
+  TraceMemory(ed);
   if (!StartText(ed.view, ed.ScreenRows)) {
     EditorError(kNoMemory);
   } else {

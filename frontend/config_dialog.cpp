@@ -7,7 +7,6 @@
 #include "common/text.h"
 #include "common/windows.h"
 #include "frontend/config_store.h"
-#include "queue/praven_data.h"
 
 namespace frontend {
 
@@ -21,7 +20,7 @@ enum Row : std::int16_t { kSenderRow = 1, kDialingRow, kOutsideLineRow, kPauseRo
 // "0" and one comma for each two seconds of the access-code pause.
 std::string OutsideLineCode(std::uint8_t pause) { return "0" + std::string(pause / 2, ','); }
 
-void WriteLabels(env::WindowHandle w, const queue::ConfigRecord& config) {
+void WriteLabels(env::WindowHandle w, const ConfigRecord& config) {
   env::WindowOps& windows = common::Windows();
   windows.WriteAt(w, 1, 1, "Sender Name        : ");
   windows.WriteAt(w, 1, 2, "Dialing            : ");
@@ -34,7 +33,7 @@ void WriteLabels(env::WindowHandle w, const queue::ConfigRecord& config) {
   windows.WriteAt(w, 1, 11, "<ESC>-Quit  <F2>-Save ");
 }
 
-void ShowValues(env::WindowHandle w, const queue::ConfigRecord& config) {
+void ShowValues(env::WindowHandle w, const ConfigRecord& config) {
   env::WindowOps& windows = common::Windows();
   windows.WriteAt(w, kValueColumn, kSenderRow, common::PadText(config.senderName.View(), 50, 0, ' '));
   windows.WriteAt(w, kValueColumn, kDialingRow, config.dialingMode.View() == "T" ? "Tone" : "Puls");
@@ -45,7 +44,7 @@ void ShowValues(env::WindowHandle w, const queue::ConfigRecord& config) {
 }
 
 // What a key other than Esc, F2 or an extended key does on the chosen row.
-void ChangeRow(env::WindowHandle w, std::int16_t row, pc::KeyText& key, queue::ConfigRecord& config) {
+void ChangeRow(env::WindowHandle w, std::int16_t row, pc::KeyText& key, ConfigRecord& config) {
   env::WindowOps& windows = common::Windows();
   const bool space = key == pc::kSpace;
   switch (row) {
@@ -71,7 +70,7 @@ void ChangeRow(env::WindowHandle w, std::int16_t row, pc::KeyText& key, queue::C
 }
 
 // Runs the dialog's keys until the user leaves it.
-void EditConfig(env::WindowHandle w, queue::ConfigRecord& config) {
+void EditConfig(env::WindowHandle w, std::string_view faxDir, ConfigRecord& config) {
   env::WindowOps& windows = common::Windows();
   std::int16_t index = 0;  // ChooseLine counts from 0; the rows from 1
   for (;;) {
@@ -81,7 +80,7 @@ void EditConfig(env::WindowHandle w, queue::ConfigRecord& config) {
     if (key == pc::kEsc) {
       if (windows.AskYesNo("Back to fax menu? ")) return;
     } else if (key == pc::ExtendedKey(pc::scan::F2)) {
-      if (windows.AskYesNo("Save Fax initialization ? ")) WriteConfigFile(config);
+      if (windows.AskYesNo("Save Fax initialization ? ")) WriteConfigFile(faxDir, config);
     } else if (key.At(1) != pc::kExtended) {
       ChangeRow(w, static_cast<std::int16_t>(index + 1), key, config);
     }
@@ -98,16 +97,16 @@ void ReloadMonitorSettings() {
 
 }  // namespace
 
-void RunConfigDialog() {
+void RunConfigDialog(const PravenData& p) {
   // Without a readable file the dialog starts from the settings in use.
-  queue::ConfigRecord config = queue::Praven().config;
-  ReadConfigFile(config);
+  ConfigRecord config = p.config;
+  ReadConfigFile(p.FaxDir.View(), config);
 
   env::WindowHandle w = nullptr;
   common::MakeWindow(w, 48, 0, 255, 12, 5, 5, 75, 17, "Fax Configuration");
   common::Windows().OpenWindow(w);
   WriteLabels(w, config);
-  EditConfig(w, config);
+  EditConfig(w, p.FaxDir.View(), config);
   common::Windows().CloseWindow(w);
   ReloadMonitorSettings();
 }

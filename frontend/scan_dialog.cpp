@@ -11,13 +11,12 @@
 #include "common/windows.h"
 #include "frontend/config_store.h"
 #include "frontend/dialog_keys.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/bios/bios.h"
 #include "platform/pc/machine.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 #include "queue/submission.h"
 
 namespace frontend {
@@ -90,6 +89,8 @@ constexpr std::uint16_t kValueColumn = 20;
 env::WindowOps& Win() { return common::Windows(); }
 
 struct ScanDialog {
+  explicit ScanDialog(PravenData& data) : p(data) {}
+  PravenData& p;
   ScanChoice choice;
   pc::CountedString<12> scanFileName;
   env::WindowHandle window = nullptr;
@@ -130,17 +131,17 @@ void ShowValues(const ScanDialog& dialog) {
 
 void SaveScanSettings(const ScanDialog& dialog) {
   if (!Win().AskYesNo("Save scan initiatie ? ")) return;
-  auto& config = queue::Praven().config;
+  auto& config = dialog.p.config;
   config.scanSettings = ScanSettingsText(dialog.choice);
   queue::ClearIoError();
-  WriteConfigFile(config);
+  WriteConfigFile(dialog.p.FaxDir.View(), config);
 }
 
 void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
-  pc::CountedString<255> directory = queue::Praven().DocDir;
+  pc::CountedString<255> directory = dialog.p.DocDir;
   pc::CountedString<255> name = dialog.scanFileName;
   pc::CountedString<255> pattern = "*.PCX";
-  PickFile(directory, name, pattern, key, "Scan to filename", 1);
+  picker::PickFile(PickerContextOf(dialog.p), directory, name, pattern, key, "Scan to filename", 1);
   if (name.Empty()) {
     dialog.scanFileName.Assign("");
     return;
@@ -148,6 +149,8 @@ void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
   const auto dot = pattern.View().find('.');
   dialog.scanFileName = name.Str() + std::string(dot == std::string_view::npos ? "" : pattern.View().substr(dot));
 }
+
+void Log(const ScanDialog& dialog, std::string_view message) { queue::AddLogLine(dialog.p.messageLog, message); }
 
 // The newest received event, or 0 when the driver finds none.
 std::uint16_t NewestReceived() {
@@ -160,8 +163,7 @@ std::uint16_t NewestReceived() {
 // nothing when the user gave up. The key that interrupts the wait only
 // brings up the question: left waiting, it would answer it unseen, and Esc
 // would then never stop a scan.
-bool WaitForPage(std::uint16_t previous, std::uint16_t& current) {
-  const auto& background = queue::Praven().SavedBackgroundProc;
+bool WaitForPage(const env::BackgroundProc& background, std::uint16_t previous, std::uint16_t& current) {
   bool stop = false;
   do {
     if (background) background();
@@ -176,28 +178,27 @@ bool WaitForPage(std::uint16_t previous, std::uint16_t& current) {
 
 void MoveScannedPage(const ScanDialog& dialog, std::uint16_t& current) {
   if (queue::CasFindFirst(0, queue::kNewestFirst, queue::kReceiveQueue, current) != 0) {
-    queue::AddLogLine("Error Findfirst: " + queue::CasErrorText(queue::LastCasResult()));
+    Log(dialog, "Error Findfirst: " + queue::CasErrorText(queue::LastCasResult()));
     return;
   }
   const std::string name = common::TrimUpper(dialog.scanFileName.View());
-  if (queue::CasMoveRfile(current, 1, queue::Praven().DocDir.Str() + name) == 0) {
-    queue::AddLogLine("File moved successful !!!");
+  if (queue::CasMoveRfile(current, 1, dialog.p.DocDir.Str() + name) == 0) {
+    Log(dialog, "File moved successful !!!");
     return;
   }
   const std::int16_t second = queue::CasMoveRfile(current, 1, name);
-  queue::AddLogLine("Error MoveRfile: " + queue::CasErrorText(second));
+  Log(dialog, "Error MoveRfile: " + queue::CasErrorText(second));
 }
 
 // A document name in DocDir that no file has: the one asked for, or the
 // first free SCANnnnn.PCX.
-std::string FreeScanName(std::string_view wanted) {
-  const std::string docDir = queue::Praven().DocDir.Str();
+std::string FreeScanName(std::string_view docDir, std::string_view wanted) {
   const std::string asked = common::TrimUpper(wanted);
-  if (!asked.empty() && !common::FileFound(docDir + asked)) return asked;
+  if (!asked.empty() && !common::FileFound(std::string(docDir) + asked)) return asked;
   for (int n = 1; n <= 9999; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "SCAN%04d.PCX", n);
-    if (!common::FileFound(docDir + name)) return name;
+    if (!common::FileFound(std::string(docDir) + name)) return name;
   }
   return {};
 }
@@ -206,29 +207,30 @@ std::string FreeScanName(std::string_view wanted) {
 // line, so no page turns up later for nobody; a page that came before it
 // could is kept in the document directory under a free name.
 void GiveUpScan(const ScanDialog& dialog, std::uint16_t task, std::uint16_t previous) {
-  queue::AddLogLine("Scan aborted: " + queue::CasErrorText(queue::CasDeleteFile(task, 0, queue::kTaskQueue)));
+  Log(dialog, "Scan aborted: " + queue::CasErrorText(queue::CasDeleteFile(task, 0, queue::kTaskQueue)));
   const std::uint16_t arrived = NewestReceived();
   if (arrived <= previous) return;
-  const std::string name = FreeScanName(dialog.scanFileName.View());
+  const std::string name = FreeScanName(dialog.p.DocDir.View(), dialog.scanFileName.View());
   if (name.empty()) return;
-  const std::string path = queue::Praven().DocDir.Str() + name;
-  if (queue::CasMoveRfile(arrived, 1, path) == 0) queue::AddLogLine("Page of the aborted scan kept as " + path);
+  const std::string path = dialog.p.DocDir.Str() + name;
+  if (queue::CasMoveRfile(arrived, 1, path) == 0) Log(dialog, "Page of the aborted scan kept as " + path);
 }
 
 // One scan; false when the user gave up waiting, which leaves the dialog.
 bool Scan(const ScanDialog& dialog) {
-  auto& config = queue::Praven().config;
+  auto& config = dialog.p.config;
   config.scanSettings = ScanSettingsText(dialog.choice);
   const std::uint16_t previous = NewestReceived();
-  queue::AddLogLine("Event handle Nr. of previous received " + common::IntText(static_cast<std::int16_t>(previous), 0));
+  Log(dialog, "Event handle Nr. of previous received " + common::IntText(static_cast<std::int16_t>(previous), 0));
   const std::string queueDirectory = config.queueDirectory.Str();
   // Without a task there is no answer of the driver to log, and no page to
   // wait for, whatever an earlier call left.
   const bool submitted = queue::SubmitTask(
+      SubmitContextOf(dialog.p), config.taskKind,
       std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
       config.scanSettings.View(), config.senderName.View(), dialog.scanFileName.View(), "", "");
   if (!submitted) return true;
-  queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
+  Log(dialog, queue::CasErrorText(queue::LastCasResult()));
   if (queue::LastCasResult() <= 0) return true;
   const auto task = static_cast<std::uint16_t>(queue::LastCasResult());
   common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");
@@ -237,14 +239,14 @@ bool Scan(const ScanDialog& dialog) {
   Win().OpenWindow(busy);
   Win().WriteAt(busy, 1, 1, " Busy to scan, moment please !!!");
   std::uint16_t current = 0;
-  const bool arrived = WaitForPage(previous, current);
+  const bool arrived = WaitForPage(dialog.p.SavedBackgroundProc, previous, current);
   Win().CloseWindow(busy);
   if (!arrived) {
     GiveUpScan(dialog, task, previous);
     return false;
   }
   MoveScannedPage(dialog, current);
-  queue::AddLogLine("Event handle nr. of scan file " + common::IntText(static_cast<std::int16_t>(current), 0));
+  Log(dialog, "Event handle nr. of scan file " + common::IntText(static_cast<std::int16_t>(current), 0));
   return true;
 }
 
@@ -257,7 +259,7 @@ bool CommandKey(ScanDialog& dialog, pc::KeyText& key) {
   } else if (code == pc::scan::F2) {
     SaveScanSettings(dialog);
   } else if (code == pc::scan::F7) {
-    queue::ShowSystemMessages();
+    queue::ShowSystemMessages(dialog.p.messageLog);
   } else if (code == pc::scan::F8) {
     PickScanFile(dialog, key);
   }
@@ -277,11 +279,11 @@ bool ActOnRow(ScanDialog& dialog, std::int16_t row, const pc::KeyText& key) {
 
 }  // namespace
 
-void RunScanDialog() {
-  auto& config = queue::Praven().config;
+void RunScanDialog(PravenData& p) {
+  auto& config = p.config;
   queue::ClearIoError();
-  ReadConfigFile(config);
-  ScanDialog dialog;
+  ReadConfigFile(p.FaxDir.View(), config);
+  ScanDialog dialog(p);
   dialog.choice = DecodeScanChoice(config.scanSettings.View());
   config.taskKind = queue::kTaskScan;
   common::MakeWindow(dialog.window, 48, 0, 70, 12, 5, 5, 75, 17, "Scan documents from LUMIS 7");

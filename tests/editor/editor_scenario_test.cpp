@@ -14,7 +14,6 @@
 #include "platform/env/environment.h"
 #include "platform/screen/headless.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 #include "tests/editor/editor_pc.h"
 
 namespace editor {
@@ -39,9 +38,8 @@ struct Session {
     dos::InstallDos(machine, drives, environment.Console());
     machine.AddProgram("PRAVEN", [this] {
       common::StartEnvironment();
-      queue::Praven().DocDir = std::string_view("C:\\FAX\\DOC\\");
-      RunEditor();
-      const queue::MessageLog& messages = queue::TheMessageLog();
+      queue::MessageLog messages;
+      RunEditor({"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", 25, 80, messages});
       for (int i = 0; i < messages.lineCount; ++i) log.push_back(messages.lines[static_cast<std::size_t>(i)].Str());
     });
   }

@@ -1,4 +1,4 @@
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 
 #include <algorithm>
 #include <iterator>
@@ -9,11 +9,11 @@
 #include "common/text.h"
 #include "common/environment.h"
 #include "common/windows.h"
-#include "frontend/group_preview.h"
+#include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
 
-namespace frontend {
+namespace picker {
 
 // --- The list
 
@@ -115,17 +115,17 @@ class FileListBlock {
 
 // Free heap and largest block, each as the low 16 bits read as a signed
 // number, which is how the figures were always logged.
-void LogMemory(std::string_view label) {
+void LogMemory(queue::MessageLog& log, std::string_view label) {
   auto low = [](std::size_t bytes) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes)); };
-  queue::AddLogLine(std::string(label) + common::IntText(low(rtl::MemAvail()), 0) + " " +
-                    common::IntText(low(rtl::MaxAvail()), 0));
+  queue::AddLogLine(log, std::string(label) + common::IntText(low(rtl::MemAvail()), 0) + " " +
+                             common::IntText(low(rtl::MaxAvail()), 0));
 }
 
 // Entry 1 and the matching files in the order DOS finds them, then sorted.
 // A directory with more files than the block holds keeps the first ones
 // found and says so in the log.
-int BuildFileList(std::span<FileEntry> entries, std::string_view directory, std::string_view pattern,
-                  bool createMode) {
+int BuildFileList(queue::MessageLog& log, std::span<FileEntry> entries, std::string_view directory,
+                  std::string_view pattern, bool createMode) {
   entries[0] = createMode ? kCreateEntry : pattern;
   std::size_t count = 1;
   rtl::SearchRec found;
@@ -135,7 +135,7 @@ int BuildFileList(std::span<FileEntry> entries, std::string_view directory, std:
     rtl::FindNext(found);
   }
   if (rtl::DosError() == 0) {
-    queue::AddLogLine("File list full, first " + std::to_string(entries.size() - 1) + " files shown");
+    queue::AddLogLine(log, "File list full, first " + std::to_string(entries.size() - 1) + " files shown");
   }
   SortListedNames(entries.first(count));
   return static_cast<int>(count);
@@ -161,17 +161,17 @@ void TogglePreview(GroupPreview& preview, const ListView& view, std::span<const 
 
 // One choice from the list; on Enter name is the chosen entry, or the
 // pattern when the first entry was chosen. On Esc name stays.
-void ChooseFromList(std::string_view directory, pc::CountedString<255>& name, std::string_view pattern,
-                    pc::KeyText& key, bool createMode) {
+void ChooseFromList(const PickerContext& context, std::string_view directory, pc::CountedString<255>& name,
+                    std::string_view pattern, pc::KeyText& key, bool createMode) {
   FileListBlock block;
   if (!block.Held()) {
     key = pc::kEsc;
     return;
   }
-  const int count = BuildFileList(block.All(), directory, pattern, createMode);
+  const int count = BuildFileList(context.log, block.All(), directory, pattern, createMode);
   const std::span<const FileEntry> entries = block.All().first(static_cast<std::size_t>(count));
   ListView view(count);
-  GroupPreview preview;
+  GroupPreview preview(context.groupDir);
   auto& windows = common::Windows();
   do {
     env::WindowHandle window = nullptr;
@@ -186,7 +186,7 @@ void ChooseFromList(std::string_view directory, pc::CountedString<255>& name, st
     ApplyListKey(view, entries, key);
     if (createMode && key == pc::kSpace) TogglePreview(preview, view, entries, pattern);
     windows.CloseWindow(window);
-    LogMemory("start mem3: ");
+    LogMemory(context.log, "start mem3: ");
   } while (key != pc::kEsc && key != pc::kEnter);
   if (key == pc::kEnter) name = (view.Chosen() == 1) ? pattern : entries[view.Chosen() - 1].View();
 }
@@ -212,11 +212,11 @@ bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std
 
 }  // namespace
 
-void PickFile(pc::CountedString<255>& directory, pc::CountedString<255>& name, pc::CountedString<255>& pattern,
-              pc::KeyText& key, std::string_view title, std::uint8_t createMode) {
+void PickFile(const PickerContext& context, pc::CountedString<255>& directory, pc::CountedString<255>& name,
+              pc::CountedString<255>& pattern, pc::KeyText& key, std::string_view title, std::uint8_t createMode) {
   if (directory.View().empty() || directory.View().back() != '\\') directory = directory.Str() + "\\";
   do {
-    ChooseFromList(directory, name, pattern, key, createMode != 0);
+    ChooseFromList(context, directory, name, pattern, key, createMode != 0);
     if (name == pattern.View() && key == pc::kEnter) {
       key = pc::kNoKey;
       if (createMode != 0) {
@@ -232,7 +232,7 @@ void PickFile(pc::CountedString<255>& directory, pc::CountedString<255>& name, p
     name.Assign("");
   }
   key = pc::kNoKey;
-  LogMemory("start mem2: ");
+  LogMemory(context.log, "start mem2: ");
 }
 
-}  // namespace frontend
+}  // namespace picker

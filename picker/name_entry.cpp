@@ -4,9 +4,9 @@
 #include "common/environment.h"
 #include "common/text.h"
 #include "common/windows.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 
-namespace frontend {
+namespace picker {
 
 namespace {
 
@@ -40,4 +40,4 @@ void AskName(pc::CountedString<255>& name, std::string_view /*pattern*/, std::st
   windows.CloseWindow(window);
 }
 
-}  // namespace frontend
+}  // namespace picker
