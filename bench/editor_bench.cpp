@@ -86,6 +86,7 @@ struct EditorPc {
   NoKeys keyboard;
   pc::ProgramContext* program = nullptr;
   std::optional<pc::ProgramScope> scope;
+  editor::EditorState state;
   editor::EditorState* ed = nullptr;
   queue::MessageLog log;
 
@@ -96,7 +97,7 @@ struct EditorPc {
     bios::InstallBios(machine, bios::Devices{cursor, keys, speaker});
     program = &machine.NewProgram("PRAVEN", "");
     scope.emplace(*program);
-    ed = &editor::Editor();
+    ed = &state;
     editor::SetUpState(*ed, windows, keyboard, {"C:\\", "C:\\", 25, 80, log});
     editor::StartText(ed->view, ed->ScreenRows);
   }

@@ -74,8 +74,7 @@ void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyb
   ed.lastTitle = std::string_view("NONAME");
 }
 
-void RunEditor(const EditorSetting& setting) {
-  EditorState& ed = Editor();
+void RunEditor(EditorState& ed, const EditorSetting& setting) {
   SetUpState(ed, common::Windows(), common::Keyboard(), setting);
   common::MakeWindow(ed.EditorWindow, kStyle, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed.ScreenColumns),
                      static_cast<std::uint8_t>(ed.ScreenRows), "FAX EDITOR");
