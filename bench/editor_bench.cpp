@@ -28,7 +28,7 @@ class CountingWindows : public support::InertWindows {
   std::int64_t writes = 0;
   std::int64_t bytes = 0;
 
-  void WriteAt(env::WindowHandle, std::uint16_t, std::uint16_t, std::string_view text) override {
+  void WriteAt(env::WindowHandle, env::Column, env::Row, std::string_view text) override {
     ++writes;
     bytes += static_cast<std::int64_t>(text.size());
   }

@@ -20,8 +20,6 @@ namespace editor {
 
 namespace {
 
-constexpr std::uint8_t kStyle = 48;
-
 // The amounts go out as their low 16 bits, read as signed.
 std::string Low16Text(std::size_t amount) {
   return common::IntText(static_cast<std::int16_t>(static_cast<std::uint16_t>(amount & 0xFFFF)), 0);
@@ -76,8 +74,8 @@ void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyb
 
 void RunEditor(EditorState& ed, const EditorSetting& setting) {
   SetUpState(ed, common::Windows(), common::Keyboard(), setting);
-  common::MakeWindow(ed.EditorWindow, kStyle, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed.ScreenColumns),
-                     static_cast<std::uint8_t>(ed.ScreenRows), "FAX EDITOR");
+  common::MakeWindow(ed.EditorWindow, common::EditorWindow(static_cast<std::uint8_t>(ed.ScreenColumns),
+                                                         static_cast<std::uint8_t>(ed.ScreenRows)));
   if (!ed.EditorWindow) return;  // nothing to edit in; MakeWindow has said why
   ed.windows->OpenWindow(ed.EditorWindow);
   ed.SavedCursorShape = GetCursorShape();
@@ -97,7 +95,7 @@ void RunEditor(EditorState& ed, const EditorSetting& setting) {
 
 void EditorMenu(EditorState& ed, pc::KeyText& key) {
   env::WindowHandle menu = nullptr;
-  common::MakeWindow(menu, kStyle, 0, 12, 6, 60, 2, 78, 9, "Editor Menu");
+  common::MakeWindow(menu, common::kEditorMenuWindow);
   ed.windows->OpenWindow(menu);
   for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
     ed.windows->WriteAt(menu, 1, static_cast<std::uint16_t>(i + 1), kMenuItems[i]);

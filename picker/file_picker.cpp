@@ -84,7 +84,6 @@ void ApplyListKey(ListView& view, std::span<const FileEntry> entries, const pc::
 
 namespace {
 
-constexpr std::uint8_t kWindowStyle = 48;
 constexpr std::uint8_t kArchive = 0x20;          // with DOS's rules: ordinary and archive files
 constexpr std::uint8_t kNotAFile = 0x08 | 0x10;  // volume label, directory
 constexpr std::string_view kFileTypes[] = {"*.PCX", "*.TXT", "*."};
@@ -175,8 +174,7 @@ void ChooseFromList(const PickerContext& context, std::string_view directory, pc
   auto& windows = common::Windows();
   do {
     env::WindowHandle window = nullptr;
-    common::MakeWindow(window, kWindowStyle, 0, 8, static_cast<std::uint16_t>(view.visibleRows), 65, 4, 74, 21,
-                       "Files");
+    common::MakeWindow(window, common::FilesWindow(static_cast<std::uint16_t>(view.visibleRows)));
     windows.OpenWindow(window);
     key = pc::kNoKey;
     DrawRows(window, view, entries);
@@ -196,7 +194,7 @@ void ChooseFileType(pc::CountedString<255>& name, pc::CountedString<255>& patter
                     std::string_view title) {
   auto& windows = common::Windows();
   env::WindowHandle window = nullptr;
-  common::MakeWindow(window, kWindowStyle, 0, 22, 1, 30, 20, 55, 21, title);
+  common::MakeWindow(window, common::kFileTypeWindow, title);
   windows.OpenWindow(window);
   windows.WriteAt(window, 1, 1, "*.PCX     *.TXT     *.");
   std::int16_t choice = 0;

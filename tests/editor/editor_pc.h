@@ -43,8 +43,10 @@ class EditorPc : public support::DosBiosPc {
   EditorState& Open(const std::vector<std::string>& lines = {""}) {
     ed = &state;
     SetUpState(*ed, common::Windows(), common::Keyboard(), Setting());
-    common::MakeWindow(ed->EditorWindow, 48, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
-                       static_cast<std::uint8_t>(ed->ScreenRows), "FAX EDITOR");
+    common::MakeWindow(ed->EditorWindow, common::WindowLayout{48, {80, 24},
+                                                              {1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
+                                                               static_cast<std::uint8_t>(ed->ScreenRows)},
+                                                              "FAX EDITOR"});
     SetText(ed->view, lines, ed->ScreenRows - 2);
     RenderAll(*ed);
     env.ClearCounts();
