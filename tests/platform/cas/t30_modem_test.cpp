@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/cas/journal.h"
 #include "platform/cas/modem_line.h"
 #include "platform/cas/page_header.h"
+#include "platform/cas/serial_port.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "tests/platform/cas/cas_fixture.h"
@@ -90,6 +92,29 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
     cas.driver.reset();
     if (c.busy) flock(held, LOCK_UN);
   }
+  close(held);
+  close(master);
+}
+
+// A port let go is open to the next program (and to the driver's next
+// call) even while something else holds the terminal, as the modem pair
+// holds its own.
+TEST(SerialPortTest, APortClosedLeavesTheTerminalOpenToOthers) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int held = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  cas::SerialPort port;
+  std::string why;
+  ASSERT_EQ(port.Open(ptsname(master), 115200, why), cas::kOk) << why;
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);  // while it is ours, nobody else gets in
+  port.Close();
+  ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
   close(held);
   close(master);
 }
