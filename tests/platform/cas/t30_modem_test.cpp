@@ -317,14 +317,14 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   int efax = -1;
   for (int i = 0; i < 180 && efax == -1; ++i) {
     efax = efax_->Wait(1);
-    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
-    if (Word(now, 2) != cas::kReceiving) continue;
+    const std::vector<std::uint8_t> now = support::CurrentEventArea(machine_);
+    if (support::Word(now, 2) != cas::kReceiving) continue;
     receiving = true;
-    EXPECT_EQ(TextAt(now, 218, 21), "555 0199");
+    EXPECT_EQ(support::TextAt(now, 218, 21), "555 0199");
     std::ofstream(folder_ / "C" / "NOTE.TXT") << "After the fax\r\n";
-    TaskFile task;
+    support::TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    if (!send) send = SubmitTaskFile(machine_, folder_ / "C", task);
+    if (!send) send = support::SubmitTaskFile(machine_, folder_ / "C", task);
   }
   EXPECT_EQ(efax, 0) << Account(folder_ / "efax.out.err");
   EXPECT_TRUE(receiving);
@@ -347,7 +347,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   std::int16_t status = 0;
   for (int i = 0; i < 200 && status != cas::kDialled; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    status = Word(CurrentEventArea(machine_), 2);
+    status = support::Word(support::CurrentEventArea(machine_), 2);
   }
   EXPECT_EQ(status, cas::kDialled);
 }
