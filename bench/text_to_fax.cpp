@@ -1,5 +1,5 @@
 // Text file to a fine TIFF Class F file (T.4 two-dimensional), the pages
-// made as the driver makes them for the line (planned, then each drawn when
+// made as the driver makes them for the line (planned, then each set when
 // it is coded): for timing beside other text-to-fax tools. --t6 codes the
 // pages as T.6 instead, for a reader that takes such a TIFF.
 //   text_to_fax [--t6] IN OUT [LINES-PER-PAGE [FONT]]
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::unique_ptr<cas::TextFont> font = cas::PageFont(fontFile, lines);
-  const auto draw = [&](std::size_t i) { return cas::DrawPlannedPage(plan, static_cast<int>(i), lines, font.get()); };
+  const auto draw = [&](std::size_t i) { return cas::PlannedPageChanges(plan, static_cast<int>(i), lines, font.get()); };
   if (!cas::WriteFaxTiff(argv[2], plan.pages.size(), draw, t6 ? cas::FaxCoding::kT6 : cas::FaxCoding::kT4TwoD)) {
     std::fprintf(stderr, "text_to_fax: %s cannot be written\n", argv[2]);
     return 1;

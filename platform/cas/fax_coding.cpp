@@ -175,7 +175,7 @@ void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
   std::size_t ia = 0;  // a[ia] is a1, the first change right of a0
   std::size_t ib = 0;  // b[ib] is the first reference change right of a0
   while (a0 < width) {
-    while (b[ib] <= a0 && b[ib] < width) ++ib;
+    while (b[ib] <= a0) ++ib;  // a0 < width stops it at the sentinels
     // b1 is the first change right of a0 to the colour opposite a0's; changes
     // to black sit at even places.
     const std::size_t i1 = ib + ((ib % 2 == 0) == black ? 1 : 0);
@@ -248,8 +248,8 @@ int FindChanges(const Bitmap& page, int y, int* changes) {
 // A row's changes followed by kSentinels copies of the width.
 struct Changes {
   explicit Changes(int width) : at(static_cast<std::size_t>(width) + 1 + kSentinels, width) {}
-  void Find(const Bitmap& page, int y) {
-    count = FindChanges(page, y, at.data());
+  void Find(const PageChanges& page, int y) {
+    count = page.Find(y, at.data());
     std::fill_n(at.data() + count, kSentinels, page.Width());
   }
   bool operator==(const Changes& other) const {
@@ -260,6 +260,8 @@ struct Changes {
 };
 
 }  // namespace
+
+int BitmapChanges::Find(int y, int* out) const { return FindChanges(*page_, y, out); }
 
 void RowChanges(const Bitmap& page, int y, std::vector<int>& changes) {
   changes.resize(static_cast<std::size_t>(page.Width()) + 1);
@@ -278,7 +280,7 @@ void PutTwoD(BitWriter& w, const Changes& current, const Changes& reference, int
 }
 
 // Modified Huffman (an EOL before each row) or modified modified READ.
-void EncodeRows(BitWriter& w, const Bitmap& page, FaxCoding coding) {
+void EncodeRows(BitWriter& w, const PageChanges& page, FaxCoding coding) {
   const int width = page.Width();
   Changes reference(width), current(width);  // a white row: T.6 codes the first row against one
   for (int y = 0; y < page.Height(); ++y) {
@@ -338,7 +340,7 @@ struct CodedRows {
 
 // Modified READ: every row is coded ahead both ways; then each row is put
 // down the way chosen for it.
-void EncodeModifiedRead(BitWriter& w, const Bitmap& page) {
+void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
   const int width = page.Width(), rows = page.Height();
   CodedRows oneDRows(rows), twoDRows(rows);
   std::vector<int> extra(static_cast<std::size_t>(rows));
@@ -377,7 +379,7 @@ void EncodeModifiedRead(BitWriter& w, const Bitmap& page) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeFaxPage(const Bitmap& page, FaxCoding coding) {
+std::vector<std::uint8_t> EncodeFaxPage(const PageChanges& page, FaxCoding coding) {
   std::vector<std::uint8_t> out;
   {
     BitWriter w(out);
