@@ -120,12 +120,6 @@ class BitWriter {
   int count_ = 0;
 };
 
-// Counts the bits of code words instead of putting them down.
-struct BitCounter {
-  void Put(Code c) { bits += c.length; }
-  int bits = 0;
-};
-
 // A run up to 2560 is one code word or a make-up and a terminating code
 // word: both as one code, made once for every length.
 constexpr int kMostRun = 2560;
@@ -145,18 +139,32 @@ constexpr RunCodes MakeRunCodes(const Code* terminating, const Code* makeUp) {
 constexpr RunCodes kWhiteRuns = MakeRunCodes(kWhiteTerminating, kWhiteMakeUp);
 constexpr RunCodes kBlackRuns = MakeRunCodes(kBlackTerminating, kBlackMakeUp);
 
-template <typename Writer>
-void PutRun(Writer& w, int run, bool black) {
+// The lengths alone, for counting what a row costs.
+using RunBits = std::array<std::uint8_t, kMostRun + 1>;
+constexpr RunBits MakeRunBits(const RunCodes& codes) {
+  RunBits bits{};
+  for (std::size_t run = 0; run < codes.size(); ++run) bits[run] = codes[run].length;
+  return bits;
+}
+constexpr RunBits kWhiteRunBits = MakeRunBits(kWhiteRuns);
+constexpr RunBits kBlackRunBits = MakeRunBits(kBlackRuns);
+
+void PutRun(BitWriter& w, int run, bool black) {
   for (; run > kMostRun; run -= kMostRun) w.Put(kSharedMakeUp[12]);
   w.Put((black ? kBlackRuns : kWhiteRuns)[static_cast<std::size_t>(run)]);
+}
+
+int RunLength(int run, bool black) {
+  int bits = 0;
+  for (; run > kMostRun; run -= kMostRun) bits += kSharedMakeUp[12].length;
+  return bits + (black ? kBlackRunBits : kWhiteRunBits)[static_cast<std::size_t>(run)];
 }
 
 // Changes lists end in copies of the width, so that looking past the last
 // real change finds the end of the row.
 constexpr int kSentinels = 3;
 
-template <typename Writer>
-void EncodeOneD(Writer& w, const int* changes, int count, int width) {
+void EncodeOneD(BitWriter& w, const int* changes, int count, int width) {
   int at = 0;
   bool black = false;
   for (int i = 0; i < count; ++i) {
@@ -166,6 +174,16 @@ void EncodeOneD(Writer& w, const int* changes, int count, int width) {
     black = !black;
   }
   PutRun(w, width - at, black);
+}
+
+// What EncodeOneD puts down, in bits.
+int OneDBits(const int* changes, int count, int width) {
+  int bits = 0, at = 0;
+  for (int i = 0; i < count; ++i) {
+    bits += RunLength(changes[i] - at, i % 2 == 1);
+    at = changes[i];
+  }
+  return bits + RunLength(width - at, count % 2 == 1);
 }
 
 // Modified READ: the coding row's changes a against the reference row's b.
@@ -338,42 +356,41 @@ struct CodedRows {
   std::vector<std::size_t> start;
 };
 
-// Modified READ: every row is coded ahead both ways; then each row is put
-// down the way chosen for it.
+// Modified READ: every row is coded ahead in two dimensions and what it
+// would cost in one counted; then each row is put down the way chosen.
 void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
   const int width = page.Width(), rows = page.Height();
-  CodedRows oneDRows(rows), twoDRows(rows);
+  CodedRows twoDRows(rows);
   std::vector<int> extra(static_cast<std::size_t>(rows));
   {
-    BitWriter oneD(oneDRows.bits), twoD(twoDRows.bits);
+    BitWriter twoD(twoDRows.bits);
     Changes reference(width), current(width);
     for (int y = 0; y < rows; ++y) {
       const auto row = static_cast<std::size_t>(y);
-      oneD.Reserve(width);
       twoD.Reserve(width);
       current.Find(page, y);
-      oneDRows.start[row] = oneD.Bits();
       twoDRows.start[row] = twoD.Bits();
-      EncodeOneD(oneD, current.at.data(), current.count, width);
       PutTwoD(twoD, current, reference, width);
-      extra[row] = static_cast<int>(oneD.Bits() - oneDRows.start[row]) - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
+      extra[row] = OneDBits(current.at.data(), current.count, width) - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
       std::swap(reference, current);
     }
-    oneDRows.start.back() = oneD.Bits();
     twoDRows.start.back() = twoD.Bits();
-    oneD.Flush();
     twoD.Flush();
   }
-  // PutCopy reads a word at a time.
-  oneDRows.bits.resize(oneDRows.bits.size() + 4);
-  twoDRows.bits.resize(twoDRows.bits.size() + 4);
+  twoDRows.bits.resize(twoDRows.bits.size() + 4);  // PutCopy reads a word at a time
   const std::vector<bool> oneD = OneDimensionalRows(extra);
+  Changes current(width);
   for (int y = 0; y < rows; ++y) {
     const bool oneDRow = oneD[static_cast<std::size_t>(y)];
     w.Reserve(width);
     w.Put(kEol);
     w.Put(oneDRow ? 1 : 0, 1);
-    (oneDRow ? oneDRows : twoDRows).CopyTo(w, y);
+    if (oneDRow) {
+      current.Find(page, y);
+      EncodeOneD(w, current.at.data(), current.count, width);
+    } else {
+      twoDRows.CopyTo(w, y);
+    }
   }
 }
 
