@@ -31,6 +31,12 @@ extern char** environ;
 
 namespace cas_test {
 
+using support::CurrentEventArea;
+using support::SubmitTaskFile;
+using support::TaskFile;
+using support::TextAt;
+using support::Word;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -90,11 +96,11 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
     ASSERT_NE(cas.driver, nullptr);
     EXPECT_NE(cas.message.find("CAS: modem " + c.device), std::string::npos) << cas.message;
     EXPECT_NE(cas.message.find(c.told), std::string::npos) << cas.message;
-    support::TaskFile task;
+    TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    ASSERT_GT(support::SubmitTaskFile(machine, root, task), 0);
+    ASSERT_GT(SubmitTaskFile(machine, root, task), 0);
     dynamic_cast<cas::InstantEngine&>(cas.driver->LineEngine()).RunUntilIdle();
-    EXPECT_EQ(support::Word(support::CurrentEventArea(machine), 2), c.code);
+    EXPECT_EQ(Word(CurrentEventArea(machine), 2), c.code);
     cas.driver.reset();
     if (c.busy) flock(held, LOCK_UN);
   }
@@ -387,7 +393,7 @@ class ModemPairTest : public ::testing::Test {
   // The status the only event ends with, waiting for it (generously).
   std::int16_t Final(int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
-      const std::int16_t status = support::Word(support::CurrentEventArea(machine_), 2);
+      const std::int16_t status = Word(CurrentEventArea(machine_), 2);
       if (cas::IsFinished(status)) return status;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -433,9 +439,9 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
     for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
   }
   std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
-  support::TaskFile task;
+  TaskFile task;
   task.paths = {"C:\\NOTE.TXT"};
-  const std::int16_t handle = support::SubmitTaskFile(machine_, folder_ / "C", task);
+  const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(Final(150), 0);
   EXPECT_EQ(efax_->Wait(30), 0);
@@ -460,14 +466,14 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   int efax = -1;
   for (int i = 0; i < 180 && efax == -1; ++i) {
     efax = efax_->Wait(1);
-    const std::vector<std::uint8_t> now = support::CurrentEventArea(machine_);
-    if (support::Word(now, 2) != cas::kReceiving) continue;
+    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    if (Word(now, 2) != cas::kReceiving) continue;
     receiving = true;
-    EXPECT_EQ(support::TextAt(now, 218, 21), "555 0199");
+    EXPECT_EQ(TextAt(now, 218, 21), "555 0199");
     std::ofstream(folder_ / "C" / "NOTE.TXT") << "After the fax\r\n";
-    support::TaskFile task;
+    TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    if (!send) send = support::SubmitTaskFile(machine_, folder_ / "C", task);
+    if (!send) send = SubmitTaskFile(machine_, folder_ / "C", task);
   }
   EXPECT_EQ(efax, 0) << Account(folder_ / "efax.out.err");
   EXPECT_TRUE(receiving);
@@ -487,7 +493,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   std::int16_t status = 0;
   for (int i = 0; i < 200 && status != cas::kDialled; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    status = support::Word(support::CurrentEventArea(machine_), 2);
+    status = Word(CurrentEventArea(machine_), 2);
   }
   EXPECT_EQ(status, cas::kDialled);
 }
