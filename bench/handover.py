@@ -3,15 +3,19 @@
 pseudo-terminal, idle, and `rixo handover` hands it a document through its
 control socket, again and again; each run is timed from start to exit, and
 `rixo handover` against no workstation (which fails at once) is timed as
-the cost of starting the command itself.
+the cost of starting the command itself. The same request is also sent
+straight to the control socket and timed from its last byte out to the
+whole answer in: the time the workstation takes to serve it.
 
   bench/handover.py RIXO-BINARY [RUNS]
 """
 import fcntl
+import glob
 import os
 import pty
 import select
 import shutil
+import socket
 import statistics
 import struct
 import subprocess
@@ -19,6 +23,32 @@ import sys
 import tempfile
 import termios
 import time
+
+
+def request(words):
+    """A control request: 'R', the count of words, each a length and its bytes (LE16)."""
+    out = b"R" + len(words).to_bytes(2, "little")
+    for w in words:
+        out += len(w).to_bytes(2, "little") + w.encode()
+    return out
+
+
+def served_ms(path, words):
+    """From the request's last byte sent to the whole answer received."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.connect(path)
+        data = request(words)
+        s.sendall(data[:-1])
+        start = time.perf_counter()
+        s.sendall(data[-1:])
+        answer = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            answer += chunk
+        took = (time.perf_counter() - start) * 1000
+    return took, answer[:1] == b"\0"
 
 
 def main():
@@ -68,16 +98,31 @@ def main():
         while b"Waiting for event" not in seen and time.time() < end:
             if select.select([fd], [], [], 0.5)[0]:
                 seen += os.read(fd, 65536)
+        def drain():  # keep the terminal drained
+            while select.select([fd], [], [], 0.05)[0]:
+                os.read(fd, 65536)
+
         served = []
         for _ in range(runs):
             served.append(timed())
-            while select.select([fd], [], [], 0.05)[0]:  # keep the terminal drained
-                os.read(fd, 65536)
+            drain()
+        path = glob.glob(os.path.join(env["XDG_RUNTIME_DIR"], "rixo-*.sock"))[0]
+        inside, queued = [], 0
+        for _ in range(runs):
+            took, ok = served_ms(path, ["handover", "REPORT", "5551234@Bench"])
+            inside.append(took)
+            queued += ok
+            drain()
+        status = [served_ms(path, ["queue"])[0] for _ in range(runs)]
         print(f"{'rixo handover':34} {'median ms':>10} {'min ms':>8}")
         print(f"{'no workstation (start and fail)':34} {statistics.median(alone):10.1f} {min(alone):8.1f}")
         print(f"{'served by an idle workstation':34} {statistics.median(served):10.1f} {min(served):8.1f}")
         print(f"handed over: {codes[runs:].count(0)} of {runs}; refused without a workstation: {runs - codes[:runs].count(0)} of {runs}")
         print(f"the workstation's part (median difference): {statistics.median(served) - statistics.median(alone):.1f} ms")
+        print(f"{'served, request in to answer out':34} {'median ms':>10} {'min ms':>8} {'max ms':>8}")
+        print(f"{'a hand-over':34} {statistics.median(inside):10.2f} {min(inside):8.2f} {max(inside):8.2f}")
+        print(f"{'rixo queue (a listing)':34} {statistics.median(status):10.2f} {min(status):8.2f} {max(status):8.2f}")
+        print(f"queued: {queued} of {runs}")
     finally:
         os.kill(pid, 9)
         os.waitpid(pid, 0)

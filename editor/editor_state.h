@@ -1,22 +1,40 @@
 #pragma once
 // Everything the editor keeps while it is open, set afresh on every entry.
-// It lives in the program's own data, like every per-process state.
+// The program keeps it in its own data for the whole run: the windows
+// module writes to the window handle in it whenever it discards the window,
+// even after the editor was left through the program's end.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "editor/line_store.h"
 #include "editor/screen_shadow.h"
 #include "platform/env/env.h"
 #include "platform/pc/counted_string.h"
+#include "queue/message_log_record.h"
 
 namespace editor {
 
 // Names as the file commands carry them.
 using FileName = pc::CountedString<80>;
 
+// What the front-end hands the editor on each entry.
+struct EditorSetting {
+  std::string_view docDir;    // where texts are opened and saved, ending with "\"
+  std::string_view groupDir;  // the group files the file picker previews
+  std::uint8_t screenRows = 25;
+  std::uint16_t screenColumns = 80;
+  queue::MessageLog& log;
+};
+
 struct EditorState {
   env::WindowOps* windows = nullptr;
   env::KeyboardOps* keyboard = nullptr;
   env::WindowHandle EditorWindow = nullptr;
+  // The front-end's, for the time the editor is open.
+  std::string DocDir;
+  std::string GroupDir;
+  queue::MessageLog* log = nullptr;
 
   EditView view;
   bool Modified = false;
@@ -33,9 +51,6 @@ struct EditorState {
   ScreenShadow shadow;
   pc::CountedString<255> lastTitle;
 };
-
-// The current program's editor state.
-EditorState& Editor();
 
 // The apostrophe, the digits and the letters.
 bool IsWordChar(std::uint8_t c);

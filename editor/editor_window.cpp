@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/environment.h"
+#include "common/form.h"
 #include "common/numbers.h"
 #include "common/windows.h"
 #include "editor/cursor_shape.h"
@@ -15,21 +16,18 @@
 #include "editor/render.h"
 #include "platform/rtl/system.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 
 namespace editor {
 
 namespace {
-
-constexpr std::uint8_t kStyle = 48;
 
 // The amounts go out as their low 16 bits, read as signed.
 std::string Low16Text(std::size_t amount) {
   return common::IntText(static_cast<std::int16_t>(static_cast<std::uint16_t>(amount & 0xFFFF)), 0);
 }
 
-void TraceMemory() {
-  queue::AddLogLine("MEM Scrivo: " + Low16Text(rtl::MemAvail()) + " " + Low16Text(rtl::MaxAvail()));
+void TraceMemory(EditorState& ed) {
+  queue::AddLogLine(*ed.log, "MEM Scrivo: " + Low16Text(rtl::MemAvail()) + " " + Low16Text(rtl::MaxAvail()));
 }
 
 void KeyLoop(EditorState& ed) {
@@ -45,43 +43,69 @@ void KeyLoop(EditorState& ed) {
 constexpr std::array<std::string_view, 6> kMenuItems = {"Open      F3", "New         ", "Add File    ",
                                                          "Save      F2", "Save as..   ", "Exit   Alt-X"};
 
-void RunMenuItem(EditorState& ed, int item, pc::KeyText& key) {
-  switch (item) {
-    case 0: OpenText(ed, key, false, SaveMode::Open); break;
-    case 1: NewCommand(ed, key); break;
-    case 2: OpenText(ed, key, true, SaveMode::Add); break;
-    case 3: SaveText(ed, key, ed.WorkFile); break;
-    case 4: SaveTextAs(ed, key, ed.WorkFile); break;
-    case 5: Exit(ed); break;
-    default: break;
-  }
+struct EditorMenuDialog {
+  EditorState& ed;
+  env::WindowHandle window = nullptr;
+};
+
+using common::FormStep;
+
+// An item runs on Enter with the key at Esc: the menu closes after it
+// unless the item's own dialog left another key.
+template <void (*Item)(EditorState&, pc::KeyText&)>
+FormStep MenuItem(EditorMenuDialog& menu, pc::KeyText& key) {
+  if (key != pc::kEnter) return FormStep::kStay;
+  key = pc::kEsc;
+  Item(menu.ed, key);
+  return key == pc::kEsc ? FormStep::kLeave : FormStep::kStay;
 }
+
+void OpenItem(EditorState& ed, pc::KeyText& key) { OpenText(ed, key, false, SaveMode::Open); }
+void AddFileItem(EditorState& ed, pc::KeyText& key) { OpenText(ed, key, true, SaveMode::Add); }
+void SaveItem(EditorState& ed, pc::KeyText& key) { SaveText(ed, key, ed.WorkFile); }
+void SaveAsItem(EditorState& ed, pc::KeyText& key) { SaveTextAs(ed, key, ed.WorkFile); }
+void ExitItem(EditorState& ed, pc::KeyText&) { Exit(ed); }
+
+FormStep LeaveMenu(EditorMenuDialog&, pc::KeyText&) { return FormStep::kLeave; }
+
+using MenuForm = common::Form<EditorMenuDialog>;
+
+constexpr MenuForm::Action kMenuRows[] = {MenuItem<OpenItem>, MenuItem<NewCommand>,  MenuItem<AddFileItem>,
+                                          MenuItem<SaveItem>, MenuItem<SaveAsItem>, MenuItem<ExitItem>};
+constexpr MenuForm::CommandKey kMenuKeys[] = {{0, LeaveMenu}};  // Esc
+
+constexpr MenuForm kEditorMenuForm{
+    .rows = {.column = 1, .row = 1, .width = 12, .count = std::size(kMenuRows)},
+    .rowActions = kMenuRows,
+    .commandKeys = kMenuKeys,
+};
 
 }  // namespace
 
-void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyboard) {
+void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyboard, const EditorSetting& setting) {
   ed = EditorState{};
   ed.windows = &windows;
   ed.keyboard = &keyboard;
-  const queue::PravenData& praven = queue::Praven();
+  ed.DocDir = setting.docDir;
+  ed.GroupDir = setting.groupDir;
+  ed.log = &setting.log;
   // The shadow holds at most 25 x 80 cells, and the view needs a text row.
-  ed.ScreenRows = std::clamp<int>(praven.ScreenRows, 3, ScreenShadow::kRows);
-  ed.ScreenColumns = std::clamp<int>(static_cast<std::int16_t>(praven.ScreenColumns), 1, ScreenShadow::kColumns);
+  ed.ScreenRows = std::clamp<int>(setting.screenRows, 3, ScreenShadow::kRows);
+  ed.ScreenColumns = std::clamp<int>(static_cast<std::int16_t>(setting.screenColumns), 1, ScreenShadow::kColumns);
   ed.TabWidth = 8;
   ed.PlaceCursor = true;
   ed.shadow.Reset(ed.ScreenRows, ed.ScreenColumns);
   ed.lastTitle = std::string_view("NONAME");
 }
 
-void RunEditor() {
-  EditorState& ed = Editor();
-  SetUpState(ed, common::Windows(), common::Keyboard());
-  common::MakeWindow(ed.EditorWindow, kStyle, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed.ScreenColumns),
-                     static_cast<std::uint8_t>(ed.ScreenRows), "FAX EDITOR");
+void RunEditor(EditorState& ed, const EditorSetting& setting) {
+  SetUpState(ed, common::Windows(), common::Keyboard(), setting);
+  common::MakeWindow(ed.EditorWindow, common::EditorWindow(static_cast<std::uint8_t>(ed.ScreenColumns),
+                                                         static_cast<std::uint8_t>(ed.ScreenRows)));
   if (!ed.EditorWindow) return;  // nothing to edit in; MakeWindow has said why
   ed.windows->OpenWindow(ed.EditorWindow);
   ed.SavedCursorShape = GetCursorShape();
-  TraceMemory();
+  TraceMemory(ed);
   if (!StartText(ed.view, ed.ScreenRows)) {
     EditorError(kNoMemory);
   } else {
@@ -96,22 +120,16 @@ void RunEditor() {
 }
 
 void EditorMenu(EditorState& ed, pc::KeyText& key) {
-  env::WindowHandle menu = nullptr;
-  common::MakeWindow(menu, kStyle, 0, 12, 6, 60, 2, 78, 9, "Editor Menu");
-  ed.windows->OpenWindow(menu);
+  EditorMenuDialog menu{ed};
+  common::MakeWindow(menu.window, common::kEditorMenuWindow);
+  ed.windows->OpenWindow(menu.window);
   for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
-    ed.windows->WriteAt(menu, 1, static_cast<std::uint16_t>(i + 1), kMenuItems[i]);
+    ed.windows->WriteAt(menu.window, 1, static_cast<int>(i + 1), kMenuItems[i]);
   }
   std::int16_t choice = 0;
-  do {
-    key = pc::kNoKey;
-    ed.windows->ChooseLine(menu, 1, 1, 12, 6, 1, 1, choice, key);
-    if (key == pc::kEnter) {
-      key = pc::kEsc;
-      RunMenuItem(ed, choice, key);
-    }
-  } while (!(key == pc::kEsc));
-  ed.windows->CloseWindow(menu);
+  common::RunForm(*ed.windows, menu.window, kEditorMenuForm, menu, choice);
+  ed.windows->CloseWindow(menu.window);
+  key = pc::kEsc;  // the menu ends on Esc, pressed or left by an item
 }
 
 void Exit(EditorState& ed) { ed.QuitRequested = QuerySave(ed, SaveMode::Exit) == 'Y'; }

@@ -7,11 +7,10 @@
 #include "editor/cursor_shape.h"
 #include "editor/render.h"
 #include "editor/text_file.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/rtl/file.h"
 #include "platform/rtl/io_result.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 
 namespace editor {
 
@@ -22,8 +21,6 @@ constexpr char kCancel = 27;
 
 const pc::KeyText kAnswerY("Y");
 const pc::KeyText kAnswerN("N");
-
-std::string_view DocDir() { return queue::Praven().DocDir.View(); }
 
 // Hides the hardware cursor while a file dialog runs.
 class HiddenCursor {
@@ -37,16 +34,16 @@ class HiddenCursor {
   std::uint16_t saved_;
 };
 
-std::string Shown(const FileName& name) { return DisplayName(name).Str(); }
+std::string Shown(const EditorState& ed, const FileName& name) { return DisplayName(name, ed.DocDir).Str(); }
 
 }  // namespace
 
-void PromptFileName(FileName& name, std::string_view title) {
-  pc::CountedString<255> directory(DocDir());
+void PromptFileName(EditorState& ed, FileName& name, std::string_view title) {
+  pc::CountedString<255> directory(ed.DocDir);
   pc::CountedString<255> picked(name.View());
   pc::CountedString<255> pattern(kMask);
   pc::KeyText key = pc::kNoKey;
-  frontend::PickFile(directory, picked, pattern, key, title, 1);
+  picker::PickFile({*ed.log, ed.GroupDir}, directory, picked, pattern, key, title, 1);
   name = picked.Empty() ? std::string() : picked.Str() + std::string(kMask.substr(kMask.find('.')));
 }
 
@@ -60,15 +57,14 @@ bool CanOpenFile(std::string_view name) {
   return opened;
 }
 
-void QualifyName(FileName& name) {
+void QualifyName(FileName& name, std::string_view docDir) {
   if (name.Empty()) return;
   const bool hasDrive = name.Size() > 1 && name.At(2) == ':';
   const bool rooted = name.At(1) == '\\';  // already holds its directory
-  if (!hasDrive && !rooted) name = pc::CountedString<66>(std::string(DocDir()) + name.Str()).View();
+  if (!hasDrive && !rooted) name = pc::CountedString<66>(std::string(docDir) + name.Str()).View();
 }
 
-FileName DisplayName(const FileName& name) {
-  const std::string_view dir = DocDir();
+FileName DisplayName(const FileName& name, std::string_view dir) {
   if (dir.empty() || name.View().find(dir) == std::string_view::npos) return name;
   return FileName(name.View().substr(std::min(dir.size(), name.Size())));
 }
@@ -86,7 +82,7 @@ char QuerySave(EditorState& ed, SaveMode mode) {
     if (c == kCancel) result = kCancel;
   }
   if (answer == kAnswerY && name.Empty()) {
-    PromptFileName(name, "Save FileName");
+    PromptFileName(ed, name, "Save FileName");
     if (name.Empty()) {
       answer = std::string(1, kCancel);
       result = kCancel;
@@ -110,21 +106,22 @@ char QuerySave(EditorState& ed, SaveMode mode) {
 bool SaveText(EditorState& ed, pc::KeyText& key, FileName name) {
   HiddenCursor hidden;
   if (name.Empty()) {
-    PromptFileName(name, "Save NewFile");
+    PromptFileName(ed, name, "Save NewFile");
     if (name.Empty()) {
       key = pc::kNoKey;
       return false;
     }
   }
-  QualifyName(name);
+  QualifyName(name, ed.DocDir);
   if (CanOpenFile(name)) {
-    const char c = common::AskKey("Verify", "File " + Shown(name) + " already exists, Overwrite? (Y/N) ", "ESC Y N");
+    const std::string question = "File " + Shown(ed, name) + " already exists, Overwrite? (Y/N) ";
+    const char c = common::AskKey("Verify", question, "ESC Y N");
     if (c == kCancel) key = pc::kNoKey;
     if (c != 'Y') return false;
   }
   if (!WriteLines(name, FirstLine(ed.view))) return false;
   ed.Modified = false;
-  ed.WorkFile = DisplayName(name).View();
+  ed.WorkFile = DisplayName(name, ed.DocDir).View();
   return true;
 }
 
@@ -132,21 +129,21 @@ bool SaveTextAs(EditorState& ed, pc::KeyText& key, pc::CountedString<66>& workFi
   HiddenCursor hidden;
   bool saved = false;
   FileName name;
-  PromptFileName(name, "WorkFileName");
-  QualifyName(name);
+  PromptFileName(ed, name, "WorkFileName");
+  QualifyName(name, ed.DocDir);
   if (name.Empty()) {
     key = pc::kNoKey;
   } else {
     bool goOn = true;
     if (CanOpenFile(name)) {
-      name = DisplayName(name);
+      name = DisplayName(name, ed.DocDir);
       goOn = ed.windows->AskYesNo("File " + name.Str() + " already exists, Overwrite? (Y/N)");
       if (!goOn) key = pc::kNoKey;
     }
     if (goOn && SaveText(ed, key, name)) {
       saved = true;
       ed.Modified = false;
-      workFile = DisplayName(name).View();
+      workFile = DisplayName(name, ed.DocDir).View();
     }
   }
   ed.PlaceCursor = true;
@@ -160,12 +157,12 @@ void OpenText(EditorState& ed, pc::KeyText& key, bool add, SaveMode mode) {
     return;
   }
   FileName name;
-  PromptFileName(name, "WorkFileName");
+  PromptFileName(ed, name, "WorkFileName");
   if (name.Empty()) {
     key = pc::kNoKey;
     return;
   }
-  QualifyName(name);
+  QualifyName(name, ed.DocDir);
   if (!add) NewText(ed);
   // A text that is not the whole file, or a new file the user did not
   // want, must not take the file's name: a save would overwrite the file.
@@ -176,10 +173,10 @@ void OpenText(EditorState& ed, pc::KeyText& key, bool add, SaveMode mode) {
   } else if (!add) {
     named = ed.windows->AskYesNo("File is new. Continue (Y/N): ");
   } else {
-    common::AskKey("Verify", "File " + Shown(name) + " not found!!! ", "ALL");
+    common::AskKey("Verify", "File " + Shown(ed, name) + " not found!!! ", "ALL");
   }
   if (add) return;
-  ed.WorkFile = named ? DisplayName(name).View() : std::string_view();
+  ed.WorkFile = named ? DisplayName(name, ed.DocDir).View() : std::string_view();
   ed.Modified = false;
   ed.PlaceCursor = true;
 }

@@ -24,11 +24,11 @@ void NewText(EditorState& ed);
 
 // The file picker on the document directory in create mode; the chosen
 // base name with ".TXT", or empty when the user gave up.
-void PromptFileName(FileName& name, std::string_view title);
+void PromptFileName(EditorState& ed, FileName& name, std::string_view title);
 bool CanOpenFile(std::string_view name);
 // A name without a drive or root is completed with the document directory.
-void QualifyName(FileName& name);
+void QualifyName(FileName& name, std::string_view docDir);
 // The name without the document directory, when that occurs in it.
-FileName DisplayName(const FileName& name);
+FileName DisplayName(const FileName& name, std::string_view docDir);
 
 }  // namespace editor

@@ -27,7 +27,7 @@ void Plain(EditorState& ed, pc::KeyText&) {
 
 void Save(EditorState& ed, pc::KeyText& key) { SaveText(ed, key, ed.WorkFile); }
 void Open(EditorState& ed, pc::KeyText& key) { OpenText(ed, key, false, SaveMode::Open); }
-void Messages(EditorState&, pc::KeyText&) { queue::ShowSystemMessages(); }
+void Messages(EditorState& ed, pc::KeyText&) { queue::ShowSystemMessages(*ed.log); }
 
 namespace scan = pc::scan;
 

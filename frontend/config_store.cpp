@@ -8,18 +8,17 @@
 #include "platform/rtl/io_result.h"
 #include "queue/cas_call.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 
 namespace frontend {
 
 namespace {
 
-bool ReadConfigAt(const std::string& name, queue::ConfigRecord& record) {
+bool ReadConfigAt(const std::string& name, ConfigRecord& record) {
   queue::ClearIoError();
   rtl::File file(name, 1);
   file.Reset();
   if (rtl::IOResult() != 0) return false;
-  queue::ConfigRecord read{};
+  ConfigRecord read{};
   if (file.FileSize() != static_cast<std::int32_t>(sizeof read)) return false;
   file.Read(read);
   file.Close();
@@ -28,7 +27,7 @@ bool ReadConfigAt(const std::string& name, queue::ConfigRecord& record) {
   return true;
 }
 
-bool WriteConfigAt(const std::string& name, const queue::ConfigRecord& record) {
+bool WriteConfigAt(const std::string& name, const ConfigRecord& record) {
   queue::ClearIoError();
   rtl::File file(name, 1);
   file.Rewrite();
@@ -49,44 +48,43 @@ void MergeText(pc::CountedString<N>& field, const cas::ZText<M>& from) {
 
 }  // namespace
 
-queue::ConfigRecord DefaultConfig(std::string_view directory) {
-  queue::ConfigRecord record{};
+ConfigRecord DefaultConfig(std::string_view directory) {
+  ConfigRecord record{};
   record.dialingMode = std::string_view("T");
   record.accessCodePause = 0;
   record.queueDirectory = std::string(directory) + "QUEUE\\";
   return record;
 }
 
-void LoadOrCreateConfig(std::string_view directory, ConfigPresenceTest test) {
+void LoadOrCreateConfig(ConfigRecord& config, std::string_view directory, ConfigPresenceTest test) {
   const std::string name = ConfigFileIn(directory);
   const bool present =
       test == ConfigPresenceTest::kFileExists ? common::FileExists(name) : common::FileFound(name);
-  queue::ConfigRecord& config = queue::Praven().config;
   if (present && ReadConfigAt(name, config)) return;
   config = DefaultConfig(directory);
   WriteConfigAt(name, config);  // a file that cannot be written is passed over
 }
 
-void MergeDriverInfo() {
+void MergeDriverInfo(PravenData& p) {
   if (!queue::CasInstalled()) return;
   // A driver that answers with an error leaves the block as zeros, and
   // zeros merge nothing.
   queue::DriverInfoBlock block{};
   queue::CasGetDriverInfo(block);
-  queue::ConfigRecord& config = queue::Praven().config;
+  ConfigRecord& config = p.config;
   MergeText(config.queueDirectory, block.queueDirectory);
   MergeText(config.senderName, block.senderName);
   MergeText(config.faxIdentification, block.faxIdentification);
   MergeText(config.faxDeviceName, block.deviceName);
-  WriteConfigFile(config);
+  WriteConfigFile(p.FaxDir.View(), config);
 }
 
-bool ReadConfigFile(queue::ConfigRecord& record) {
-  return ReadConfigAt(ConfigFileIn(queue::Praven().FaxDir.View()), record);
+bool ReadConfigFile(std::string_view faxDir, ConfigRecord& record) {
+  return ReadConfigAt(ConfigFileIn(faxDir), record);
 }
 
-bool WriteConfigFile(const queue::ConfigRecord& record) {
-  return WriteConfigAt(ConfigFileIn(queue::Praven().FaxDir.View()), record);
+bool WriteConfigFile(std::string_view faxDir, const ConfigRecord& record) {
+  return WriteConfigAt(ConfigFileIn(faxDir), record);
 }
 
 }  // namespace frontend

@@ -3,7 +3,8 @@
 // merging the fax driver's own settings into it.
 #include <string_view>
 
-#include "queue/config_record.h"
+#include "frontend/config_record.h"
+#include "frontend/praven_data.h"
 
 namespace frontend {
 
@@ -14,21 +15,21 @@ inline constexpr std::string_view kConfigFileName = "PRAVEN.INI";
 enum class ConfigPresenceTest { kFileExists, kFileFound };
 
 // A new record: dialing mode "T", queue directory directory + "QUEUE\".
-queue::ConfigRecord DefaultConfig(std::string_view directory);
+ConfigRecord DefaultConfig(std::string_view directory);
 
 // directory ends with "\". Reads directory + PRAVEN.INI into the
 // configuration when it is there and exactly 264 bytes; otherwise sets the
 // defaults and writes them there.
-void LoadOrCreateConfig(std::string_view directory, ConfigPresenceTest test);
+void LoadOrCreateConfig(ConfigRecord& config, std::string_view directory, ConfigPresenceTest test);
 
 // When a driver is installed, takes its queue directory, sender name, fax
 // identification and device name and writes FaxDir + PRAVEN.INI.
-void MergeDriverInfo();
+void MergeDriverInfo(PravenData& p);
 
-// Reads FaxDir + PRAVEN.INI into record; false (record untouched) when it
+// Reads faxDir + PRAVEN.INI into record; false (record untouched) when it
 // cannot be opened or read whole.
-bool ReadConfigFile(queue::ConfigRecord& record);
-// Writes record as the only record of FaxDir + PRAVEN.INI; false on failure.
-bool WriteConfigFile(const queue::ConfigRecord& record);
+bool ReadConfigFile(std::string_view faxDir, ConfigRecord& record);
+// Writes record as the only record of faxDir + PRAVEN.INI; false on failure.
+bool WriteConfigFile(std::string_view faxDir, const ConfigRecord& record);
 
 }  // namespace frontend

@@ -8,11 +8,12 @@
 #include "frontend/config_dialog.h"
 #include "frontend/config_store.h"
 #include "frontend/fax_menu.h"
+#include "frontend/praven_data.h"
 #include "frontend/scan_dialog.h"
 #include "frontend/send_dialog.h"
 #include "frontend/work_directories.h"
+#include "platform/pc/machine.h"
 #include "platform/rtl/rtl.h"
-#include "queue/praven_data.h"
 
 namespace frontend {
 
@@ -26,17 +27,17 @@ std::vector<std::string> Params() {
 
 // The queue's start-up reads or makes the configuration in the
 // environment's own FAX folder before the command line is looked at.
-void StartQueue() {
-  SetWorkDirectories(rtl::GetEnv("RIXO") + "\\FAX\\");
-  LoadOrCreateConfig(queue::Praven().FaxDir.View(), ConfigPresenceTest::kFileExists);
+void StartQueue(PravenData& data) {
+  SetWorkDirectories(data, rtl::GetEnv("RIXO") + "\\FAX\\");
+  LoadOrCreateConfig(data.config, data.FaxDir.View(), ConfigPresenceTest::kFileExists);
 }
 
-MenuActions Actions() {
+MenuActions Actions(PravenData& data) {
   MenuActions actions;
-  actions.editFax = editor::RunEditor;
-  actions.sendFax = RunSendDialog;
-  actions.scanFax = RunScanDialog;
-  actions.configuration = RunConfigDialog;
+  actions.editFax = [&data] { editor::RunEditor(data.editor, EditorSettingOf(data)); };
+  actions.sendFax = [&data] { RunSendDialog(data); };
+  actions.scanFax = [&data] { RunScanDialog(data); };
+  actions.configuration = [&data] { RunConfigDialog(data); };
   return actions;
 }
 
@@ -44,20 +45,21 @@ MenuActions Actions() {
 
 void PravenMain() {
   common::StartCommonLibrary();
-  queue::PravenData& data = queue::Praven();
-  StartQueue();
+  // The program's records live in its own data object for the whole run.
+  PravenData& data = pc::CurrentProgram().State<PravenData>();
+  StartQueue(data);
   common::Keyboard().GetBackgroundProc(data.SavedBackgroundProc);
 
   const StartArguments args = ReadStartArguments(Params(), rtl::GetEnv("RIXO"));
   data.ScreenRows = args.rows;
   data.ScreenColumns = args.columns;
-  SetWorkDirectories(args.faxDir);
-  CreateWorkDirectories();
+  SetWorkDirectories(data, args.faxDir);
+  CreateWorkDirectories(data);
   ReportRefusedWorkDirectory(args);
-  LoadOrCreateConfig(data.FaxDir.View(), ConfigPresenceTest::kFileFound);
-  MergeDriverInfo();
+  LoadOrCreateConfig(data.config, data.FaxDir.View(), ConfigPresenceTest::kFileFound);
+  MergeDriverInfo(data);
 
-  RunFaxMenu(Actions());
+  RunFaxMenu(Actions(data));
   common::Keyboard().SetKeyMode(1);
   rtl::Halt(0);
 }

@@ -6,18 +6,17 @@
 
 #include "common/environment.h"
 #include "common/files.h"
+#include "common/form.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/windows.h"
 #include "frontend/config_store.h"
-#include "frontend/dialog_keys.h"
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/bios/bios.h"
 #include "platform/pc/machine.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 #include "queue/submission.h"
 
 namespace frontend {
@@ -83,13 +82,13 @@ void NextScanWord(ScanChoice& choice, ScanSetting setting) {
 
 namespace {
 
-enum Row { kFileNameRow = 4, kScanRow = 5 };
-
-constexpr std::uint16_t kValueColumn = 20;
+constexpr env::Column kValueColumn = 20;
 
 env::WindowOps& Win() { return common::Windows(); }
 
 struct ScanDialog {
+  explicit ScanDialog(PravenData& data) : p(data) {}
+  PravenData& p;
   ScanChoice choice;
   pc::CountedString<12> scanFileName;
   env::WindowHandle window = nullptr;
@@ -130,17 +129,17 @@ void ShowValues(const ScanDialog& dialog) {
 
 void SaveScanSettings(const ScanDialog& dialog) {
   if (!Win().AskYesNo("Save scan initiatie ? ")) return;
-  auto& config = queue::Praven().config;
+  auto& config = dialog.p.config;
   config.scanSettings = ScanSettingsText(dialog.choice);
   queue::ClearIoError();
-  WriteConfigFile(config);
+  WriteConfigFile(dialog.p.FaxDir.View(), config);
 }
 
 void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
-  pc::CountedString<255> directory = queue::Praven().DocDir;
+  pc::CountedString<255> directory = dialog.p.DocDir;
   pc::CountedString<255> name = dialog.scanFileName;
   pc::CountedString<255> pattern = "*.PCX";
-  PickFile(directory, name, pattern, key, "Scan to filename", 1);
+  picker::PickFile(PickerContextOf(dialog.p), directory, name, pattern, key, "Scan to filename", 1);
   if (name.Empty()) {
     dialog.scanFileName.Assign("");
     return;
@@ -148,6 +147,8 @@ void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
   const auto dot = pattern.View().find('.');
   dialog.scanFileName = name.Str() + std::string(dot == std::string_view::npos ? "" : pattern.View().substr(dot));
 }
+
+void Log(const ScanDialog& dialog, std::string_view message) { queue::AddLogLine(dialog.p.messageLog, message); }
 
 // The newest received event, or 0 when the driver finds none.
 std::uint16_t NewestReceived() {
@@ -160,8 +161,7 @@ std::uint16_t NewestReceived() {
 // nothing when the user gave up. The key that interrupts the wait only
 // brings up the question: left waiting, it would answer it unseen, and Esc
 // would then never stop a scan.
-bool WaitForPage(std::uint16_t previous, std::uint16_t& current) {
-  const auto& background = queue::Praven().SavedBackgroundProc;
+bool WaitForPage(const env::BackgroundProc& background, std::uint16_t previous, std::uint16_t& current) {
   bool stop = false;
   do {
     if (background) background();
@@ -176,28 +176,27 @@ bool WaitForPage(std::uint16_t previous, std::uint16_t& current) {
 
 void MoveScannedPage(const ScanDialog& dialog, std::uint16_t& current) {
   if (queue::CasFindFirst(0, queue::kNewestFirst, queue::kReceiveQueue, current) != 0) {
-    queue::AddLogLine("Error Findfirst: " + queue::CasErrorText(queue::LastCasResult()));
+    Log(dialog, "Error Findfirst: " + queue::CasErrorText(queue::LastCasResult()));
     return;
   }
   const std::string name = common::TrimUpper(dialog.scanFileName.View());
-  if (queue::CasMoveRfile(current, 1, queue::Praven().DocDir.Str() + name) == 0) {
-    queue::AddLogLine("File moved successful !!!");
+  if (queue::CasMoveRfile(current, 1, dialog.p.DocDir.Str() + name) == 0) {
+    Log(dialog, "File moved successful !!!");
     return;
   }
   const std::int16_t second = queue::CasMoveRfile(current, 1, name);
-  queue::AddLogLine("Error MoveRfile: " + queue::CasErrorText(second));
+  Log(dialog, "Error MoveRfile: " + queue::CasErrorText(second));
 }
 
 // A document name in DocDir that no file has: the one asked for, or the
 // first free SCANnnnn.PCX.
-std::string FreeScanName(std::string_view wanted) {
-  const std::string docDir = queue::Praven().DocDir.Str();
+std::string FreeScanName(std::string_view docDir, std::string_view wanted) {
   const std::string asked = common::TrimUpper(wanted);
-  if (!asked.empty() && !common::FileFound(docDir + asked)) return asked;
+  if (!asked.empty() && !common::FileFound(std::string(docDir) + asked)) return asked;
   for (int n = 1; n <= 9999; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "SCAN%04d.PCX", n);
-    if (!common::FileFound(docDir + name)) return name;
+    if (!common::FileFound(std::string(docDir) + name)) return name;
   }
   return {};
 }
@@ -206,99 +205,114 @@ std::string FreeScanName(std::string_view wanted) {
 // line, so no page turns up later for nobody; a page that came before it
 // could is kept in the document directory under a free name.
 void GiveUpScan(const ScanDialog& dialog, std::uint16_t task, std::uint16_t previous) {
-  queue::AddLogLine("Scan aborted: " + queue::CasErrorText(queue::CasDeleteFile(task, 0, queue::kTaskQueue)));
+  Log(dialog, "Scan aborted: " + queue::CasErrorText(queue::CasDeleteFile(task, 0, queue::kTaskQueue)));
   const std::uint16_t arrived = NewestReceived();
   if (arrived <= previous) return;
-  const std::string name = FreeScanName(dialog.scanFileName.View());
+  const std::string name = FreeScanName(dialog.p.DocDir.View(), dialog.scanFileName.View());
   if (name.empty()) return;
-  const std::string path = queue::Praven().DocDir.Str() + name;
-  if (queue::CasMoveRfile(arrived, 1, path) == 0) queue::AddLogLine("Page of the aborted scan kept as " + path);
+  const std::string path = dialog.p.DocDir.Str() + name;
+  if (queue::CasMoveRfile(arrived, 1, path) == 0) Log(dialog, "Page of the aborted scan kept as " + path);
 }
 
 // One scan; false when the user gave up waiting, which leaves the dialog.
 bool Scan(const ScanDialog& dialog) {
-  auto& config = queue::Praven().config;
+  auto& config = dialog.p.config;
   config.scanSettings = ScanSettingsText(dialog.choice);
   const std::uint16_t previous = NewestReceived();
-  queue::AddLogLine("Event handle Nr. of previous received " + common::IntText(static_cast<std::int16_t>(previous), 0));
+  Log(dialog, "Event handle Nr. of previous received " + common::IntText(static_cast<std::int16_t>(previous), 0));
   const std::string queueDirectory = config.queueDirectory.Str();
   // Without a task there is no answer of the driver to log, and no page to
   // wait for, whatever an earlier call left.
   const bool submitted = queue::SubmitTask(
+      SubmitContextOf(dialog.p), config.taskKind,
       std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
       config.scanSettings.View(), config.senderName.View(), dialog.scanFileName.View(), "", "");
   if (!submitted) return true;
-  queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
+  Log(dialog, queue::CasErrorText(queue::LastCasResult()));
   if (queue::LastCasResult() <= 0) return true;
   const auto task = static_cast<std::uint16_t>(queue::LastCasResult());
   common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");
   env::WindowHandle busy = nullptr;
-  common::MakeWindow(busy, 48, 0, 30, 1, 25, 8, 55, 9, "Scan Message");
+  common::MakeWindow(busy, common::kScanMessageWindow);
   Win().OpenWindow(busy);
   Win().WriteAt(busy, 1, 1, " Busy to scan, moment please !!!");
   std::uint16_t current = 0;
-  const bool arrived = WaitForPage(previous, current);
+  const bool arrived = WaitForPage(dialog.p.SavedBackgroundProc, previous, current);
   Win().CloseWindow(busy);
   if (!arrived) {
     GiveUpScan(dialog, task, previous);
     return false;
   }
   MoveScannedPage(dialog, current);
-  queue::AddLogLine("Event handle nr. of scan file " + common::IntText(static_cast<std::int16_t>(current), 0));
+  Log(dialog, "Event handle nr. of scan file " + common::IntText(static_cast<std::int16_t>(current), 0));
   return true;
 }
 
-// Esc and the function keys; true when the dialog is to close.
-bool CommandKey(ScanDialog& dialog, pc::KeyText& key) {
-  const auto code = static_cast<std::uint8_t>(key.At(2));
-  bool leave = false;
-  if (key == pc::kEsc) {
-    leave = Win().AskYesNo(" Back to fax menu? ");
-  } else if (code == pc::scan::F2) {
-    SaveScanSettings(dialog);
-  } else if (code == pc::scan::F7) {
-    queue::ShowSystemMessages();
-  } else if (code == pc::scan::F8) {
-    PickScanFile(dialog, key);
-  }
-  key = pc::kNoKey;
-  return leave;
+using common::FormStep;
+
+// Space moves a setting to its next word.
+template <ScanSetting Setting>
+FormStep NextWord(ScanDialog& dialog, pc::KeyText& key) {
+  if (key == pc::kSpace) NextScanWord(dialog.choice, Setting);
+  return FormStep::kStay;
 }
 
-// false when the dialog is to close.
-bool ActOnRow(ScanDialog& dialog, std::int16_t row, const pc::KeyText& key) {
-  if (row >= kContrast && row <= kDensity) {
-    if (key == pc::kSpace) NextScanWord(dialog.choice, static_cast<ScanSetting>(row));
-    return true;
-  }
-  if (row == kScanRow && RunsCommand(key)) return Scan(dialog);
-  return true;
+// Giving up the wait for the page leaves the dialog.
+FormStep ScanRow(ScanDialog& dialog, pc::KeyText& key) {
+  if (!common::RunsCommand(key)) return FormStep::kStay;
+  return Scan(dialog) ? FormStep::kStay : FormStep::kLeave;
 }
+
+FormStep AskBack(ScanDialog&, pc::KeyText&) {
+  return Win().AskYesNo(" Back to fax menu? ") ? FormStep::kLeave : FormStep::kStay;
+}
+
+FormStep SaveSettings(ScanDialog& dialog, pc::KeyText&) {
+  SaveScanSettings(dialog);
+  return FormStep::kStay;
+}
+
+FormStep Messages(ScanDialog& dialog, pc::KeyText&) {
+  queue::ShowSystemMessages(dialog.p.messageLog);
+  return FormStep::kStay;
+}
+
+FormStep PickFileKey(ScanDialog& dialog, pc::KeyText& key) {
+  PickScanFile(dialog, key);
+  return FormStep::kStay;
+}
+
+void Show(ScanDialog& dialog) { ShowValues(dialog); }
+
+using ScanForm = common::Form<ScanDialog>;
+
+// The file name is chosen with F8 only.
+constexpr ScanForm::Action kRowActions[] = {NextWord<kContrast>, NextWord<kBright>, NextWord<kTone>,
+                                            NextWord<kDensity>,  nullptr,           ScanRow};
+constexpr ScanForm::CommandKey kCommandKeys[] = {
+    {0, AskBack}, {pc::scan::F2, SaveSettings}, {pc::scan::F7, Messages}, {pc::scan::F8, PickFileKey}};
+
+constexpr ScanForm kScanForm{
+    .rows = {.column = 1, .row = 1, .width = 17, .count = std::size(kRowActions)},
+    .rowActions = kRowActions,
+    .commandKeys = kCommandKeys,
+    .show = Show,
+};
 
 }  // namespace
 
-void RunScanDialog() {
-  auto& config = queue::Praven().config;
+void RunScanDialog(PravenData& p) {
+  auto& config = p.config;
   queue::ClearIoError();
-  ReadConfigFile(config);
-  ScanDialog dialog;
+  ReadConfigFile(p.FaxDir.View(), config);
+  ScanDialog dialog(p);
   dialog.choice = DecodeScanChoice(config.scanSettings.View());
   config.taskKind = queue::kTaskScan;
-  common::MakeWindow(dialog.window, 48, 0, 70, 12, 5, 5, 75, 17, "Scan documents from LUMIS 7");
+  common::MakeWindow(dialog.window, common::kScanWindow);
   Win().OpenWindow(dialog.window);
   WriteLabels(dialog.window);
   std::int16_t row = 0;
-  bool open = true;
-  while (open) {
-    pc::KeyText key = pc::kNoKey;
-    ShowValues(dialog);
-    Win().ChooseLine(dialog.window, 1, 1, 17, 6, 1, 1, row, key);
-    if (key.At(1) == pc::kExtended) {
-      open = !CommandKey(dialog, key);
-    } else {
-      open = ActOnRow(dialog, row, key);
-    }
-  }
+  common::RunForm(Win(), dialog.window, kScanForm, dialog, row);
   Win().CloseWindow(dialog.window);
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/praven_data.h"
+
 namespace frontend {
 
-void RunScanDialog();
+void RunScanDialog(PravenData& p);
 
 // --- The settings, kept apart from the window.
 

@@ -4,17 +4,16 @@
 
 #include "common/environment.h"
 #include "common/files.h"
+#include "common/form.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/time_text.h"
 #include "common/windows.h"
-#include "frontend/dialog_keys.h"
-#include "frontend/file_picker.h"
 #include "frontend/group_file.h"
+#include "picker/file_picker.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 #include "queue/submission.h"
 
 namespace frontend {
@@ -100,8 +99,7 @@ bool SendTimeInFuture(std::string_view time, std::string_view date, std::string_
   return check == kLater || (check == kSameDay && std::string(time) + ":00" > timeText);
 }
 
-bool JobReady(std::string_view path) {
-  const auto& p = queue::Praven();
+bool JobReady(const PravenData& p, std::string_view path) {
   const std::string_view first = path.substr(0, path.find(' '));
   if (!common::FileFound(first) || p.send.faxNumber.Empty()) return false;
   if (p.config.sendTimeMode == 0) return true;
@@ -112,10 +110,8 @@ bool JobReady(std::string_view path) {
 
 namespace {
 
-enum Row { kWhenRow, kTypeRow, kFileRow, kNumberRow, kSenderRow, kDestinationRow, kSendRow, kCopyRow };
-
 constexpr std::string_view kLaterLabel = "Later    Time:            Date:";
-constexpr std::uint16_t kValueColumn = 21, kTimeColumn = 36, kDateColumn = 53;
+constexpr env::Column kValueColumn = 21, kTimeColumn = 36, kDateColumn = 53;
 constexpr std::uint8_t kSingle = 0, kGroup = 1;
 
 env::WindowOps& Win() { return common::Windows(); }
@@ -123,8 +119,7 @@ env::WindowOps& Win() { return common::Windows(); }
 std::string Padded(std::string_view text, std::int16_t width = 50) { return common::PadText(text, width, 0, ' '); }
 
 // A file list that holds the group directory is shown without it.
-std::string ShownFileList() {
-  const auto& p = queue::Praven();
+std::string ShownFileList(const PravenData& p) {
   const std::string_view list = p.send.fileList.View();
   if (list.find(p.GroupDir.View()) == std::string_view::npos) return std::string(list);
   return std::string(Slice(list, p.GroupDir.Size() + 1, 255));
@@ -139,22 +134,20 @@ void WriteLabels(env::WindowHandle window) {
   Win().WriteAt(window, 1, 11, "<ESC>-Quit  <F2>-Save  <F8>-Files  <F9>-GroupFile");
 }
 
-void WriteLaterRow(env::WindowHandle window) {
-  const auto& send = queue::Praven().send;
+void WriteLaterRow(env::WindowHandle window, const queue::SendRecord& send) {
   Win().WriteAt(window, kValueColumn, 1, Padded(kLaterLabel));
   Win().WriteAt(window, kTimeColumn, 1, send.sendTime.View());
   Win().WriteAt(window, kDateColumn, 1, send.sendDate.View());
 }
 
 // Sending now always sends at the current time and date.
-void ShowValues(env::WindowHandle window) {
-  auto& p = queue::Praven();
+void ShowValues(env::WindowHandle window, PravenData& p) {
   if (p.config.sendTimeMode == 0) {
     p.send.sendTime = common::TimeText().substr(0, 5);
     p.send.sendDate = TodayText();
     Win().WriteAt(window, kValueColumn, 1, Padded("Now" + std::string(45, ' ')));
   } else {
-    WriteLaterRow(window);
+    WriteLaterRow(window, p.send);
   }
   if (p.config.transmitType == kSingle) {
     Win().WriteAt(window, kValueColumn, 2, Padded("Single"));
@@ -162,16 +155,15 @@ void ShowValues(env::WindowHandle window) {
     Win().WriteAt(window, kValueColumn, 2, Padded("Group "));
     Win().WriteAt(window, 29, 2, "Filename of group    : " + Padded(p.GroupFileName.View(), 20));
   }
-  Win().WriteAt(window, kValueColumn, 3, Padded(ShownFileList()));
+  Win().WriteAt(window, kValueColumn, 3, Padded(ShownFileList(p)));
   Win().WriteAt(window, kValueColumn, 4, Padded(p.send.faxNumber.View()));
   Win().WriteAt(window, kValueColumn, 5, Padded(p.send.senderName.View()));
   Win().WriteAt(window, kValueColumn, 6, Padded(p.send.destinationName.View()));
 }
 
 // The time and the date of a later send; neither field is left invalid.
-void EditSendLater(env::WindowHandle window, pc::KeyText& key) {
-  auto& send = queue::Praven().send;
-  WriteLaterRow(window);
+void EditSendLater(env::WindowHandle window, queue::SendRecord& send, pc::KeyText& key) {
+  WriteLaterRow(window, send);
   pc::CountedString<8> time = send.sendTime;
   do {
     time = common::TrimUpper(Win().EditField(window, kTimeColumn, 1, 5, time.View(), "_", key));
@@ -184,41 +176,34 @@ void EditSendLater(env::WindowHandle window, pc::KeyText& key) {
   send.sendDate = date;
 }
 
-void ChooseGroup(env::WindowHandle window, pc::KeyText& key) {
+void ChooseGroup(env::WindowHandle window, PravenData& p, pc::KeyText& key) {
   Win().WriteAt(window, kValueColumn, 2, "Group ");
   Win().WriteAt(window, 29, 2, Padded("Filename of group    :", 45));
-  ChooseGroupFile(key);
-}
-
-template <std::size_t N>
-void EditText(env::WindowHandle window, std::uint16_t row, std::uint16_t width, pc::CountedString<N>& field,
-              pc::KeyText& key) {
-  field = common::TrimUpper(Win().EditField(window, kValueColumn, row, width, field.View(), "_", key));
+  ChooseGroupFile(p, key);
 }
 
 // The driver's answer is logged only after a task that reached it: when
 // nothing was submitted, the last answer is an earlier call's.
-void SendFax() {
-  auto& p = queue::Praven();
+void SendFax(PravenData& p) {
   const auto& send = p.send;
   bool submitted = false;
   if (p.config.transmitType == kSingle) {
-    if (!JobReady(p.DocDir.Str() + send.fileList.Str())) return;
-    queue::AddLogLine("Begin send file " + send.fileList.Str());
-    submitted = queue::SubmitTask(send.fileList.View(), send.faxNumber.View(), send.senderName.View(),
-                                  send.destinationName.View(), send.sendTime.View(), send.sendDate.View());
+    if (!JobReady(p, p.DocDir.Str() + send.fileList.Str())) return;
+    queue::AddLogLine(p.messageLog, "Begin send file " + send.fileList.Str());
+    submitted = queue::SubmitTask(SubmitContextOf(p), p.config.taskKind, send.fileList.View(), send.faxNumber.View(),
+                                  send.senderName.View(), send.destinationName.View(), send.sendTime.View(),
+                                  send.sendDate.View());
   } else {
-    if (!JobReady(p.GroupDir.Str() + p.GroupFileName.Str())) return;
-    queue::AddLogLine("Begin send groupfile " + p.GroupFileName.Str());
-    submitted = queue::SubmitSendRecordFile(p.GroupFileName.View());
+    if (!JobReady(p, p.GroupDir.Str() + p.GroupFileName.Str())) return;
+    queue::AddLogLine(p.messageLog, "Begin send groupfile " + p.GroupFileName.Str());
+    submitted = queue::SubmitSendRecordFile(SubmitContextOf(p), p.GroupFileName.View());
   }
-  if (submitted) queue::AddLogLine(queue::CasErrorText(queue::LastCasResult()));
+  if (submitted) queue::AddLogLine(p.messageLog, queue::CasErrorText(queue::LastCasResult()));
 }
 
 // Each listed document that is there goes as a single-file task; no fax
 // number is needed.
-void CopyToFax() {
-  const auto& p = queue::Praven();
+void CopyToFax(PravenData& p) {
   const std::string list = (common::TrimUpper(p.send.fileList.View()) + " ").substr(0, common::kTextCapacity);
   std::uint8_t position = 0;
   while (position < list.size()) {
@@ -226,19 +211,18 @@ void CopyToFax() {
     const std::string item = common::NextListItem(list, " ", position);
     const std::string path = p.DocDir.Str() + item;
     if (common::FileFound(path)) {
-      queue::SubmitSingleFile(path, "\\", p.send.destinationName.View(), p.send.sendTime.View(),
+      queue::SubmitSingleFile(p.messageLog, path, "\\", p.send.destinationName.View(), p.send.sendTime.View(),
                               p.send.sendDate.View());
     }
     if (position <= before) break;
   }
 }
 
-void PickDocument(pc::KeyText& key) {
-  auto& p = queue::Praven();
+void PickDocument(PravenData& p, pc::KeyText& key) {
   pc::CountedString<255> directory = p.DocDir;
   pc::CountedString<255> name;
   pc::CountedString<255> pattern = "*.PCX";
-  PickFile(directory, name, pattern, key, "Search", 0);
+  picker::PickFile(PickerContextOf(p), directory, name, pattern, key, "Search", 0);
   if (name.Empty()) return;
   std::string chosen = name.Str();
   if (pattern.View() != "*.") {
@@ -248,74 +232,111 @@ void PickDocument(pc::KeyText& key) {
   p.send.fileList = common::TrimUpper(p.send.fileList.Str() + " " + chosen);
 }
 
-// Esc and the function keys; true when the dialog is to close.
-bool CommandKey(env::WindowHandle window, pc::KeyText& key) {
-  const auto code = static_cast<std::uint8_t>(key.At(2));
-  bool leave = false;
-  if (key == pc::kEsc) {
-    leave = Win().AskYesNo("Back to fax menu? ");
-  } else if (code == pc::scan::F2) {
-    SaveGroupFile();
-  } else if (code == pc::scan::F7) {
-    queue::ShowSystemMessages();
-  } else if (code == pc::scan::F8) {
-    PickDocument(key);
-  } else if (code == pc::scan::F9) {
-    ChooseGroup(window, key);
-  }
-  key = pc::kNoKey;
-  return leave;
+struct SendDialog {
+  PravenData& p;
+  env::WindowHandle window = nullptr;
+};
+
+using common::FormStep;
+
+// Space switches now and later; a later send then asks its time and date,
+// whatever the key.
+FormStep SwitchWhen(SendDialog& d, pc::KeyText& key) {
+  auto& config = d.p.config;
+  if (key == pc::kSpace) config.sendTimeMode = config.sendTimeMode == 0 ? 1 : 0;
+  if (config.sendTimeMode != 0) EditSendLater(d.window, d.p.send, key);
+  return FormStep::kStay;
 }
 
-void ActOnRow(env::WindowHandle window, std::int16_t row, pc::KeyText& key) {
-  auto& p = queue::Praven();
-  auto& send = p.send;
-  switch (row) {
-    case kWhenRow:
-      if (key == pc::kSpace) p.config.sendTimeMode = p.config.sendTimeMode == 0 ? 1 : 0;
-      if (p.config.sendTimeMode != 0) EditSendLater(window, key);
-      break;
-    case kTypeRow:
-      if (key == pc::kSpace) p.config.transmitType = p.config.transmitType == kSingle ? kGroup : kSingle;
-      if (p.config.transmitType == kGroup) ChooseGroup(window, key);
-      break;
-    case kFileRow: EditText(window, 3, 255, send.fileList, key); break;
-    case kNumberRow: EditText(window, 4, 57, send.faxNumber, key); break;
-    case kSenderRow: EditText(window, 5, 57, send.senderName, key); break;
-    case kDestinationRow: EditText(window, 6, 57, send.destinationName, key); break;
-    case kSendRow:
-      if (RunsCommand(key)) SendFax();
-      break;
-    case kCopyRow:
-      if (RunsCommand(key)) CopyToFax();
-      break;
-    default: break;
-  }
+// Space switches single and group; a group then asks for its file, whatever
+// the key.
+FormStep SwitchType(SendDialog& d, pc::KeyText& key) {
+  auto& config = d.p.config;
+  if (key == pc::kSpace) config.transmitType = config.transmitType == kSingle ? kGroup : kSingle;
+  if (config.transmitType == kGroup) ChooseGroup(d.window, d.p, key);
+  return FormStep::kStay;
 }
+
+template <auto Field, int Row, std::uint16_t Width>
+FormStep EditRow(SendDialog& d, pc::KeyText& key) {
+  common::EditFormText(d.window, kValueColumn, Row, Width, d.p.send.*Field, key);
+  return FormStep::kStay;
+}
+
+FormStep SendFaxRow(SendDialog& d, pc::KeyText& key) {
+  if (common::RunsCommand(key)) SendFax(d.p);
+  return FormStep::kStay;
+}
+
+FormStep CopyToFaxRow(SendDialog& d, pc::KeyText& key) {
+  if (common::RunsCommand(key)) CopyToFax(d.p);
+  return FormStep::kStay;
+}
+
+FormStep AskBack(SendDialog&, pc::KeyText&) {
+  return Win().AskYesNo("Back to fax menu? ") ? FormStep::kLeave : FormStep::kStay;
+}
+
+FormStep SaveGroup(SendDialog& d, pc::KeyText&) {
+  SaveGroupFile(d.p);
+  return FormStep::kStay;
+}
+
+FormStep Messages(SendDialog& d, pc::KeyText&) {
+  queue::ShowSystemMessages(d.p.messageLog);
+  return FormStep::kStay;
+}
+
+FormStep PickDocumentKey(SendDialog& d, pc::KeyText& key) {
+  PickDocument(d.p, key);
+  return FormStep::kStay;
+}
+
+FormStep ChooseGroupKey(SendDialog& d, pc::KeyText& key) {
+  ChooseGroup(d.window, d.p, key);
+  return FormStep::kStay;
+}
+
+void Show(SendDialog& d) { ShowValues(d.window, d.p); }
+
+using SendForm = common::Form<SendDialog>;
+using queue::SendRecord;
+
+constexpr SendForm::Action kRowActions[] = {
+    SwitchWhen,
+    SwitchType,
+    EditRow<&SendRecord::fileList, 3, 255>,
+    EditRow<&SendRecord::faxNumber, 4, 57>,
+    EditRow<&SendRecord::senderName, 5, 57>,
+    EditRow<&SendRecord::destinationName, 6, 57>,
+    SendFaxRow,
+    CopyToFaxRow,
+};
+
+namespace scan = pc::scan;
+constexpr SendForm::CommandKey kCommandKeys[] = {
+    {0, AskBack}, {scan::F2, SaveGroup}, {scan::F7, Messages}, {scan::F8, PickDocumentKey}, {scan::F9, ChooseGroupKey},
+};
+
+constexpr SendForm kSendForm{
+    .rows = {.column = 1, .row = 1, .width = 18, .count = std::size(kRowActions)},
+    .rowActions = kRowActions,
+    .commandKeys = kCommandKeys,
+    .show = Show,
+};
 
 }  // namespace
 
-void RunSendDialog() {
-  auto& p = queue::Praven();
+void RunSendDialog(PravenData& p) {
   p.config.taskKind = queue::kTaskSend;
   p.send.senderName = p.config.senderName;
-  env::WindowHandle window = nullptr;
-  common::MakeWindow(window, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
-  Win().OpenWindow(window);
-  WriteLabels(window);
+  SendDialog dialog{p};
+  common::MakeWindow(dialog.window, common::kSendMenuWindow);
+  Win().OpenWindow(dialog.window);
+  WriteLabels(dialog.window);
   std::int16_t row = 0;
-  bool leave = false;
-  while (!leave) {
-    pc::KeyText key = pc::kNoKey;
-    ShowValues(window);
-    Win().ChooseLine(window, 1, 1, 18, 8, 1, 1, row, key);
-    if (key.At(1) == pc::kExtended) {
-      leave = CommandKey(window, key);
-    } else {
-      ActOnRow(window, row, key);
-    }
-  }
-  Win().CloseWindow(window);
+  common::RunForm(Win(), dialog.window, kSendForm, dialog, row);
+  Win().CloseWindow(dialog.window);
 }
 
 }  // namespace frontend

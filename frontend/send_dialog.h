@@ -5,11 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/praven_data.h"
 #include "platform/pc/counted_string.h"
 
 namespace frontend {
 
-void RunSendDialog();
+void RunSendDialog(PravenData& p);
 
 // --- The checks of the form, kept apart from the window.
 
@@ -32,6 +33,6 @@ bool SendTimeInFuture(std::string_view time, std::string_view date, std::string_
 
 // Whether a job for path (cut before its first blank) may go: the file is
 // there, the fax number is set, and a later send lies in the future.
-bool JobReady(std::string_view path);
+bool JobReady(const PravenData& p, std::string_view path);
 
 }  // namespace frontend

@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "common/windows.h"
 #include "platform/rtl/rtl.h"
-#include "queue/praven_data.h"
 
 namespace frontend {
 
@@ -56,15 +55,14 @@ void ReportRefusedWorkDirectory(const StartArguments& args) {
                  "ALL");
 }
 
-void SetWorkDirectories(std::string_view faxDir) {
-  queue::PravenData& data = queue::Praven();
-  data.FaxDir = faxDir;
-  data.DocDir = std::string(data.FaxDir.View()) + "DOC\\";
-  data.GroupDir = std::string(data.FaxDir.View()) + "GROUP\\";
+void SetWorkDirectories(PravenData& p, std::string_view faxDir) {
+  p.FaxDir = faxDir;
+  p.DocDir = std::string(p.FaxDir.View()) + "DOC\\";
+  p.GroupDir = std::string(p.FaxDir.View()) + "GROUP\\";
 }
 
-void CreateWorkDirectories() {
-  const std::string faxDir(queue::Praven().FaxDir.View());
+void CreateWorkDirectories(const PravenData& p) {
+  const std::string faxDir(p.FaxDir.View());
   for (const std::string& dir : {faxDir.substr(0, faxDir.size() - 1), faxDir + "DOC", faxDir + "GROUP"}) {
     rtl::MkDir(dir);
     rtl::IOResult();  // an existing folder is no failure worth telling

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/praven_data.h"
+
 namespace frontend {
 
 struct StartArguments {
@@ -18,13 +20,13 @@ struct StartArguments {
 StartArguments ReadStartArguments(const std::vector<std::string>& params, std::string_view rixoHome);
 
 // Sets FaxDir, DocDir and GroupDir from a work directory ending with "\".
-void SetWorkDirectories(std::string_view faxDir);
+void SetWorkDirectories(PravenData& p, std::string_view faxDir);
 
 // Tells the user, in a box that any key closes, that a work directory was
 // too long and which one is used instead.
 void ReportRefusedWorkDirectory(const StartArguments& args);
 
 // Creates FaxDir, its DOC and its GROUP folder; failures are passed over.
-void CreateWorkDirectories();
+void CreateWorkDirectories(const PravenData& p);
 
 }  // namespace frontend

@@ -15,6 +15,10 @@ using cas::ControlFileHeader;
 using cas::FileTransferRecord;
 using cas::SingleFileBlock;
 
+// The task kinds the front-end submits, in the header and each file record.
+inline constexpr std::uint8_t kTaskSend = 0;
+inline constexpr std::uint8_t kTaskScan = 3;
+
 inline constexpr std::uint16_t kFirstFileOffset = sizeof(ControlFileHeader);
 inline constexpr std::uint8_t kFrontEndMode = 1;
 inline constexpr std::uint8_t kFrontEndTaskOption = 3;

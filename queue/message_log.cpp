@@ -7,7 +7,6 @@
 #include "common/time_text.h"
 #include "common/windows.h"
 #include "platform/rtl/io_result.h"
-#include "queue/praven_data.h"
 
 namespace queue {
 
@@ -21,8 +20,7 @@ std::string Stamped(std::string_view message) {
   return common::DateText().substr(0, 5) + "/" + common::TimeText().substr(0, 5) + " " + std::string(message);
 }
 
-void DrawLog(env::WindowHandle window) {
-  const MessageLog& log = TheMessageLog();
+void DrawLog(env::WindowHandle window, const MessageLog& log) {
   for (std::uint8_t row = 1; row <= MessageLog::kLines; ++row) {
     std::string text = row <= log.lineCount ? log.lines[row - 1].Str() + kBlankTail : kBlankTail;
     common::Windows().WriteAt(window, 1, row, std::string_view(text).substr(0, kShownWidth));
@@ -33,11 +31,8 @@ bool ClosesLog(const pc::KeyText& key) { return key == pc::kEsc || key == pc::Ex
 
 }  // namespace
 
-MessageLog& TheMessageLog() { return Praven().messageLog; }
-
-void AddLogLine(std::string_view message) {
+void AddLogLine(MessageLog& log, std::string_view message) {
   if (message.empty()) return;
-  MessageLog& log = TheMessageLog();
   if (log.lineCount < MessageLog::kLines) {
     ++log.lineCount;
   } else {
@@ -46,14 +41,14 @@ void AddLogLine(std::string_view message) {
   log.lines[log.lineCount - 1] = Stamped(message);
 }
 
-void ShowSystemMessages() {
+void ShowSystemMessages(const MessageLog& log) {
   env::WindowHandle window = nullptr;
-  common::MakeWindow(window, 48, 0, 70, 15, 5, 5, 75, 21, "SYSTEM MESSAGES");
+  common::MakeWindow(window, common::kSystemMessagesWindow);
   env::WindowOps& windows = common::Windows();
   windows.OpenWindow(window);
   pc::KeyText key;
   do {
-    DrawLog(window);
+    DrawLog(window, log);
     key = pc::kNoKey;
     common::Keyboard().ReadKeyText(key);
   } while (!ClosesLog(key));

@@ -6,14 +6,11 @@
 
 namespace queue {
 
-// The current program's log (PRAVEN's).
-MessageLog& TheMessageLog();
-
 // Adds "DD-MM/HH:MM message", cut to 75 characters; an empty message adds
 // nothing. With 15 lines in the log the oldest is dropped.
-void AddLogLine(std::string_view message);
+void AddLogLine(MessageLog& log, std::string_view message);
 // Shows the last fifteen lines until Esc or F7.
-void ShowSystemMessages();
+void ShowSystemMessages(const MessageLog& log);
 // Discards the pending I/O result before a file is opened.
 void ClearIoError();
 

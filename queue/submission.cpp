@@ -11,7 +11,7 @@
 #include "queue/cas_call.h"
 #include "queue/control_file.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
+#include "queue/send_record.h"
 
 namespace queue {
 
@@ -50,10 +50,9 @@ std::vector<std::string> ListItems(std::string_view list) {
 }
 
 // The national code comes off the front; dialing mode and outside line go on.
-std::string DialNumber(std::string_view number) {
-  const ConfigRecord& config = Praven().config;
-  if (number.starts_with(config.nationalCode.View())) number.remove_prefix(config.nationalCode.Size());
-  return config.dialingMode.Str() + config.outsideLineCode.Str() + std::string(number);
+std::string DialNumber(const SubmitContext& context, std::string_view number) {
+  if (number.starts_with(context.nationalCode)) number.remove_prefix(context.nationalCode.size());
+  return std::string(context.dialingMode) + std::string(context.outsideLineCode) + std::string(number);
 }
 
 ControlFileHeader TaskHeader(std::uint8_t taskKind, std::uint16_t fileCount, std::string_view dial,
@@ -106,24 +105,24 @@ std::uint16_t PackDate(std::string_view dateText) {
   return pc::DosStamp::PackDate(1900 + year, month, day);
 }
 
-bool SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,
-                std::string_view destinationName, std::string_view timeText, std::string_view dateText) {
-  PravenData& praven = Praven();
-  const std::string docDir = praven.DocDir.Str();
+bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, std::string_view fileList,
+                std::string_view dialString, std::string_view senderName, std::string_view destinationName,
+                std::string_view timeText, std::string_view dateText) {
+  MessageLog& log = context.log;
+  const std::string docDir(context.docDir);
   const std::string list = CollapseBlanks(Cut(fileList, kTextCapacity));
   const std::string first = list.substr(0, list.find(' '));
-  const std::uint8_t taskKind = praven.config.taskKind;
 
   const bool present = common::FileExists(docDir + first) || taskKind == kTaskScan;
   if (!present || !CasInstalled()) {
-    AddLogLine("Error send file " + docDir + first + " not found!!!");
+    AddLogLine(log, "Error send file " + docDir + first + " not found!!!");
     return false;
   }
   std::string dial = Cut(dialString, kTextCapacity);
-  if (taskKind == kTaskSend) dial = DialNumber(dial);
+  if (taskKind == kTaskSend) dial = DialNumber(context, dial);
   // A number cut to fit its field would dial somebody else.
   if (dial.size() >= sizeof(ControlFileHeader::dialString)) {
-    AddLogLine("Error fax number too long!!! " + dial);
+    AddLogLine(log, "Error fax number too long!!! " + dial);
     return false;
   }
 
@@ -134,7 +133,7 @@ bool SubmitTask(std::string_view fileList, std::string_view dialString, std::str
     const std::string path = itemsNameDocDir ? item : docDir + item;
     // A path cut to fit its field would send another file.
     if (path.size() >= sizeof(FileTransferRecord::path)) {
-      AddLogLine("Error file name too long!!! " + path);
+      AddLogLine(log, "Error file name too long!!! " + path);
       return false;
     }
     auto record = ZeroRecord<FileTransferRecord>();
@@ -150,22 +149,22 @@ bool SubmitTask(std::string_view fileList, std::string_view dialString, std::str
   // A control file that could not be written is not submitted: the driver
   // would take whatever an earlier task left under that name.
   if (const std::uint16_t io = WriteControlFile(controlFile, header, records); io != 0) {
-    AddLogLine("Error write file " + controlFile + " code: " + common::IntText(static_cast<std::int16_t>(io), 0) +
+    AddLogLine(log, "Error write file " + controlFile + " code: " + common::IntText(static_cast<std::int16_t>(io), 0) +
                "!!!");
     return false;
   }
   CasSubMitTask(controlFile);
-  AddLogLine("CasSubMitTask code: " + common::IntText(LastCasResult(), 0) + " " + docDir + list);
+  AddLogLine(log, "CasSubMitTask code: " + common::IntText(LastCasResult(), 0) + " " + docDir + list);
   return true;
 }
 
-void SubmitSingleFile(std::string_view path, std::string_view dialString, std::string_view destinationName,
-                      std::string_view timeText, std::string_view dateText) {
+void SubmitSingleFile(MessageLog& log, std::string_view path, std::string_view dialString,
+                      std::string_view destinationName, std::string_view timeText, std::string_view dateText) {
   const std::string file = Cut(path, kTextCapacity);
   if (!common::FileExists(file) || !CasInstalled()) return;
   // As in a control file: a path cut to fit its field would send another file.
   if (file.size() >= sizeof(SingleFileBlock::path)) {
-    AddLogLine("Error file name too long!!! " + file);
+    AddLogLine(log, "Error file name too long!!! " + file);
     return;
   }
   auto block = ZeroRecord<SingleFileBlock>();
@@ -175,14 +174,13 @@ void SubmitSingleFile(std::string_view path, std::string_view dialString, std::s
   block.path.Assign(file);
   block.dialString.Assign(Cut(dialString, kTextCapacity));
   CasSubMitSingleFile(block);
-  AddLogLine("CasSubMitSingleFile code: " + common::IntText(LastCasResult(), 0) + " " + file);
+  AddLogLine(log, "CasSubMitSingleFile code: " + common::IntText(LastCasResult(), 0) + " " + file);
 }
 
-bool SubmitSendRecordFile(std::string_view groupFileName) {
-  PravenData& praven = Praven();
+bool SubmitSendRecordFile(const SubmitContext& context, std::string_view groupFileName) {
   std::string name = Cut(groupFileName, kTextCapacity);
-  if (common::UpperText(name).find(common::UpperText(praven.GroupDir.View())) == std::string::npos) {
-    name = Cut(praven.GroupDir.Str() + name, kTextCapacity);
+  if (common::UpperText(name).find(common::UpperText(context.groupDir)) == std::string::npos) {
+    name = Cut(std::string(context.groupDir) + name, kTextCapacity);
   }
   SendRecord stored{};
   ClearIoError();
@@ -198,9 +196,8 @@ bool SubmitSendRecordFile(std::string_view groupFileName) {
     file.Close();
     if (rtl::IOResult() != 0) return false;
   }
-  praven.config.taskKind = kTaskSend;
-  return SubmitTask(stored.fileList, stored.faxNumber, stored.senderName, stored.destinationName, stored.sendTime,
-             stored.sendDate);
+  return SubmitTask(context, kTaskSend, stored.fileList, stored.faxNumber, stored.senderName, stored.destinationName,
+                    stored.sendTime, stored.sendDate);
 }
 
 }  // namespace queue

@@ -1,12 +1,26 @@
 #pragma once
 // Handing work to the fax driver: a list of documents (or a scan) as a
-// control file in DocDir, a single document through a parameter block, or
-// a stored group file. Every submission leaves a line in the message log;
-// the driver's answer stays in LastCasResult().
+// control file in the document folder, a single document through a
+// parameter block, or a stored group file. Every submission leaves a line in
+// the message log it is handed; the driver's answer stays in LastCasResult().
 #include <cstdint>
 #include <string_view>
 
+#include "queue/message_log_record.h"
+
 namespace queue {
+
+// What a submission takes from the front-end: its document and group
+// folders (each ending with "\"), the dial settings of its configuration,
+// and its log.
+struct SubmitContext {
+  std::string_view docDir;
+  std::string_view groupDir;
+  std::string_view dialingMode;      // "T" or "P", dialled first
+  std::string_view outsideLineCode;  // dialled next
+  std::string_view nationalCode;     // taken off the front of a number
+  MessageLog& log;
+};
 
 inline constexpr std::string_view kControlFileName = "ECFFTR.REC";
 
@@ -16,16 +30,20 @@ std::uint16_t PackTime(std::string_view timeText);
 // are 2000-2079. Empty gives 33, 1 January 1980.
 std::uint16_t PackDate(std::string_view dateText);
 
-// fileList: document names separated by blanks, in DocDir unless an item
-// already names DocDir. Times and dates as PackTime and PackDate take them.
-// True when the task went to the driver; only then does LastCasResult()
-// hold its answer to this task.
-bool SubmitTask(std::string_view fileList, std::string_view dialString, std::string_view senderName,
-                std::string_view destinationName, std::string_view timeText, std::string_view dateText);
-void SubmitSingleFile(std::string_view path, std::string_view dialString, std::string_view destinationName,
-                      std::string_view timeText, std::string_view dateText);
-// A group file name, in GroupDir unless it already names it. True as
-// SubmitTask is; a file that is not one whole send record is never sent.
-bool SubmitSendRecordFile(std::string_view groupFileName);
+// taskKind: kTaskSend or kTaskScan. fileList: document names separated by
+// blanks, in the document folder unless an item already names it. A send
+// dials the number as the dial settings make it; a scan takes it as it is.
+// Times and dates as PackTime and PackDate take them. True when the task
+// went to the driver; only then does LastCasResult() hold its answer to
+// this task.
+bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, std::string_view fileList,
+                std::string_view dialString, std::string_view senderName, std::string_view destinationName,
+                std::string_view timeText, std::string_view dateText);
+void SubmitSingleFile(MessageLog& log, std::string_view path, std::string_view dialString,
+                      std::string_view destinationName, std::string_view timeText, std::string_view dateText);
+// A group file name, in the group folder unless it already names it, sent
+// as a send task. True as SubmitTask is; a file that is not one whole send
+// record is never sent.
+bool SubmitSendRecordFile(const SubmitContext& context, std::string_view groupFileName);
 
 }  // namespace queue

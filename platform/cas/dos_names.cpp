@@ -83,6 +83,8 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
+}  // namespace
+
 // The rename is only lasting once the folder that holds the names is.
 bool SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -94,15 +96,29 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return ok;
 }
 
+namespace {
+
+// The bytes and what it takes to read them back; the file's times need no flush.
+bool WriteFlushed(const std::filesystem::path& file, const void* bytes, std::size_t size) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, static_cast<const std::uint8_t*>(bytes), size) && ::fdatasync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
 }  // namespace
 
-bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_t size) {
+bool WriteFresh(const std::filesystem::path& file, const void* bytes, std::size_t size) {
+  if (WriteFlushed(file, bytes, size)) return true;
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  return false;
+}
+
+bool ReplaceWhole(const std::filesystem::path& file, const void* bytes, std::size_t size) {
   std::filesystem::path temporary = file;
   temporary += ".NEW";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, static_cast<const std::uint8_t*>(bytes), size) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  const bool ok = WriteFlushed(temporary, bytes, size);
   std::error_code ec;
   if (ok) std::filesystem::rename(temporary, file, ec);
   if (!ok || ec) {
@@ -111,7 +127,11 @@ bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_
     std::filesystem::remove(temporary, ec);
     return false;
   }
-  return SyncFolder(file.parent_path());
+  return true;
+}
+
+bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_t size) {
+  return ReplaceWhole(file, bytes, size) && SyncFolder(file.parent_path());
 }
 
 }  // namespace cas

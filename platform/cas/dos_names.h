@@ -30,4 +30,13 @@ HostName MakeDirectory(const dos::DriveMap& drives, std::string_view dosPath);
 // the old content or the new, never half of it.
 bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_t size);
 
+// The same, but the new name lasts only once SyncFolder has flushed the
+// folder: files that change together share that one flush.
+bool ReplaceWhole(const std::filesystem::path& file, const void* bytes, std::size_t size);
+// A file under a name nothing refers to yet, written in place and flushed;
+// its name, too, lasts once the folder is flushed.
+bool WriteFresh(const std::filesystem::path& file, const void* bytes, std::size_t size);
+// Makes the names made, replaced and removed in folder last.
+bool SyncFolder(const std::filesystem::path& folder);
+
 }  // namespace cas

@@ -106,7 +106,7 @@ std::string EventStore::Load(const std::filesystem::path& folder) {
   message += lost.size() > 1 ? "s" : "";
   for (std::size_t i = 0; i < lost.size(); ++i) message += (i ? ", " : " ") + std::to_string(lost[i]);
   message += " missing or damaged, left out";
-  SaveIndex(events_);
+  Lasting(SaveIndex(events_));
   return message;
 }
 
@@ -121,9 +121,14 @@ std::uint16_t EventStore::NewHandle() {
   return 0;
 }
 
-bool EventStore::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) const {
-  return writer_ ? writer_(file, bytes) : WriteWhole(file, bytes.data(), bytes.size());
+bool EventStore::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool fresh) const {
+  if (writer_) return writer_(file, bytes);
+  return fresh ? WriteFresh(file, bytes.data(), bytes.size()) : ReplaceWhole(file, bytes.data(), bytes.size());
 }
+
+// The files of one change are flushed each as it is written, and their
+// names all at once: the folder's flush is what makes the change last.
+bool EventStore::Lasting(bool written) const { return written && SyncFolder(folder_); }
 
 bool EventStore::SaveIndex(const std::vector<Event>& events) {
   std::vector<std::uint8_t> bytes(sizeof(IndexHeader) + events.size() * sizeof(IndexEntry));
@@ -155,9 +160,9 @@ bool EventStore::Save(const Event& event) {
     // The index changes only in what it keeps of the event.
     const Event before = *it;
     *it = event;
-    if (SaveIndex(events_)) return true;
+    if (Lasting(SaveIndex(events_))) return true;
     *it = before;
-    Write(ControlPath(before.handle), ControlBytes(before));
+    Lasting(Write(ControlPath(before.handle), ControlBytes(before)));
     return false;
   }
   std::vector<Event> moved;
@@ -165,8 +170,8 @@ bool EventStore::Save(const Event& event) {
   for (const Event& e : events_)
     if (e.handle != event.handle) moved.push_back(e);
   moved.push_back(event);
-  if (!SaveIndex(moved)) {
-    Write(ControlPath(it->handle), ControlBytes(*it));
+  if (!Lasting(SaveIndex(moved))) {
+    Lasting(Write(ControlPath(it->handle), ControlBytes(*it)));
     return false;
   }
   events_ = std::move(moved);
@@ -174,9 +179,11 @@ bool EventStore::Save(const Event& event) {
 }
 
 bool EventStore::Add(Event event) {
-  if (!Write(ControlPath(event.handle), ControlBytes(event))) return false;
+  // No index names the handle yet (a file of a crash before its index is
+  // no one's), so the control file is written in place.
+  if (!Write(ControlPath(event.handle), ControlBytes(event), true)) return false;
   events_.push_back(std::move(event));
-  if (SaveIndex(events_)) return true;
+  if (Lasting(SaveIndex(events_))) return true;
   std::error_code ec;
   std::filesystem::remove(ControlPath(events_.back().handle), ec);
   events_.pop_back();
@@ -200,7 +207,7 @@ bool EventStore::Trim(QueueId queue, std::size_t limit) {
   }
   // The index lets go first: a crash in between leaves a stray control file,
   // not an index naming one that is gone.
-  if (!SaveIndex(kept)) return false;
+  if (!Lasting(SaveIndex(kept))) return false;
   events_ = std::move(kept);
   std::error_code ec;
   for (std::uint16_t handle : dropped) std::filesystem::remove(ControlPath(handle), ec);

@@ -64,8 +64,9 @@ inline constexpr std::uint16_t kLastHandle = 0x7FFF;  // handles come back in AX
 
 class EventStore {
  public:
-  // How a queue file is written whole (WriteWhole unless a test says
-  // otherwise): false when it could not be.
+  // How a queue file is written whole (through a temporary name, or in
+  // place when its name is new, unless a test says otherwise): false when
+  // it could not be. The folder is flushed after the files of a change.
   using Writer = std::function<bool(const std::filesystem::path&, std::span<const std::uint8_t>)>;
   void SetWriter(Writer writer) { writer_ = std::move(writer); }
 
@@ -97,7 +98,9 @@ class EventStore {
   std::filesystem::path ControlPath(std::uint16_t handle) const;
 
  private:
-  bool Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) const;
+  // fresh: a name that nothing refers to yet.
+  bool Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool fresh = false) const;
+  bool Lasting(bool written) const;
   bool SaveIndex(const std::vector<Event>& events);
   bool ReadEvent(const IndexEntry& entry, Event& event) const;
 

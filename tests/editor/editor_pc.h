@@ -12,7 +12,7 @@
 #include "common/windows.h"
 #include "editor/editor_window.h"
 #include "editor/render.h"
-#include "queue/praven_data.h"
+#include "queue/message_log_record.h"
 #include "tests/editor/fake_environment.h"
 #include "tests/editor/text_fixture.h"
 #include "tests/support/dos_pc.h"
@@ -28,15 +28,12 @@ inline std::string Bytes(std::initializer_list<int> values) {
 class EditorPc : public support::DosBiosPc {
  public:
   explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80)
-      : DosBiosPc("editor-test") {
+      : DosBiosPc("editor-test"), screenRows(screenRows), screenColumns(screenColumns) {
     machine.SetHeapBudget(heapBudget);
     env.Install(machine);
     StartProgram("PRAVEN");
     common::StartEnvironment();
     std::filesystem::create_directories(DocFolder());
-    queue::Praven().DocDir = std::string_view("C:\\FAX\\DOC\\");
-    queue::Praven().ScreenRows = static_cast<std::uint8_t>(screenRows);
-    queue::Praven().ScreenColumns = static_cast<std::uint16_t>(screenColumns);
   }
   ~EditorPc() {
     if (ed && ed->view.topLine) FreeText(ed->view);
@@ -44,15 +41,23 @@ class EditorPc : public support::DosBiosPc {
 
   // The state as RunEditor leaves it before its first key, with a text.
   EditorState& Open(const std::vector<std::string>& lines = {""}) {
-    ed = &Editor();
-    SetUpState(*ed, common::Windows(), common::Keyboard());
-    common::MakeWindow(ed->EditorWindow, 48, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
-                       static_cast<std::uint8_t>(ed->ScreenRows), "FAX EDITOR");
+    ed = &state;
+    SetUpState(*ed, common::Windows(), common::Keyboard(), Setting());
+    common::MakeWindow(ed->EditorWindow, common::WindowLayout{48, {80, 24},
+                                                              {1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
+                                                               static_cast<std::uint8_t>(ed->ScreenRows)},
+                                                              "FAX EDITOR"});
     SetText(ed->view, lines, ed->ScreenRows - 2);
     RenderAll(*ed);
     env.ClearCounts();
     env.events.clear();
     return *ed;
+  }
+
+  // What the front-end hands the editor.
+  EditorSetting Setting() {
+    return {docDir, "C:\\FAX\\GROUP\\", static_cast<std::uint8_t>(screenRows),
+            static_cast<std::uint16_t>(screenColumns), log};
   }
 
   std::filesystem::path DocFolder() const { return folder.Path() / "FAX" / "DOC"; }
@@ -76,7 +81,11 @@ class EditorPc : public support::DosBiosPc {
   }
 
   FakeEnvironment env;
+  EditorState state;  // as PRAVEN keeps it
   EditorState* ed = nullptr;
+  std::string docDir = "C:\\FAX\\DOC\\";
+  int screenRows, screenColumns;
+  queue::MessageLog log;
 };
 
 }  // namespace editor::testing

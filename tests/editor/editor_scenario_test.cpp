@@ -14,7 +14,6 @@
 #include "platform/env/environment.h"
 #include "platform/screen/headless.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 #include "tests/editor/editor_pc.h"
 
 namespace editor {
@@ -28,6 +27,7 @@ struct Session {
   env::Environment environment{term, env::EnvironmentOptions{.tick = std::chrono::milliseconds(1)}};
   std::vector<std::string> screens;  // every screen shown, as text
   std::vector<std::string> log;      // the message log when the editor returned
+  EditorState editor;                // as PRAVEN keeps it
 
   Session() {
     term.SetIdleLimit(std::chrono::milliseconds(300));
@@ -39,9 +39,8 @@ struct Session {
     dos::InstallDos(machine, drives, environment.Console());
     machine.AddProgram("PRAVEN", [this] {
       common::StartEnvironment();
-      queue::Praven().DocDir = std::string_view("C:\\FAX\\DOC\\");
-      RunEditor();
-      const queue::MessageLog& messages = queue::TheMessageLog();
+      queue::MessageLog messages;
+      RunEditor(editor, {"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", 25, 80, messages});
       for (int i = 0; i < messages.lineCount; ++i) log.push_back(messages.lines[static_cast<std::size_t>(i)].Str());
     });
   }

@@ -28,7 +28,7 @@ TEST(FileNames, QualifyCompletesNamesWithoutADriveOrRoot) {
                  Case{"D:X.TXT", "D:X.TXT"}, Case{"D:\\X.TXT", "D:\\X.TXT"}, Case{"", ""},
                  Case{"\\FAX\\DOC\\X.TXT", "\\FAX\\DOC\\X.TXT"}}) {
     FileName name(c.name);
-    QualifyName(name);
+    QualifyName(name, pc.docDir);
     EXPECT_EQ(name.View(), c.qualified) << c.name;
   }
 }
@@ -36,14 +36,14 @@ TEST(FileNames, QualifyCompletesNamesWithoutADriveOrRoot) {
 TEST(FileNames, QualifiedNamesAreCutAtSixtySixCharacters) {
   EditorPc pc;
   FileName name(std::string(70, 'A'));
-  QualifyName(name);
+  QualifyName(name, pc.docDir);
   EXPECT_EQ(name.Size(), 66u);
 }
 
 TEST(FileNames, DisplayNameDropsTheDocumentDirectory) {
   EditorPc pc;
-  EXPECT_EQ(DisplayName(FileName("C:\\FAX\\DOC\\LETTER.TXT")).View(), "LETTER.TXT");
-  EXPECT_EQ(DisplayName(FileName("D:\\OTHER\\LETTER.TXT")).View(), "D:\\OTHER\\LETTER.TXT");
+  EXPECT_EQ(DisplayName(FileName("C:\\FAX\\DOC\\LETTER.TXT"), pc.docDir).View(), "LETTER.TXT");
+  EXPECT_EQ(DisplayName(FileName("D:\\OTHER\\LETTER.TXT"), pc.docDir).View(), "D:\\OTHER\\LETTER.TXT");
 }
 
 TEST(FileCommands, SaveOfAnUnnamedTextAsksForANameAndWritesIt) {
@@ -119,7 +119,7 @@ TEST(FileCommands, SaveAsOverAnExistingFileAsksTwice) {
 
 TEST(FileCommands, SaveAsUnderANewNameInARootedDocumentDirectory) {
   EditorPc pc;
-  queue::Praven().DocDir = std::string_view("\\FAX\\DOC\\");  // no RIXO: the current drive
+  pc.docDir = "\\FAX\\DOC\\";  // no RIXO: the current drive
   EditorState& ed = pc.Open({"text"});
   pc.PickNewName("NOTE");
   pc::KeyText key = pc::kEsc;

@@ -7,7 +7,6 @@
 
 #include "common/environment.h"
 #include "frontend/config_store.h"
-#include "queue/praven_data.h"
 #include "tests/support/praven_pc.h"
 
 namespace frontend {
@@ -21,8 +20,8 @@ constexpr const char* kIni = "C:\\FAX\\PRAVEN.INI";
 class ConfigDialogTest : public ::testing::Test {
  protected:
   ConfigDialogTest() {
-    const queue::ConfigRecord defaults = DefaultConfig("C:\\FAX\\");
-    queue::Praven().config = defaults;
+    const ConfigRecord defaults = DefaultConfig("C:\\FAX\\");
+    pc_.Data().config = defaults;
     pc_.MakeFile(kIni, Bytes(pc::BytesOf(defaults), pc::BytesOf(defaults) + sizeof defaults));
     common::Env().RegisterEntry("INITFAX", [this](const env::EntryArgs&) { ++reloads_; });
   }
@@ -30,11 +29,11 @@ class ConfigDialogTest : public ::testing::Test {
   // Runs the dialog over a key script that must be used up.
   void Run(std::string_view script) {
     pc_.Term().PushScript(script);
-    RunConfigDialog();
+    RunConfigDialog(pc_.Data());
     EXPECT_EQ(pc_.Term().KeysLeft(), 0u);
   }
-  queue::ConfigRecord Saved() const {
-    queue::ConfigRecord record{};
+  ConfigRecord Saved() const {
+    ConfigRecord record{};
     const Bytes bytes = pc_.FileBytes(kIni);
     EXPECT_EQ(bytes.size(), sizeof record);
     if (bytes.size() == sizeof record) std::memcpy(pc::BytesOf(record), bytes.data(), sizeof record);
@@ -46,7 +45,7 @@ class ConfigDialogTest : public ::testing::Test {
 };
 
 TEST_F(ConfigDialogTest, SavedSettingsReachTheFileByteForByteButNotTheMemoryCopy) {
-  const queue::ConfigRecord before = queue::Praven().config;
+  const ConfigRecord before = pc_.Data().config;
   Run("Enter \"  hans meier \" Enter "    // sender name
       "Down Space "                       // pulse dialing
       "Down Space "                       // outside line code on, pause 0
@@ -54,15 +53,15 @@ TEST_F(ConfigDialogTest, SavedSettingsReachTheFileByteForByteButNotTheMemoryCopy
       "Down Enter \" 0529 \" Enter "      // national code
       "F2 y Esc y");
 
-  queue::ConfigRecord expected = before;
+  ConfigRecord expected = before;
   expected.senderName = std::string_view("HANS MEIER");
   expected.dialingMode = std::string_view("P");
   expected.outsideLineCode = std::string_view("0,,,");
   expected.accessCodePause = 6;
   expected.nationalCode = std::string_view("0529");
-  const queue::ConfigRecord saved = Saved();
+  const ConfigRecord saved = Saved();
   EXPECT_EQ(std::memcmp(pc::BytesOf(saved), pc::BytesOf(expected), sizeof saved), 0);
-  EXPECT_EQ(std::memcmp(pc::BytesOf(queue::Praven().config), pc::BytesOf(before), sizeof before), 0);
+  EXPECT_EQ(std::memcmp(pc::BytesOf(pc_.Data().config), pc::BytesOf(before), sizeof before), 0);
   EXPECT_EQ(reloads_, 1);
 }
 
@@ -81,10 +80,10 @@ TEST_F(ConfigDialogTest, OutsideLineCodeFollowsThePause) {
   };
   for (const Case& c : cases) {
     Run(std::string("Down Down Down ") + c.keys + " F2 y Esc y");
-    const queue::ConfigRecord saved = Saved();
+    const ConfigRecord saved = Saved();
     EXPECT_EQ(saved.outsideLineCode, std::string_view(c.code)) << c.keys;
     EXPECT_EQ(saved.accessCodePause, c.pause) << c.keys;
-    queue::ConfigRecord reset = DefaultConfig("C:\\FAX\\");
+    ConfigRecord reset = DefaultConfig("C:\\FAX\\");
     pc_.MakeFile(kIni, Bytes(pc::BytesOf(reset), pc::BytesOf(reset) + sizeof reset));
   }
 }
@@ -115,7 +114,7 @@ TEST_F(ConfigDialogTest, FieldKeysWorkFromTheFirstPress) {
       {"Down Up x Enter", "FAX USERX", "T"},
   };
   for (const Case& c : cases) {
-    queue::ConfigRecord start = DefaultConfig("C:\\FAX\\");
+    ConfigRecord start = DefaultConfig("C:\\FAX\\");
     start.senderName = std::string_view("FAX USER");
     pc_.MakeFile(kIni, Bytes(pc::BytesOf(start), pc::BytesOf(start) + sizeof start));
     Run(std::string(c.keys) + " F2 y Esc y");
@@ -147,7 +146,7 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndTheFooter) {
 
 TEST_F(ConfigDialogTest, WithoutTheFileTheDialogStartsFromTheSettingsInUse) {
   std::filesystem::remove(pc_.Host(kIni));
-  queue::Praven().config.nationalCode = std::string_view("031");
+  pc_.Data().config.nationalCode = std::string_view("031");
   Run("F2 y Esc y");
   EXPECT_EQ(Saved().nationalCode, std::string_view("031"));
 }

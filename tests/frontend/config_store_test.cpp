@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "queue/praven_data.h"
 #include "tests/frontend/dialog_pc.h"
 #include "tests/support/praven_pc.h"
 
@@ -34,8 +33,8 @@ Bytes Pattern(std::size_t size) {
   return bytes;
 }
 
-Bytes ConfigBytes() {
-  const queue::ConfigRecord& config = queue::Praven().config;
+Bytes ConfigBytes(const PravenPc& pc) {
+  const ConfigRecord& config = pc.Data().config;
   return Bytes(pc::BytesOf(config), pc::BytesOf(config) + sizeof config);
 }
 
@@ -44,16 +43,16 @@ TEST(LoadOrCreateConfig, AFileOfAnyOtherLengthIsReplacedByTheDefaults) {
     for (const std::size_t size : {0u, 263u, 265u}) {
       PravenPc pc;
       pc.MakeFile(kIni, Pattern(size));
-      LoadOrCreateConfig("C:\\FAX\\", test);
+      LoadOrCreateConfig(pc.Data().config, "C:\\FAX\\", test);
       EXPECT_EQ(pc.FileBytes(kIni), DefaultFileBytes()) << size;
-      EXPECT_EQ(ConfigBytes(), DefaultFileBytes()) << size;
+      EXPECT_EQ(ConfigBytes(pc), DefaultFileBytes()) << size;
     }
   }
 }
 
 TEST(LoadOrCreateConfig, AMissingFileIsCreated) {
   PravenPc pc;
-  LoadOrCreateConfig("C:\\FAX\\", ConfigPresenceTest::kFileFound);
+  LoadOrCreateConfig(pc.Data().config, "C:\\FAX\\", ConfigPresenceTest::kFileFound);
   EXPECT_EQ(pc.FileBytes(kIni), DefaultFileBytes());
 }
 
@@ -61,24 +60,24 @@ TEST(LoadOrCreateConfig, ARecordOfTheRightLengthIsReadAsItStands) {
   for (const ConfigPresenceTest test : {ConfigPresenceTest::kFileExists, ConfigPresenceTest::kFileFound}) {
     PravenPc pc;
     pc.MakeFile(kIni, Pattern(264));
-    LoadOrCreateConfig("C:\\FAX\\", test);
-    EXPECT_EQ(ConfigBytes(), Pattern(264));
+    LoadOrCreateConfig(pc.Data().config, "C:\\FAX\\", test);
+    EXPECT_EQ(ConfigBytes(pc), Pattern(264));
     EXPECT_EQ(pc.FileBytes(kIni), Pattern(264));
   }
 }
 
 TEST(LoadOrCreateConfig, AFolderThatIsNotThereGivesTheDefaultsInMemory) {
   PravenPc pc;
-  LoadOrCreateConfig("C:\\RIXO\\FAX\\", ConfigPresenceTest::kFileExists);
-  EXPECT_EQ(queue::Praven().config.queueDirectory, std::string_view("C:\\RIXO\\FAX\\QUEUE\\"));
-  EXPECT_EQ(queue::Praven().config.dialingMode, std::string_view("T"));
+  LoadOrCreateConfig(pc.Data().config, "C:\\RIXO\\FAX\\", ConfigPresenceTest::kFileExists);
+  EXPECT_EQ(pc.Data().config.queueDirectory, std::string_view("C:\\RIXO\\FAX\\QUEUE\\"));
+  EXPECT_EQ(pc.Data().config.dialingMode, std::string_view("T"));
   EXPECT_FALSE(pc.HostExists("C:\\RIXO"));
 }
 
 class MergeDriverInfoTest : public ::testing::Test {
  protected:
   MergeDriverInfoTest() {
-    queue::ConfigRecord& config = queue::Praven().config;
+    ConfigRecord& config = pc_.Data().config;
     config = DefaultConfig("C:\\FAX\\");
     config.senderName = std::string_view("KEPT SENDER");
   }
@@ -104,27 +103,27 @@ TEST_F(MergeDriverInfoTest, TakesTheTrimmedUpperTextsAndWritesTheFile) {
   std::memset(block.data() + 149, 'd', 107);
   DriverWithBlock(block);
 
-  MergeDriverInfo();
-  const queue::ConfigRecord& config = queue::Praven().config;
+  MergeDriverInfo(pc_.Data());
+  const ConfigRecord& config = pc_.Data().config;
   EXPECT_EQ(config.queueDirectory, std::string_view("C:\\CAS\\QUEUE\\"));
   EXPECT_EQ(config.senderName, std::string_view("KEPT SENDER")) << "an all-zero text leaves the field";
   EXPECT_EQ(config.faxIdentification, std::string_view("MY FAX"));
   EXPECT_EQ(config.faxDeviceName, std::string_view(std::string(106, 'D')));
-  EXPECT_EQ(pc_.FileBytes(kIni), ConfigBytes());
+  EXPECT_EQ(pc_.FileBytes(kIni), ConfigBytes(pc_));
 }
 
 TEST_F(MergeDriverInfoTest, ADriverThatFillsNothingChangesNothing) {
   pc_.InstallRecordingDriver([](pc::RegisterRecord& regs) {
     regs.AX = regs.AL() == 0x00 ? 0x00FF : static_cast<std::uint16_t>(-513);
   });
-  const Bytes before = ConfigBytes();
-  MergeDriverInfo();
-  EXPECT_EQ(ConfigBytes(), before);
+  const Bytes before = ConfigBytes(pc_);
+  MergeDriverInfo(pc_.Data());
+  EXPECT_EQ(ConfigBytes(pc_), before);
 }
 
 TEST_F(MergeDriverInfoTest, WithoutADriverNothingIsAskedOrWritten) {
   pc_.InstallRecordingDriver([](pc::RegisterRecord& regs) { regs.AX = 0; });
-  MergeDriverInfo();
+  MergeDriverInfo(pc_.Data());
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
   EXPECT_FALSE(pc_.HostExists(kIni));
 }
@@ -142,10 +141,10 @@ TEST(DriverInfoTest, OnlyANameSetInCasIniReplacesTheTypedOne) {
     testing::DialogPc pc;
     if (c.casIni) pc.MakeFile("C:\\CAS\\CAS.INI", Bytes(c.casIni, c.casIni + std::strlen(c.casIni)));
     pc.InstallCasDriver();
-    queue::ConfigRecord& config = queue::Praven().config;
+    ConfigRecord& config = pc.Data().config;
     config.senderName = std::string_view("TYPED NAME");
     config.faxIdentification = std::string_view("TYPED ID");
-    MergeDriverInfo();
+    MergeDriverInfo(pc.Data());
     EXPECT_EQ(config.senderName, std::string_view(c.sender));
     EXPECT_EQ(config.faxIdentification, std::string_view(c.ident));
   }

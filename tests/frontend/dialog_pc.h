@@ -18,7 +18,7 @@
 #include "platform/cas/event_store.h"
 #include "platform/dos/drive_map.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
+#include "frontend/praven_data.h"
 #include "tests/support/praven_pc.h"
 
 namespace frontend::testing {
@@ -28,10 +28,10 @@ using support::Bytes;
 class DialogPc : public support::PravenPc {
  public:
   DialogPc() : PravenPc(true) {
-    queue::Praven().config = DefaultConfig("C:\\FAX\\");
+    Data().config = DefaultConfig("C:\\FAX\\");
     common::Keyboard().GetBackgroundProc(own_);
     // The dialog's own wait calls this one; the keyboard's chain does not.
-    queue::Praven().SavedBackgroundProc = [this] {
+    Data().SavedBackgroundProc = [this] {
       ++waitPasses_;
       if (engine_ && !lineHeld_) engine_->RunUntilIdle();
       own_();
@@ -87,7 +87,7 @@ class DialogPc : public support::PravenPc {
 
   // The log's messages without their date and time.
   std::vector<std::string> LogMessages() const {
-    const queue::MessageLog& log = queue::Praven().messageLog;
+    const queue::MessageLog& log = Data().messageLog;
     std::vector<std::string> messages;
     for (std::size_t i = 0; i < log.lineCount; ++i) messages.push_back(log.lines[i].Str().substr(12));
     return messages;
@@ -98,7 +98,7 @@ class DialogPc : public support::PravenPc {
       if (m.starts_with(start)) found.push_back(m);
     return found;
   }
-  void ClearLog() { queue::Praven().messageLog = {}; }
+  void ClearLog() { Data().messageLog = {}; }
 
   // Every screen that was shown, in order; and the last one holding text.
   const std::vector<std::string>& Screens() const { return screens_; }

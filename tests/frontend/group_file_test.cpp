@@ -23,8 +23,8 @@ class GroupFileTest : public ::testing::Test {
     pc_.InstallCasDriver();
     pc_.MakeFile("C:\\FAX\\DOC\\LETTER.TXT");
   }
-  void Run(std::string_view script) { pc_.Run(RunSendDialog, script); }
-  queue::SendRecord& Form() { return queue::Praven().send; }
+  void Run(std::string_view script) { pc_.Run([this] { RunSendDialog(pc_.Data()); }, script); }
+  queue::SendRecord& Form() { return pc_.Data().send; }
   static queue::SendRecord Stored(const char* number, const char* destination) {
     queue::SendRecord record{};
     record.faxNumber = std::string_view(number);
@@ -44,7 +44,7 @@ TEST_F(GroupFileTest, F2StoresTheFormAndAsksBeforeOverwriting) {
   const auto first = pc_.FileBytes(kClients);
   EXPECT_EQ(first, DialogPc::BytesOfRecord(Form()));
   EXPECT_EQ(first.size(), 385u);
-  EXPECT_EQ(queue::Praven().GroupFileName.View(), "CLIENTS.FAX");
+  EXPECT_EQ(pc_.Data().GroupFileName.View(), "CLIENTS.FAX");
 
   Form().faxNumber = std::string_view("222");
   Run("F2 \"clients\" Enter n Esc y");
@@ -55,8 +55,8 @@ TEST_F(GroupFileTest, F2StoresTheFormAndAsksBeforeOverwriting) {
 }
 
 TEST_F(GroupFileTest, F2WithTypeGroupAlwaysAsksAboutTheCurrentFile) {
-  queue::Praven().config.transmitType = 1;
-  queue::Praven().GroupFileName = std::string_view("NEW.FAX");
+  pc_.Data().config.transmitType = 1;
+  pc_.Data().GroupFileName = std::string_view("NEW.FAX");
   Run("F2 n Esc y");
   EXPECT_FALSE(pc_.HostExists("C:\\FAX\\GROUP\\NEW.FAX"));
   EXPECT_TRUE(pc_.Showed("File NEW.FAX already exists, Overwrite?"));
@@ -65,17 +65,17 @@ TEST_F(GroupFileTest, F2WithTypeGroupAlwaysAsksAboutTheCurrentFile) {
 }
 
 TEST_F(GroupFileTest, F2WithTypeGroupButNoGroupFileAsksForAName) {
-  queue::Praven().config.transmitType = 1;  // as the settings file may hold it at start-up
+  pc_.Data().config.transmitType = 1;  // as the settings file may hold it at start-up
   Run("F2 \"team\" Enter Esc y");
   EXPECT_FALSE(pc_.Showed("already exists"));
   EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\TEAM.FAX"), DialogPc::BytesOfRecord(Form()));
-  EXPECT_EQ(queue::Praven().GroupFileName.View(), "TEAM.FAX");
+  EXPECT_EQ(pc_.Data().GroupFileName.View(), "TEAM.FAX");
 }
 
 TEST_F(GroupFileTest, F2WithoutANameSavesNothing) {
   Run("F2 Esc Esc y");
   EXPECT_TRUE(std::filesystem::is_empty(pc_.Host("C:\\FAX\\GROUP\\")));
-  EXPECT_EQ(queue::Praven().GroupFileName.View(), "");
+  EXPECT_EQ(pc_.Data().GroupFileName.View(), "");
 }
 
 TEST_F(GroupFileTest, AGroupFileThatCannotBeMadeIsReported) {
@@ -92,8 +92,8 @@ TEST_F(GroupFileTest, ChosenGroupFileFillsTheFormAndIsSentAsOneTask) {
   Run("F9 Down Enter "          // CLIENTS from the chooser
       "Down Down Down Down Down Down Enter "   // SEND FAX
       "Esc y");
-  EXPECT_EQ(queue::Praven().config.transmitType, 1);
-  EXPECT_EQ(queue::Praven().GroupFileName.View(), "CLIENTS.FAX");
+  EXPECT_EQ(pc_.Data().config.transmitType, 1);
+  EXPECT_EQ(pc_.Data().GroupFileName.View(), "CLIENTS.FAX");
   EXPECT_EQ(Form().faxNumber.View(), "0201234567");
   EXPECT_EQ(pc_.FileBytes(kClients), stored);
   const auto log = pc_.LogMessages();
@@ -137,22 +137,22 @@ TEST_F(GroupFileTest, GroupFileOfAnotherSizeIsLoadedButNeverSent) {
 TEST_F(GroupFileTest, CreateEntryMakesAGroupFileOfTheCurrentForm) {
   Form().faxNumber = std::string_view("333");
   Run("F9 Enter \"newgrp\" Enter Esc y");
-  EXPECT_EQ(queue::Praven().GroupFileName.View(), "NEWGRP.FAX");
-  EXPECT_EQ(queue::Praven().config.transmitType, 1);
+  EXPECT_EQ(pc_.Data().GroupFileName.View(), "NEWGRP.FAX");
+  EXPECT_EQ(pc_.Data().config.transmitType, 1);
   EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\NEWGRP.FAX"), DialogPc::BytesOfRecord(Form()));
 }
 
 TEST_F(GroupFileTest, EscapeInTheChooserKeepsOrDropsTheGroup) {
   // Space on the transmit type chooses a group; nothing chosen: single again.
   Run("Down Space Esc Esc y");
-  EXPECT_EQ(queue::Praven().config.transmitType, 0);
-  EXPECT_EQ(queue::Praven().GroupFileName.View(), "");
+  EXPECT_EQ(pc_.Data().config.transmitType, 0);
+  EXPECT_EQ(pc_.Data().GroupFileName.View(), "");
 
   StoreClients();
   Run("F9 Down Enter Esc y");
   Form().faxNumber = std::string_view("555");
   Run("F9 Esc Esc y");  // the group file chosen before is loaded again
-  EXPECT_EQ(queue::Praven().config.transmitType, 1);
+  EXPECT_EQ(pc_.Data().config.transmitType, 1);
   EXPECT_EQ(Form().faxNumber.View(), "0201234567");
 }
 

@@ -39,11 +39,13 @@ struct StandInDriver {
 class ScanDialogTest : public ::testing::Test {
  protected:
   ScanDialogTest() {
-    queue::ConfigRecord file = queue::Praven().config;
+    ConfigRecord file = pc_.Data().config;
     file.senderName = std::string_view("FROM FILE");
     pc_.MakeFile(kIni, DialogPc::BytesOfRecord(file));
   }
-  void Run(std::string_view script, std::string_view afterWait = {}) { pc_.Run(RunScanDialog, script, afterWait); }
+  void Run(std::string_view script, std::string_view afterWait = {}) {
+    pc_.Run([this] { RunScanDialog(pc_.Data()); }, script, afterWait);
+  }
   void InstallStandIn() {
     pc_.InstallRecordingDriver([this](pc::RegisterRecord& regs) {
       switch (regs.AL()) {
@@ -78,8 +80,8 @@ class ScanDialogTest : public ::testing::Test {
 
 TEST_F(ScanDialogTest, OpeningReadsTheConfigurationAndShowsItsSettings) {
   Run("Esc n Esc y");
-  EXPECT_EQ(queue::Praven().config.senderName.View(), "FROM FILE");
-  EXPECT_EQ(queue::Praven().config.taskKind, 3);
+  EXPECT_EQ(pc_.Data().config.senderName.View(), "FROM FILE");
+  EXPECT_EQ(pc_.Data().config.taskKind, 3);
   // A new PRAVEN.INI has no settings text: no letter is known.
   const std::string shown = Shown();
   for (const char* text : {"Contrast         : Hight ", "Bright           : Dark  ", "Tone             : Quick   ",
@@ -93,11 +95,11 @@ TEST_F(ScanDialogTest, SpaceChangesASettingAndF2SavesThemWithTaskKindThree) {
   // Enter changes nothing; Space twice takes the tone from Quick round to
   // Halftone, once the density from Fine to Normal.
   Run("Enter Down Enter Down Space Space Down Space Down Enter Up Up Up Up Enter F2 y Esc y");
-  const auto saved = pc_.ReadRecord<queue::ConfigRecord>(kIni);
+  const auto saved = pc_.ReadRecord<ConfigRecord>(kIni);
   EXPECT_EQ(saved.scanSettings.View(), "\\C=H\\B=D\\T=H\\D=N");
   EXPECT_EQ(saved.taskKind, 3);
   EXPECT_EQ(saved.senderName.View(), "FROM FILE");
-  EXPECT_EQ(pc_.FileBytes(kIni), DialogPc::BytesOfRecord(queue::Praven().config));
+  EXPECT_EQ(pc_.FileBytes(kIni), DialogPc::BytesOfRecord(pc_.Data().config));
   EXPECT_NE(Shown().find("Tone             : Halftone"), std::string::npos);
 }
 
@@ -139,7 +141,7 @@ TEST_F(ScanDialogTest, ScanWithoutANameLetsTheDriverNameThePageAndLogsAFailedMov
   EXPECT_EQ(task.destinationName.Str(), "");
   // A scan changes the settings in memory only.
   EXPECT_EQ(pc_.FileBytes(kIni), fileBefore);
-  EXPECT_EQ(queue::Praven().config.scanSettings.View(), "\\C=H\\B=D\\T=Q\\D=F");
+  EXPECT_EQ(pc_.Data().config.scanSettings.View(), "\\C=H\\B=D\\T=Q\\D=F");
 }
 
 TEST_F(ScanDialogTest, RefusedTaskGivesNoPromptAndTheDialogGoesOn) {
@@ -166,7 +168,7 @@ TEST_F(ScanDialogTest, AScanAbortedWhileTheLineIsBusyLeavesNoPage) {
   std::string text;
   for (int i = 1; i <= 300; ++i) text += "Line " + std::to_string(i) + "\r\n";
   pc_.MakeFile("C:\\FAX\\DOC\\LONG.TXT", Bytes(text.begin(), text.end()));
-  queue::SubmitSingleFile("C:\\FAX\\DOC\\LONG.TXT", "0201234567", "HQ", "", "");
+  queue::SubmitSingleFile(pc_.Log(), "C:\\FAX\\DOC\\LONG.TXT", "0201234567", "HQ", "", "");
   queue::EventStatus status{};
   std::uint16_t current = 0;
   while (queue::CasGetEventStatus(status, current) != 0 || status.header.status.Get() != 3)
@@ -226,9 +228,9 @@ TEST_F(ScanDialogTest, ATaskThatIsNotSubmittedGivesNoPromptAndNoAnswer) {
   // field, so nothing goes to the driver; its installed test answers AX =
   // 00FFh, which must not be taken for an event handle.
   InstallStandIn();
-  queue::Praven().DocDir = std::string_view("C:\\FAX\\DOCUMENTS\\");
+  pc_.Data().DocDir = std::string_view("C:\\FAX\\DOCUMENTS\\");
   pc_.MakeFile(kIni, [] {
-    queue::ConfigRecord file{};
+    ConfigRecord file{};
     file.queueDirectory = "C:\\" + std::string(63, 'Q') + "\\";
     return DialogPc::BytesOfRecord(file);
   }());

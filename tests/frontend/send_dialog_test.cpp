@@ -26,12 +26,12 @@ class SendDialogTest : public ::testing::Test {
  protected:
   SendDialogTest() {
     pc_.InstallCasDriver();
-    queue::Praven().config.senderName = std::string_view("ANNA");
+    pc_.Data().config.senderName = std::string_view("ANNA");
     pc_.MakeFile("C:\\FAX\\DOC\\LETTER.TXT", {'H', 'i', '\r', '\n'});
     pc_.MakeFile("C:\\FAX\\DOC\\B.TXT");
   }
-  void Run(std::string_view script) { pc_.Run(RunSendDialog, script); }
-  queue::SendRecord& Form() { return queue::Praven().send; }
+  void Run(std::string_view script) { pc_.Run([this] { RunSendDialog(pc_.Data()); }, script); }
+  queue::SendRecord& Form() { return pc_.Data().send; }
 
   DialogPc pc_;
 };
@@ -80,7 +80,7 @@ TEST_F(SendDialogTest, SendLaterAsksAgainUntilTimeAndDateAreValid) {
       clearDate + "\"04-04-26\" Enter " + Repeat("Down", 6) + "Enter Esc y");
   EXPECT_EQ(Form().sendTime.View(), "10:30");
   EXPECT_EQ(Form().sendDate.View(), "04-04-26");
-  EXPECT_EQ(queue::Praven().config.sendTimeMode, 1);
+  EXPECT_EQ(pc_.Data().config.sendTimeMode, 1);
   const auto events = pc_.DriverEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].header.sendTime.Get(), 10 * 2048 + 30 * 32);
@@ -112,13 +112,13 @@ TEST_F(SendDialogTest, OnlyAReadyJobIsSent) {
     DialogPc pc;
     pc.InstallCasDriver();
     pc.MakeFile("C:\\FAX\\DOC\\LETTER.TXT");
-    auto& p = queue::Praven();
+    auto& p = pc.Data();
     p.send.fileList = std::string_view(c.files);
     p.send.faxNumber = std::string_view(c.number);
     p.send.sendTime = std::string_view(c.time);
     p.send.sendDate = std::string_view(c.date);
     p.config.sendTimeMode = c.mode;
-    pc.Run(RunSendDialog, Repeat("Down", 6) + "Enter Esc y");
+    pc.Run([&pc] { RunSendDialog(pc.Data()); }, Repeat("Down", 6) + "Enter Esc y");
     EXPECT_EQ(pc.LogMessagesStartingWith("Begin send file").size(), c.sent ? 1u : 0u) << c.files << " " << c.time;
     EXPECT_EQ(pc.LogMessagesStartingWith("CasSubMitTask code: ").size(), c.sent ? 1u : 0u) << c.files;
     EXPECT_EQ(pc.HostExists(kControlFile), c.sent) << c.files;
@@ -178,7 +178,7 @@ TEST_F(SendDialogTest, EachOpeningTakesTheSenderFromTheConfiguration) {
   Run(Repeat("Down", 3) + "Enter \"0201\" Enter Down Enter Backspace Backspace Backspace Backspace \"otto\" Enter "
       "Esc n Esc y");
   EXPECT_EQ(Form().senderName.View(), "OTTO");
-  queue::Praven().config.senderName = std::string_view("CARL");
+  pc_.Data().config.senderName = std::string_view("CARL");
   Run("Esc y");
   EXPECT_EQ(Form().senderName.View(), "CARL");
   EXPECT_EQ(Form().faxNumber.View(), "0201");

@@ -7,7 +7,6 @@
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 #include "queue/submission.h"
 #include "tests/support/praven_pc.h"
 
@@ -25,13 +24,18 @@ class DriverRoundTrip : public ::testing::Test {
     engine_ = engine.get();
     driver_ = std::make_unique<cas::CasDriver>(pc_.Machine(), pc_.Drives(), "C:\\CAS\\", std::move(engine));
     driver_->Install();
-    ConfigRecord& config = Praven().config;
-    config.dialingMode = std::string_view("T");
     pc_.MakeFile("C:\\FAX\\DOC\\LETTER.TXT", {'H', 'i', '\r', '\n'});
   }
   ~DriverRoundTrip() override { driver_->Uninstall(); }
 
+  bool SubmitTask(std::string_view list, std::string_view number, std::string_view sender, std::string_view destination,
+                  std::string_view time, std::string_view date) {
+    const SubmitContext context{"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", "T", "", "", log_};
+    return queue::SubmitTask(context, kTaskSend, list, number, sender, destination, time, date);
+  }
+
   PravenPc pc_;
+  MessageLog log_;
   cas::InstantEngine* engine_ = nullptr;
   std::unique_ptr<cas::CasDriver> driver_;
 };
@@ -41,8 +45,8 @@ TEST_F(DriverRoundTrip, ATaskIsSubmittedFoundRunAndLogged) {
   SubmitTask("LETTER.TXT", "123456", "ME", "YOU", "", "");
   const std::int16_t handle = LastCasResult();
   ASSERT_GT(handle, 0) << CasErrorText(handle);
-  EXPECT_EQ(TheMessageLog().lines[0].Str(), "03-04/09:07 CasSubMitTask code: " + std::to_string(handle) +
-                                                " C:\\FAX\\DOC\\LETTER.TXT");
+  EXPECT_EQ(log_.lines[0].Str(), "03-04/09:07 CasSubMitTask code: " + std::to_string(handle) +
+                                     " C:\\FAX\\DOC\\LETTER.TXT");
 
   std::uint16_t found = 0;
   EXPECT_EQ(CasFindFirst(kAnyStatus, kNewestFirst, kTaskQueue, found), 0);

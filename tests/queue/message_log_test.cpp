@@ -12,44 +12,48 @@ namespace {
 
 using support::PravenPc;
 
-std::string Line(int number) { return TheMessageLog().lines[static_cast<std::size_t>(number - 1)].Str(); }
+std::string Line(const MessageLog& log, int number) { return log.lines[static_cast<std::size_t>(number - 1)].Str(); }
 
 TEST(MessageLog, LineStartsWithDayMonthHourAndMinute) {
   PravenPc pc;
-  AddLogLine("Begin send file A.TXT");
-  EXPECT_EQ(TheMessageLog().lineCount, 1);
-  EXPECT_EQ(Line(1), "03-04/09:07 Begin send file A.TXT");
+  MessageLog log;
+  AddLogLine(log, "Begin send file A.TXT");
+  EXPECT_EQ(log.lineCount, 1);
+  EXPECT_EQ(Line(log, 1), "03-04/09:07 Begin send file A.TXT");
 }
 
 TEST(MessageLog, LongMessageIsCutToSeventyFiveCharacters) {
   PravenPc pc;
+  MessageLog log;
   const std::string message(64, 'M');
-  AddLogLine(message);
-  EXPECT_EQ(Line(1), "03-04/09:07 " + message.substr(0, 63));
+  AddLogLine(log, message);
+  EXPECT_EQ(Line(log, 1), "03-04/09:07 " + message.substr(0, 63));
 }
 
 TEST(MessageLog, EmptyMessageAddsNothing) {
   PravenPc pc;
-  AddLogLine("one");
-  AddLogLine("");
-  EXPECT_EQ(TheMessageLog().lineCount, 1);
-  EXPECT_EQ(Line(1), "03-04/09:07 one");
+  MessageLog log;
+  AddLogLine(log, "one");
+  AddLogLine(log, "");
+  EXPECT_EQ(log.lineCount, 1);
+  EXPECT_EQ(Line(log, 1), "03-04/09:07 one");
 }
 
 TEST(MessageLog, SixteenthLinePushesOutTheOldest) {
   PravenPc pc;
-  for (int i = 1; i <= 16; ++i) AddLogLine("line " + std::to_string(i));
-  EXPECT_EQ(TheMessageLog().lineCount, 15);
-  EXPECT_EQ(Line(1), "03-04/09:07 line 2");
-  EXPECT_EQ(Line(15), "03-04/09:07 line 16");
+  MessageLog log;
+  for (int i = 1; i <= 16; ++i) AddLogLine(log, "line " + std::to_string(i));
+  EXPECT_EQ(log.lineCount, 15);
+  EXPECT_EQ(Line(log, 1), "03-04/09:07 line 2");
+  EXPECT_EQ(Line(log, 15), "03-04/09:07 line 16");
 }
 
 TEST(MessageLog, EachProgramHasItsOwnLog) {
   PravenPc pc;
-  AddLogLine("mine");
+  AddLogLine(pc.Log(), "mine");
   pc::ProgramContext& other = pc.Machine().NewProgram("OTHER", "");
-  pc::ProgramScope inOther(other);
-  EXPECT_EQ(TheMessageLog().lineCount, 0);
+  EXPECT_EQ(other.State<frontend::PravenData>().messageLog.lineCount, 0);
+  EXPECT_EQ(pc.Log().lineCount, 1);
 }
 
 TEST(ClearIoError, LeavesNoPendingResult) {
@@ -71,13 +75,14 @@ class SystemMessagesWindow : public ::testing::Test {
   }
   std::string seenWhileOpen_;
   PravenPc pc_{true};
+  MessageLog log_;
 };
 
 TEST_F(SystemMessagesWindow, ShowsTheLastFifteenNewestAtTheBottomUntilEscOrF7) {
-  for (int i = 1; i <= 16; ++i) AddLogLine("message " + std::to_string(i) + ".");
+  for (int i = 1; i <= 16; ++i) AddLogLine(log_, "message " + std::to_string(i) + ".");
   WatchWindow();
   pc_.Term().PushScript("a Enter F2 Esc");
-  ShowSystemMessages();
+  ShowSystemMessages(log_);
   EXPECT_EQ(pc_.Term().KeysLeft(), 0u) << "a, Enter and F2 kept the window open";
   EXPECT_NE(seenWhileOpen_.find("SYSTEM MESSAGES"), std::string::npos);
   EXPECT_EQ(seenWhileOpen_.find("message 1."), std::string::npos);
@@ -90,7 +95,7 @@ TEST_F(SystemMessagesWindow, ShowsTheLastFifteenNewestAtTheBottomUntilEscOrF7) {
   EXPECT_EQ(pc_.Term().Text().find("SYSTEM MESSAGES"), std::string::npos) << "closed on Esc";
 
   pc_.Term().PushScript("F7");
-  ShowSystemMessages();
+  ShowSystemMessages(log_);
   EXPECT_EQ(pc_.Term().KeysLeft(), 0u);
 }
 

@@ -8,7 +8,7 @@
 #include "queue/cas_call.h"
 #include "queue/control_file.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
+#include "queue/send_record.h"
 #include "tests/support/praven_pc.h"
 
 namespace queue {
@@ -19,13 +19,18 @@ using support::PravenPc;
 
 constexpr const char* kControlFile = "C:\\FAX\\DOC\\ECFFTR.REC";
 
-std::string LastLogLine() {
-  const MessageLog& log = TheMessageLog();
-  return log.lineCount == 0 ? std::string() : log.lines[log.lineCount - 1].Str();
-}
-
-// The message after "DD-MM/HH:MM ".
-std::string LastLogMessage() { return LastLogLine().substr(12); }
+// What the front-end hands a submission: the folders PravenPc makes, the
+// dial settings a test sets, and a log of its own.
+struct FrontEnd {
+  std::string dialingMode = "T", outsideLineCode, nationalCode;
+  MessageLog log;
+  SubmitContext Context() {
+    return {"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", dialingMode, outsideLineCode, nationalCode, log};
+  }
+  std::string LastLogLine() const { return log.lineCount == 0 ? std::string() : log.lines[log.lineCount - 1].Str(); }
+  // The message after "DD-MM/HH:MM ".
+  std::string LastLogMessage() const { return LastLogLine().substr(12); }
+};
 
 template <typename Record>
 Record RecordAt(const Bytes& bytes, std::size_t offset) {
@@ -39,13 +44,19 @@ class SubmitTaskTest : public ::testing::Test {
  protected:
   SubmitTaskTest() {
     pc_.InstallAnsweringDriver(18);
-    ConfigRecord& config = Praven().config;
-    config.dialingMode = std::string_view("T");
-    config.outsideLineCode = std::string_view("0,");
-    config.nationalCode = std::string_view("0529");
+    front_.outsideLineCode = "0,";
+    front_.nationalCode = "0529";
     pc_.MakeFile("C:\\FAX\\DOC\\A.TXT");
     pc_.MakeFile("C:\\FAX\\DOC\\B.TXT");
   }
+  bool SubmitTask(std::string_view list, std::string_view number, std::string_view sender, std::string_view destination,
+                  std::string_view time, std::string_view date) {
+    return queue::SubmitTask(front_.Context(), taskKind_, list, number, sender, destination, time, date);
+  }
+  bool SubmitSendRecordFile(std::string_view name) { return queue::SubmitSendRecordFile(front_.Context(), name); }
+  std::string LastLogLine() const { return front_.LastLogLine(); }
+  std::string LastLogMessage() const { return front_.LastLogMessage(); }
+
   Bytes ControlBytes() const { return pc_.FileBytes(kControlFile); }
   ControlFileHeader Header() const { return RecordAt<ControlFileHeader>(ControlBytes(), 0); }
   FileTransferRecord FileRecord(std::size_t i) const {
@@ -53,6 +64,8 @@ class SubmitTaskTest : public ::testing::Test {
   }
 
   PravenPc pc_;
+  FrontEnd front_;
+  std::uint8_t taskKind_ = kTaskSend;
 };
 
 TEST_F(SubmitTaskTest, WritesHeaderAndOneRecordPerItemThenSubmits) {
@@ -90,7 +103,7 @@ TEST_F(SubmitTaskTest, NationalCodeComesOffAndDialPrefixGoesOn) {
   };
   for (const Case c : {Case{"0529", "0529123456", "T0,123456"}, Case{"0529", "0201234567", "T0,0201234567"},
                        Case{"", "0529123456", "T0,0529123456"}}) {
-    Praven().config.nationalCode = std::string_view(c.national);
+    front_.nationalCode = c.national;
     SubmitTask("A.TXT", c.number, "", "", "", "");
     EXPECT_EQ(Header().dialString.Str(), c.dialled) << c.number;
   }
@@ -138,7 +151,7 @@ TEST_F(SubmitTaskTest, NoDriverIsLoggedAsTheMissingFile) {
 }
 
 TEST_F(SubmitTaskTest, AScanNeedsNoDocumentAndKeepsItsSettingsText) {
-  Praven().config.taskKind = kTaskScan;
+  taskKind_ = kTaskScan;
   SubmitTask("C:\\FAX\\QUEUE", "\\C=M\\B=M\\T=T\\D=S", "ME", "SCAN1.PCX", "", "");
   const ControlFileHeader h = Header();
   EXPECT_EQ(h.kind, 3);
@@ -186,7 +199,13 @@ TEST_F(SubmitTaskTest, RefusalCodeIsLoggedAsASignedNumber) {
 class SubmitSingleFileTest : public ::testing::Test {
  protected:
   SubmitSingleFileTest() { pc_.InstallRecordingDriver(nullptr); }
+  void SubmitSingleFile(std::string_view path, std::string_view number, std::string_view destination,
+                        std::string_view time, std::string_view date) {
+    queue::SubmitSingleFile(front_.log, path, number, destination, time, date);
+  }
+  std::string LastLogMessage() const { return front_.LastLogMessage(); }
   PravenPc pc_;
+  FrontEnd front_;
 };
 
 TEST_F(SubmitSingleFileTest, BlockCarriesTimeDateNamePathAndTheNumberUnchanged) {
@@ -200,7 +219,7 @@ TEST_F(SubmitSingleFileTest, BlockCarriesTimeDateNamePathAndTheNumberUnchanged) 
       regs.AX = 0x00FF;
     }
   });
-  Praven().config.nationalCode = std::string_view("0529");
+  front_.nationalCode = "0529";
   SubmitSingleFile("C:\\FAX\\DOC\\A.TXT", "\\", "YOU", "14:30", "07-03-94");
 
   auto expected = ZeroRecord<SingleFileBlock>();
@@ -219,7 +238,7 @@ TEST_F(SubmitSingleFileTest, MissingFileOrDriverReturnsSilently) {
   pc_.MakeFile("C:\\FAX\\DOC\\A.TXT");
   pc_.InstallRecordingDriver([](pc::RegisterRecord& regs) { regs.AX = 0; });
   SubmitSingleFile("C:\\FAX\\DOC\\A.TXT", "\\", "", "", "");
-  EXPECT_EQ(TheMessageLog().lineCount, 0);
+  EXPECT_EQ(front_.log.lineCount, 0);
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
 }
 
@@ -255,10 +274,10 @@ class SubmitSendRecordFileTest : public SubmitTaskTest {
 
 TEST_F(SubmitSendRecordFileTest, StoredFormIsSubmittedAsASend) {
   pc_.MakeFile("C:\\FAX\\GROUP\\TEAM.FAX", GroupFile(385));
-  Praven().config.taskKind = kTaskScan;
   EXPECT_TRUE(SubmitSendRecordFile("TEAM.FAX"));
-  EXPECT_EQ(Praven().config.taskKind, kTaskSend);
   const ControlFileHeader h = Header();
+  EXPECT_EQ(h.kind, kTaskSend);
+  EXPECT_EQ(FileRecord(0).fileType, kTaskSend);
   EXPECT_EQ(h.dialString.Str(), "T0,123456");
   EXPECT_EQ(h.destinationName.Str(), "GROUP");
   EXPECT_EQ(h.sendTime, 29632);
@@ -279,7 +298,7 @@ TEST_F(SubmitSendRecordFileTest, WrongSizeOrMissingFileDoesNothing) {
   EXPECT_FALSE(SubmitSendRecordFile("NONE.FAX"));
   EXPECT_FALSE(pc_.HostExists(kControlFile));
   EXPECT_TRUE(pc_.Calls().empty());
-  EXPECT_EQ(TheMessageLog().lineCount, 0);
+  EXPECT_EQ(front_.log.lineCount, 0);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/environment.h"
+#include "frontend/praven_data.h"
 #include "platform/pc/machine.h"
-#include "queue/praven_data.h"
 #include "tests/support/environment_pc.h"
 #include "tests/support/test_date.h"
 
@@ -28,7 +28,7 @@ class PravenPc : public EnvironmentPc {
     machine.Clock().SetFixed(kTestDate);
     StartProgram("PRAVEN");
     if (withEnvironment) common::StartEnvironment();
-    queue::PravenData& praven = queue::Praven();
+    frontend::PravenData& praven = Data();
     praven.FaxDir = std::string_view("C:\\FAX\\");
     praven.DocDir = std::string_view("C:\\FAX\\DOC\\");
     praven.GroupDir = std::string_view("C:\\FAX\\GROUP\\");
@@ -77,6 +77,10 @@ class PravenPc : public EnvironmentPc {
     for (const pc::RegisterRecord& r : calls_) functions.push_back(r.AL());
     return functions;
   }
+
+  // PRAVEN's records, in its program's own data object as the program keeps them.
+  frontend::PravenData& Data() const { return program->State<frontend::PravenData>(); }
+  queue::MessageLog& Log() const { return Data().messageLog; }
 
   pc::Machine& Machine() { return machine; }
   dos::DriveMap& Drives() { return drives; }

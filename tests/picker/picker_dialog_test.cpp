@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 #include "platform/rtl/rtl.h"
 #include "tests/frontend/dialog_pc.h"
 
-namespace frontend {
+namespace picker {
 namespace {
 
-using testing::DialogPc;
+using frontend::testing::DialogPc;
 
 struct Picked {
   std::string directory, name, pattern;
@@ -24,7 +24,8 @@ class PickerTest : public ::testing::Test {
               std::string_view directory = "C:\\FAX\\DOC") {
     pc::CountedString<255> dir = directory, name, pat = pattern;
     pc::KeyText key = pc::kEnter;
-    pc_.Run([&] { PickFile(dir, name, pat, key, "Search", createMode); }, script);
+    const PickerContext context = frontend::PickerContextOf(pc_.Data());
+    pc_.Run([&] { PickFile(context, dir, name, pat, key, "Search", createMode); }, script);
     return {dir.Str(), name.Str(), pat.Str(), key == pc::kNoKey};
   }
   void Docs(std::initializer_list<const char*> names) {
@@ -135,4 +136,4 @@ TEST_F(PickerTest, DirectoryWithMoreFilesThanTheListKeepsTheFirstOnes) {
 }
 
 }  // namespace
-}  // namespace frontend
+}  // namespace picker

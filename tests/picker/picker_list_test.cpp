@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/file_picker.h"
+#include "picker/file_picker.h"
 
-namespace frontend {
+namespace picker {
 namespace {
 
 std::vector<FileEntry> Entries(std::initializer_list<const char*> names) {
@@ -133,4 +133,4 @@ TEST(PickerList, HighlightOffTheRowsComesBackToTheFirstRow) {
 }
 
 }  // namespace
-}  // namespace frontend
+}  // namespace picker

@@ -3,13 +3,14 @@
 #include <cstdint>
 
 #include "platform/pc/counted_string.h"
+#include "queue/control_file.h"
 
-namespace queue {
+namespace frontend {
 
 struct ConfigRecord {
   std::uint8_t sendTimeMode;              // 0 now, 1 later
   std::uint8_t transmitType;              // 0 single, 1 group
-  std::uint8_t taskKind;                  // 0 send, 3 scan
+  std::uint8_t taskKind;                  // kTaskSend or kTaskScan
   pc::CountedString<31> senderName;       // 3
   pc::CountedString<1> dialingMode;       // 35: "T" tone or "P" pulse
   pc::CountedString<6> outsideLineCode;   // 37: empty, or "0" and a comma per 2 s of pause
@@ -22,7 +23,4 @@ struct ConfigRecord {
 };
 static_assert(sizeof(ConfigRecord) == 264);
 
-inline constexpr std::uint8_t kTaskSend = 0;
-inline constexpr std::uint8_t kTaskScan = 3;
-
-}  // namespace queue
+}  // namespace frontend

@@ -1,4 +1,4 @@
-#include "frontend/group_preview.h"
+#include "picker/group_preview.h"
 
 #include <string>
 
@@ -6,9 +6,8 @@
 #include "common/windows.h"
 #include "platform/rtl/rtl.h"
 #include "queue/message_log.h"
-#include "queue/praven_data.h"
 
-namespace frontend {
+namespace picker {
 
 namespace {
 
@@ -37,10 +36,9 @@ bool ReadGroupFile(std::string_view path, queue::SendRecord& record) {
   return whole;
 }
 
-void ShowGroupFile(env::WindowHandle preview, std::string_view name) {
-  const std::string groupDir = queue::Praven().GroupDir.Str();
+void ShowGroupFile(env::WindowHandle preview, std::string_view groupDir, std::string_view name) {
   queue::SendRecord record{};
-  ReadGroupFile(groupDir + std::string(name), record);
+  ReadGroupFile(std::string(groupDir) + std::string(name), record);
   auto& windows = common::Windows();
   windows.ClearWindow(preview);
   windows.WriteAt(preview, 1, 1, "Groupfile    : " + std::string(name));
@@ -52,11 +50,11 @@ void ShowGroupFile(env::WindowHandle preview, std::string_view name) {
 
 void GroupPreview::Show(std::string_view name) {
   if (!window_) {
-    common::MakeWindow(window_, 48, 0, 50, 5, 15, 17, 65, 23, "SendFax record");
+    common::MakeWindow(window_, common::kSendFaxRecordWindow);
     if (!window_) return;
     common::Windows().OpenWindow(window_);
   }
-  ShowGroupFile(window_, name);
+  ShowGroupFile(window_, groupDir_, name);
 }
 
 void GroupPreview::Close() {
@@ -65,4 +63,4 @@ void GroupPreview::Close() {
   window_ = nullptr;
 }
 
-}  // namespace frontend
+}  // namespace picker

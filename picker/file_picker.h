@@ -8,8 +8,16 @@
 #include <string_view>
 
 #include "platform/pc/counted_string.h"
+#include "queue/message_log_record.h"
 
-namespace frontend {
+namespace picker {
+
+// What the picker takes from its program: the log its memory lines go to,
+// and the folder of the group files it previews in create mode.
+struct PickerContext {
+  queue::MessageLog& log;
+  std::string_view groupDir;  // ends with "\"
+};
 
 // Lets the user choose a file of `directory` matching `pattern`. On return
 // `name` is the chosen base name (no extension) or empty, `directory` ends
@@ -17,8 +25,8 @@ namespace frontend {
 // may have been changed by the file-type chooser, and `key` is #0#0.
 // With `createMode` 1 the first entry offers "<CREATE>" and Space previews
 // the highlighted group file.
-void PickFile(pc::CountedString<255>& directory, pc::CountedString<255>& name, pc::CountedString<255>& pattern,
-              pc::KeyText& key, std::string_view title, std::uint8_t createMode);
+void PickFile(const PickerContext& context, pc::CountedString<255>& directory, pc::CountedString<255>& name,
+              pc::CountedString<255>& pattern, pc::KeyText& key, std::string_view title, std::uint8_t createMode);
 
 // Asks for a new base name in a one-line box: a non-empty name, or "*" when
 // the user pressed Esc. The pattern is not used.
@@ -53,4 +61,4 @@ struct ListView {
 // type-ahead and its search text, and keeping the highlight on a row.
 void ApplyListKey(ListView& view, std::span<const FileEntry> entries, const pc::KeyText& key);
 
-}  // namespace frontend
+}  // namespace picker
