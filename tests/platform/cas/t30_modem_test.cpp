@@ -365,7 +365,7 @@ TEST_F(ModemPairTest, StoppingTheDriverDuringALongCallEndsItAtOnce) {
   std::unique_ptr<Class1Station> station = Station("long.tif");
   ASSERT_TRUE(station->Ready());
   Boot();
-  ASSERT_GT(SubmitText(50), 0);
+  ASSERT_GT(SubmitText(50, 40), 0);
   ASSERT_TRUE(WaitMidPage(1));
   const auto start = std::chrono::steady_clock::now();
   driver_.driver.reset();
