@@ -1,8 +1,8 @@
 #pragma once
 // Everything the editor keeps while it is open, set afresh on every entry.
-// The program keeps it in its own data for the whole run: the windows
-// module writes to the window handle in it whenever it discards the window,
-// even after the editor was left through the program's end.
+// The program keeps it in its own data for the whole run: the dispose
+// procedure reads the window handle in it when the windows module discards
+// the window, which may be after the program's end left the editor.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -71,10 +71,11 @@ class TextReader {
   explicit TextReader(EditView& v) : v_(v) {}
 
   Taken TakeBlock(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-      const std::size_t lineEnd = Find(bytes, 10);
-      const std::size_t end = Find(bytes.first(lineEnd), kEndOfText);  // before a 26 or the line end
-      const std::span<const std::uint8_t> chars = WithoutReturns(bytes.first(end));
+    const std::size_t textEnd = Find(bytes, kEndOfText);
+    std::span<const std::uint8_t> text = bytes.first(textEnd);
+    for (;;) {
+      const std::size_t end = Find(text, 10);
+      const std::span<const std::uint8_t> chars = WithoutReturns(text.first(end));
       // A line past the longest stops the load at the character that would
       // stand beyond it; storing it fails.
       const std::size_t limit = CharactersBeforeTooLong();
@@ -82,16 +83,15 @@ class TextReader {
         Store(chars.first(limit - pending_.size()));
         return Taken::Full;
       }
-      if (end == bytes.size()) {
+      if (end == text.size()) {
+        if (textEnd < bytes.size()) return Store(chars) ? Taken::End : Taken::Full;
         pending_.insert(pending_.end(), chars.begin(), chars.end());
         return Taken::More;
       }
       if (!Store(chars)) return Taken::Full;
-      if (bytes[end] == kEndOfText) return Taken::End;
       owed_ = true;
-      bytes = bytes.subspan(end + 1);
+      text = text.subspan(end + 1);
     }
-    return Taken::More;
   }
 
   // The characters collected and then chars, the rest of the line; false
