@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "apps/modem_pair/answering_station.h"
 #include "platform/cas/documents.h"
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/inbox_files.h"
@@ -24,7 +25,6 @@
 #include "platform/cas/text_page.h"
 #include "queue/cas_error_text.h"
 #include "tests/platform/cas/cas_fixture.h"
-#include "tests/platform/cas/class1_station.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -288,8 +288,8 @@ class ModemPairTest : public ::testing::Test {
       return a.FileBytes() > before;
     });
   }
-  std::unique_ptr<Class1Station> Station(const std::string& file) {
-    auto station = std::make_unique<Class1Station>(ModemB(), folder_ / file, true);
+  std::unique_ptr<modem_pair::AnsweringStation> Station(const std::string& file) {
+    auto station = std::make_unique<modem_pair::AnsweringStation>(ModemB(), folder_ / file, true);
     for (int i = 0; i < 250 && !station->Ready() && !station->Ended(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return station;
@@ -335,7 +335,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
 // page's speed, and a noisy line spoils some, which go again.
 TEST_F(ModemPairTest, WithErrorCorrectionPagesCrossANoisyPairWhole) {
   StartPair({"--line-type", "local", "--clicks", "20"});
-  Class1Station station(ModemB(), folder_ / "station.tif", true);
+  modem_pair::AnsweringStation station(ModemB(), folder_ / "station.tif", true);
   for (int i = 0; i < 250 && !station.Ready() && !station.Ended(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_TRUE(station.Ready());
@@ -354,7 +354,7 @@ TEST_F(ModemPairTest, WithErrorCorrectionPagesCrossANoisyPairWhole) {
 // until its tries are used up.
 TEST_F(ModemPairTest, PullingTheLineMidPageEndsTheTryAndTheSendIsTriedAgain) {
   StartPair();
-  std::unique_ptr<Class1Station> station = Station("first.tif");
+  std::unique_ptr<modem_pair::AnsweringStation> station = Station("first.tif");
   ASSERT_TRUE(station->Ready());
   Boot("tries = 2\nretry-minutes = 1\n");
   const std::int16_t handle = SubmitText(3, 40);
@@ -391,7 +391,7 @@ TEST_F(ModemPairTest, PullingTheLineMidPageEndsTheTryAndTheSendIsTriedAgain) {
 // stops at once, hangs the modem up and lets go of it.
 TEST_F(ModemPairTest, StoppingTheDriverDuringALongCallEndsItAtOnce) {
   StartPair();
-  std::unique_ptr<Class1Station> station = Station("long.tif");
+  std::unique_ptr<modem_pair::AnsweringStation> station = Station("long.tif");
   ASSERT_TRUE(station->Ready());
   Boot();
   ASSERT_GT(SubmitText(50, 40), 0);

@@ -1,8 +1,11 @@
 #pragma once
-// A fax station of the test's own on a Class 1 modem: it sets the modem up,
-// answers the first ring and takes the pages with spandsp's T.30 through
-// the Class 1 session, into a TIFF file. It runs on a thread of its own
-// until the call ends or the station is destroyed.
+// A fax station on a Class 1 modem, for the far end of the modem pair in
+// tests and benchmarks: it sets the modem up, answers the first ring and
+// takes the pages with spandsp's T.30 through the Class 1 session, into a
+// TIFF file. It runs on a thread of its own until the call ends or the
+// station is destroyed.
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -12,24 +15,26 @@
 #include "platform/cas/class1_session.h"
 #include "platform/cas/serial_port.h"
 
-namespace cas_test {
+namespace modem_pair {
 
-class Class1Station {
+class AnsweringStation {
  public:
-  Class1Station(std::string device, std::filesystem::path file, bool ecm)
+  AnsweringStation(std::string device, std::filesystem::path file, bool ecm)
       : device_(std::move(device)), file_(std::move(file)), ecm_(ecm), thread_([this] { Run(); }) {}
-  ~Class1Station() {
+  ~AnsweringStation() {
     stop_ = true;
     thread_.join();
   }
-  Class1Station(const Class1Station&) = delete;
-  Class1Station& operator=(const Class1Station&) = delete;
+  AnsweringStation(const AnsweringStation&) = delete;
+  AnsweringStation& operator=(const AnsweringStation&) = delete;
 
   bool Ready() const { return ready_; }   // the modem is set up and waits for a ring
   bool Ended() const { return ended_; }
   cas::Code Result() const { return result_; }
   // Error correction's frames that came again, over all pages; once ended.
   int FramesResent() const { return resent_; }
+  // Processor seconds the station's thread used; once ended.
+  double CpuSeconds() const { return cpu_; }
 
  private:
   // Waits for a line holding word; what came after it stays in heard_.
@@ -76,6 +81,9 @@ class Class1Station {
     End(session.Result());
   }
   void End(cas::Code code) {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    cpu_ = used.tv_sec + used.tv_nsec / 1e9;
     result_ = code;
     ended_ = true;
   }
@@ -87,7 +95,8 @@ class Class1Station {
   std::atomic<bool> stop_{false}, ready_{false}, ended_{false};
   std::atomic<cas::Code> result_{cas::kOk};
   std::atomic<int> resent_{0};
+  std::atomic<double> cpu_{0};
   std::thread thread_;
 };
 
-}  // namespace cas_test
+}  // namespace modem_pair
