@@ -275,7 +275,6 @@ class Child {
     pid_ = -1;
   }
   bool Running() const { return pid_ > 0; }
-  bool Running() const { return pid_ > 0; }
   void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
