@@ -35,6 +35,7 @@ extern char** environ;
 namespace cas_test {
 
 using support::CurrentEventArea;
+using support::StatusReply;
 using support::SubmitTaskFile;
 using support::TaskFile;
 using support::TextAt;
