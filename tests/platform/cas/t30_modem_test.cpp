@@ -1,6 +1,7 @@
 // The modem line against fax software nobody here wrote: the workstation's
 // driver on one side of the software modem pair, efax on the other.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -8,10 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
+#include "apps/modem_pair/answering_station.h"
 #include "platform/cas/documents.h"
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/inbox_files.h"
@@ -21,6 +26,7 @@
 #include "platform/cas/serial_port.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
+#include "queue/cas_error_text.h"
 #include "tests/platform/cas/cas_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -96,6 +102,131 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
   close(master);
 }
 
+// A modem played by the test on a terminal: OK to every command but
+// dialling (BUSY) and answering (left to the test); it says what it is told.
+class ScriptedModem {
+ public:
+  ScriptedModem() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    device_ = ptsname(master_);
+    // Held open, as the modem pair holds its own, so that the driver's
+    // closing does not hang the terminal up.
+    held_ = open(device_.c_str(), O_RDWR | O_NOCTTY);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedModem() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (held_ >= 0) close(held_);
+    if (master_ >= 0) close(master_);
+  }
+  const std::string& Device() const { return device_; }
+  void Say(const std::string& line) {
+    const std::string text = "\r\n" + line + "\r\n";
+    EXPECT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Commands so far that start with prefix.
+  int Count(const std::string& prefix) const {
+    const std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const std::string& c : commands_) n += c.rfind(prefix, 0) == 0;
+    return n;
+  }
+  // Waits (generously) for the first such command.
+  bool Heard(const std::string& prefix) const {
+    for (int i = 0; i < 1000 && Count(prefix) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Count(prefix) > 0;
+  }
+
+ private:
+  void Serve() {
+    std::string line;
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] != '\r') {
+          line.push_back(buf[i]);
+          continue;
+        }
+        {
+          const std::lock_guard lock(mutex_);
+          commands_.push_back(line);
+        }
+        if (line.rfind("ATD", 0) == 0)
+          Say("BUSY");
+        else if (line.rfind("AT", 0) == 0 && line != "ATA")
+          Say("OK");
+        line.clear();
+      }
+    }
+  }
+
+  int master_ = -1, held_ = -1;
+  std::string device_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> commands_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A driver on the scripted modem, its engine running.
+struct ScriptedLine {
+  ScriptedLine(const ScriptedModem& modem, const std::string& settings) {
+    fs::create_directories(temp.Path() / "CAS");
+    std::ofstream(temp.Path() / "CAS" / "CAS.INI") << "line = modem " << modem.Device() << "\n" << settings;
+    std::ofstream(temp.Path() / "NOTE.TXT") << "A line\r\n";
+    drives.Map('C', temp.Path());
+    cas::InstallOptions options;
+    options.planner = cas::MakeT30Planner();
+    cas = cas::InstallCasDriver(machine, drives, options);
+  }
+  std::int16_t Submit() {
+    TaskFile task;
+    task.paths = {"C:\\NOTE.TXT"};
+    return SubmitTaskFile(machine, temp.Path(), task);
+  }
+  support::TempFolder temp{"cas_rings"};
+  dos::DriveMap drives;
+  pc::Machine machine;
+  cas::Installation cas;
+};
+
+// The modem is set up for fax and left listening; it answers on the ring
+// answer-rings says, not before, and a send waits while the call rings and
+// is answered, and goes after it.
+TEST(ModemRingsTest, TheModemAnswersOnTheSetRingAndASendWaitsForTheCall) {
+  ScriptedModem modem;
+  ScriptedLine line(modem, "answer-rings = 2\n");
+  ASSERT_NE(line.cas.driver, nullptr);
+  ASSERT_TRUE(modem.Heard("AT+FCLASS=1"));
+  modem.Say("RING");
+  ASSERT_GT(line.Submit(), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // what must not happen meanwhile
+  EXPECT_EQ(modem.Count("ATA"), 0);
+  EXPECT_EQ(modem.Count("ATD"), 0);
+  EXPECT_EQ(Word(CurrentEventArea(line.machine), 2), cas::kWaiting);
+  modem.Say("RING");
+  ASSERT_TRUE(modem.Heard("ATA"));
+  EXPECT_EQ(modem.Count("ATD"), 0);
+  modem.Say("NO CARRIER");  // the caller went before we connected
+  EXPECT_TRUE(modem.Heard("ATD"));
+}
+
+// Answering is off by default: the modem is not even held between calls.
+TEST(ModemRingsTest, WithoutAnswerRingsTheModemIsLeftAlone) {
+  ScriptedModem modem;
+  ScriptedLine line(modem, "");
+  ASSERT_NE(line.cas.driver, nullptr);
+  for (int i = 0; i < 3; ++i) modem.Say("RING");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(modem.Count("AT+FCLASS"), 0);
+  EXPECT_EQ(modem.Count("ATA"), 0);
+}
+
 // A port let go is open to the next program (and to the driver's next
 // call) even while something else holds the terminal, as the modem pair
 // holds its own.
@@ -136,6 +267,13 @@ class Child {
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Child() { Stop(); }
+  // Gone at once, as a pulled plug is.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   bool Running() const { return pid_ > 0; }
   void Stop() {
     if (pid_ <= 0) return;
@@ -176,97 +314,6 @@ int Differing(const Bitmap& a, const Bitmap& b) {
   return differing;
 }
 
-class ModemPairTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!Exists("/usr/bin/efax")) GTEST_SKIP() << "efax is not installed (scripts/setup.sh installs it)";
-    folder_ = fs::temp_directory_path() / ("cas_modem_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "C" / "CAS");
-    pair_ = std::make_unique<Child>(std::vector<std::string>{MODEM_PAIR_BINARY, "--links", folder_.string()},
-                                    folder_ / "pair.out");
-    ASSERT_TRUE(pair_->Running());
-    for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(folder_ / "modem-b"));
-  }
-  void TearDown() override {
-    driver_.driver.reset();
-    efax_.reset();
-    pair_.reset();
-    fs::remove_all(folder_);
-  }
-  // settings: more lines of CAS.INI.
-  void Boot(const std::string& settings = "") {
-    std::ofstream(folder_ / "C" / "CAS" / "CAS.INI") << "line = modem " << (folder_ / "modem-a").string()
-                                                     << "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" << settings;
-    drives_.Map('C', folder_ / "C");
-    machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 7, 0});
-    cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
-    options.inbox = cas::MakeInboxFiles();
-    options.inboxFolder = folder_ / "Inbox";
-    driver_ = cas::InstallCasDriver(machine_, drives_, options);
-    ASSERT_NE(driver_.driver, nullptr);
-  }
-  // What the driver drew for page index of the document, its header on top.
-  Bitmap Sent(const fs::path& document, int index, int pages) {
-    const cas::DriverSettings& settings = driver_.driver->Settings();
-    const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
-    const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
-    Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
-    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", {2024, 5, 1, 10, 7, 0}}, index + 1,
-                                            pages, font.get());
-    Bitmap sent(page.Width(), page.Height());
-    for (int y = 0; y < page.Height(); ++y)
-      for (int x = 0; x < page.Width(); ++x)
-        if (y < band.Height() ? band.Black(x, y) : page.Black(x, y)) sent.SetBlack(x, y);
-    return sent;
-  }
-  // The status the only event ends with, waiting for it (generously).
-  std::int16_t Final(int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      const std::int16_t status = Word(CurrentEventArea(machine_), 2);
-      if (cas::IsFinished(status)) return status;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 1;
-  }
-
-  fs::path folder_;
-  std::unique_ptr<Child> pair_, efax_;
-  dos::DriveMap drives_;
-  pc::Machine machine_;
-  cas::Installation driver_;
-};
-
-TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
-  efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
-                                                           "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
-                                  folder_ / "efax.out");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // efax sets its modem up
-  Boot();
-  std::string text;
-  for (int p = 1; p <= 2; ++p) {
-    if (p > 1) text += "\f";
-    for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
-  }
-  std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
-  TaskFile task;
-  task.paths = {"C:\\NOTE.TXT"};
-  const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
-  ASSERT_GT(handle, 0);
-  EXPECT_EQ(Final(150), 0);
-  EXPECT_EQ(efax_->Wait(30), 0);
-  for (int p = 0; p < 2; ++p) {
-    char name[16];
-    std::snprintf(name, sizeof name, "recv.%03d", p + 1);
-    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
-    ASSERT_TRUE(kept && kept->size() == 1u) << name;
-    EXPECT_EQ(Differing(kept->front(), Sent(folder_ / "C" / "NOTE.TXT", p, 2)), 0) << name;
-  }
-}
-
 // What a peer said about its call, for a test that fails.
 std::string Account(const fs::path& file) {
   std::ifstream in(file);
@@ -297,18 +344,177 @@ std::vector<Bitmap> TiffPages(const fs::path& folder) {
   return {*cas::DrawPlannedPage(plan, 0, 60, font.get()), *cas::DrawPlannedPage(plan, 1, 60, font.get())};
 }
 
+class ModemPairTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Exists("/usr/bin/efax")) GTEST_SKIP() << "efax is not installed (scripts/setup.sh installs it)";
+    folder_ = fs::temp_directory_path() / ("cas_modem_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "C" / "CAS");
+  }
+  // The modem pair, with options of its line.
+  void StartPair(std::vector<std::string> options = {}) {
+    std::vector<std::string> args{MODEM_PAIR_BINARY, "--links", folder_.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    pair_ = std::make_unique<Child>(args, folder_ / "pair.out");
+    ASSERT_TRUE(pair_->Running());
+    for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(folder_ / "modem-b"));
+  }
+  std::string ModemB() const { return (folder_ / "modem-b").string(); }
+  void TearDown() override {
+    driver_.driver.reset();
+    efax_.reset();
+    pair_.reset();
+    fs::remove_all(folder_);
+  }
+  // settings: more lines of CAS.INI.
+  void Boot(const std::string& settings = "") {
+    std::ofstream(folder_ / "C" / "CAS" / "CAS.INI") << "line = modem " << (folder_ / "modem-a").string()
+                                                     << "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" << settings;
+    drives_.Map('C', folder_ / "C");
+    machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 7, 0});
+    cas::InstallOptions options;
+    options.planner = cas::MakeT30Planner();
+    options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
+    options.inbox = cas::MakeInboxFiles();
+    options.inboxFolder = folder_ / "Inbox";
+    driver_ = cas::InstallCasDriver(machine_, drives_, options);
+    ASSERT_NE(driver_.driver, nullptr);
+  }
+  // What the driver drew for page index of the document, its header on top.
+  Bitmap Sent(const fs::path& document, int index, int pages) {
+    const cas::DriverSettings& settings = driver_.driver->Settings();
+    const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
+    const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
+    Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
+    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", {2024, 5, 1, 10, 7, 0}}, index + 1,
+                                            pages, font.get());
+    Bitmap sent(page.Width(), page.Height());
+    for (int y = 0; y < page.Height(); ++y)
+      for (int x = 0; x < page.Width(); ++x)
+        if (y < band.Height() ? band.Black(x, y) : page.Black(x, y)) sent.SetBlack(x, y);
+    return sent;
+  }
+  // The status the only event ends with, waiting for it (generously).
+  std::int16_t Final(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      const std::int16_t status = Word(CurrentEventArea(machine_), 2);
+      if (cas::IsFinished(status)) return status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 1;
+  }
+
+  // A text of pages pages in C:\NOTE.TXT, submitted; its handle.
+  std::int16_t SubmitText(int pages, int lines = 6) {
+    std::string text;
+    for (int p = 1; p <= pages; ++p) {
+      if (p > 1) text += "\f";
+      for (int i = 0; i < lines; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+    }
+    std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+    TaskFile task;
+    task.paths = {"C:\\NOTE.TXT"};
+    return SubmitTaskFile(machine_, folder_ / "C", task);
+  }
+  // How many pages of file are what the driver drew for NOTE.TXT of pages
+  // pages, from page index first on; -1 when file does not hold count.
+  int PagesAsDrawn(const fs::path& file, int pages, int first = 0) {
+    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(file);
+    if (!kept || static_cast<int>(kept->size()) != pages - first) return -1;
+    int same = 0;
+    for (int p = first; p < pages; ++p)
+      same += Differing((*kept)[p - first], Sent(folder_ / "C" / "NOTE.TXT", p, pages)) == 0;
+    return same;
+  }
+  // Waits (generously) until the current event shows what is asked.
+  bool WaitFor(const std::function<bool(const StatusReply&)>& seen, int seconds = 120) {
+    for (int i = 0; i < seconds * 50; ++i) {
+      if (seen(StatusReply{0, 0, CurrentEventArea(machine_)})) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until the current page is on the line: its bytes are going out.
+  bool WaitMidPage(int pagesDone) {
+    std::int32_t before = -1;
+    return WaitFor([&](const StatusReply& a) {
+      if (a.Status() != cas::kSending || a.PagesDone() != pagesDone) return false;
+      if (before < 0) before = a.FileBytes();
+      return a.FileBytes() > before;
+    });
+  }
+  std::unique_ptr<modem_pair::AnsweringStation> Station(const std::string& file) {
+    auto station = std::make_unique<modem_pair::AnsweringStation>(ModemB(), folder_ / file, true);
+    for (int i = 0; i < 250 && !station->Ready() && !station->Ended(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return station;
+  }
+  // efax dials from modem B and sends the pages as a TIFF.
+  std::vector<Bitmap> EfaxSends() {
+    const std::vector<Bitmap> pages = TiffPages(folder_);
+    EXPECT_TRUE(cas::WriteFaxTiff(folder_ / "send.tif", pages, cas::FaxCoding::kT4OneD));
+    efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(),
+                                                             "-o1", "-l", "555 0199", "-h", " ", "-v", "ewinc", "-t",
+                                                             "1", (folder_ / "send.tif").string()},
+                                    folder_ / "efax.out");
+    return pages;
+  }
+  // The journal, once it has a line (waiting for it, generously).
+  std::vector<cas::JournalEntry> Journal() {
+    std::vector<cas::JournalEntry> journal;
+    for (int i = 0; i < 1200 && journal.empty(); ++i) {
+      journal = cas::ReadJournal(driver_.driver->JournalPath());
+      if (journal.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return journal;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<Child> pair_, efax_;
+  dos::DriveMap drives_;
+  pc::Machine machine_;
+  cas::Installation driver_;
+};
+
+TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
+  StartPair();
+  efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
+                                                           "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
+                                  folder_ / "efax.out");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // efax sets its modem up
+  Boot();
+  std::string text;
+  for (int p = 1; p <= 2; ++p) {
+    if (p > 1) text += "\f";
+    for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+  }
+  std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+  TaskFile task;
+  task.paths = {"C:\\NOTE.TXT"};
+  const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(Final(150), 0);
+  EXPECT_EQ(efax_->Wait(30), 0);
+  for (int p = 0; p < 2; ++p) {
+    char name[16];
+    std::snprintf(name, sizeof name, "recv.%03d", p + 1);
+    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
+    ASSERT_TRUE(kept && kept->size() == 1u) << name;
+    EXPECT_EQ(Differing(kept->front(), Sent(folder_ / "C" / "NOTE.TXT", p, 2)), 0) << name;
+  }
+}
+
 // efax dials the workstation, which answers on the first ring and takes the
 // fax as a received event: receiving while the call lasts (a send submitted
 // meanwhile waits for it), then in the queue, the inbox and the journal with
 // the TIFF's pages bit for bit.
 TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
+  StartPair();
   Boot("answer-rings = 1\n");
-  const std::vector<Bitmap> pages = TiffPages(folder_);
-  ASSERT_TRUE(cas::WriteFaxTiff(folder_ / "send.tif", pages, cas::FaxCoding::kT4OneD));
-  efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
-                                                           "-l", "555 0199", "-h", " ", "-v", "ewinc", "-t", "1",
-                                                           (folder_ / "send.tif").string()},
-                                  folder_ / "efax.out");
+  const std::vector<Bitmap> pages = EfaxSends();
   bool receiving = false;
   std::int16_t send = 0;
   int efax = -1;
@@ -326,16 +532,13 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   EXPECT_EQ(efax, 0) << Account(folder_ / "efax.out.err");
   EXPECT_TRUE(receiving);
   ASSERT_GT(send, 0);
-  std::vector<cas::JournalEntry> journal;
-  for (int i = 0; i < 600 && journal.empty(); ++i) {
-    journal = cas::ReadJournal(driver_.driver->JournalPath());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::vector<cas::JournalEntry> journal = Journal();
   ASSERT_EQ(journal.size(), 1u);
   const cas::JournalEntry& line = journal.front();
   EXPECT_EQ(line.kind, "receive");
   EXPECT_EQ(line.code, cas::kCompleted);
   EXPECT_EQ(line.pagesDone, 2);
+  EXPECT_EQ(line.number, "555 0199");  // a received fax's: who sent it
   ASSERT_EQ(line.files.size(), 2u);
   const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
   ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
@@ -347,6 +550,108 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
     status = Word(CurrentEventArea(machine_), 2);
   }
   EXPECT_EQ(status, cas::kDialled);
+}
+
+// The line goes (the modem pair ends) while page 2 comes in: the event
+// ends as a dead line, the page that had come kept in the queue, the inbox
+// and the journal.
+TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
+  StartPair();
+  Boot("answer-rings = 1\n");
+  const std::vector<Bitmap> pages = EfaxSends();
+  bool onePage = false;
+  for (int i = 0; i < 3000 && !onePage; ++i) {
+    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    onePage = Word(now, 2) == cas::kReceiving && Word(now, 131) == 1;
+    if (!onePage) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(onePage) << Account(folder_ / "efax.out.err");
+  pair_->Stop();
+  const std::vector<cas::JournalEntry> journal = Journal();
+  ASSERT_EQ(journal.size(), 1u);
+  const cas::JournalEntry& line = journal.front();
+  EXPECT_EQ(line.kind, "receive");
+  EXPECT_EQ(line.code, cas::kLineDead);
+  EXPECT_EQ(line.pagesDone, 1);
+  ASSERT_EQ(line.files.size(), 2u);
+  const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
+  ASSERT_TRUE(kept && kept->size() == 1u) << line.files.front();
+  EXPECT_EQ(Differing(kept->front(), WithEfaxHeader(pages[0])), 0);
+}
+
+// Error correction through Class 1 modems: the frames go in data mode at the
+// page's speed, and a noisy line spoils some, which go again.
+TEST_F(ModemPairTest, WithErrorCorrectionPagesCrossANoisyPairWhole) {
+  StartPair({"--line-type", "local", "--clicks", "20"});
+  modem_pair::AnsweringStation station(ModemB(), folder_ / "station.tif", true);
+  for (int i = 0; i < 250 && !station.Ready() && !station.Ended(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(station.Ready());
+  Boot("line-speed = 14400\n");
+  ASSERT_GT(SubmitText(2), 0);
+  EXPECT_EQ(Final(300), 0);
+  for (int i = 0; i < 1500 && !station.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(station.Result(), cas::kCompleted);
+  EXPECT_GT(station.FramesResent(), 0);
+  EXPECT_EQ(PagesAsDrawn(folder_ / "station.tif", 2), 2);
+}
+
+// The line pulled (the modem pair gone) in the middle of a page: the try
+// ends as a dead line, shown as such and journalled, and the send is tried
+// again as the retry settings say, from the page that was not confirmed,
+// until its tries are used up.
+TEST_F(ModemPairTest, PullingTheLineMidPageEndsTheTryAndTheSendIsTriedAgain) {
+  StartPair();
+  std::unique_ptr<modem_pair::AnsweringStation> station = Station("first.tif");
+  ASSERT_TRUE(station->Ready());
+  Boot("tries = 2\nretry-minutes = 1\n");
+  const std::int16_t handle = SubmitText(3, 40);
+  ASSERT_GT(handle, 0);
+  ASSERT_TRUE(WaitMidPage(1));
+  pair_->Kill();
+  // Waiting for its next try, a minute on.
+  EXPECT_TRUE(WaitFor([](const StatusReply& a) { return a.Status() == cas::kWaiting; }, 30));
+  std::vector<cas::JournalEntry> journal = Journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].outcome, cas::JournalOutcome::kRetry);
+  EXPECT_EQ(journal[0].code, cas::kLineDead);
+  EXPECT_EQ(journal[0].text, "Phone line dead or remote unit disconnected");
+  EXPECT_EQ(journal[0].pagesDone, 1);
+  station.reset();
+
+  StartPair();
+  station = Station("second.tif");
+  ASSERT_TRUE(station->Ready());
+  machine_.Clock().Advance(std::chrono::minutes(1));
+  // The second call goes on from page 2, and its line is pulled too.
+  ASSERT_TRUE(WaitMidPage(1));
+  pair_->Kill();
+  EXPECT_EQ(Final(30), cas::kLineDead);
+  journal = Journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[1].outcome, cas::JournalOutcome::kEnded);
+  EXPECT_EQ(journal[1].code, cas::kLineDead);
+  EXPECT_EQ(journal[1].tries, 2);
+  EXPECT_EQ(journal[1].pagesDone, 1);
+}
+
+// Quitting the workstation during a long call on the modem: the driver
+// stops at once, hangs the modem up and lets go of it.
+TEST_F(ModemPairTest, StoppingTheDriverDuringALongCallEndsItAtOnce) {
+  StartPair();
+  std::unique_ptr<modem_pair::AnsweringStation> station = Station("long.tif");
+  ASSERT_TRUE(station->Ready());
+  Boot();
+  ASSERT_GT(SubmitText(50, 40), 0);
+  ASSERT_TRUE(WaitMidPage(1));
+  const auto start = std::chrono::steady_clock::now();
+  driver_.driver.reset();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("stop_ms", static_cast<int>(seconds * 1000));
+  EXPECT_LT(seconds, 2.0);  // about a second, with room for a loaded machine
+  cas::SerialPort port;
+  std::string why;
+  EXPECT_EQ(port.Open((folder_ / "modem-a").string(), 115200, why), cas::kOk) << why;
 }
 
 }  // namespace
