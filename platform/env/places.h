@@ -17,11 +17,6 @@ class Place {
   constexpr int Value() const { return value_; }
   constexpr auto operator<=>(const Place&) const = default;
 
-  constexpr Place operator+(int cells) const { return Place(value_ + cells); }
-  constexpr Place operator-(int cells) const { return Place(value_ - cells); }
-  // Cells from other to this one.
-  constexpr int operator-(Place other) const { return value_ - other.value_; }
-
  private:
   int value_;
 };
@@ -38,8 +33,6 @@ struct Rect {
   Column right;
   Row bottom;
 
-  constexpr int Width() const { return right - left + 1; }
-  constexpr int Height() const { return bottom - top + 1; }
   constexpr bool operator==(const Rect&) const = default;
 };
 
