@@ -28,7 +28,7 @@ class CountingWindows : public support::InertWindows {
   std::int64_t writes = 0;
   std::int64_t bytes = 0;
 
-  void WriteAt(env::WindowHandle, std::uint16_t, std::uint16_t, std::string_view text) override {
+  void WriteAt(env::WindowHandle, env::Column, env::Row, std::string_view text) override {
     ++writes;
     bytes += static_cast<std::int64_t>(text.size());
   }
@@ -86,6 +86,7 @@ struct EditorPc {
   NoKeys keyboard;
   pc::ProgramContext* program = nullptr;
   std::optional<pc::ProgramScope> scope;
+  editor::EditorState state;
   editor::EditorState* ed = nullptr;
   queue::MessageLog log;
 
@@ -96,7 +97,7 @@ struct EditorPc {
     bios::InstallBios(machine, bios::Devices{cursor, keys, speaker});
     program = &machine.NewProgram("PRAVEN", "");
     scope.emplace(*program);
-    ed = &editor::Editor();
+    ed = &state;
     editor::SetUpState(*ed, windows, keyboard, {"C:\\", "C:\\", 25, 80, log});
     editor::StartText(ed->view, ed->ScreenRows);
   }

@@ -1,5 +1,6 @@
-// Text file to a fine TIFF Class F file, the way the driver makes the pages
-// it sends: for timing beside other text-to-fax tools.
+// Text file to a fine TIFF Class F file, the pages made as the driver makes
+// them for the line (planned, then each drawn when it is coded): for timing
+// beside other text-to-fax tools.
 //   text_to_fax IN OUT [LINES-PER-PAGE [FONT]]
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "platform/cas/documents.h"
 #include "platform/cas/fax_tiff.h"
+#include "platform/cas/text_page.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -14,13 +16,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int lines = argc > 3 ? std::atoi(argv[3]) : 60;
-  const std::filesystem::path font = argc > 4 ? argv[4] : "";
-  const cas::RenderedPages pages = cas::RenderDocuments({{argv[1], 0}}, lines, font);
-  if (pages.code != cas::kOk) {
+  const std::filesystem::path fontFile = argc > 4 ? argv[4] : "";
+  const cas::DocumentPlan plan = cas::PlanDocuments({{argv[1], 0}}, lines);
+  if (plan.code != cas::kOk) {
     std::fprintf(stderr, "text_to_fax: %s cannot be read\n", argv[1]);
     return 1;
   }
-  if (!cas::WriteFaxTiff(argv[2], pages.pages)) {
+  const std::unique_ptr<cas::TextFont> font = cas::PageFont(fontFile, lines);
+  const auto draw = [&](std::size_t i) { return cas::DrawPlannedPage(plan, static_cast<int>(i), lines, font.get()); };
+  if (!cas::WriteFaxTiff(argv[2], plan.pages.size(), draw)) {
     std::fprintf(stderr, "text_to_fax: %s cannot be written\n", argv[2]);
     return 1;
   }

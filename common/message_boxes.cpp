@@ -11,7 +11,6 @@ namespace common {
 
 namespace {
 
-constexpr std::uint8_t kBoxStyle = 48;
 constexpr unsigned kToneHz = 400;
 constexpr unsigned kToneMs = 200;
 
@@ -59,15 +58,15 @@ char AskKey(std::string_view title, std::string_view question, std::string_view 
   const auto half = static_cast<std::uint8_t>(length / 2);
 
   env::WindowHandle box = nullptr;
-  MakeWindow(box, kBoxStyle, 0, length, 1, static_cast<std::uint8_t>(39 - half), 20,
-             static_cast<std::uint8_t>(41 + half), 20, title);
+  MakeWindow(box, AskKeyWindow(length, title));
   env::WindowOps& windows = Windows();
   windows.OpenWindow(box);
   windows.WriteAt(box, 1, 1, text);
   std::string answer;
   do {
     pc::KeyText key = pc::kNoKey;
-    windows.GotoAt(box, static_cast<std::uint16_t>(41 + half), 20);
+    // The box's screen edge, given as a text-area place, is its last cell.
+    windows.GotoAt(box, 41 + half, 20);
     Keyboard().ReadKeyText(key);
     answer = AnswerOf(key);
   } while (!Accepts(list, answer));
@@ -78,7 +77,7 @@ char AskKey(std::string_view title, std::string_view question, std::string_view 
 void ErrorBox(std::string_view message) {
   const std::string text = std::string(message.substr(0, std::min(message.size(), kTextCapacity)));
   bios::Sound(kToneHz);
-  const auto width = static_cast<std::uint8_t>(std::max<std::size_t>(text.size(), 28));
+  const auto length = static_cast<std::uint8_t>(text.size());
   if (DosScreenShown()) {
     rtl::WriteLn("************* ERROR ***************");
     rtl::WriteLn("Task: " + CurrentTaskName());
@@ -89,7 +88,7 @@ void ErrorBox(std::string_view message) {
     return;
   }
   env::WindowHandle box = nullptr;
-  MakeWindow(box, kBoxStyle, 0, width, 1, 20, 15, 80, 20, "Error");
+  MakeWindow(box, ErrorWindow(length));
   env::WindowOps& windows = Windows();
   windows.SetWindowFooter(box, "Press any key to continue");
   windows.OpenWindow(box);

@@ -50,9 +50,9 @@ void ReportNoWindow(std::string_view title, std::size_t asked) {
 
 }  // namespace
 
-void MakeWindow(env::WindowHandle& handle, std::uint8_t style, std::uint8_t option, std::uint8_t columns,
-                std::uint16_t rows, std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
-                std::string_view title) {
+void MakeWindow(env::WindowHandle& handle, const WindowLayout& layout) { MakeWindow(handle, layout, layout.title); }
+
+void MakeWindow(env::WindowHandle& handle, const WindowLayout& layout, std::string_view title) {
   const std::string titleText(title.substr(0, std::min<std::size_t>(title.size(), 255)));
   void* block = rtl::GetMem(sizeof(env::WindowRecord));
   auto* record = static_cast<env::WindowRecord*>(block);
@@ -66,7 +66,7 @@ void MakeWindow(env::WindowHandle& handle, std::uint8_t style, std::uint8_t opti
   env::EnvServiceTable& table = Env();
   table.LockSwitching();
   record = new (block) env::WindowRecord{};  // all zero
-  const std::uint16_t size = CellBufferSize(columns, rows);
+  const std::uint16_t size = CellBufferSize(layout.textArea.columns, layout.textArea.rows);
   void* buffer = size ? rtl::GetMem(size) : nullptr;
   if (!buffer) {
     ReportNoWindow(titleText, size);
@@ -78,7 +78,7 @@ void MakeWindow(env::WindowHandle& handle, std::uint8_t style, std::uint8_t opti
   }
   record->cellBuffer = Far().PublishObject(buffer);
   Store().records.insert(record);
-  Windows().DefineWindow(&handle, style, option, record->cellBuffer, columns, rows, left, top, right, bottom,
+  Windows().DefineWindow(&handle, layout.style, layout.option, record->cellBuffer, layout.textArea, layout.rect,
                          titleText);
   record->flags = static_cast<std::uint8_t>(record->flags | env::kWindowDefined);
   record->disposeProc = DisposeProc();

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/window_table.h"
 #include "platform/env/window_record.h"
 
 namespace common {
 
-// On return handle names the new, cleared window, or is empty when no cell
-// buffer could be had (the reason is written to standard output and a line
-// is awaited). columns x rows is the text area; left/top/right/bottom the
-// screen rectangle, 1-based.
-void MakeWindow(env::WindowHandle& handle, std::uint8_t style, std::uint8_t option, std::uint8_t columns,
-                std::uint16_t rows, std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
-                std::string_view title);
+// On return handle names the new, cleared window laid out as the table
+// row says (window_table.h), or is empty when no cell buffer could be had
+// (the reason is written to standard output and a line is awaited).
+void MakeWindow(env::WindowHandle& handle, const WindowLayout& layout);
+// The same with the caller's title: the name entry, the file-type chooser.
+void MakeWindow(env::WindowHandle& handle, const WindowLayout& layout, std::string_view title);
 
 // The dispose procedure stored in every record: handleVariable is the
 // address of the env::WindowHandle the window was made into. Called by the

@@ -1,10 +1,6 @@
 #include "editor/editor_state.h"
 
-#include "platform/pc/machine.h"
-
 namespace editor {
-
-EditorState& Editor() { return pc::CurrentProgram().State<EditorState>(); }
 
 bool IsWordChar(std::uint8_t c) {
   return c == '\'' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

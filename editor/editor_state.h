@@ -1,6 +1,8 @@
 #pragma once
 // Everything the editor keeps while it is open, set afresh on every entry.
-// It lives in the program's own data, like every per-process state.
+// The program keeps it in its own data for the whole run: the dispose
+// procedure reads the window handle in it when the windows module discards
+// the window, which may be after the program's end left the editor.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,9 +51,6 @@ struct EditorState {
   ScreenShadow shadow;
   pc::CountedString<255> lastTitle;
 };
-
-// The current program's editor state.
-EditorState& Editor();
 
 // The apostrophe, the digits and the letters.
 bool IsWordChar(std::uint8_t c);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/environment.h"
+#include "common/form.h"
 #include "common/numbers.h"
 #include "common/windows.h"
 #include "editor/cursor_shape.h"
@@ -19,8 +20,6 @@
 namespace editor {
 
 namespace {
-
-constexpr std::uint8_t kStyle = 48;
 
 // The amounts go out as their low 16 bits, read as signed.
 std::string Low16Text(std::size_t amount) {
@@ -44,17 +43,42 @@ void KeyLoop(EditorState& ed) {
 constexpr std::array<std::string_view, 6> kMenuItems = {"Open      F3", "New         ", "Add File    ",
                                                          "Save      F2", "Save as..   ", "Exit   Alt-X"};
 
-void RunMenuItem(EditorState& ed, int item, pc::KeyText& key) {
-  switch (item) {
-    case 0: OpenText(ed, key, false, SaveMode::Open); break;
-    case 1: NewCommand(ed, key); break;
-    case 2: OpenText(ed, key, true, SaveMode::Add); break;
-    case 3: SaveText(ed, key, ed.WorkFile); break;
-    case 4: SaveTextAs(ed, key, ed.WorkFile); break;
-    case 5: Exit(ed); break;
-    default: break;
-  }
+struct EditorMenuDialog {
+  EditorState& ed;
+  env::WindowHandle window = nullptr;
+};
+
+using common::FormStep;
+
+// An item runs on Enter with the key at Esc: the menu closes after it
+// unless the item's own dialog left another key.
+template <void (*Item)(EditorState&, pc::KeyText&)>
+FormStep MenuItem(EditorMenuDialog& menu, pc::KeyText& key) {
+  if (key != pc::kEnter) return FormStep::kStay;
+  key = pc::kEsc;
+  Item(menu.ed, key);
+  return key == pc::kEsc ? FormStep::kLeave : FormStep::kStay;
 }
+
+void OpenItem(EditorState& ed, pc::KeyText& key) { OpenText(ed, key, false, SaveMode::Open); }
+void AddFileItem(EditorState& ed, pc::KeyText& key) { OpenText(ed, key, true, SaveMode::Add); }
+void SaveItem(EditorState& ed, pc::KeyText& key) { SaveText(ed, key, ed.WorkFile); }
+void SaveAsItem(EditorState& ed, pc::KeyText& key) { SaveTextAs(ed, key, ed.WorkFile); }
+void ExitItem(EditorState& ed, pc::KeyText&) { Exit(ed); }
+
+FormStep LeaveMenu(EditorMenuDialog&, pc::KeyText&) { return FormStep::kLeave; }
+
+using MenuForm = common::Form<EditorMenuDialog>;
+
+constexpr MenuForm::Action kMenuRows[] = {MenuItem<OpenItem>, MenuItem<NewCommand>,  MenuItem<AddFileItem>,
+                                          MenuItem<SaveItem>, MenuItem<SaveAsItem>, MenuItem<ExitItem>};
+constexpr MenuForm::CommandKey kMenuKeys[] = {{0, LeaveMenu}};  // Esc
+
+constexpr MenuForm kEditorMenuForm{
+    .rows = {.column = 1, .row = 1, .width = 12, .count = std::size(kMenuRows)},
+    .rowActions = kMenuRows,
+    .commandKeys = kMenuKeys,
+};
 
 }  // namespace
 
@@ -74,11 +98,10 @@ void SetUpState(EditorState& ed, env::WindowOps& windows, env::KeyboardOps& keyb
   ed.lastTitle = std::string_view("NONAME");
 }
 
-void RunEditor(const EditorSetting& setting) {
-  EditorState& ed = Editor();
+void RunEditor(EditorState& ed, const EditorSetting& setting) {
   SetUpState(ed, common::Windows(), common::Keyboard(), setting);
-  common::MakeWindow(ed.EditorWindow, kStyle, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed.ScreenColumns),
-                     static_cast<std::uint8_t>(ed.ScreenRows), "FAX EDITOR");
+  common::MakeWindow(ed.EditorWindow, common::EditorWindow(static_cast<std::uint8_t>(ed.ScreenColumns),
+                                                         static_cast<std::uint8_t>(ed.ScreenRows)));
   if (!ed.EditorWindow) return;  // nothing to edit in; MakeWindow has said why
   ed.windows->OpenWindow(ed.EditorWindow);
   ed.SavedCursorShape = GetCursorShape();
@@ -97,22 +120,16 @@ void RunEditor(const EditorSetting& setting) {
 }
 
 void EditorMenu(EditorState& ed, pc::KeyText& key) {
-  env::WindowHandle menu = nullptr;
-  common::MakeWindow(menu, kStyle, 0, 12, 6, 60, 2, 78, 9, "Editor Menu");
-  ed.windows->OpenWindow(menu);
+  EditorMenuDialog menu{ed};
+  common::MakeWindow(menu.window, common::kEditorMenuWindow);
+  ed.windows->OpenWindow(menu.window);
   for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
-    ed.windows->WriteAt(menu, 1, static_cast<std::uint16_t>(i + 1), kMenuItems[i]);
+    ed.windows->WriteAt(menu.window, 1, static_cast<int>(i + 1), kMenuItems[i]);
   }
   std::int16_t choice = 0;
-  do {
-    key = pc::kNoKey;
-    ed.windows->ChooseLine(menu, 1, 1, 12, 6, 1, 1, choice, key);
-    if (key == pc::kEnter) {
-      key = pc::kEsc;
-      RunMenuItem(ed, choice, key);
-    }
-  } while (!(key == pc::kEsc));
-  ed.windows->CloseWindow(menu);
+  common::RunForm(*ed.windows, menu.window, kEditorMenuForm, menu, choice);
+  ed.windows->CloseWindow(menu.window);
+  key = pc::kEsc;  // the menu ends on Esc, pressed or left by an item
 }
 
 void Exit(EditorState& ed) { ed.QuitRequested = QuerySave(ed, SaveMode::Exit) == 'Y'; }

@@ -6,8 +6,9 @@
 
 namespace editor {
 
-// Lets the user edit until they leave the editor. The fax menu calls it.
-void RunEditor(const EditorSetting& setting);
+// Lets the user edit until they leave the editor. The fax menu calls it
+// with the state its program keeps for the editor.
+void RunEditor(EditorState& ed, const EditorSetting& setting);
 
 // The menu reached with Esc; stays open while a file command is cancelled.
 void EditorMenu(EditorState& ed, pc::KeyText& key);

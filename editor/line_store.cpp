@@ -20,20 +20,31 @@ int BufferSize(int n) { return 16 * ((n + 16) / 16); }
 // first runtime counted, so that the message box telling of a refusal can
 // still be made. The count is figured in 16-bit arithmetic: a large sum
 // wraps negative and then only the size of the allocation itself counts.
-bool ReserveAllows(int reserveBase, std::size_t allocation) {
+bool ReserveAllows(const pc::Heap& heap, int reserveBase, std::size_t allocation) {
   const auto paragraphs = static_cast<std::int16_t>(static_cast<std::int16_t>(reserveBase) / 16);
-  const std::size_t largest = ProgramHeap().MaxAvail();
+  const std::size_t largest = heap.MaxAvail();
   if (paragraphs >= 0 && largest <= static_cast<std::size_t>(paragraphs) * 16) return false;
   return largest >= allocation;
 }
 
-std::uint8_t* NewBuffer(int size) {
-  auto* bytes = static_cast<std::uint8_t*>(ProgramHeap().Allocate(static_cast<std::size_t>(size)));
+bool GrowthAllowed(const pc::Heap& heap, int size) { return ReserveAllows(heap, size + 4096, static_cast<std::size_t>(size)); }
+
+std::uint8_t* NewBuffer(pc::Heap& heap, int size) {
+  auto* bytes = static_cast<std::uint8_t*>(heap.Allocate(static_cast<std::size_t>(size)));
   if (bytes) std::memset(bytes, ' ', static_cast<std::size_t>(size));
   return bytes;
 }
 
-void FreeBuffer(TextLine& line) { ProgramHeap().Free(line.buffer, static_cast<std::size_t>(line.capacity) + 1); }
+// Whether a new line's buffer of size bytes, grown at once to hold need,
+// may be made at its grown size straight away: the heap is left as the two
+// steps leave it when the small buffer would fill a hole of its own size,
+// which the larger cannot use, and the growth's reserve test comes out the
+// same with that hole free.
+bool GrowsInPlaceOfSmall(const pc::Heap& heap, int size, int need) {
+  return need >= size && need <= kMaxCapacity &&
+         heap.FreeBlockFor(static_cast<std::size_t>(size)) == static_cast<std::size_t>(size) &&
+         GrowthAllowed(heap, BufferSize(need));
+}
 
 }  // namespace
 
@@ -44,38 +55,42 @@ int LastNonSpace(const TextLine& line) {
   return 0;
 }
 
-TextLine* NewLine(int n) {
+TextLine* NewLine(int n, int need) {
+  pc::Heap& heap = ProgramHeap();
   const int size = BufferSize(n);
-  if (!ReserveAllows(n + 4128, static_cast<std::size_t>(size))) return nullptr;
-  void* record = ProgramHeap().Allocate(sizeof(TextLine));
+  if (!ReserveAllows(heap, n + 4128, static_cast<std::size_t>(size))) return nullptr;
+  void* record = heap.Allocate(sizeof(TextLine));
   if (!record) return nullptr;
-  std::uint8_t* buffer = NewBuffer(size);
+  int made = GrowsInPlaceOfSmall(heap, size, need) ? BufferSize(need) : size;
+  std::uint8_t* buffer = NewBuffer(heap, made);
+  if (!buffer && made != size) buffer = NewBuffer(heap, made = size);
   if (!buffer) {
-    ProgramHeap().Free(record, sizeof(TextLine));
+    heap.Free(record, sizeof(TextLine));
     return nullptr;
   }
   auto* line = new (record) TextLine{};
   line->buffer = buffer;
-  line->capacity = static_cast<std::int16_t>(size - 1);
+  line->capacity = static_cast<std::int16_t>(made - 1);
   return line;
 }
 
 bool GrowLine(TextLine& line, int need) {
   if (line.capacity >= need) return true;
   if (need > kMaxCapacity || need <= 0) return false;
+  pc::Heap& heap = ProgramHeap();
   const int size = BufferSize(need);
-  if (!ReserveAllows(size + 4096, static_cast<std::size_t>(size))) return false;
-  std::uint8_t* buffer = NewBuffer(size);
+  if (!GrowthAllowed(heap, size)) return false;
+  std::uint8_t* buffer = NewBuffer(heap, size);
   if (!buffer) return false;
   std::memcpy(buffer + 1, line.buffer + 1, static_cast<std::size_t>(line.capacity));
-  FreeBuffer(line);
+  heap.Free(line.buffer, static_cast<std::size_t>(line.capacity) + 1);
   line.buffer = buffer;
   line.capacity = static_cast<std::int16_t>(size - 1);
   return true;
 }
 
-bool InsertLineAfter(EditView& view, int n) {
-  TextLine* line = NewLine(n);
+bool InsertLineAfter(EditView& view, int n, int need) {
+  TextLine* line = NewLine(n, need);
   if (!line) return false;
   TextLine* cur = view.curLine;
   line->prev = cur;
@@ -141,9 +156,10 @@ void DisposeLine(EditView& view, TextLine* line) {
 }
 
 void FreeLine(TextLine* line) {
-  FreeBuffer(*line);
+  pc::Heap& heap = ProgramHeap();
+  heap.Free(line->buffer, static_cast<std::size_t>(line->capacity) + 1);
   line->~TextLine();
-  ProgramHeap().Free(line, sizeof(TextLine));
+  heap.Free(line, sizeof(TextLine));
 }
 
 TextLine* FirstLine(const EditView& view) {
@@ -161,16 +177,29 @@ bool StartText(EditView& view, int screenRows) {
   return true;
 }
 
+namespace {
+
+// Frees the lines after `line` to the end of the text, the last first: a
+// text as a load leaves it lies in the order of its lines, so each block
+// then goes back at the top of the heap. The heap ends the same in any order.
+void FreeLinesAfter(TextLine* line) {
+  TextLine* last = line;
+  while (last->next) last = last->next;
+  while (last != line) {
+    TextLine* prev = last->prev;
+    FreeLine(last);
+    last = prev;
+  }
+  line->next = nullptr;
+}
+
+}  // namespace
+
 // The text must keep a line: the first one is freed last, and only once a
 // new blank line has been had; otherwise it is blanked and kept.
 void ClearText(EditView& view) {
   TextLine* first = FirstLine(view);
-  for (TextLine* line = first->next; line;) {
-    TextLine* next = line->next;
-    FreeLine(line);
-    line = next;
-  }
-  first->next = nullptr;
+  FreeLinesAfter(first);
   if (TextLine* fresh = NewLine(16)) {
     FreeLine(first);
     first = fresh;
@@ -183,10 +212,9 @@ void ClearText(EditView& view) {
 }
 
 void FreeText(EditView& view) {
-  for (TextLine* line = FirstLine(view); line;) {
-    TextLine* next = line->next;
-    FreeLine(line);
-    line = next;
+  if (TextLine* first = FirstLine(view)) {
+    FreeLinesAfter(first);
+    FreeLine(first);
   }
   view.topLine = view.curLine = nullptr;
 }

@@ -39,12 +39,16 @@ int LastNonSpace(const TextLine& line);
 
 // A record and a space-filled buffer for n characters, from the program's
 // heap; nil when the heap's reserve test refuses. prev and next are nil.
-TextLine* NewLine(int n);
+// need, when given, is what the caller grows the line to at once
+// (GrowLine): the buffer may then be had at that size straight away, where
+// the heap ends as the two steps would leave it.
+TextLine* NewLine(int n, int need = 0);
 // Makes capacity >= need; false when need is out of range or refused.
 bool GrowLine(TextLine& line, int need);
 // Links a new line for n characters below the cursor line and moves the
-// cursor onto it, scrolling the view when it was on the last row.
-bool InsertLineAfter(EditView& view, int n);
+// cursor onto it, scrolling the view when it was on the last row. need as
+// for NewLine.
+bool InsertLineAfter(EditView& view, int n, int need = 0);
 
 enum class JoinResult { Joined, TooLong, NoMemory };
 // Copies the next line's text into the cursor line at the cursor column and

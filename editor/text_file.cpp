@@ -52,70 +52,102 @@ enum class Taken { More, End, Full };
 // Room for a character at position last and one space behind it, as typing
 // leaves it, so that End and Left put the cursor after a loaded line's text;
 // only a line of the longest size fills its buffer to the end.
-bool MakeRoom(TextLine& line, int last) {
-  return last <= kMaxCapacity && GrowLine(line, std::min(last + 1, kMaxCapacity));
+int RoomFor(int last) { return std::min(last + 1, kMaxCapacity); }
+bool MakeRoom(TextLine& line, int last) { return last <= kMaxCapacity && GrowLine(line, RoomFor(last)); }
+
+std::size_t Find(std::span<const std::uint8_t> bytes, std::uint8_t b) {
+  const void* at = bytes.empty() ? nullptr : std::memchr(bytes.data(), b, bytes.size());
+  return at ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - bytes.data()) : bytes.size();
 }
 
 // Takes the file's bytes into the text at the cursor. The characters of a
 // line are collected and stored with one growth of the line at its end,
 // which leaves the heap far less cut up than a growth every 16 characters.
 // Where that growth is refused they are stored one by one, so the load
-// stops exactly where the line would not grow further.
+// stops exactly where the line would not grow further. The line a line end
+// asks for is made when its text is known, the heap asked in the same order.
 class TextReader {
  public:
-  explicit TextReader(EditView& v) : v_(v) { pending_.reserve(kBlock); }
+  explicit TextReader(EditView& v) : v_(v) {}
 
-  Taken Take(std::uint8_t b) {
-    switch (b) {
-      case 13:
+  Taken TakeBlock(std::span<const std::uint8_t> bytes) {
+    const std::size_t textEnd = Find(bytes, kEndOfText);
+    std::span<const std::uint8_t> text = bytes.first(textEnd);
+    for (;;) {
+      const std::size_t end = Find(text, 10);
+      const std::span<const std::uint8_t> chars = WithoutReturns(text.first(end));
+      // A line past the longest stops the load at the character that would
+      // stand beyond it; storing it fails.
+      const std::size_t limit = CharactersBeforeTooLong();
+      if (pending_.size() + chars.size() >= limit) {
+        Store(chars.first(limit - pending_.size()));
+        return Taken::Full;
+      }
+      if (end == text.size()) {
+        if (textEnd < bytes.size()) return Store(chars) ? Taken::End : Taken::Full;
+        pending_.insert(pending_.end(), chars.begin(), chars.end());
         return Taken::More;
-      case 10:
-        if (!Store() || !InsertLineAfter(v_, 1)) return Taken::Full;
-        v_.col = 1;
-        return Taken::More;
-      case kEndOfText:
-        return Store() ? Taken::End : Taken::Full;
-      default:
-        pending_.push_back(b);
-        // A line past the longest is refused now rather than collected.
-        if (v_.col + static_cast<int>(pending_.size()) - 1 > kMaxCapacity && !Store()) return Taken::Full;
-        return Taken::More;
+      }
+      if (!Store(chars)) return Taken::Full;
+      owed_ = true;
+      text = text.subspan(end + 1);
     }
   }
 
-  // Ordinary characters from the front of bytes, as many as Take would
-  // collect one by one before it has to look at the line: how many.
-  std::size_t TakePlain(std::span<const std::uint8_t> bytes) {
-    const long room = kMaxCapacity - (v_.col + static_cast<long>(pending_.size()) - 1);
-    std::size_t n = 0;
-    const std::size_t most = room > 0 ? std::min(bytes.size(), static_cast<std::size_t>(room)) : 0;
-    while (n < most && bytes[n] != 10 && bytes[n] != 13 && bytes[n] != kEndOfText) ++n;
-    pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-    return n;
-  }
-
-  // The characters collected so far; false when the line would not hold them.
-  bool Store() {
-    const int n = static_cast<int>(pending_.size());
-    TextLine& line = *v_.curLine;
+  // The characters collected and then chars, the rest of the line; false
+  // when the line would not hold them or could not be had.
+  bool Store(std::span<const std::uint8_t> chars = {}) {
+    const std::size_t n = pending_.size() + chars.size();
+    if (owed_) {
+      owed_ = false;
+      const int need = n > 0 && n <= kMaxCapacity ? RoomFor(static_cast<int>(n)) : 0;
+      if (!InsertLineAfter(v_, 1, need)) return false;
+      v_.col = 1;
+    }
     bool stored = true;
-    if (n > 0 && MakeRoom(line, v_.col + n - 1)) {
-      std::memcpy(line.buffer + v_.col, pending_.data(), pending_.size());
-      v_.col += n;
+    if (n > 0 && MakeRoom(*v_.curLine, v_.col + static_cast<int>(n) - 1)) {
+      std::uint8_t* at = v_.curLine->buffer + v_.col;
+      if (!pending_.empty()) std::memcpy(at, pending_.data(), pending_.size());
+      if (!chars.empty()) std::memcpy(at + pending_.size(), chars.data(), chars.size());
+      v_.col += static_cast<int>(n);
     } else {
-      for (std::uint8_t b : pending_) {
-        stored = MakeRoom(*v_.curLine, v_.col);
-        if (!stored) break;
-        (*v_.curLine)[v_.col++] = b;
-      }
+      stored = StoreOneByOne(pending_) && StoreOneByOne(chars);
     }
     pending_.clear();
     return stored;
   }
 
  private:
+  bool StoreOneByOne(std::span<const std::uint8_t> chars) {
+    for (std::uint8_t b : chars) {
+      if (!MakeRoom(*v_.curLine, v_.col)) return false;
+      (*v_.curLine)[v_.col++] = b;
+    }
+    return true;
+  }
+
+  // How many characters the line takes before the one that would stand
+  // past the longest line.
+  std::size_t CharactersBeforeTooLong() const {
+    const long col = owed_ ? 1 : v_.col;
+    return static_cast<std::size_t>(std::max(1L, kMaxCapacity + 2 - col));
+  }
+
+  // 13 is skipped wherever it stands; most often it ends the line.
+  std::span<const std::uint8_t> WithoutReturns(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && bytes.back() == 13) bytes = bytes.first(bytes.size() - 1);
+    if (Find(bytes, 13) == bytes.size()) return bytes;
+    kept_.clear();
+    for (std::uint8_t b : bytes) {
+      if (b != 13) kept_.push_back(b);
+    }
+    return kept_;
+  }
+
   EditView& v_;
-  std::vector<std::uint8_t> pending_;
+  bool owed_ = false;  // a line end was read; the line after it is not made yet
+  std::vector<std::uint8_t> pending_;  // the line's characters from earlier blocks
+  std::vector<std::uint8_t> kept_;
 };
 
 // Reads blocks until the end of the text; false after a message when the
@@ -131,15 +163,11 @@ bool ReadInto(EditView& v, std::uint16_t handle) {
       if (stored && !got.ok) EditorError(IOMessage(got.value));
       return stored && got.ok;
     }
-    for (std::size_t i = 0; i < got.value; ++i) {
-      i += reader.TakePlain(std::span(block).subspan(i, got.value - i));
-      if (i == got.value) break;
-      const Taken taken = reader.Take(block[i]);
-      if (taken == Taken::End) return true;
-      if (taken == Taken::Full) {
-        EditorError(kPartialRead);
-        return false;
-      }
+    const Taken taken = reader.TakeBlock(std::span(block).first(got.value));
+    if (taken == Taken::End) return true;
+    if (taken == Taken::Full) {
+      EditorError(kPartialRead);
+      return false;
     }
   }
 }

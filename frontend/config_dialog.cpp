@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/environment.h"
+#include "common/form.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/windows.h"
@@ -12,7 +13,7 @@ namespace frontend {
 
 namespace {
 
-constexpr std::uint16_t kValueColumn = 22;
+constexpr env::Column kValueColumn = 22;
 constexpr std::uint8_t kLongestPause = 10;
 
 enum Row : std::int16_t { kSenderRow = 1, kDialingRow, kOutsideLineRow, kPauseRow, kNationalRow };
@@ -43,49 +44,69 @@ void ShowValues(env::WindowHandle w, const ConfigRecord& config) {
   windows.WriteAt(w, kValueColumn, kNationalRow, common::PadText(config.nationalCode.View(), 5, 0, ' '));
 }
 
-// What a key other than Esc, F2 or an extended key does on the chosen row.
-void ChangeRow(env::WindowHandle w, std::int16_t row, pc::KeyText& key, ConfigRecord& config) {
-  env::WindowOps& windows = common::Windows();
-  const bool space = key == pc::kSpace;
-  switch (row) {
-    case kSenderRow:
-      config.senderName = common::TrimUpper(windows.EditField(w, kValueColumn, 1, 57, config.senderName, "_", key));
-      break;
-    case kDialingRow:
-      if (space) config.dialingMode = std::string_view(config.dialingMode.View() == "T" ? "P" : "T");
-      break;
-    case kOutsideLineRow:
-      if (space) config.outsideLineCode = config.outsideLineCode.Empty() ? OutsideLineCode(config.accessCodePause) : std::string();
-      break;
-    case kPauseRow:
-      if (space) config.accessCodePause = config.accessCodePause >= kLongestPause ? 0 : config.accessCodePause + 2;
-      if (!config.outsideLineCode.Empty()) config.outsideLineCode = OutsideLineCode(config.accessCodePause);
-      break;
-    case kNationalRow:
-      config.nationalCode = common::TrimUpper(windows.EditField(w, kValueColumn, 5, 5, config.nationalCode, "_", key));
-      break;
-    default:
-      break;
-  }
+struct ConfigDialog {
+  ConfigRecord config;
+  std::string_view faxDir;
+  env::WindowHandle window = nullptr;
+};
+
+using common::FormStep;
+
+FormStep EditSender(ConfigDialog& dialog, pc::KeyText& key) {
+  common::EditFormText(dialog.window, kValueColumn, kSenderRow, 57, dialog.config.senderName, key);
+  return FormStep::kStay;
 }
 
-// Runs the dialog's keys until the user leaves it.
-void EditConfig(env::WindowHandle w, std::string_view faxDir, ConfigRecord& config) {
-  env::WindowOps& windows = common::Windows();
-  std::int16_t index = 0;  // ChooseLine counts from 0; the rows from 1
-  for (;;) {
-    pc::KeyText key = pc::kNoKey;
-    ShowValues(w, config);
-    windows.ChooseLine(w, 1, 1, 19, 5, 1, 1, index, key);
-    if (key == pc::kEsc) {
-      if (windows.AskYesNo("Back to fax menu? ")) return;
-    } else if (key == pc::ExtendedKey(pc::scan::F2)) {
-      if (windows.AskYesNo("Save Fax initialization ? ")) WriteConfigFile(faxDir, config);
-    } else if (key.At(1) != pc::kExtended) {
-      ChangeRow(w, static_cast<std::int16_t>(index + 1), key, config);
-    }
-  }
+FormStep SwitchDialing(ConfigDialog& dialog, pc::KeyText& key) {
+  auto& mode = dialog.config.dialingMode;
+  if (key == pc::kSpace) mode = std::string_view(mode.View() == "T" ? "P" : "T");
+  return FormStep::kStay;
 }
+
+FormStep SwitchOutsideLine(ConfigDialog& dialog, pc::KeyText& key) {
+  auto& config = dialog.config;
+  if (key == pc::kSpace) {
+    config.outsideLineCode = config.outsideLineCode.Empty() ? OutsideLineCode(config.accessCodePause) : std::string();
+  }
+  return FormStep::kStay;
+}
+
+// Whatever the key, a code that is on follows the pause.
+FormStep NextPause(ConfigDialog& dialog, pc::KeyText& key) {
+  auto& config = dialog.config;
+  if (key == pc::kSpace) config.accessCodePause = config.accessCodePause >= kLongestPause ? 0 : config.accessCodePause + 2;
+  if (!config.outsideLineCode.Empty()) config.outsideLineCode = OutsideLineCode(config.accessCodePause);
+  return FormStep::kStay;
+}
+
+FormStep EditNational(ConfigDialog& dialog, pc::KeyText& key) {
+  common::EditFormText(dialog.window, kValueColumn, kNationalRow, 5, dialog.config.nationalCode, key);
+  return FormStep::kStay;
+}
+
+FormStep AskBack(ConfigDialog&, pc::KeyText&) {
+  return common::Windows().AskYesNo("Back to fax menu? ") ? FormStep::kLeave : FormStep::kStay;
+}
+
+FormStep AskSave(ConfigDialog& dialog, pc::KeyText&) {
+  if (common::Windows().AskYesNo("Save Fax initialization ? ")) WriteConfigFile(dialog.faxDir, dialog.config);
+  return FormStep::kStay;
+}
+
+void Show(ConfigDialog& dialog) { ShowValues(dialog.window, dialog.config); }
+
+using ConfigForm = common::Form<ConfigDialog>;
+
+constexpr ConfigForm::Action kRowActions[] = {EditSender, SwitchDialing, SwitchOutsideLine, NextPause, EditNational};
+constexpr ConfigForm::CommandKey kCommandKeys[] = {{0, AskBack}, {pc::scan::F2, AskSave}};
+
+// Only the first five rows can be chosen; the bar covers their labels.
+constexpr ConfigForm kConfigForm{
+    .rows = {.column = 1, .row = 1, .width = 19, .count = 5},
+    .rowActions = kRowActions,
+    .commandKeys = kCommandKeys,
+    .show = Show,
+};
 
 void ReloadMonitorSettings() {
   env::EnvServiceTable& environment = common::Env();
@@ -99,15 +120,15 @@ void ReloadMonitorSettings() {
 
 void RunConfigDialog(const PravenData& p) {
   // Without a readable file the dialog starts from the settings in use.
-  ConfigRecord config = p.config;
-  ReadConfigFile(p.FaxDir.View(), config);
+  ConfigDialog dialog{p.config, p.FaxDir.View()};
+  ReadConfigFile(dialog.faxDir, dialog.config);
 
-  env::WindowHandle w = nullptr;
-  common::MakeWindow(w, 48, 0, 255, 12, 5, 5, 75, 17, "Fax Configuration");
-  common::Windows().OpenWindow(w);
-  WriteLabels(w, config);
-  EditConfig(w, p.FaxDir.View(), config);
-  common::Windows().CloseWindow(w);
+  common::MakeWindow(dialog.window, common::kConfigurationWindow);
+  common::Windows().OpenWindow(dialog.window);
+  WriteLabels(dialog.window, dialog.config);
+  std::int16_t row = 0;
+  common::RunForm(common::Windows(), dialog.window, kConfigForm, dialog, row);
+  common::Windows().CloseWindow(dialog.window);
   ReloadMonitorSettings();
 }
 

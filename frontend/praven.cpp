@@ -34,7 +34,7 @@ void StartQueue(PravenData& data) {
 
 MenuActions Actions(PravenData& data) {
   MenuActions actions;
-  actions.editFax = [&data] { editor::RunEditor(EditorSettingOf(data)); };
+  actions.editFax = [&data] { editor::RunEditor(data.editor, EditorSettingOf(data)); };
   actions.sendFax = [&data] { RunSendDialog(data); };
   actions.scanFax = [&data] { RunScanDialog(data); };
   actions.configuration = [&data] { RunConfigDialog(data); };

@@ -27,6 +27,7 @@ struct PravenData {
   queue::SendRecord send{};
   pc::CountedString<255> GroupFileName;
   queue::MessageLog messageLog;
+  editor::EditorState editor;  // set afresh each time the editor opens
 };
 
 // The folders, dial settings and log a submission takes.

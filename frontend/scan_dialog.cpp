@@ -6,11 +6,11 @@
 
 #include "common/environment.h"
 #include "common/files.h"
+#include "common/form.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/windows.h"
 #include "frontend/config_store.h"
-#include "frontend/dialog_keys.h"
 #include "picker/file_picker.h"
 #include "platform/bios/bios.h"
 #include "platform/pc/machine.h"
@@ -82,9 +82,7 @@ void NextScanWord(ScanChoice& choice, ScanSetting setting) {
 
 namespace {
 
-enum Row { kFileNameRow = 4, kScanRow = 5 };
-
-constexpr std::uint16_t kValueColumn = 20;
+constexpr env::Column kValueColumn = 20;
 
 env::WindowOps& Win() { return common::Windows(); }
 
@@ -235,7 +233,7 @@ bool Scan(const ScanDialog& dialog) {
   const auto task = static_cast<std::uint16_t>(queue::LastCasResult());
   common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");
   env::WindowHandle busy = nullptr;
-  common::MakeWindow(busy, 48, 0, 30, 1, 25, 8, 55, 9, "Scan Message");
+  common::MakeWindow(busy, common::kScanMessageWindow);
   Win().OpenWindow(busy);
   Win().WriteAt(busy, 1, 1, " Busy to scan, moment please !!!");
   std::uint16_t current = 0;
@@ -250,32 +248,56 @@ bool Scan(const ScanDialog& dialog) {
   return true;
 }
 
-// Esc and the function keys; true when the dialog is to close.
-bool CommandKey(ScanDialog& dialog, pc::KeyText& key) {
-  const auto code = static_cast<std::uint8_t>(key.At(2));
-  bool leave = false;
-  if (key == pc::kEsc) {
-    leave = Win().AskYesNo(" Back to fax menu? ");
-  } else if (code == pc::scan::F2) {
-    SaveScanSettings(dialog);
-  } else if (code == pc::scan::F7) {
-    queue::ShowSystemMessages(dialog.p.messageLog);
-  } else if (code == pc::scan::F8) {
-    PickScanFile(dialog, key);
-  }
-  key = pc::kNoKey;
-  return leave;
+using common::FormStep;
+
+// Space moves a setting to its next word.
+template <ScanSetting Setting>
+FormStep NextWord(ScanDialog& dialog, pc::KeyText& key) {
+  if (key == pc::kSpace) NextScanWord(dialog.choice, Setting);
+  return FormStep::kStay;
 }
 
-// false when the dialog is to close.
-bool ActOnRow(ScanDialog& dialog, std::int16_t row, const pc::KeyText& key) {
-  if (row >= kContrast && row <= kDensity) {
-    if (key == pc::kSpace) NextScanWord(dialog.choice, static_cast<ScanSetting>(row));
-    return true;
-  }
-  if (row == kScanRow && RunsCommand(key)) return Scan(dialog);
-  return true;
+// Giving up the wait for the page leaves the dialog.
+FormStep ScanRow(ScanDialog& dialog, pc::KeyText& key) {
+  if (!common::RunsCommand(key)) return FormStep::kStay;
+  return Scan(dialog) ? FormStep::kStay : FormStep::kLeave;
 }
+
+FormStep AskBack(ScanDialog&, pc::KeyText&) {
+  return Win().AskYesNo(" Back to fax menu? ") ? FormStep::kLeave : FormStep::kStay;
+}
+
+FormStep SaveSettings(ScanDialog& dialog, pc::KeyText&) {
+  SaveScanSettings(dialog);
+  return FormStep::kStay;
+}
+
+FormStep Messages(ScanDialog& dialog, pc::KeyText&) {
+  queue::ShowSystemMessages(dialog.p.messageLog);
+  return FormStep::kStay;
+}
+
+FormStep PickFileKey(ScanDialog& dialog, pc::KeyText& key) {
+  PickScanFile(dialog, key);
+  return FormStep::kStay;
+}
+
+void Show(ScanDialog& dialog) { ShowValues(dialog); }
+
+using ScanForm = common::Form<ScanDialog>;
+
+// The file name is chosen with F8 only.
+constexpr ScanForm::Action kRowActions[] = {NextWord<kContrast>, NextWord<kBright>, NextWord<kTone>,
+                                            NextWord<kDensity>,  nullptr,           ScanRow};
+constexpr ScanForm::CommandKey kCommandKeys[] = {
+    {0, AskBack}, {pc::scan::F2, SaveSettings}, {pc::scan::F7, Messages}, {pc::scan::F8, PickFileKey}};
+
+constexpr ScanForm kScanForm{
+    .rows = {.column = 1, .row = 1, .width = 17, .count = std::size(kRowActions)},
+    .rowActions = kRowActions,
+    .commandKeys = kCommandKeys,
+    .show = Show,
+};
 
 }  // namespace
 
@@ -286,21 +308,11 @@ void RunScanDialog(PravenData& p) {
   ScanDialog dialog(p);
   dialog.choice = DecodeScanChoice(config.scanSettings.View());
   config.taskKind = queue::kTaskScan;
-  common::MakeWindow(dialog.window, 48, 0, 70, 12, 5, 5, 75, 17, "Scan documents from LUMIS 7");
+  common::MakeWindow(dialog.window, common::kScanWindow);
   Win().OpenWindow(dialog.window);
   WriteLabels(dialog.window);
   std::int16_t row = 0;
-  bool open = true;
-  while (open) {
-    pc::KeyText key = pc::kNoKey;
-    ShowValues(dialog);
-    Win().ChooseLine(dialog.window, 1, 1, 17, 6, 1, 1, row, key);
-    if (key.At(1) == pc::kExtended) {
-      open = !CommandKey(dialog, key);
-    } else {
-      open = ActOnRow(dialog, row, key);
-    }
-  }
+  common::RunForm(Win(), dialog.window, kScanForm, dialog, row);
   Win().CloseWindow(dialog.window);
 }
 

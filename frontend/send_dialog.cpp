@@ -4,11 +4,11 @@
 
 #include "common/environment.h"
 #include "common/files.h"
+#include "common/form.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/time_text.h"
 #include "common/windows.h"
-#include "frontend/dialog_keys.h"
 #include "frontend/group_file.h"
 #include "picker/file_picker.h"
 #include "queue/cas_call.h"
@@ -110,10 +110,8 @@ bool JobReady(const PravenData& p, std::string_view path) {
 
 namespace {
 
-enum Row { kWhenRow, kTypeRow, kFileRow, kNumberRow, kSenderRow, kDestinationRow, kSendRow, kCopyRow };
-
 constexpr std::string_view kLaterLabel = "Later    Time:            Date:";
-constexpr std::uint16_t kValueColumn = 21, kTimeColumn = 36, kDateColumn = 53;
+constexpr env::Column kValueColumn = 21, kTimeColumn = 36, kDateColumn = 53;
 constexpr std::uint8_t kSingle = 0, kGroup = 1;
 
 env::WindowOps& Win() { return common::Windows(); }
@@ -184,12 +182,6 @@ void ChooseGroup(env::WindowHandle window, PravenData& p, pc::KeyText& key) {
   ChooseGroupFile(p, key);
 }
 
-template <std::size_t N>
-void EditText(env::WindowHandle window, std::uint16_t row, std::uint16_t width, pc::CountedString<N>& field,
-              pc::KeyText& key) {
-  field = common::TrimUpper(Win().EditField(window, kValueColumn, row, width, field.View(), "_", key));
-}
-
 // The driver's answer is logged only after a task that reached it: when
 // nothing was submitted, the last answer is an earlier call's.
 void SendFax(PravenData& p) {
@@ -240,72 +232,111 @@ void PickDocument(PravenData& p, pc::KeyText& key) {
   p.send.fileList = common::TrimUpper(p.send.fileList.Str() + " " + chosen);
 }
 
-// Esc and the function keys; true when the dialog is to close.
-bool CommandKey(env::WindowHandle window, PravenData& p, pc::KeyText& key) {
-  const auto code = static_cast<std::uint8_t>(key.At(2));
-  bool leave = false;
-  if (key == pc::kEsc) {
-    leave = Win().AskYesNo("Back to fax menu? ");
-  } else if (code == pc::scan::F2) {
-    SaveGroupFile(p);
-  } else if (code == pc::scan::F7) {
-    queue::ShowSystemMessages(p.messageLog);
-  } else if (code == pc::scan::F8) {
-    PickDocument(p, key);
-  } else if (code == pc::scan::F9) {
-    ChooseGroup(window, p, key);
-  }
-  key = pc::kNoKey;
-  return leave;
+struct SendDialog {
+  PravenData& p;
+  env::WindowHandle window = nullptr;
+};
+
+using common::FormStep;
+
+// Space switches now and later; a later send then asks its time and date,
+// whatever the key.
+FormStep SwitchWhen(SendDialog& d, pc::KeyText& key) {
+  auto& config = d.p.config;
+  if (key == pc::kSpace) config.sendTimeMode = config.sendTimeMode == 0 ? 1 : 0;
+  if (config.sendTimeMode != 0) EditSendLater(d.window, d.p.send, key);
+  return FormStep::kStay;
 }
 
-void ActOnRow(env::WindowHandle window, PravenData& p, std::int16_t row, pc::KeyText& key) {
-  auto& send = p.send;
-  switch (row) {
-    case kWhenRow:
-      if (key == pc::kSpace) p.config.sendTimeMode = p.config.sendTimeMode == 0 ? 1 : 0;
-      if (p.config.sendTimeMode != 0) EditSendLater(window, send, key);
-      break;
-    case kTypeRow:
-      if (key == pc::kSpace) p.config.transmitType = p.config.transmitType == kSingle ? kGroup : kSingle;
-      if (p.config.transmitType == kGroup) ChooseGroup(window, p, key);
-      break;
-    case kFileRow: EditText(window, 3, 255, send.fileList, key); break;
-    case kNumberRow: EditText(window, 4, 57, send.faxNumber, key); break;
-    case kSenderRow: EditText(window, 5, 57, send.senderName, key); break;
-    case kDestinationRow: EditText(window, 6, 57, send.destinationName, key); break;
-    case kSendRow:
-      if (RunsCommand(key)) SendFax(p);
-      break;
-    case kCopyRow:
-      if (RunsCommand(key)) CopyToFax(p);
-      break;
-    default: break;
-  }
+// Space switches single and group; a group then asks for its file, whatever
+// the key.
+FormStep SwitchType(SendDialog& d, pc::KeyText& key) {
+  auto& config = d.p.config;
+  if (key == pc::kSpace) config.transmitType = config.transmitType == kSingle ? kGroup : kSingle;
+  if (config.transmitType == kGroup) ChooseGroup(d.window, d.p, key);
+  return FormStep::kStay;
 }
+
+template <auto Field, int Row, std::uint16_t Width>
+FormStep EditRow(SendDialog& d, pc::KeyText& key) {
+  common::EditFormText(d.window, kValueColumn, Row, Width, d.p.send.*Field, key);
+  return FormStep::kStay;
+}
+
+FormStep SendFaxRow(SendDialog& d, pc::KeyText& key) {
+  if (common::RunsCommand(key)) SendFax(d.p);
+  return FormStep::kStay;
+}
+
+FormStep CopyToFaxRow(SendDialog& d, pc::KeyText& key) {
+  if (common::RunsCommand(key)) CopyToFax(d.p);
+  return FormStep::kStay;
+}
+
+FormStep AskBack(SendDialog&, pc::KeyText&) {
+  return Win().AskYesNo("Back to fax menu? ") ? FormStep::kLeave : FormStep::kStay;
+}
+
+FormStep SaveGroup(SendDialog& d, pc::KeyText&) {
+  SaveGroupFile(d.p);
+  return FormStep::kStay;
+}
+
+FormStep Messages(SendDialog& d, pc::KeyText&) {
+  queue::ShowSystemMessages(d.p.messageLog);
+  return FormStep::kStay;
+}
+
+FormStep PickDocumentKey(SendDialog& d, pc::KeyText& key) {
+  PickDocument(d.p, key);
+  return FormStep::kStay;
+}
+
+FormStep ChooseGroupKey(SendDialog& d, pc::KeyText& key) {
+  ChooseGroup(d.window, d.p, key);
+  return FormStep::kStay;
+}
+
+void Show(SendDialog& d) { ShowValues(d.window, d.p); }
+
+using SendForm = common::Form<SendDialog>;
+using queue::SendRecord;
+
+constexpr SendForm::Action kRowActions[] = {
+    SwitchWhen,
+    SwitchType,
+    EditRow<&SendRecord::fileList, 3, 255>,
+    EditRow<&SendRecord::faxNumber, 4, 57>,
+    EditRow<&SendRecord::senderName, 5, 57>,
+    EditRow<&SendRecord::destinationName, 6, 57>,
+    SendFaxRow,
+    CopyToFaxRow,
+};
+
+namespace scan = pc::scan;
+constexpr SendForm::CommandKey kCommandKeys[] = {
+    {0, AskBack}, {scan::F2, SaveGroup}, {scan::F7, Messages}, {scan::F8, PickDocumentKey}, {scan::F9, ChooseGroupKey},
+};
+
+constexpr SendForm kSendForm{
+    .rows = {.column = 1, .row = 1, .width = 18, .count = std::size(kRowActions)},
+    .rowActions = kRowActions,
+    .commandKeys = kCommandKeys,
+    .show = Show,
+};
 
 }  // namespace
 
 void RunSendDialog(PravenData& p) {
   p.config.taskKind = queue::kTaskSend;
   p.send.senderName = p.config.senderName;
-  env::WindowHandle window = nullptr;
-  common::MakeWindow(window, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
-  Win().OpenWindow(window);
-  WriteLabels(window);
+  SendDialog dialog{p};
+  common::MakeWindow(dialog.window, common::kSendMenuWindow);
+  Win().OpenWindow(dialog.window);
+  WriteLabels(dialog.window);
   std::int16_t row = 0;
-  bool leave = false;
-  while (!leave) {
-    pc::KeyText key = pc::kNoKey;
-    ShowValues(window, p);
-    Win().ChooseLine(window, 1, 1, 18, 8, 1, 1, row, key);
-    if (key.At(1) == pc::kExtended) {
-      leave = CommandKey(window, p, key);
-    } else {
-      ActOnRow(window, p, row, key);
-    }
-  }
-  Win().CloseWindow(window);
+  common::RunForm(Win(), dialog.window, kSendForm, dialog, row);
+  Win().CloseWindow(dialog.window);
 }
 
 }  // namespace frontend

@@ -90,7 +90,7 @@ void ReadSettingsFile(const std::string& path, MonitorSettings& settings) {
 }
 
 void OpenStatusWindow(MonitorData& self) {
-  common::MakeWindow(self.StatusWindow, 16, 0, 65, 2, 5, 20, 75, 24, "Current Fax Status");
+  common::MakeWindow(self.StatusWindow, common::kStatusWindow);
   if (self.StatusWindow) common::Windows().OpenWindow(self.StatusWindow);
 }
 

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/environment.h"
+#include "common/form.h"
 #include "common/windows.h"
 #include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
@@ -54,37 +55,114 @@ void SeekSearchText(ListView& view, std::span<const FileEntry> entries) {
   }
 }
 
-}  // namespace
+using common::FormStep;
 
-void ApplyListKey(ListView& view, std::span<const FileEntry> entries, const pc::KeyText& key) {
-  const char first = key.At(1);
-  if (first == pc::kExtended) {
-    const auto code = static_cast<std::uint8_t>(key.At(2));
-    if (code == pc::scan::Down) {
-      if (view.top + view.visibleRows <= view.count) ++view.top;
-      view.highlight = view.visibleRows - 1;
-    } else if (code == pc::scan::Up) {
-      if (view.top > 1) --view.top;
-      view.highlight = 0;
-    }
+// One choice from the list: the view and what the list shows; in create
+// mode the preview of the highlighted group file. ended is the key the
+// choice ended with, Esc or Enter.
+struct ListTurn {
+  ListView& view;
+  std::span<const FileEntry> entries;
+  GroupPreview* preview = nullptr;
+  std::string_view pattern = {};
+  queue::MessageLog* log = nullptr;
+  env::WindowHandle window = nullptr;
+  std::int16_t row = 0;
+  pc::KeyText ended = pc::kNoKey;
+};
+
+// ChooseLine keeps the highlight on a row; anything else is taken back to
+// the first.
+void KeepOnARow(ListView& view) {
+  if (view.highlight < 0 || view.highlight >= view.visibleRows) view.highlight = 0;
+}
+
+// A key that types nothing forgets the search text.
+FormStep ForgetSearch(ListTurn& turn, pc::KeyText&) {
+  turn.view.search.clear();
+  KeepOnARow(turn.view);
+  return FormStep::kStay;
+}
+
+// Down on the last row and Up on the first scroll the list by one entry.
+FormStep ScrollDown(ListTurn& turn, pc::KeyText& key) {
+  ListView& view = turn.view;
+  if (view.top + view.visibleRows <= view.count) ++view.top;
+  view.highlight = view.visibleRows - 1;
+  return ForgetSearch(turn, key);
+}
+
+FormStep ScrollUp(ListTurn& turn, pc::KeyText& key) {
+  ListView& view = turn.view;
+  if (view.top > 1) --view.top;
+  view.highlight = 0;
+  return ForgetSearch(turn, key);
+}
+
+FormStep EndOnEsc(ListTurn& turn, pc::KeyText& key) {
+  ForgetSearch(turn, key);
+  turn.ended = pc::kEsc;
+  return FormStep::kLeave;
+}
+
+// Space in create mode: the highlighted group file in the preview, or the
+// preview closed on "<CREATE>".
+void TogglePreview(ListTurn& turn) {
+  const ListView& view = turn.view;
+  if (view.top == 1 && view.highlight == 0) {
+    turn.preview->Close();
+    return;
   }
+  turn.preview->Show(std::string(turn.entries[view.Chosen() - 1].View()) + std::string(turn.pattern.substr(1)));
+}
+
+// Type-ahead: a character above the blank adds to the search text and
+// seeks it; Backspace takes the last one back. Enter ends the choice.
+FormStep SearchKey(ListTurn& turn, pc::KeyText& key) {
+  ListView& view = turn.view;
+  const char first = key.At(1);
   if (static_cast<unsigned char>(first) > ' ') {
     view.search += Upper(first);
-    SeekSearchText(view, entries);
+    SeekSearchText(view, turn.entries);
     if (view.search.size() > FileEntry::Capacity()) view.search.clear();
   } else if (key == pc::kBackspace) {
     if (!view.search.empty()) view.search.pop_back();
   } else {
     view.search.clear();
   }
-  if (view.highlight < 0 || view.highlight >= view.visibleRows) view.highlight = 0;
+  KeepOnARow(view);
+  if (turn.preview && key == pc::kSpace) TogglePreview(turn);
+  if (key != pc::kEnter) return FormStep::kStay;
+  turn.ended = pc::kEnter;
+  return FormStep::kLeave;
+}
+
+using ListForm = common::Form<ListTurn>;
+
+constexpr ListForm::Action kListRows[] = {SearchKey};  // every row alike
+constexpr ListForm::CommandKey kListKeys[] = {
+    {0, EndOnEsc}, {pc::scan::Down, ScrollDown}, {pc::scan::Up, ScrollUp}};
+
+// The list's rows as the view has them; ChooseFromList gives the count.
+constexpr ListForm kListForm{
+    .rows = {.column = 1, .row = 1, .width = 8, .count = 0},
+    .rowActions = kListRows,
+    .commandKeys = kListKeys,
+    .otherCommand = ForgetSearch,
+};
+
+}  // namespace
+
+void ApplyListKey(ListView& view, std::span<const FileEntry> entries, const pc::KeyText& key) {
+  ListTurn turn{view, entries};
+  pc::KeyText given = key;
+  common::DispatchFormKey(kListForm, turn, static_cast<std::int16_t>(view.highlight), given);
 }
 
 // --- The dialogs
 
 namespace {
 
-constexpr std::uint8_t kWindowStyle = 48;
 constexpr std::uint8_t kArchive = 0x20;          // with DOS's rules: ordinary and archive files
 constexpr std::uint8_t kNotAFile = 0x08 | 0x10;  // volume label, directory
 constexpr std::string_view kFileTypes[] = {"*.PCX", "*.TXT", "*."};
@@ -148,15 +226,20 @@ void DrawRows(env::WindowHandle window, const ListView& view, std::span<const Fi
   }
 }
 
-// Space in create mode: the highlighted group file in the preview, or the
-// preview closed on "<CREATE>".
-void TogglePreview(GroupPreview& preview, const ListView& view, std::span<const FileEntry> entries,
-                   std::string_view pattern) {
-  if (view.top == 1 && view.highlight == 0) {
-    preview.Close();
-    return;
-  }
-  preview.Show(std::string(entries[view.Chosen() - 1].View()) + std::string(pattern.substr(1)));
+// Each turn the list shows in a window of its own, made for the turn.
+void ShowList(ListTurn& turn) {
+  common::MakeWindow(turn.window, common::FilesWindow(static_cast<std::uint16_t>(turn.view.visibleRows)));
+  common::Windows().OpenWindow(turn.window);
+  DrawRows(turn.window, turn.view, turn.entries);
+  turn.row = static_cast<std::int16_t>(turn.view.highlight);
+}
+
+void TakeChosenRow(ListTurn& turn) { turn.view.highlight = turn.row; }
+
+// Every turn, leaving or not, closes its window and logs the memory.
+void EndTurn(ListTurn& turn) {
+  common::Windows().CloseWindow(turn.window);
+  LogMemory(*turn.log, "start mem3: ");
 }
 
 // One choice from the list; on Enter name is the chosen entry, or the
@@ -172,22 +255,14 @@ void ChooseFromList(const PickerContext& context, std::string_view directory, pc
   const std::span<const FileEntry> entries = block.All().first(static_cast<std::size_t>(count));
   ListView view(count);
   GroupPreview preview(context.groupDir);
-  auto& windows = common::Windows();
-  do {
-    env::WindowHandle window = nullptr;
-    common::MakeWindow(window, kWindowStyle, 0, 8, static_cast<std::uint16_t>(view.visibleRows), 65, 4, 74, 21,
-                       "Files");
-    windows.OpenWindow(window);
-    key = pc::kNoKey;
-    DrawRows(window, view, entries);
-    auto index = static_cast<std::int16_t>(view.highlight);
-    windows.ChooseLine(window, 1, 1, 8, static_cast<std::uint16_t>(view.visibleRows), 1, 1, index, key);
-    view.highlight = index;
-    ApplyListKey(view, entries, key);
-    if (createMode && key == pc::kSpace) TogglePreview(preview, view, entries, pattern);
-    windows.CloseWindow(window);
-    LogMemory(context.log, "start mem3: ");
-  } while (key != pc::kEsc && key != pc::kEnter);
+  ListTurn turn{view, entries, createMode ? &preview : nullptr, pattern, &context.log};
+  ListForm form = kListForm;
+  form.rows.count = static_cast<std::uint16_t>(view.visibleRows);
+  form.show = ShowList;
+  form.chosen = TakeChosenRow;
+  form.turnEnd = EndTurn;
+  common::RunForm(common::Windows(), turn.window, form, turn, turn.row);
+  key = turn.ended;
   if (key == pc::kEnter) name = (view.Chosen() == 1) ? pattern : entries[view.Chosen() - 1].View();
 }
 
@@ -196,7 +271,7 @@ void ChooseFileType(pc::CountedString<255>& name, pc::CountedString<255>& patter
                     std::string_view title) {
   auto& windows = common::Windows();
   env::WindowHandle window = nullptr;
-  common::MakeWindow(window, kWindowStyle, 0, 22, 1, 30, 20, 55, 21, title);
+  common::MakeWindow(window, common::kFileTypeWindow, title);
   windows.OpenWindow(window);
   windows.WriteAt(window, 1, 1, "*.PCX     *.TXT     *.");
   std::int16_t choice = 0;

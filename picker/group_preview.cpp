@@ -50,7 +50,7 @@ void ShowGroupFile(env::WindowHandle preview, std::string_view groupDir, std::st
 
 void GroupPreview::Show(std::string_view name) {
   if (!window_) {
-    common::MakeWindow(window_, 48, 0, 50, 5, 15, 17, 65, 23, "SendFax record");
+    common::MakeWindow(window_, common::kSendFaxRecordWindow);
     if (!window_) return;
     common::Windows().OpenWindow(window_);
   }

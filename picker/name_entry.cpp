@@ -24,7 +24,7 @@ bool UsableBaseName(std::string_view name) {
 void AskName(pc::CountedString<255>& name, std::string_view /*pattern*/, std::string_view title) {
   auto& windows = common::Windows();
   env::WindowHandle window = nullptr;
-  common::MakeWindow(window, 48, 0, 17, 1, 30, 20, 70, 21, title);
+  common::MakeWindow(window, common::kNameEntryWindow, title);
   windows.OpenWindow(window);
   name.Assign("");
   pc::KeyText key;

@@ -43,7 +43,7 @@ void AddLogLine(MessageLog& log, std::string_view message) {
 
 void ShowSystemMessages(const MessageLog& log) {
   env::WindowHandle window = nullptr;
-  common::MakeWindow(window, 48, 0, 70, 15, 5, 5, 75, 21, "SYSTEM MESSAGES");
+  common::MakeWindow(window, common::kSystemMessagesWindow);
   env::WindowOps& windows = common::Windows();
   windows.OpenWindow(window);
   pc::KeyText key;

@@ -46,6 +46,7 @@ LAYERS = {
     "tests/platform": ["tests/support"],
     "tests/common": ["tests/support"],
     "tests/queue": ["tests/support"],
+    "tests/picker": ["tests/frontend"],
     "tests/editor": ["tests/support"],
     "tests/frontend": ["tests/support"],
     "tests/monitor": ["tests/scenarios"],

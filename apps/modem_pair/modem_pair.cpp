@@ -27,6 +27,9 @@ constexpr int kRingsBeforeNoAnswer = 10;
 // modem may start its answer in the very block the other stops sending,
 // which no real line does and the other's "AT+FRS" then waits out.
 constexpr int kDelayBlocks = 3;
+// A hang-up reaches the other end after what was sent before it: a final
+// frame (DCN) and then ATH would otherwise lose the frame's end.
+constexpr int kHangUpBlocks = kDelayBlocks + 5;
 
 using Block = std::array<std::int16_t, kBlock>;
 
@@ -45,6 +48,7 @@ struct Side {
   int ringsLeft = 0;               // the other side is calling us
   int ringClock = 0;
   bool calling = false;
+  int hangUpIn = 0;                // blocks until this side hears the other hang up
 
   ~Side() {
     if (t31) t31_free(t31);
@@ -117,12 +121,9 @@ int Control(t31_state_t*, void* user, int op, const char* num) {
       if (side->calling) other.ringsLeft = 0;
       side->calling = false;
       side->ringsLeft = 0;
-      // The other end hears the line go; flags first, for its hang-up comes back here.
-      if (side->offHook && other.offHook) {
-        side->offHook = other.offHook = false;
-        t31_call_event(other.t31, AT_CALL_EVENT_HANGUP);
-      }
+      if (side->offHook && other.offHook) other.hangUpIn = kHangUpBlocks;
       side->offHook = false;
+      side->hangUpIn = 0;
       break;
     case AT_MODEM_CONTROL_CTS: side->ctsOff = num == nullptr; break;
     default: break;
@@ -185,6 +186,11 @@ void ModemPair::State::Tick() {
   delayAToB.pop_front();
   delayBToA.pop_front();
   for (Side& side : sides) {
+    // The other end hears the line go; flags first, for its hang-up comes back here.
+    if (side.hangUpIn > 0 && --side.hangUpIn == 0 && side.offHook) {
+      side.offHook = false;
+      t31_call_event(side.t31, AT_CALL_EVENT_HANGUP);
+    }
     if (side.ringsLeft <= 0 || side.ringClock-- > 0) continue;
     side.ringClock = kRingEvery;
     if (--side.ringsLeft == 0) {

@@ -12,6 +12,8 @@
 
 namespace cas {
 
+class SerialPort;
+
 class CallLine {
  public:
   virtual ~CallLine() = default;
@@ -39,5 +41,12 @@ std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, cons
 // The same on the modem of settings.modemDevice, dialling dialString.
 std::unique_ptr<CallLine> ModemSendLine(const DriverSettings& settings, const T30End& ours,
                                         const std::string& dialString);
+// A call ringing on the modem of port, set up for fax: ours answers (ATA)
+// and receives.
+std::unique_ptr<CallLine> ModemAnswerLine(const DriverSettings& settings, const T30End& ours,
+                                          std::unique_ptr<SerialPort> port);
+// A simulated station calling in: ours answers and receives what the
+// station's end sends.
+std::unique_ptr<CallLine> SimulatedAnswerLine(const DriverSettings& settings, const T30End& ours, const T30End& station);
 
 }  // namespace cas

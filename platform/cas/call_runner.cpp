@@ -217,8 +217,14 @@ bool CallRunner::StartNext() {
     if (!live_) script_ = IncomingScript(*fax, settings_);
     return true;
   }
+  if (watch_) {
+    live_ = watch_->Answer();
+    if (live_) return true;
+    if (watch_->Ringing()) return false;
+  }
   const std::optional<Job> job = sink_.TakeDueJob();
   if (!job) return false;
+  if (watch_ && job->kind != kKindScan) watch_->Release();
   job_ = job->handle;
   if (job->kind == kKindScan) {
     scanJob_ = job;

@@ -38,6 +38,20 @@ using CallScript = std::deque<LineStep>;
 
 CallScript SendScript(const Job& job, const DriverSettings& settings);
 
+// A line that calls ring in on by themselves (a modem set to answer): the
+// runner looks at it whenever the line is idle.
+class LineWatch {
+ public:
+  virtual ~LineWatch() = default;
+  // Looks without waiting: a call that has rung often enough, now being
+  // answered, to be received; else nothing.
+  virtual std::unique_ptr<LiveCall> Answer() = 0;
+  // A call is ringing that will be answered: sends wait for it.
+  virtual bool Ringing() const = 0;
+  // A send takes the line: the watch lets go of it until its next look.
+  virtual void Release() = 0;
+};
+
 class SendPlanner {
  public:
   virtual ~SendPlanner() = default;
@@ -52,6 +66,9 @@ class SendPlanner {
   virtual std::unique_ptr<LiveCall> Answer(const IncomingFax&, const DriverSettings&, LineSink&) const {
     return nullptr;
   }
+  // The watch of a line that hears calls by itself; nothing for one that
+  // does not.
+  virtual std::unique_ptr<LineWatch> Watch(const DriverSettings&, LineSink&) const { return nullptr; }
 };
 
 // Dialling, connecting and page times made up from the settings' stations.
@@ -75,7 +92,7 @@ class CallRunner {
              std::shared_ptr<const ScanSource> scanner = nullptr)
       : sink_(sink), settings_(std::move(settings)),
         planner_(planner ? std::move(planner) : std::make_shared<SimulatedSend>()),
-        scanner_(scanner ? std::move(scanner) : MakeSaneScanner()) {}
+        scanner_(scanner ? std::move(scanner) : MakeSaneScanner()), watch_(planner_->Watch(settings_, sink_)) {}
 
   // Safe from any thread.
   void Ring(const IncomingFax& fax);
@@ -93,8 +110,9 @@ class CallRunner {
   // given: it runs whole blocks of audio.
   double LiveLineSeconds() const;
   void ReportLive();
-  // Starts the next call: a ringing fax first, then a task that is due.
-  // False when there is none.
+  // Starts the next call: a ringing fax first (the simulated station's,
+  // then the watched line's), then a task that is due, unless the watched
+  // line is ringing. False when there is none.
   bool StartNext();
   double NextDelay() const { return script_.empty() ? 0 : script_.front().lineSeconds; }
   void DoStep();
@@ -113,6 +131,7 @@ class CallRunner {
   DriverSettings settings_;
   std::shared_ptr<const SendPlanner> planner_;
   std::shared_ptr<const ScanSource> scanner_;
+  std::unique_ptr<LineWatch> watch_;
   std::optional<Job> scanJob_;  // the scan on the line, until its page is taken
   CallScript script_;
   std::unique_ptr<LiveCall> live_;

@@ -161,7 +161,7 @@ void Class1Session::SetMode(Mode mode) {
 }
 
 void Class1Session::Command(const std::string& command) {
-  if (Trace()) std::fprintf(stderr, "CLASS1 > %s\n", command.c_str());
+  if (Trace()) std::fprintf(stderr, "CLASS1 %.3f > %s\n", seconds_, command.c_str());
   port_.Write("AT" + command + "\r");
 }
 
@@ -246,7 +246,12 @@ void Class1Session::Data(std::uint8_t byte) {
   if (dle_) {
     dle_ = false;
     if (byte == kEtx) {
-      EndOfData();
+      // After data the modem takes no command before its result line
+      // (NO CARRIER), which ends the data for T.30.
+      if (mode_ == Mode::kRxHdlc)
+        EndOfData();
+      else
+        awaiting_ = true;
       return;
     }
     if (byte != kDle) return;  // other DLE codes carry nothing for us
@@ -284,7 +289,7 @@ void Class1Session::FrameDone(bool ok) {
 }
 
 void Class1Session::Line(const std::string& line) {
-  if (Trace()) std::fprintf(stderr, "CLASS1 < %s (mode %d)\n", line.c_str(), static_cast<int>(mode_));
+  if (Trace()) std::fprintf(stderr, "CLASS1 %.3f < %s (mode %d)\n", seconds_, line.c_str(), static_cast<int>(mode_));
   if (line.rfind("AT", 0) == 0) return;  // the modem echoing our command
   const bool connect = line == "CONNECT", ok = line == "OK", error = line == "ERROR";
   const bool noCarrier = line == "NO CARRIER" || line == "+FCERROR";

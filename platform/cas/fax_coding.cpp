@@ -4,13 +4,14 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace cas {
 
 namespace {
 
 struct Code {
-  std::uint16_t bits;
+  std::uint32_t bits;  // the last bit lowest
   std::uint8_t length;
 };
 
@@ -70,9 +71,11 @@ class BitWriter {
     const std::size_t need = used_ + static_cast<std::size_t>(width) * 4 + 64;
     if (out_.size() < need) out_.resize(std::max(need, out_.size() * 2));
   }
-  void Put(Code c) {
-    acc_ = acc_ << c.length | c.bits;
-    count_ += c.length;
+  void Put(Code c) { Put(c.bits, c.length); }
+  // Up to 32 bits, the last of them in the lowest bit of bits.
+  void Put(std::uint32_t bits, int length) {
+    acc_ = acc_ << length | bits;
+    count_ += length;
     if (count_ >= 32) {
       count_ -= 32;
       const auto word = static_cast<std::uint32_t>(acc_ >> count_);
@@ -86,9 +89,21 @@ class BitWriter {
   }
   // n one-bits: n vertical-mode V0 codes.
   void PutOnes(int n) {
-    for (; n > 16; n -= 16) Put({0xFFFF, 16});
-    Put({static_cast<std::uint16_t>((1u << n) - 1), static_cast<std::uint8_t>(n)});
+    for (; n > 16; n -= 16) Put(0xFFFF, 16);
+    Put((1u << n) - 1, n);
   }
+  // count bits of coded, from its bit from on (first bit in a byte's top
+  // bit); coded ends in at least four bytes past them.
+  void PutCopy(const std::vector<std::uint8_t>& coded, std::size_t from, std::size_t count) {
+    for (; count > 0; from += 24) {
+      const std::uint8_t* at = coded.data() + from / 8;
+      const std::uint32_t word = std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+      const int take = static_cast<int>(std::min<std::size_t>(count, 24));
+      Put(word << (from % 8) >> (32 - take), take);
+      count -= static_cast<std::size_t>(take);
+    }
+  }
+  std::size_t Bits() const { return used_ * 8 + static_cast<std::size_t>(count_); }
   void Flush() {
     while (count_ >= 8) {
       count_ -= 8;
@@ -105,28 +120,43 @@ class BitWriter {
   int count_ = 0;
 };
 
-void PutRun(BitWriter& w, int run, bool black) {
-  const Code* terminating = black ? kBlackTerminating : kWhiteTerminating;
-  const Code* makeUp = black ? kBlackMakeUp : kWhiteMakeUp;
-  while (run > 2560) {
-    w.Put(kSharedMakeUp[12]);
-    run -= 2560;
+// Counts the bits of code words instead of putting them down.
+struct BitCounter {
+  void Put(Code c) { bits += c.length; }
+  int bits = 0;
+};
+
+// A run up to 2560 is one code word or a make-up and a terminating code
+// word: both as one code, made once for every length.
+constexpr int kMostRun = 2560;
+using RunCodes = std::array<Code, kMostRun + 1>;
+
+constexpr RunCodes MakeRunCodes(const Code* terminating, const Code* makeUp) {
+  RunCodes codes{};
+  for (int run = 0; run <= kMostRun; ++run) {
+    const Code end = terminating[run % 64];
+    const Code start = run >= 1792 ? kSharedMakeUp[(run - 1792) / 64] : run >= 64 ? makeUp[run / 64 - 1] : Code{0, 0};
+    codes[static_cast<std::size_t>(run)] = {start.bits << end.length | end.bits,
+                                            static_cast<std::uint8_t>(start.length + end.length)};
   }
-  if (run >= 1792) {
-    w.Put(kSharedMakeUp[(run - 1792) / 64]);
-    run %= 64;
-  } else if (run >= 64) {
-    w.Put(makeUp[run / 64 - 1]);
-    run %= 64;
-  }
-  w.Put(terminating[run]);
+  return codes;
+}
+
+constexpr RunCodes kWhiteRuns = MakeRunCodes(kWhiteTerminating, kWhiteMakeUp);
+constexpr RunCodes kBlackRuns = MakeRunCodes(kBlackTerminating, kBlackMakeUp);
+
+template <typename Writer>
+void PutRun(Writer& w, int run, bool black) {
+  for (; run > kMostRun; run -= kMostRun) w.Put(kSharedMakeUp[12]);
+  w.Put((black ? kBlackRuns : kWhiteRuns)[static_cast<std::size_t>(run)]);
 }
 
 // Changes lists end in copies of the width, so that looking past the last
 // real change finds the end of the row.
 constexpr int kSentinels = 3;
 
-void EncodeOneD(BitWriter& w, const int* changes, int count, int width) {
+template <typename Writer>
+void EncodeOneD(Writer& w, const int* changes, int count, int width) {
   int at = 0;
   bool black = false;
   for (int i = 0; i < count; ++i) {
@@ -175,6 +205,25 @@ void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
 
 namespace {
 
+// Up to eight bytes of a row as they stand in memory, the first lowest.
+std::uint64_t Word(const std::uint8_t* bytes, std::size_t count) {
+  std::uint64_t word = 0;
+  if (count == 8)
+    std::memcpy(&word, bytes, 8);
+  else
+    std::memcpy(&word, bytes, count);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Each byte's bits the other way round: the row's first pixel in the lowest
+// bit, so that changes come out lowest bit first, left to right.
+std::uint64_t PixelOrder(std::uint64_t word) {
+  word = (word >> 1 & 0x5555555555555555) | (word & 0x5555555555555555) << 1;
+  word = (word >> 2 & 0x3333333333333333) | (word & 0x3333333333333333) << 2;
+  return (word >> 4 & 0x0F0F0F0F0F0F0F0F) | (word & 0x0F0F0F0F0F0F0F0F) << 4;
+}
+
 // The changes of row y into out, which has room for width + 1; their count.
 int FindChanges(const Bitmap& page, int y, int* changes) {
   const std::span<const std::uint8_t> row = page.Row(y);
@@ -182,23 +231,14 @@ int FindChanges(const Bitmap& page, int y, int* changes) {
   int* out = changes;
   std::uint64_t carry = 0;  // the last pixel of the word before
   for (std::size_t at = 0; at < row.size(); at += 8) {
-    std::uint64_t word = 0;
-    const std::size_t n = std::min<std::size_t>(8, row.size() - at);
-    if (n == 8) {
-      std::memcpy(&word, row.data() + at, 8);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{row[at + i]} << (56 - 8 * i);
-    }
+    const std::uint64_t raw = Word(row.data() + at, std::min<std::size_t>(8, row.size() - at));
+    if (raw == 0 && carry == 0) continue;  // white, as the pixel before
+    const std::uint64_t word = PixelOrder(raw);
     // A set bit where a pixel differs from the one to its left.
-    std::uint64_t differ = word ^ (word >> 1 | carry << 63);
-    carry = word & 1;
+    std::uint64_t differ = word ^ (word << 1 | carry);
+    carry = word >> 63;
     const int base = static_cast<int>(at * 8);
-    while (differ != 0) {
-      const int bit = std::countl_zero(differ);
-      *out++ = base + bit;
-      differ ^= std::uint64_t{1} << (63 - bit);
-    }
+    for (; differ != 0; differ &= differ - 1) *out++ = base + std::countr_zero(differ);
   }
   // Bits past the width (in the last byte or beyond) are no changes.
   while (out != changes && out[-1] >= width) --out;
@@ -226,28 +266,126 @@ void RowChanges(const Bitmap& page, int y, std::vector<int>& changes) {
   changes.resize(static_cast<std::size_t>(FindChanges(page, y, changes.data())));
 }
 
+namespace {
+
+// A row against the row above: the same row again is a V0 for each change
+// and one for the end.
+void PutTwoD(BitWriter& w, const Changes& current, const Changes& reference, int width) {
+  if (current == reference)
+    w.PutOnes(current.count + 1);
+  else
+    EncodeTwoD(w, current.at.data(), reference.at.data(), width);
+}
+
+// Modified Huffman (an EOL before each row) or modified modified READ.
+void EncodeRows(BitWriter& w, const Bitmap& page, FaxCoding coding) {
+  const int width = page.Width();
+  Changes reference(width), current(width);  // a white row: T.6 codes the first row against one
+  for (int y = 0; y < page.Height(); ++y) {
+    w.Reserve(width);
+    current.Find(page, y);
+    if (coding == FaxCoding::kT4OneD) {
+      w.Put(kEol);
+      EncodeOneD(w, current.at.data(), current.count, width);
+    } else {
+      PutTwoD(w, current, reference, width);
+    }
+    std::swap(reference, current);
+  }
+}
+
+// T.4 wants the first row and then at least every kT4RowsPerOneD-th row
+// coded one-dimensionally; which rows is the coder's choice. Given what
+// each row costs more in one dimension than in two, this is the choice
+// that costs least: the one-dimensional rows fall where a row has few
+// changes, between lines of text or at the top and foot of letters.
+std::vector<bool> OneDimensionalRows(const std::vector<int>& extra) {
+  const std::size_t rows = extra.size();
+  std::vector<bool> oneD(rows);
+  if (rows == 0) return oneD;
+  constexpr long kNever = std::numeric_limits<long>::max();
+  // cost[s]: the least extra cost so far with s rows coded two-dimensionally
+  // since the last one-dimensional row; above[y] the s of row y - 1 when row y
+  // is one-dimensional.
+  std::array<long, kT4RowsPerOneD> cost;
+  cost.fill(kNever);
+  cost[0] = extra[0];
+  std::vector<std::uint8_t> above(rows);
+  for (std::size_t y = 1; y < rows; ++y) {
+    const auto best = std::min_element(cost.begin(), cost.end());
+    above[y] = static_cast<std::uint8_t>(best - cost.begin());
+    const long oneDCost = *best + extra[y];
+    std::copy_backward(cost.begin(), cost.end() - 1, cost.end());
+    cost[0] = oneDCost;
+  }
+  std::size_t s = static_cast<std::size_t>(std::min_element(cost.begin(), cost.end()) - cost.begin());
+  for (std::size_t y = rows; y-- > 0;) {
+    oneD[y] = s == 0;
+    s = s == 0 ? above[y] : s - 1;
+  }
+  return oneD;
+}
+
+// Rows coded ahead of being put down, one after the other, with where
+// each begins.
+struct CodedRows {
+  explicit CodedRows(int rows) : start(static_cast<std::size_t>(rows) + 1) {}
+  std::size_t Bits(int y) const { return start[static_cast<std::size_t>(y) + 1] - start[static_cast<std::size_t>(y)]; }
+  void CopyTo(BitWriter& w, int y) const { w.PutCopy(bits, start[static_cast<std::size_t>(y)], Bits(y)); }
+  std::vector<std::uint8_t> bits;
+  std::vector<std::size_t> start;
+};
+
+// Modified READ: every row is coded ahead both ways; then each row is put
+// down the way chosen for it.
+void EncodeModifiedRead(BitWriter& w, const Bitmap& page) {
+  const int width = page.Width(), rows = page.Height();
+  CodedRows oneDRows(rows), twoDRows(rows);
+  std::vector<int> extra(static_cast<std::size_t>(rows));
+  {
+    BitWriter oneD(oneDRows.bits), twoD(twoDRows.bits);
+    Changes reference(width), current(width);
+    for (int y = 0; y < rows; ++y) {
+      const auto row = static_cast<std::size_t>(y);
+      oneD.Reserve(width);
+      twoD.Reserve(width);
+      current.Find(page, y);
+      oneDRows.start[row] = oneD.Bits();
+      twoDRows.start[row] = twoD.Bits();
+      EncodeOneD(oneD, current.at.data(), current.count, width);
+      PutTwoD(twoD, current, reference, width);
+      extra[row] = static_cast<int>(oneD.Bits() - oneDRows.start[row]) - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
+      std::swap(reference, current);
+    }
+    oneDRows.start.back() = oneD.Bits();
+    twoDRows.start.back() = twoD.Bits();
+    oneD.Flush();
+    twoD.Flush();
+  }
+  // PutCopy reads a word at a time.
+  oneDRows.bits.resize(oneDRows.bits.size() + 4);
+  twoDRows.bits.resize(twoDRows.bits.size() + 4);
+  const std::vector<bool> oneD = OneDimensionalRows(extra);
+  for (int y = 0; y < rows; ++y) {
+    const bool oneDRow = oneD[static_cast<std::size_t>(y)];
+    w.Reserve(width);
+    w.Put(kEol);
+    w.Put(oneDRow ? 1 : 0, 1);
+    (oneDRow ? oneDRows : twoDRows).CopyTo(w, y);
+  }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeFaxPage(const Bitmap& page, FaxCoding coding) {
   std::vector<std::uint8_t> out;
   {
     BitWriter w(out);
-    const int width = page.Width();
-    Changes reference(width), current(width);
-    reference.Find(Bitmap(width, 1), 0);  // T.6 codes the first row against a white one
-    for (int y = 0; y < page.Height(); ++y) {
-      w.Reserve(width);
-      current.Find(page, y);
-      const bool oneD = coding == FaxCoding::kT4OneD || (coding == FaxCoding::kT4TwoD && y % kT4RowsPerOneD == 0);
-      if (coding != FaxCoding::kT6) w.Put(kEol);
-      if (coding == FaxCoding::kT4TwoD) w.Put({static_cast<std::uint16_t>(oneD ? 1 : 0), 1});
-      if (oneD)
-        EncodeOneD(w, current.at.data(), current.count, width);
-      else if (current == reference)  // a V0 for each change and one for the end
-        w.PutOnes(current.count + 1);
-      else
-        EncodeTwoD(w, current.at.data(), reference.at.data(), width);
-      std::swap(reference, current);
-    }
-    w.Reserve(width);
+    if (coding == FaxCoding::kT4TwoD)
+      EncodeModifiedRead(w, page);
+    else
+      EncodeRows(w, page, coding);
+    w.Reserve(page.Width());
     const int ends = coding == FaxCoding::kT6 ? 2 : 6;  // EOFB, or RTC
     for (int i = 0; i < ends; ++i) {
       w.Put(kEol);

@@ -12,7 +12,7 @@ namespace cas {
 
 enum class FaxCoding {
   kT4OneD,  // modified Huffman, an EOL before every row
-  kT4TwoD,  // modified READ: every kT4RowsPerOneD-th row one-dimensional, the rest against the row above
+  kT4TwoD,  // modified READ: at least every kT4RowsPerOneD-th row one-dimensional, the rest against the row above
   kT6,      // modified modified READ: every row against the row above, no EOLs
 };
 

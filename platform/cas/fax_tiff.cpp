@@ -32,18 +32,23 @@ std::array<std::uint8_t, 256> ReversedBytes() {
   return table;
 }
 
-std::vector<std::uint8_t> CodedStrip(const Bitmap& page, FaxCoding coding) {
+// A page as its TIFF strip holds it.
+struct CodedPage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> strip;
+};
+
+CodedPage Coded(const Bitmap& page, FaxCoding coding) {
   static const std::array<std::uint8_t, 256> reversed = ReversedBytes();
-  std::vector<std::uint8_t> strip = EncodeFaxPage(page, coding);
-  for (std::uint8_t& b : strip) b = reversed[b];
-  return strip;
+  CodedPage coded{page.Width(), page.Height(), EncodeFaxPage(page, coding)};
+  for (std::uint8_t& b : coded.strip) b = reversed[b];
+  return coded;
 }
 
-bool WritePage(TIFF* tiff, const Bitmap& page, std::vector<std::uint8_t>& strip, FaxCoding coding, int number,
-               int count, int verticalDpi = 196) {
+bool WritePage(TIFF* tiff, CodedPage& page, FaxCoding coding, int number, int count, int verticalDpi = 196) {
   TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.Width());
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.Height());
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
   if (coding == FaxCoding::kT6) {
@@ -58,10 +63,19 @@ bool WritePage(TIFF* tiff, const Bitmap& page, std::vector<std::uint8_t>& strip,
   TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 204.0f);
   TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(verticalDpi));
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.Height());
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.height);
   TIFFSetField(tiff, TIFFTAG_PAGENUMBER, number, count);
-  if (TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0) return false;
+  if (TIFFWriteRawStrip(tiff, 0, page.strip.data(), static_cast<tmsize_t>(page.strip.size())) < 0) return false;
   return TIFFWriteDirectory(tiff) != 0;
+}
+
+// Every page, in order; false at a page that was not drawn.
+bool WritePages(TIFF* tiff, std::vector<std::optional<CodedPage>>& coded, FaxCoding coding) {
+  const int count = static_cast<int>(coded.size());
+  for (int i = 0; i < count; ++i)
+    if (!coded[static_cast<std::size_t>(i)] || !WritePage(tiff, *coded[static_cast<std::size_t>(i)], coding, i, count))
+      return false;
+  return true;
 }
 
 void SetSenderTags(TIFF* tiff, const FaxDocument& document) {
@@ -114,13 +128,12 @@ bool WriteFaxTiff(int fd, const FaxDocument& document) {
     return false;
   }
   const std::size_t count = document.pages.size();
-  std::vector<std::vector<std::uint8_t>> strips(count);
-  ForEachInParallel(count, [&](std::size_t i) { strips[i] = CodedStrip(document.pages[i], FaxCoding::kT4TwoD); });
+  std::vector<CodedPage> coded(count);
+  ForEachInParallel(count, [&](std::size_t i) { coded[i] = Coded(document.pages[i], FaxCoding::kT4TwoD); });
   for (std::size_t i = 0; i < count; ++i) {
     SetSenderTags(tiff.get(), document);
     const int dpi = i < document.verticalDpi.size() ? document.verticalDpi[i] : 196;
-    if (!WritePage(tiff.get(), document.pages[i], strips[i], FaxCoding::kT4TwoD, static_cast<int>(i),
-                   static_cast<int>(count), dpi))
+    if (!WritePage(tiff.get(), coded[i], FaxCoding::kT4TwoD, static_cast<int>(i), static_cast<int>(count), dpi))
       return false;
   }
   return true;
@@ -147,12 +160,21 @@ bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& 
   Quiet();
   TiffFile tiff(TIFFOpen(file.c_str(), "w"));
   if (!tiff) return false;
-  std::vector<std::vector<std::uint8_t>> strips(pages.size());
-  ForEachInParallel(pages.size(), [&](std::size_t i) { strips[i] = CodedStrip(pages[i], coding); });
-  for (std::size_t i = 0; i < pages.size(); ++i)
-    if (!WritePage(tiff.get(), pages[i], strips[i], coding, static_cast<int>(i), static_cast<int>(pages.size())))
-      return false;
-  return true;
+  std::vector<std::optional<CodedPage>> coded(pages.size());
+  ForEachInParallel(pages.size(), [&](std::size_t i) { coded[i] = Coded(pages[i], coding); });
+  return WritePages(tiff.get(), coded, coding);
+}
+
+bool WriteFaxTiff(const std::filesystem::path& file, std::size_t pages, const DrawPage& draw, FaxCoding coding) {
+  Quiet();
+  TiffFile tiff(TIFFOpen(file.c_str(), "w"));
+  if (!tiff) return false;
+  // Each page is coded by the thread that drew it, while it is in that core's cache.
+  std::vector<std::optional<CodedPage>> coded(pages);
+  ForEachInParallel(pages, [&](std::size_t i) {
+    if (const std::optional<Bitmap> page = draw(i)) coded[i] = Coded(*page, coding);
+  });
+  return WritePages(tiff.get(), coded, coding);
 }
 
 std::optional<std::vector<Bitmap>> ReadFaxTiff(const std::filesystem::path& file) {

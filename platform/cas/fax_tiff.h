@@ -1,7 +1,9 @@
 #pragma once
 // TIFF Class F files: how pages go onto the T.30 line and what a remote
 // station keeps of the pages it received.
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,11 @@ namespace cas {
 // (T.6 makes a TIFF that is not Class F). False when the file could not be
 // written.
 bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& pages,
+                  FaxCoding coding = FaxCoding::kT4TwoD);
+// The same for pages drawn as they are coded, several at once: page i is
+// draw(i), held only while it is coded. False also when a page cannot be drawn.
+using DrawPage = std::function<std::optional<Bitmap>(std::size_t index)>;
+bool WriteFaxTiff(const std::filesystem::path& file, std::size_t pages, const DrawPage& draw,
                   FaxCoding coding = FaxCoding::kT4TwoD);
 // Every page of a bilevel TIFF; nothing when it cannot be read.
 std::optional<std::vector<Bitmap>> ReadFaxTiff(const std::filesystem::path& file);

@@ -1,5 +1,6 @@
 // Calls on a Class 1 fax modem: the port opened, the modem set up
-// (modem-init, +FCLASS=1), the number dialled, then T.30 over Class 1.
+// (modem-init, +FCLASS=1), the number dialled, then T.30 over Class 1; or a
+// call that rang in answered (ATA) on the port the ring watch holds.
 #include <cctype>
 #include <chrono>
 #include <optional>
@@ -19,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kCommandSeconds = 3;
 constexpr double kDialSeconds = 90;  // a modem gives up on its own well before
+constexpr double kAnswerSeconds = 30;  // answer tone and the first frames; a modem gives up sooner
 
 // The CAS code of how a dial ended, from the modem's answer to ATD.
 Code DialCode(const std::string& answer) {
@@ -31,7 +33,11 @@ Code DialCode(const std::string& answer) {
 class ModemLine : public CallLine {
  public:
   ModemLine(const DriverSettings& settings, const T30End& ours, std::string dial)
-      : settings_(settings), ours_(ours), dial_(std::move(dial)), start_(Clock::now()) {}
+      : settings_(settings), ours_(ours), dial_(std::move(dial)), start_(Clock::now()),
+        port_(std::make_unique<SerialPort>()) {}
+  // Answers on a port whose modem is set up and ringing.
+  ModemLine(const DriverSettings& settings, const T30End& ours, std::unique_ptr<SerialPort> port)
+      : settings_(settings), ours_(ours), start_(Clock::now()), port_(std::move(port)), stage_(Stage::kAnswer) {}
   ~ModemLine() override { Finish(); }
 
   void Run(double seconds) override;
@@ -44,15 +50,15 @@ class ModemLine : public CallLine {
     Finish();
   }
   void Finish() override {
-    if (!port_.IsOpen()) return;
-    port_.Write("ATH\r");
+    if (!port_->IsOpen()) return;
+    port_->Write("ATH\r");
     bool gone = false;
-    port_.Read(200, gone);
-    port_.Close();
+    port_->Read(200, gone);
+    port_->Close();
   }
 
  private:
-  enum class Stage { kOpen, kInit, kClass, kDial, kCall };
+  enum class Stage { kOpen, kInit, kClass, kDial, kAnswer, kAnswering, kCall };
   // The modem's answer to the last command, once it came: a result line.
   std::optional<std::string> Answer(double timeout);
 
@@ -60,7 +66,7 @@ class ModemLine : public CallLine {
   T30End ours_;
   std::string dial_;
   Clock::time_point start_, asked_;
-  SerialPort port_;
+  std::unique_ptr<SerialPort> port_;
   Stage stage_ = Stage::kOpen;
   std::string heard_;
   Code code_ = kOk;
@@ -69,7 +75,7 @@ class ModemLine : public CallLine {
 
 std::optional<std::string> ModemLine::Answer(double timeout) {
   bool gone = false;
-  heard_ += port_.Read(10, gone);
+  heard_ += port_->Read(10, gone);
   if (gone) {
     code_ = kLineDead;
     return std::nullopt;
@@ -95,21 +101,29 @@ void ModemLine::Run(double seconds) {
     }
     if (stage_ == Stage::kOpen) {
       std::string why;
-      code_ = port_.Open(settings_.modemDevice, settings_.serialSpeed, why);
+      code_ = port_->Open(settings_.modemDevice, settings_.serialSpeed, why);
       if (code_ != kOk) return;
-      port_.Write(settings_.modemInit + "\r");
+      port_->Write(settings_.modemInit + "\r");
       asked_ = Clock::now();
       stage_ = Stage::kInit;
       continue;
     }
-    const std::optional<std::string> answer = Answer(stage_ == Stage::kDial ? kDialSeconds : kCommandSeconds);
+    if (stage_ == Stage::kAnswer) {
+      if (!port_->Write("ATA\r")) code_ = kLineDead;
+      asked_ = Clock::now();
+      stage_ = Stage::kAnswering;
+      continue;
+    }
+    const std::optional<std::string> answer = Answer(stage_ == Stage::kDial        ? kDialSeconds
+                                                     : stage_ == Stage::kAnswering ? kAnswerSeconds
+                                                                                   : kCommandSeconds);
     if (!answer) continue;
     if (stage_ == Stage::kInit || stage_ == Stage::kClass) {
       if (*answer != "OK") {
         code_ = kBoardTimeout;  // a modem that does not answer AT, or no fax modem
         return;
       }
-      port_.Write(stage_ == Stage::kInit ? "AT+FCLASS=1\r" : "ATD" + DialCommand(settings_.dialPrefix, dial_) + "\r");
+      port_->Write(stage_ == Stage::kInit ? "AT+FCLASS=1\r" : "ATD" + DialCommand(settings_.dialPrefix, dial_) + "\r");
       asked_ = Clock::now();
       stage_ = stage_ == Stage::kInit ? Stage::kClass : Stage::kDial;
       continue;
@@ -118,7 +132,7 @@ void ModemLine::Run(double seconds) {
       code_ = *answer == "TIMEOUT" ? kCantGetThrough : DialCode(*answer);
       return;
     }
-    session_ = std::make_unique<Class1Session>(port_, true, ours_);
+    session_ = std::make_unique<Class1Session>(*port_, stage_ == Stage::kDial, ours_);
     if (!session_->Ready()) {
       code_ = kAccessDenied;
       return;
@@ -161,6 +175,11 @@ std::string CheckModem(const DriverSettings& settings) {
 
 std::unique_ptr<CallLine> ModemSendLine(const DriverSettings& settings, const T30End& ours, const std::string& dialString) {
   return std::make_unique<ModemLine>(settings, ours, dialString);
+}
+
+std::unique_ptr<CallLine> ModemAnswerLine(const DriverSettings& settings, const T30End& ours,
+                                          std::unique_ptr<SerialPort> port) {
+  return std::make_unique<ModemLine>(settings, ours, std::move(port));
 }
 
 }  // namespace cas

@@ -1,6 +1,8 @@
 #include "platform/cas/pcx.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -112,6 +114,23 @@ void Bitmap::OrBits(int x, int y, const std::uint8_t* bits, int width) {
     row[i] |= static_cast<std::uint8_t>(b >> shift);
     if (shift && b << (8 - shift) & 0xFF) row[i + 1] |= static_cast<std::uint8_t>(b << (8 - shift));
   }
+}
+
+void Bitmap::OrWord(int x, int y, std::uint32_t bits) {
+  if (x < 0 || y < 0 || y >= height_ || x / 8 + 8 > BytesPerRow()) {
+    const std::array<std::uint8_t, 4> bytes = {static_cast<std::uint8_t>(bits >> 24), static_cast<std::uint8_t>(bits >> 16),
+                                               static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+    OrBits(x, y, bytes.data(), 32);
+    return;
+  }
+  // Eight bytes of the row as one big-endian word, the pixels shifted in.
+  std::uint8_t* at = bits_.data() + static_cast<std::size_t>(y) * BytesPerRow() + x / 8;
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  word |= std::uint64_t{bits} << 32 >> (x % 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, 8);
 }
 
 std::span<const std::uint8_t> Bitmap::Row(int y) const {

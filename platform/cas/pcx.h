@@ -45,6 +45,8 @@ class Bitmap {
   // ORs width pixels packed as bits (first pixel in the top bit) into row y
   // from column x on; clipped.
   void OrBits(int x, int y, const std::uint8_t* bits, int width);
+  // The same for up to 32 pixels as one word, the first in its top bit.
+  void OrWord(int x, int y, std::uint32_t bits);
   std::span<const std::uint8_t> Row(int y) const;
   bool operator==(const Bitmap&) const = default;
 

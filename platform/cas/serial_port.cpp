@@ -32,7 +32,11 @@ speed_t Baud(int speed) {
 SerialPort::~SerialPort() { Close(); }
 
 void SerialPort::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  // The terminal stays exclusive while anyone else holds it open (the modem
+  // pair holds its own): another open, ours too, would then be refused.
+  ioctl(fd_, TIOCNXCL);
+  close(fd_);
   fd_ = -1;
 }
 

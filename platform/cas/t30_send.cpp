@@ -52,6 +52,13 @@ std::unique_ptr<LiveCall> T30Send::Answer(const IncomingFax& fax, const DriverSe
   return MakeT30ReceiveCall(sink, fax, settings);
 }
 
+// A modem set to answer listens for calls; the simulated exchange's calls
+// ring in through the driver.
+std::unique_ptr<LineWatch> T30Send::Watch(const DriverSettings& settings, LineSink& sink) const {
+  if (settings.modemDevice.empty() || settings.answerRings == 0) return nullptr;
+  return WatchModemRings(settings, sink);
+}
+
 std::shared_ptr<const SendPlanner> MakeT30Planner() { return std::make_shared<T30Send>(); }
 
 }  // namespace cas

@@ -19,6 +19,7 @@ class T30Send : public SendPlanner {
   std::unique_ptr<LiveCall> Call(const Job& job, const DriverSettings& settings, LineSink& sink) const override;
   std::unique_ptr<LiveCall> Answer(const IncomingFax& fax, const DriverSettings& settings,
                                    LineSink& sink) const override;
+  std::unique_ptr<LineWatch> Watch(const DriverSettings& settings, LineSink& sink) const override;
 };
 
 // For InstallOptions::planner.

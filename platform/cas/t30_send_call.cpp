@@ -178,33 +178,35 @@ bool T30SendCall::ReportNow() {
 
 namespace {
 
-// Dialling takes its seconds of silence, then the two endpoints talk.
+// Dialling takes its seconds of silence, then the two endpoints talk; our
+// end is the caller or the answerer.
 class SimulatedLine : public CallLine {
  public:
-  SimulatedLine(const DriverSettings& settings, const T30End& ours, const T30End& station)
-      : settings_(settings), ours_(ours), station_(station) {}
+  SimulatedLine(const DriverSettings& settings, const T30End& caller, const T30End& answerer, bool oursCalls)
+      : settings_(settings), caller_(caller), answerer_(answerer), oursCalls_(oursCalls),
+        dial_(oursCalls ? kDialSeconds : 0) {}
   void Run(double seconds) override {
     const double until = Now() + seconds;
     if (!link_) {
-      dialled_ = std::min(until, kDialSeconds);
-      if (dialled_ < kDialSeconds) return;
-      link_ = SimulatedLink(settings_, ours_, station_);
+      dialled_ = std::min(until, dial_);
+      if (dialled_ < dial_) return;
+      link_ = SimulatedLink(settings_, caller_, answerer_);
       made_ = link_->Ready();
       if (!made_) return;
     }
-    while (Now() < until && !link_->Done(true)) {
+    while (Now() < until && !link_->Done(oursCalls_)) {
       if (dropAt_ >= 0 && Now() >= dropAt_) link_->Drop();
       link_->Step();
-      for (T30Moment& m : link_->TakeMoments(true)) {
-        m.seconds += kDialSeconds;
+      for (T30Moment& m : link_->TakeMoments(oursCalls_)) {
+        m.seconds += dial_;
         moments_.push_back(std::move(m));
       }
       if (!moments_.empty()) break;
     }
   }
-  double Now() const override { return link_ ? kDialSeconds + link_->Now() : dialled_; }
-  bool Done() const override { return link_ && (!made_ || link_->Done(true)); }
-  Code Result() const override { return made_ ? link_->Result(true) : kAccessDenied; }
+  double Now() const override { return link_ ? dial_ + link_->Now() : dialled_; }
+  bool Done() const override { return link_ && (!made_ || link_->Done(oursCalls_)); }
+  Code Result() const override { return made_ ? link_->Result(oursCalls_) : kAccessDenied; }
   std::vector<T30Moment> TakeMoments() override { return std::exchange(moments_, {}); }
   void HangUp() override {
     if (link_) link_->HangUp();
@@ -212,12 +214,14 @@ class SimulatedLine : public CallLine {
   void DropAt(double seconds) override { dropAt_ = seconds; }
   void Finish() override {
     if (!link_) return;
-    for (double until = link_->Now() + 60; !link_->Done(false) && link_->Now() < until;) link_->Step();
+    for (double until = link_->Now() + 60; !link_->Done(!oursCalls_) && link_->Now() < until;) link_->Step();
   }
 
  private:
   DriverSettings settings_;
-  T30End ours_, station_;
+  T30End caller_, answerer_;
+  bool oursCalls_;
+  double dial_;
   std::unique_ptr<T30Link> link_;
   double dialled_ = 0;
   double dropAt_ = -1;
@@ -234,7 +238,11 @@ std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, cons
   station.receiveFile = remoteFile;
   std::error_code ec;
   std::filesystem::remove(remoteFile, ec);
-  return std::make_unique<SimulatedLine>(settings, ours, station);
+  return std::make_unique<SimulatedLine>(settings, ours, station, true);
+}
+
+std::unique_ptr<CallLine> SimulatedAnswerLine(const DriverSettings& settings, const T30End& ours, const T30End& station) {
+  return std::make_unique<SimulatedLine>(settings, station, ours, false);
 }
 
 std::unique_ptr<T30Link> SimulatedLink(const DriverSettings& settings, T30End caller, T30End answerer) {

@@ -20,6 +20,7 @@ struct TextFont::State {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   int cellWidth = 0;
+  int inset = 0;     // pixels from the cell's left to the character's
   int ascender = 0;  // pixels from the cell's top to the baseline
   std::mutex mutex;  // FreeType's face serves one thread at a time
   std::unordered_map<char32_t, Glyph> glyphs;  // never erased: references stay valid
@@ -32,7 +33,8 @@ struct TextFont::State {
 TextFont::TextFont(std::unique_ptr<State> state) : state_(std::move(state)) {}
 TextFont::~TextFont() = default;
 
-std::unique_ptr<TextFont> TextFont::Load(const std::filesystem::path& file, int cellWidth, int cellHeight) {
+std::unique_ptr<TextFont> TextFont::Load(const std::filesystem::path& file, int cellWidth, int cellHeight,
+                                         double mostPoints) {
   auto s = std::make_unique<State>();
   if (cellWidth < 2 || cellHeight < 2 || FT_Init_FreeType(&s->library) != 0) return nullptr;
   if (FT_New_Face(s->library, file.c_str(), 0, &s->face) != 0) {
@@ -48,8 +50,12 @@ std::unique_ptr<TextFont> TextFont::Load(const std::filesystem::path& file, int 
   double size = static_cast<double>(kTrialSize) * cellWidth * 64 / face->glyph->advance.x;
   const double height = static_cast<double>(face->size->metrics.height) / 64 * size / kTrialSize;
   if (height > cellHeight) size *= cellHeight / height;
-  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size), kHorizontalDpi, kVerticalDpi) != 0) return nullptr;
+  if (mostPoints > 0) size = std::min(size, mostPoints * 64);
+  if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size), kHorizontalDpi, kVerticalDpi) != 0 ||
+      FT_Load_Char(face, 'M', FT_LOAD_DEFAULT) != 0)
+    return nullptr;
   s->cellWidth = cellWidth;
+  s->inset = std::max(0, static_cast<int>((cellWidth * 64 - face->glyph->advance.x) / 128));
   s->ascender = static_cast<int>(face->size->metrics.ascender / 64);
   return std::unique_ptr<TextFont>(new TextFont(std::move(s)));
 }
@@ -66,16 +72,28 @@ const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
   if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
   const FT_Bitmap& b = face->glyph->bitmap;
   if (b.pixel_mode != FT_PIXEL_MODE_MONO || b.pitch <= 0) return g;
-  g.left = face->glyph->bitmap_left;
+  g.left = s.inset + face->glyph->bitmap_left;
   g.top = s.ascender - face->glyph->bitmap_top;
   g.width = static_cast<int>(b.width);
   g.rows = static_cast<int>(b.rows);
   g.pitch = b.pitch;
   g.bits.assign(b.buffer, b.buffer + static_cast<std::size_t>(b.pitch) * b.rows);
+  if (g.width <= 32)
+    for (int row = 0; row < g.rows; ++row) {
+      std::uint32_t word = 0;
+      for (int i = 0; i < std::min(g.pitch, 4); ++i)
+        word |= std::uint32_t{g.bits[static_cast<std::size_t>(row * g.pitch + i)]} << (24 - 8 * i);
+      g.words.push_back(g.width == 32 ? word : word & ~(~std::uint32_t{0} >> g.width));
+    }
   return g;
 }
 
 void TextFont::Draw(Bitmap& page, const Glyph& glyph, int left, int top) {
+  if (!glyph.words.empty()) {
+    for (int row = 0; row < glyph.rows; ++row)
+      page.OrWord(left + glyph.left, top + glyph.top + row, glyph.words[static_cast<std::size_t>(row)]);
+    return;
+  }
   for (int row = 0; row < glyph.rows; ++row)
     page.OrBits(left + glyph.left, top + glyph.top + row, glyph.bits.data() + static_cast<std::size_t>(row) * glyph.pitch,
                 glyph.width);

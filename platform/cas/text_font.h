@@ -12,9 +12,11 @@ namespace cas {
 class TextFont {
  public:
   // The font in file sized so that a character fills a cell of cellWidth
-  // fax pixels across and no more than cellHeight down; nothing when the
-  // file is no font FreeType can read.
-  static std::unique_ptr<TextFont> Load(const std::filesystem::path& file, int cellWidth, int cellHeight);
+  // fax pixels across and no more than cellHeight down, or at mostPoints
+  // (when above 0) where that is smaller, in the middle of its cell;
+  // nothing when the file is no font FreeType can read.
+  static std::unique_ptr<TextFont> Load(const std::filesystem::path& file, int cellWidth, int cellHeight,
+                                        double mostPoints = 0);
   ~TextFont();
   TextFont(const TextFont&) = delete;
   TextFont& operator=(const TextFont&) = delete;
@@ -25,6 +27,7 @@ class TextFont {
     int left = 0, top = 0;  // of the bitmap, from the cell's top left corner
     int width = 0, rows = 0, pitch = 0;
     std::vector<std::uint8_t> bits;  // rows of pitch bytes, first pixel in the top bit
+    std::vector<std::uint32_t> words;  // the rows as words, first pixel in the top bit, when they fit one
   };
 
   int CellWidth() const;

@@ -71,6 +71,10 @@ constexpr int kCellWidth = 6 * kDotWidth;
 constexpr int kLeft = 96, kTop = 72;
 constexpr int kLinePitch = 9 * kDotHeight;
 
+// Text is set at the size of a typed letter where the cell allows: larger
+// letters would be no easier to read and cost the line more bits.
+constexpr double kFontPoints = 10;
+
 const Glyph& GlyphOf(unsigned char c) { return c >= 0x20 && c <= 0x7E ? kFont[c - 0x20] : kBox; }
 
 void DrawGlyph(Bitmap& page, const Glyph& glyph, int left, int top, int dotHeight) {
@@ -119,7 +123,7 @@ int TextColumns() { return (kFaxWidth - kLeft) / kCellWidth; }
 std::unique_ptr<TextFont> PageFont(const std::filesystem::path& file, int linesPerPage) {
   const std::filesystem::path chosen = file.empty() ? MonospaceFontFile() : file;
   if (chosen.empty()) return nullptr;
-  return TextFont::Load(chosen, (kFaxWidth - 2 * kLeft) / kFontColumns, LinePitch(linesPerPage));
+  return TextFont::Load(chosen, (kFaxWidth - 2 * kLeft) / kFontColumns, LinePitch(linesPerPage), kFontPoints);
 }
 
 Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont* font) {

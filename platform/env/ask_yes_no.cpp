@@ -23,7 +23,7 @@ bool WindowsModule::AskYesNo(std::string_view question) {
   box->ownCells.resize(static_cast<std::size_t>(box->columns) * 2);
   // The frame's columns are part of the rectangle; its rows lie around it.
   const int left = (screen::kColumns - box->columns - 2) / 2 + 1;
-  box->Place(left, kQuestionRow, left + box->columns + 1, kQuestionRow);
+  box->Place(Rect{left, kQuestionRow, left + box->columns + 1, kQuestionRow});
   box->open = box->active = true;
   Window* w = box.get();
   stack_.push_back(std::move(box));

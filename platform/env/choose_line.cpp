@@ -93,8 +93,8 @@ void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t
 
 // A column of items: column, row, bar width, number of items, rows from one
 // item to the next, rows a bar covers.
-void WindowsModule::ChooseLine(WindowHandle handle, std::uint16_t column, std::uint16_t row, std::uint16_t width,
-                               std::uint16_t count, std::uint16_t rowStep, std::uint16_t height, std::int16_t& index,
+void WindowsModule::ChooseLine(WindowHandle handle, Column column, Row row, std::uint16_t width,
+                               std::uint16_t count, std::uint16_t rowStep, std::uint16_t height, std::int16_t& item,
                                KeyText& key) {
   Window* w = Lookup(handle);
   if (!w) {
@@ -102,21 +102,21 @@ void WindowsModule::ChooseLine(WindowHandle handle, std::uint16_t column, std::u
     return;
   }
   Choice choice;
-  choice.column = AtLeastOne(column);
-  choice.row = AtLeastOne(row);
+  choice.column = AtLeastOne(column.Value());
+  choice.row = AtLeastOne(row.Value());
   choice.width = AtLeastOne(width);
   choice.height = AtLeastOne(height);
   choice.rowStep = AtLeastOne(rowStep);
   choice.count = count;
-  RunChoice(*w, choice, index, key);
+  RunChoice(*w, choice, item, key);
 }
 
 // A row of items: column, row, columns the items span, bar width, columns
 // from one item to the next, rows a bar covers. An item starts at every
 // step inside the span; a bar never reaches past it.
-void WindowsModule::ChooseLineEx(WindowHandle handle, std::uint16_t column, std::uint16_t row, std::uint16_t span,
+void WindowsModule::ChooseLineEx(WindowHandle handle, Column column, Row row, std::uint16_t span,
                                  std::uint16_t width, std::uint16_t columnStep, std::uint16_t height,
-                                 std::int16_t& index, KeyText& key) {
+                                 std::int16_t& item, KeyText& key) {
   Window* w = Lookup(handle);
   if (!w) {
     key = pc::kEsc;
@@ -124,14 +124,14 @@ void WindowsModule::ChooseLineEx(WindowHandle handle, std::uint16_t column, std:
   }
   Choice choice;
   choice.horizontal = true;
-  choice.column = AtLeastOne(column);
-  choice.row = AtLeastOne(row);
+  choice.column = AtLeastOne(column.Value());
+  choice.row = AtLeastOne(row.Value());
   choice.width = AtLeastOne(width);
   choice.height = AtLeastOne(height);
   choice.columnStep = columnStep == 0 ? choice.width : columnStep;
   choice.spanEnd = choice.column + AtLeastOne(span) - 1;
   choice.count = (AtLeastOne(span) - 1) / choice.columnStep + 1;
-  RunChoice(*w, choice, index, key);
+  RunChoice(*w, choice, item, key);
 }
 
 }  // namespace env

@@ -111,14 +111,14 @@ std::string FieldCells(const FieldState& f, std::size_t cells, std::string_view 
 
 }  // namespace
 
-std::string WindowsModule::EditField(WindowHandle w, std::uint16_t column, std::uint16_t row, std::uint16_t width,
+std::string WindowsModule::EditField(WindowHandle w, Column column, Row row, std::uint16_t width,
                                      std::string_view text, std::string_view pad, KeyText& key) {
   return EditFieldEx(w, column, row, width, width, text, pad, key);
 }
 
-std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column, std::uint16_t row,
-                                       std::uint16_t width, std::uint16_t maxLength, std::string_view text,
-                                       std::string_view pad, KeyText& key) {
+std::string WindowsModule::EditFieldEx(WindowHandle handle, Column column, Row row, std::uint16_t width,
+                                       std::uint16_t maxLength, std::string_view text, std::string_view pad,
+                                       KeyText& key) {
   Window* w = Lookup(handle);
   if (!w) {
     key = pc::kEsc;
@@ -130,12 +130,13 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
     key = pc::kEsc;
     return std::string(text);
   }
+  const int left = column.Value(), line = row.Value();
   FieldState f;
   f.text = std::string(text);
   f.cursor = f.text.size();
   f.maxLength = std::min<std::size_t>(maxLength, 255);
   // The cells the field has in the text area; a longer text scrolls in them.
-  const std::size_t cells = static_cast<std::size_t>(std::clamp(w->columns - column + 1, 0, static_cast<int>(width)));
+  const std::size_t cells = static_cast<std::size_t>(std::clamp(w->columns - left + 1, 0, static_cast<int>(width)));
   ApplyEntryKey(f, key);
   w->active = true;  // the window that takes the keys
   w->editing = true;
@@ -144,10 +145,10 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
     const std::size_t place = CursorPlace(f, cells);
     if (place < f.offset) f.offset = place;
     if (cells > 0 && place >= f.offset + cells) f.offset = place - cells + 1;
-    PutText(*w, column, row, FieldCells(f, cells, pad), TextAttribute(*w));
-    w->overlay = Overlay{column, row, static_cast<int>(cells), 1, colour::kField};
-    w->cursorColumn = column + static_cast<int>(place - f.offset);
-    w->cursorRow = row;
+    PutText(*w, left, line, FieldCells(f, cells, pad), TextAttribute(*w));
+    w->overlay = Overlay{left, line, static_cast<int>(cells), 1, colour::kField};
+    w->cursorColumn = left + static_cast<int>(place - f.offset);
+    w->cursorRow = line;
     w->cursorHidden = false;
     // The view shows the cursor with as much as it can of what lies left of
     // it: the labels beside a wide field stay in sight.
@@ -163,7 +164,7 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, std::uint16_t column
     w->editing = false;
     // Left as a value, the field loses its pad and its colour.
     f.offset = 0;
-    PutText(*w, column, row, FieldCells(f, cells, " "), TextAttribute(*w));
+    PutText(*w, left, line, FieldCells(f, cells, " "), TextAttribute(*w));
     w->overlay.reset();
     if (DialogKey(pressed)) Carry(*w, pressed);
   }

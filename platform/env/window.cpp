@@ -35,10 +35,11 @@ void PlaceAxis(int first, int last, bool framed, int screenSize, int& insideFirs
 
 }  // namespace
 
-void Window::Place(int left, int top, int right, int bottom) {
+void Window::Place(const Rect& rect) {
   bool outsideColumns = false;
-  PlaceAxis(left, right, Framed(), screen::kColumns, inside.left, inside.right, outsideColumns);
-  PlaceAxis(top, bottom, Framed(), screen::kRows, inside.top, inside.bottom, box);
+  PlaceAxis(rect.left.Value(), rect.right.Value(), Framed(), screen::kColumns, inside.left, inside.right,
+            outsideColumns);
+  PlaceAxis(rect.top.Value(), rect.bottom.Value(), Framed(), screen::kRows, inside.top, inside.bottom, box);
 }
 
 void Window::ShowRegion(int column, int row, int width, int height) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env/places.h"
 #include "platform/env/window_record.h"
 #include "platform/pc/machine.h"
 
@@ -67,7 +68,7 @@ class Window {
 
   // Places the window on the screen from the rectangle its maker gave
   // (README.md tells how).
-  void Place(int left, int top, int right, int bottom);
+  void Place(const Rect& rect);
   // Moves the view the least that brings the region into it (its start
   // first when it is larger than the view).
   void ShowRegion(int column, int row, int width, int height);

@@ -25,16 +25,16 @@ void WindowsModule::PutText(Window& w, int column, int row, std::string_view tex
   }
 }
 
-void WindowsModule::WriteAt(WindowHandle handle, std::uint16_t column, std::uint16_t row, std::string_view text) {
-  if (Window* w = Lookup(handle)) PutText(*w, column, row, text, TextAttribute(*w));
+void WindowsModule::WriteAt(WindowHandle handle, Column column, Row row, std::string_view text) {
+  if (Window* w = Lookup(handle)) PutText(*w, column.Value(), row.Value(), text, TextAttribute(*w));
 }
 
-void WindowsModule::GotoAt(WindowHandle handle, std::uint16_t column, std::uint16_t row) {
+void WindowsModule::GotoAt(WindowHandle handle, Column column, Row row) {
   Window* w = Lookup(handle);
   if (!w) return;
   // A place outside the text area is taken to its nearest cell.
-  w->cursorColumn = std::clamp<int>(column, 1, std::max(w->columns, 1));
-  w->cursorRow = std::clamp<int>(row, 1, std::max(w->rows, 1));
+  w->cursorColumn = std::clamp(column.Value(), 1, std::max(w->columns, 1));
+  w->cursorRow = std::clamp(row.Value(), 1, std::max(w->rows, 1));
   w->ShowCursor();
 }
 

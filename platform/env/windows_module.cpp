@@ -96,13 +96,12 @@ std::uint8_t* WindowsModule::Cells(const Window& w) const {
   return machine->Memory().Pointer(pc::SegmentOf(w.cellBuffer), pc::OffsetOf(w.cellBuffer));
 }
 
-void WindowsModule::DefineWindow(WindowHandle* handleVar, std::uint8_t style, std::uint8_t option,
-                                 pc::FarPtr cellBuffer, std::uint8_t columns, std::uint16_t rows, std::uint8_t left,
-                                 std::uint8_t top, std::uint8_t right, std::uint8_t bottom, std::string_view title) {
-  WindowRecord* record = handleVar ? *handleVar : nullptr;
+void WindowsModule::DefineWindow(WindowHandle* handleVariable, std::uint8_t style, std::uint8_t option,
+                                 pc::FarPtr cellBuffer, TextArea textArea, Rect rect, std::string_view title) {
+  WindowRecord* record = handleVariable ? *handleVariable : nullptr;
   if (!record) return;
-  record->columns = columns;
-  record->rows = rows;
+  record->columns = textArea.columns;
+  record->rows = textArea.rows;
   Window* w = Lookup(record);
   if (!w) {
     stack_.push_back(std::make_unique<Window>());
@@ -114,10 +113,10 @@ void WindowsModule::DefineWindow(WindowHandle* handleVar, std::uint8_t style, st
   w->style = style;
   w->option = option;
   w->cellBuffer = cellBuffer;
-  w->columns = columns;
-  w->rows = rows;
+  w->columns = textArea.columns;
+  w->rows = textArea.rows;
   w->title = std::string(title);
-  w->Place(left, top, right, bottom);
+  w->Place(rect);
   if (pc::Machine* machine = Machine()) {
     w->owner = machine->CurrentProgram();
     w->ownerPsp = w->owner ? w->owner->pspSegment : 0;

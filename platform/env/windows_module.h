@@ -26,27 +26,25 @@ class WindowsModule : public WindowOps {
 
   void EnterWindowScreen() override;
   void LeaveWindowScreen() override;
-  void DefineWindow(WindowHandle* handleVar, std::uint8_t style, std::uint8_t option, pc::FarPtr cellBuffer,
-                    std::uint8_t columns, std::uint16_t rows, std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                    std::uint8_t bottom, std::string_view title) override;
-  void OpenWindow(WindowHandle w) override;
-  void CloseWindow(WindowHandle w) override;
-  void ActivateWindow(WindowHandle w) override;
-  void DeactivateWindow(WindowHandle w) override;
-  void WriteAt(WindowHandle w, std::uint16_t column, std::uint16_t row, std::string_view text) override;
-  void GotoAt(WindowHandle w, std::uint16_t column, std::uint16_t row) override;
-  void ClearWindow(WindowHandle w) override;
-  void SetWindowTitle(WindowHandle w, std::string_view title) override;
-  void SetWindowFooter(WindowHandle w, std::string_view footer) override;
-  std::string EditField(WindowHandle w, std::uint16_t column, std::uint16_t row, std::uint16_t width,
-                        std::string_view text, std::string_view pad, KeyText& key) override;
-  std::string EditFieldEx(WindowHandle w, std::uint16_t column, std::uint16_t row, std::uint16_t width,
-                          std::uint16_t maxLength, std::string_view text, std::string_view pad,
-                          KeyText& key) override;
-  void ChooseLine(WindowHandle w, std::uint16_t v1, std::uint16_t v2, std::uint16_t v3, std::uint16_t v4,
-                  std::uint16_t v5, std::uint16_t v6, std::int16_t& index, KeyText& key) override;
-  void ChooseLineEx(WindowHandle w, std::uint16_t v1, std::uint16_t v2, std::uint16_t v3, std::uint16_t v4,
-                    std::uint16_t v5, std::uint16_t v6, std::int16_t& index, KeyText& key) override;
+  void DefineWindow(WindowHandle* handleVariable, std::uint8_t style, std::uint8_t option, pc::FarPtr cellBuffer,
+                    TextArea textArea, Rect rect, std::string_view title) override;
+  void OpenWindow(WindowHandle window) override;
+  void CloseWindow(WindowHandle window) override;
+  void ActivateWindow(WindowHandle window) override;
+  void DeactivateWindow(WindowHandle window) override;
+  void WriteAt(WindowHandle window, Column column, Row row, std::string_view text) override;
+  void GotoAt(WindowHandle window, Column column, Row row) override;
+  void ClearWindow(WindowHandle window) override;
+  void SetWindowTitle(WindowHandle window, std::string_view title) override;
+  void SetWindowFooter(WindowHandle window, std::string_view footer) override;
+  std::string EditField(WindowHandle window, Column column, Row row, std::uint16_t width, std::string_view text,
+                        std::string_view pad, KeyText& key) override;
+  std::string EditFieldEx(WindowHandle window, Column column, Row row, std::uint16_t width, std::uint16_t maxLength,
+                          std::string_view text, std::string_view pad, KeyText& key) override;
+  void ChooseLine(WindowHandle window, Column column, Row row, std::uint16_t width, std::uint16_t count,
+                  std::uint16_t rowStep, std::uint16_t height, std::int16_t& item, KeyText& key) override;
+  void ChooseLineEx(WindowHandle window, Column column, Row row, std::uint16_t span, std::uint16_t width,
+                    std::uint16_t columnStep, std::uint16_t height, std::int16_t& item, KeyText& key) override;
   bool AskYesNo(std::string_view question) override;
   void ReleaseOwner(std::uint16_t pspSegment) override;
   bool* ExpandedMemoryFlag() override { return &expandedMemory_; }

@@ -77,10 +77,7 @@ void* Heap::Allocate(std::size_t size) {
   if (size == 0) return nullptr;
   const std::size_t need = Round(size);
   if (largest_[1] < need) return TakeFromTop(need);
-  // The lowest hole that holds it lies in the first span that holds it.
-  auto it = free_.begin();
-  if (it->second < need) it = free_.lower_bound(FirstSpanHolding(need) * kSpan);
-  while (it->second < need) ++it;
+  auto it = LowestHoleHolding(need);
   const std::size_t offset = it->first;
   const std::size_t was = it->second;
   const std::size_t rest = was - need;
@@ -107,6 +104,21 @@ void* Heap::Allocate(std::size_t size) {
     UpdateSpan(offset);  // it was the span's largest hole
   }
   return Hand(offset, need);
+}
+
+// The lowest hole that holds it lies in the first span that holds it.
+Heap::Blocks::const_iterator Heap::LowestHoleHolding(std::size_t need) const {
+  auto it = free_.begin();
+  if (it->second < need) it = free_.lower_bound(FirstSpanHolding(need) * kSpan);
+  while (it->second < need) ++it;
+  return it;
+}
+
+std::size_t Heap::FreeBlockFor(std::size_t size) const {
+  if (size == 0) return 0;
+  const std::size_t need = Round(size);
+  if (largest_[1] >= need) return LowestHoleHolding(need)->second;
+  return budget_ - topOffset_ >= need ? budget_ - topOffset_ : 0;
 }
 
 void* Heap::TakeFromTop(std::size_t need) {

@@ -58,6 +58,9 @@ class Heap {
   void* Allocate(std::size_t size);
   // A pointer the heap did not give, or gave and took back, is ignored.
   void Free(void* block, std::size_t size);
+  // The size of the free block Allocate(size) would take its block from;
+  // 0 when none holds it.
+  std::size_t FreeBlockFor(std::size_t size) const;
 
   std::size_t MemAvail() const { return freeBytes_; }  // all free bytes
   std::size_t MaxAvail() const;                        // the largest free block
@@ -80,6 +83,7 @@ class Heap {
   static std::size_t Round(std::size_t size) { return (size + kGranule - 1) / kGranule * kGranule; }
   void Release(std::size_t offset, std::size_t size);
   void* TakeFromTop(std::size_t need);
+  Blocks::const_iterator LowestHoleHolding(std::size_t need) const;  // needs largest_[1] >= need
   void* Hand(std::size_t offset, std::size_t need);  // a free block's front, taken
   void Rebuild(Blocks blocks);
   void UpdateSpan(std::size_t offset);

@@ -167,7 +167,7 @@ TEST(Environment, ExitHookFreesTheWindowsStillOpen) {
     pc::CurrentProgram().AddExitProc([&] { freeAfter = pc::CurrentProgram().heap.MemAvail(); });
     StartEnvironment();
     freeBefore = pc::CurrentProgram().heap.MemAvail();
-    MakeWindow(left, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
+    MakeWindow(left, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
   });
   pc.machine.Run("TEST", "");
   EXPECT_TRUE(fake.windows.empty());

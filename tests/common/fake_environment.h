@@ -72,15 +72,16 @@ class FakeEnvironment : public support::EnvironmentStandIn {
     dosScreen = true;
   }
   void DefineWindow(env::WindowHandle* handleVar, std::uint8_t style, std::uint8_t option, pc::FarPtr cellBuffer,
-                    std::uint8_t columns, std::uint16_t rows, std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                    std::uint8_t bottom, std::string_view title) override {
+                    env::TextArea textArea, env::Rect rect, std::string_view title) override {
     log.push_back("DefineWindow " + std::string(title));
     env::WindowRecord* record = *handleVar;
-    record->columns = columns;
-    record->rows = rows;
+    record->columns = textArea.columns;
+    record->rows = textArea.rows;
     record->flags = static_cast<std::uint8_t>(record->flags | 0x80);  // a bit of the module's own
-    DefinedWindow w{handleVar, record, style, option, columns, left, top, right, bottom, rows, cellBuffer,
-                    std::string(title), lockDepth, pc::CurrentProgram().pspSegment};
+    auto byte = [](int value) { return static_cast<std::uint8_t>(value); };
+    DefinedWindow w{handleVar, record, style, option, textArea.columns, byte(rect.left.Value()),
+                    byte(rect.top.Value()), byte(rect.right.Value()), byte(rect.bottom.Value()), textArea.rows,
+                    cellBuffer, std::string(title), lockDepth, pc::CurrentProgram().pspSegment};
     windows.push_back(w);
     defined.push_back(w);
   }
@@ -89,11 +90,12 @@ class FakeEnvironment : public support::EnvironmentStandIn {
     log.push_back("CloseWindow");
     support::DiscardWindow(windows, w);
   }
-  void WriteAt(env::WindowHandle, std::uint16_t column, std::uint16_t row, std::string_view text) override {
-    log.push_back("WriteAt " + std::to_string(column) + "," + std::to_string(row) + " " + std::string(text));
+  void WriteAt(env::WindowHandle, env::Column column, env::Row row, std::string_view text) override {
+    log.push_back("WriteAt " + std::to_string(column.Value()) + "," + std::to_string(row.Value()) + " " +
+                  std::string(text));
   }
-  void GotoAt(env::WindowHandle, std::uint16_t column, std::uint16_t row) override {
-    log.push_back("GotoAt " + std::to_string(column) + "," + std::to_string(row));
+  void GotoAt(env::WindowHandle, env::Column column, env::Row row) override {
+    log.push_back("GotoAt " + std::to_string(column.Value()) + "," + std::to_string(row.Value()));
   }
   void ClearWindow(env::WindowHandle) override { log.push_back("ClearWindow"); }
   void SetWindowFooter(env::WindowHandle, std::string_view footer) override { footers.emplace_back(footer); }

@@ -103,7 +103,7 @@ TEST(HeadlessEnvironment, StartEntersTheWindowScreenAndTheEndGivesItBack) {
     StartCommonLibrary();
     windowScreenInside = !h.environment.DosScreenShown();
     heapAtStart = pc::CurrentProgram().heap.MemAvail();
-    MakeWindow(menu, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
+    MakeWindow(menu, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
     Windows().OpenWindow(menu);
   });
   EXPECT_TRUE(windowScreenInside);
@@ -119,7 +119,7 @@ TEST(HeadlessEnvironment, MadeWindowShowsAndItsCloseGivesTheMemoryBack) {
     StartCommonLibrary();
     const std::size_t before = pc::CurrentProgram().heap.MemAvail();
     env::WindowHandle menu = nullptr;
-    MakeWindow(menu, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
+    MakeWindow(menu, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
     Windows().OpenWindow(menu);
     Windows().WriteAt(menu, 1, 1, "Edit fax");
     const std::string screen = h.Screen();
@@ -131,6 +131,64 @@ TEST(HeadlessEnvironment, MadeWindowShowsAndItsCloseGivesTheMemoryBack) {
   });
 }
 
+// Each window of the table where README.md says it shows: the cells it
+// changes on an empty window screen are its frame and what lies inside.
+struct TableWindow {
+  const char* name;
+  WindowLayout layout;
+  int frameLeft, frameTop, frameRight, frameBottom;
+};
+
+class WindowTable : public ::testing::TestWithParam<TableWindow> {};
+
+TEST_P(WindowTable, ShowsWhereTheReadmeSays) {
+  const TableWindow& c = GetParam();
+  Headless h;
+  h.Run([&] {
+    StartCommonLibrary();
+    h.environment.Present();
+    const screen::CellScreen empty = h.environment.Screen();
+    env::WindowHandle window = nullptr;
+    MakeWindow(window, c.layout, "T");
+    Windows().OpenWindow(window);
+    h.environment.Present();
+    const screen::CellScreen& shown = h.environment.Screen();
+    int left = 99, top = 99, right = 0, bottom = 0;
+    for (int row = 0; row < shown.Rows(); ++row) {
+      for (int column = 0; column < shown.Columns(); ++column) {
+        if (shown.At(row, column) == empty.At(row, column)) continue;
+        left = std::min(left, column + 1);
+        right = std::max(right, column + 1);
+        top = std::min(top, row + 1);
+        bottom = std::max(bottom, row + 1);
+      }
+    }
+    EXPECT_EQ(std::vector<int>({left, top, right, bottom}),
+              std::vector<int>({c.frameLeft, c.frameTop, c.frameRight, c.frameBottom}));
+  });
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowTable,
+    ::testing::Values(TableWindow{"SendMenu",       kSendMenuWindow,       5, 5, 75, 17},
+                      TableWindow{"Scan",           kScanWindow,           5, 5, 75, 17},
+                      TableWindow{"Configuration",  kConfigurationWindow,  5, 5, 75, 17},
+                      TableWindow{"FaxMenu",        kFaxMenuWindow,        30, 10, 60, 20},
+                      TableWindow{"EditorMenu",     kEditorMenuWindow,     60, 2, 78, 9},
+                      TableWindow{"Editor",         EditorWindow(80, 25),  1, 1, 80, 25},
+                      TableWindow{"SystemMessages", kSystemMessagesWindow, 5, 5, 75, 21},
+                      TableWindow{"Files",          FilesWindow(15),       65, 4, 74, 21},
+                      TableWindow{"SendFaxRecord",  kSendFaxRecordWindow,  15, 17, 65, 23},
+                      TableWindow{"Status",         kStatusWindow,         5, 20, 75, 24},
+                      TableWindow{"Error",          ErrorWindow(10),       20, 15, 80, 20},
+                      TableWindow{"ScanMessage",    kScanMessageWindow,    25, 7, 55, 10},
+                      TableWindow{"NameEntry",      kNameEntryWindow,      30, 19, 70, 22},
+                      TableWindow{"FileType",       kFileTypeWindow,       30, 19, 55, 22},
+                      TableWindow{"AskKey",         AskKeyWindow(20, "T"), 29, 19, 51, 21}),
+    [](const ::testing::TestParamInfo<TableWindow>& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST(HeadlessEnvironment, WindowThatCannotBeMadeIsReportedOnTheDosScreen) {
   Headless h;
   h.machine.SetHeapBudget(4096);
@@ -138,9 +196,9 @@ TEST(HeadlessEnvironment, WindowThatCannotBeMadeIsReportedOnTheDosScreen) {
   env::WindowHandle zero = nullptr, big = nullptr;
   h.Run([&] {
     StartCommonLibrary();
-    MakeWindow(zero, 48, 0, 0, 1, 30, 20, 70, 21, "Empty");
+    MakeWindow(zero, WindowLayout{48, {0, 1}, {30, 20, 70, 21}, "Empty"});
     h.term.PushScript("Enter");
-    MakeWindow(big, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
+    MakeWindow(big, WindowLayout{48, {255, 12}, {5, 5, 75, 17}, "Send Menu"});
     const std::string dos = h.DosScreen();
     EXPECT_TRUE(Shows(dos, "Error defining window: Empty")) << dos;
     EXPECT_TRUE(Shows(dos, "Asked: 0")) << dos;

@@ -16,7 +16,7 @@ pc::FarSpace& Far() { return pc::Machine::Current().Far(); }
 TEST(MakeWindow, FillsTheRecordAndDefinesTheWindowUnderTheLock) {
   BoundProgram t;
   env::WindowHandle handle = nullptr;
-  MakeWindow(handle, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
+  MakeWindow(handle, WindowLayout{48, {255, 12}, {5, 5, 75, 17}, "Send Menu"});
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(t.fake.defined.size(), 1u);
   const testing::DefinedWindow& w = t.fake.defined[0];
@@ -43,7 +43,7 @@ TEST(MakeWindow, TakesRecordAndBufferFromTheHeapAndTheDisposeGivesThemBack) {
   BoundProgram t;
   const std::size_t before = t.program.heap.MemAvail();
   env::WindowHandle handle = nullptr;
-  MakeWindow(handle, 48, 0, 255, 12, 5, 5, 75, 17, "Send Menu");
+  MakeWindow(handle, WindowLayout{48, {255, 12}, {5, 5, 75, 17}, "Send Menu"});
   EXPECT_EQ(before - t.program.heap.MemAvail(), 816u + 6120u);  // rounded to the heap's 8 bytes
   const pc::FarPtr buffer = handle->cellBuffer;
 
@@ -56,8 +56,8 @@ TEST(MakeWindow, TakesRecordAndBufferFromTheHeapAndTheDisposeGivesThemBack) {
 TEST(MakeWindow, OneDisposeProcedurePerProgram) {
   BoundProgram t;
   env::WindowHandle a = nullptr, b = nullptr;
-  MakeWindow(a, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
-  MakeWindow(b, 48, 0, 12, 6, 60, 2, 78, 9, "Editor Menu");
+  MakeWindow(a, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
+  MakeWindow(b, WindowLayout{48, {12, 6}, {60, 2, 78, 9}, "Editor Menu"});
   EXPECT_EQ(a->disposeProc.Get(), b->disposeProc.Get());
   EXPECT_NE(a->cellBuffer.Get(), b->cellBuffer.Get());
 }
@@ -67,7 +67,7 @@ TEST(FreeWindow, SwitchesToTheOwnersHeap) {
   BoundProgram t;
   env::WindowHandle handle = nullptr;
   const std::size_t before = t.program.heap.MemAvail();
-  MakeWindow(handle, 48, 0, 65, 2, 5, 20, 75, 24, "Current Fax Status");
+  MakeWindow(handle, WindowLayout{48, {65, 2}, {5, 20, 75, 24}, "Current Fax Status"});
   pc::ProgramContext& other = t.pc.machine.NewProgram("OTHER", "");
   const std::size_t otherBefore = other.heap.MemAvail();
   {
@@ -82,9 +82,9 @@ TEST(FreeWindow, SwitchesToTheOwnersHeap) {
 TEST(FreeWindow, RepeatedOrStrayCallsFreeNothing) {
   BoundProgram t;
   env::WindowHandle kept = nullptr, handle = nullptr;
-  MakeWindow(kept, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
+  MakeWindow(kept, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
   const std::size_t withKept = t.program.heap.MemAvail();
-  MakeWindow(handle, 48, 0, 20, 5, 30, 10, 60, 20, "Fax Menu");
+  MakeWindow(handle, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
   const pc::FarPtr dispose = handle->disposeProc;
   pc::Machine::Current().CallFarProc(dispose, &handle);
   pc::Machine::Current().CallFarProc(dispose, &handle);
@@ -117,7 +117,7 @@ TEST_P(MakeWindowFailure, WritesThreeLinesWaitsForEnterAndLeavesTheHandleEmpty) 
   const std::string max = std::to_string(t.program.heap.MaxAvail() - (c.lockTaken ? 816 : 0));
   const std::string avail = std::to_string(before - (c.lockTaken ? 816 : 0));
   env::WindowHandle handle = reinterpret_cast<env::WindowHandle>(&t);
-  MakeWindow(handle, 48, 0, c.columns, c.rows, 30, 20, 70, 21, "Name");
+  MakeWindow(handle, WindowLayout{48, {c.columns, c.rows}, {30, 20, 70, 21}, "Name"});
   EXPECT_EQ(handle, nullptr);
   // The console echoes the empty line typed after the three.
   EXPECT_EQ(Lines(t.pc.console.Output()),
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, MakeWindowFailure,
 TEST(MakeWindow, TitleIsCutAt255) {
   BoundProgram t;
   env::WindowHandle handle = nullptr;
-  MakeWindow(handle, 48, 0, 1, 1, 1, 1, 2, 2, std::string(300, 'T'));
+  MakeWindow(handle, WindowLayout{48, {1, 1}, {1, 1, 2, 2}, std::string(300, 'T')});
   ASSERT_EQ(t.fake.defined.size(), 1u);
   EXPECT_EQ(t.fake.defined[0].title, std::string(255, 'T'));
 }

@@ -41,10 +41,12 @@ class EditorPc : public support::DosBiosPc {
 
   // The state as RunEditor leaves it before its first key, with a text.
   EditorState& Open(const std::vector<std::string>& lines = {""}) {
-    ed = &Editor();
+    ed = &state;
     SetUpState(*ed, common::Windows(), common::Keyboard(), Setting());
-    common::MakeWindow(ed->EditorWindow, 48, 0, 80, 24, 1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
-                       static_cast<std::uint8_t>(ed->ScreenRows), "FAX EDITOR");
+    common::MakeWindow(ed->EditorWindow, common::WindowLayout{48, {80, 24},
+                                                              {1, 1, static_cast<std::uint8_t>(ed->ScreenColumns),
+                                                               static_cast<std::uint8_t>(ed->ScreenRows)},
+                                                              "FAX EDITOR"});
     SetText(ed->view, lines, ed->ScreenRows - 2);
     RenderAll(*ed);
     env.ClearCounts();
@@ -79,6 +81,7 @@ class EditorPc : public support::DosBiosPc {
   }
 
   FakeEnvironment env;
+  EditorState state;  // as PRAVEN keeps it
   EditorState* ed = nullptr;
   std::string docDir = "C:\\FAX\\DOC\\";
   int screenRows, screenColumns;

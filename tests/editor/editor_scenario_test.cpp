@@ -27,6 +27,7 @@ struct Session {
   env::Environment environment{term, env::EnvironmentOptions{.tick = std::chrono::milliseconds(1)}};
   std::vector<std::string> screens;  // every screen shown, as text
   std::vector<std::string> log;      // the message log when the editor returned
+  EditorState editor;                // as PRAVEN keeps it
 
   Session() {
     term.SetIdleLimit(std::chrono::milliseconds(300));
@@ -39,7 +40,7 @@ struct Session {
     machine.AddProgram("PRAVEN", [this] {
       common::StartEnvironment();
       queue::MessageLog messages;
-      RunEditor({"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", 25, 80, messages});
+      RunEditor(editor, {"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", 25, 80, messages});
       for (int i = 0; i < messages.lineCount; ++i) log.push_back(messages.lines[static_cast<std::size_t>(i)].Str());
     });
   }

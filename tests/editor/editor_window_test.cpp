@@ -25,7 +25,7 @@ TEST(EditorWindow, EscOpensTheMenuAndEscClosesIt) {
   pc.env.keys = {pc::kEsc, kAltX};
   pc.env.choices.push_back({0, pc::kEsc});
   pc.env.yesNo.push_back(true);
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   EXPECT_EQ(Without(pc.env.events, "Title"),
             (std::vector<std::string>{"Open FAX EDITOR", "Open Editor Menu", "Choose Editor Menu at 0",
                                       "Close Editor Menu", "AskYesNo Quit Editor?", "Close FAX EDITOR"}));
@@ -48,7 +48,7 @@ TEST(EditorWindow, TheMenuListsItsSixItemsOverTheEditorWindow) {
     EXPECT_EQ(menu.right, 78);
     EXPECT_EQ(menu.bottom, 9);
   };
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   EXPECT_EQ(rows, (std::vector<std::string>{"Open      F3", "New         ", "Add File    ", "Save      F2",
                                             "Save as..   ", "Exit   Alt-X"}));
 }
@@ -59,7 +59,7 @@ TEST(EditorWindow, CancelledOpenKeepsTheMenuOnItsItem) {
   // Open, Esc in the save question: the menu asks again on the same item.
   pc.env.choices = {{0, pc::kEnter}, {0, pc::kEsc}};
   pc.env.yesNo.push_back(true);
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   const std::vector<std::string> events = Without(pc.env.events, "Title");
   const std::vector<std::string> expected = {"Open FAX EDITOR",
                                              "Open Editor Menu",
@@ -82,7 +82,7 @@ TEST(EditorWindow, MenuOpenWithAnEmptyNameStaysOnItsItem) {
   pc.env.keys = {pc::kEsc, kAltX};
   pc.env.choices = {{2, pc::kEnter}, {0, pc::kEsc}, {2, pc::kEsc}};  // Add File, Esc in the list
   pc.env.yesNo.push_back(true);
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   EXPECT_NE(std::find(pc.env.events.begin(), pc.env.events.end(), "Choose Files at 0"), pc.env.events.end());
   EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "Choose Editor Menu at 2"), 1);
 }
@@ -93,7 +93,7 @@ TEST(EditorWindow, QuitAnsweredNoGoesBackToEditing) {
   pc.env.yesNo = {false, true};
   pc.PickNewName("OUT");
   pc.cursor.SetShape(0x0B0C);
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   EXPECT_EQ(pc.cursor.Shape(), 0x0B0C);
   EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Bytes({'A', 0xFF, 26, 26}));
   EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "AskYesNo Quit Editor?"), 2);
@@ -110,7 +110,7 @@ TEST(EditorWindow, F7ShowsTheMessagesWithTheMemoryTrace) {
   pc.env.onKey = [&] {
     if (shown.empty()) shown = pc.env.Row("SYSTEM MESSAGES", 1);
   };
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   EXPECT_TRUE(pc.Saw("Close SYSTEM MESSAGES"));
   // Over 32767 bytes free: the figures go out as negative 16-bit numbers.
   EXPECT_TRUE(std::regex_search(shown, std::regex(R"(^\d\d-\d\d/\d\d:\d\d MEM Scrivo: -\d+ -\d+ )"))) << shown;
@@ -118,7 +118,7 @@ TEST(EditorWindow, F7ShowsTheMessagesWithTheMemoryTrace) {
 
 TEST(EditorWindow, NoRoomForTheWindowLeavesAtOnce) {
   EditorPc pc(3000);
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   EXPECT_NE(pc.console.Output().find("Error defining window: FAX EDITOR"), std::string::npos);
   EXPECT_TRUE(pc.env.events.empty());
 }
@@ -126,7 +126,7 @@ TEST(EditorWindow, NoRoomForTheWindowLeavesAtOnce) {
 TEST(EditorWindow, NoRoomForTheFirstLineLeavesAfterTheMessage) {
   EditorPc pc(4656 + 256);  // the window's record and cells, and a little
   pc.env.keys = {pc::kEnter};
-  RunEditor(pc.Setting());
+  RunEditor(pc.state, pc.Setting());
   EXPECT_TRUE(pc.Saw("Unmade window: No more memory available !!! "));
   EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
   EXPECT_TRUE(pc.env.keys.empty());

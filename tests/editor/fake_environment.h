@@ -73,14 +73,13 @@ class FakeEnvironment : public support::EnvironmentStandIn {
   }
 
   // The windows module.
-  void DefineWindow(env::WindowHandle* handleVar, std::uint8_t, std::uint8_t, pc::FarPtr, std::uint8_t columns,
-                    std::uint16_t rows, std::uint8_t, std::uint8_t, std::uint8_t right, std::uint8_t bottom,
-                    std::string_view title) override {
+  void DefineWindow(env::WindowHandle* handleVar, std::uint8_t, std::uint8_t, pc::FarPtr, env::TextArea textArea,
+                    env::Rect rect, std::string_view title) override {
     env::WindowRecord* record = *handleVar;
-    record->columns = columns;
-    record->rows = rows;
-    windows.push_back(Window{handleVar, record, std::string(title), right, bottom, {},
-                             pc::CurrentProgram().pspSegment});
+    record->columns = textArea.columns;
+    record->rows = textArea.rows;
+    windows.push_back(Window{handleVar, record, std::string(title), static_cast<std::uint8_t>(rect.right.Value()),
+                             static_cast<std::uint8_t>(rect.bottom.Value()), {}, pc::CurrentProgram().pspSegment});
   }
   void OpenWindow(env::WindowHandle w) override {
     if (Window* window = Find(w)) events.push_back("Open " + window->title);
@@ -93,7 +92,9 @@ class FakeEnvironment : public support::EnvironmentStandIn {
       return;
     }
   }
-  void WriteAt(env::WindowHandle w, std::uint16_t column, std::uint16_t row, std::string_view text) override {
+  void WriteAt(env::WindowHandle w, env::Column atColumn, env::Row atRow, std::string_view text) override {
+    const auto column = static_cast<std::size_t>(atColumn.Value());
+    const int row = atRow.Value();
     Window* window = Find(w);
     if (!window) {  // a window MakeWindow could not make
       events.push_back("Unmade window: " + std::string(text));
@@ -110,26 +111,26 @@ class FakeEnvironment : public support::EnvironmentStandIn {
       events.push_back(window->title + ": " + std::string(text));
     }
   }
-  void GotoAt(env::WindowHandle, std::uint16_t column, std::uint16_t row) override {
-    cursorColumn = column;
-    cursorRow = row;
+  void GotoAt(env::WindowHandle, env::Column column, env::Row row) override {
+    cursorColumn = column.Value();
+    cursorRow = row.Value();
   }
   void SetWindowTitle(env::WindowHandle, std::string_view title) override {
     events.push_back("Title " + std::string(title));
   }
-  std::string EditField(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::string_view,
+  std::string EditField(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::string_view,
                         std::string_view, pc::KeyText& key) override {
     return NextField(w, key);
   }
-  std::string EditFieldEx(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  std::string EditFieldEx(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::uint16_t,
                           std::string_view, std::string_view, pc::KeyText& key) override {
     return NextField(w, key);
   }
-  void ChooseLine(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  void ChooseLine(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::uint16_t, std::uint16_t,
                   std::uint16_t, std::int16_t& index, pc::KeyText& key) override {
     NextChoice(w, index, key);
   }
-  void ChooseLineEx(env::WindowHandle w, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  void ChooseLineEx(env::WindowHandle w, env::Column, env::Row, std::uint16_t, std::uint16_t, std::uint16_t,
                     std::uint16_t, std::int16_t& index, pc::KeyText& key) override {
     NextChoice(w, index, key);
   }

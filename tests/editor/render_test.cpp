@@ -19,9 +19,9 @@ std::string Padded(std::string text, std::size_t width = 80) {
 
 TEST(Render, FirstDrawingSendsEveryRowBlankOnesIncluded) {
   EditorPc pc;
-  EditorState& ed = Editor();
+  EditorState& ed = pc.state;
   SetUpState(ed, common::Windows(), common::Keyboard(), pc.Setting());
-  common::MakeWindow(ed.EditorWindow, 48, 0, 80, 24, 1, 1, 80, 25, "FAX EDITOR");
+  common::MakeWindow(ed.EditorWindow, common::WindowLayout{48, {80, 24}, {1, 1, 80, 25}, "FAX EDITOR"});
   ASSERT_TRUE(StartText(ed.view, ed.ScreenRows));
   testing::SetLine(*ed.view.curLine, "first");
   RenderAll(ed);

@@ -22,28 +22,28 @@ class InertWindows : public env::WindowOps {
 
   void EnterWindowScreen() override {}
   void LeaveWindowScreen() override {}
-  void DefineWindow(env::WindowHandle*, std::uint8_t, std::uint8_t, pc::FarPtr, std::uint8_t, std::uint16_t,
-                    std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::string_view) override {}
+  void DefineWindow(env::WindowHandle*, std::uint8_t, std::uint8_t, pc::FarPtr, env::TextArea, env::Rect,
+                    std::string_view) override {}
   void OpenWindow(env::WindowHandle) override {}
   void CloseWindow(env::WindowHandle) override {}
   void ActivateWindow(env::WindowHandle) override {}
   void DeactivateWindow(env::WindowHandle) override {}
-  void WriteAt(env::WindowHandle, std::uint16_t, std::uint16_t, std::string_view) override {}
-  void GotoAt(env::WindowHandle, std::uint16_t, std::uint16_t) override {}
+  void WriteAt(env::WindowHandle, env::Column, env::Row, std::string_view) override {}
+  void GotoAt(env::WindowHandle, env::Column, env::Row) override {}
   void ClearWindow(env::WindowHandle) override {}
   void SetWindowTitle(env::WindowHandle, std::string_view) override {}
   void SetWindowFooter(env::WindowHandle, std::string_view) override {}
-  std::string EditField(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::string_view text,
+  std::string EditField(env::WindowHandle, env::Column, env::Row, std::uint16_t, std::string_view text,
                         std::string_view, pc::KeyText&) override {
     return std::string(text);
   }
-  std::string EditFieldEx(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  std::string EditFieldEx(env::WindowHandle, env::Column, env::Row, std::uint16_t, std::uint16_t,
                           std::string_view text, std::string_view, pc::KeyText&) override {
     return std::string(text);
   }
-  void ChooseLine(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  void ChooseLine(env::WindowHandle, env::Column, env::Row, std::uint16_t, std::uint16_t, std::uint16_t,
                   std::uint16_t, std::int16_t&, pc::KeyText&) override {}
-  void ChooseLineEx(env::WindowHandle, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
+  void ChooseLineEx(env::WindowHandle, env::Column, env::Row, std::uint16_t, std::uint16_t, std::uint16_t,
                     std::uint16_t, std::int16_t&, pc::KeyText&) override {}
   bool AskYesNo(std::string_view) override { return false; }
   void ReleaseOwner(std::uint16_t) override {}

@@ -15,6 +15,7 @@
 
 #include "apps/convert/gray_image.h"
 #include "platform/cas/pcx.h"
+#include "tests/support/ink_blots.h"
 
 namespace fixtures {
 
@@ -200,49 +201,12 @@ inline Mismatch Compare(const cas::Bitmap& page, const GrayImage& reference, int
   return m;
 }
 
-// Groups of touching black pixels (8-connected) in the rows top to bottom:
-// one for each letter of a line of text, two for an i.
-inline int InkBlots(const std::vector<std::vector<bool>>& black) {
-  const int height = static_cast<int>(black.size()), width = height ? static_cast<int>(black[0].size()) : 0;
-  std::vector<std::vector<bool>> seen(height, std::vector<bool>(width));
-  int blots = 0;
-  std::vector<std::pair<int, int>> stack;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      if (!black[y][x] || seen[y][x]) continue;
-      ++blots;
-      stack.push_back({x, y});
-      seen[y][x] = true;
-      while (!stack.empty()) {
-        const auto [cx, cy] = stack.back();
-        stack.pop_back();
-        for (int ny = std::max(0, cy - 1); ny <= std::min(height - 1, cy + 1); ++ny)
-          for (int nx = std::max(0, cx - 1); nx <= std::min(width - 1, cx + 1); ++nx)
-            if (black[ny][nx] && !seen[ny][nx]) {
-              seen[ny][nx] = true;
-              stack.push_back({nx, ny});
-            }
-      }
-    }
-  return blots;
-}
-
 inline int InkBlots(const cas::Bitmap& page, int top, int bottom) {
-  std::vector<std::vector<bool>> black;
-  for (int y = top; y < bottom; ++y) {
-    black.emplace_back(page.Width());
-    for (int x = 0; x < page.Width(); ++x) black.back()[x] = page.Black(x, y);
-  }
-  return InkBlots(black);
+  return support::InkBlots(page.Width(), top, bottom, [&](int x, int y) { return page.Black(x, y); });
 }
 
 inline int InkBlots(const GrayImage& picture, int top, int bottom) {
-  std::vector<std::vector<bool>> black;
-  for (int y = top; y < bottom; ++y) {
-    black.emplace_back(picture.width);
-    for (int x = 0; x < picture.width; ++x) black.back()[x] = picture.Row(y)[x] < 128;
-  }
-  return InkBlots(black);
+  return support::InkBlots(picture.width, top, bottom, [&](int x, int y) { return picture.Row(y)[x] < 128; });
 }
 
 }  // namespace fixtures

@@ -68,6 +68,37 @@ TEST_F(FaxCodingTest, EveryCodingDecodesToThePixelsCoded) {
   }
 }
 
+// The tag bit after each EOL of T.4 two-dimensional coding, 1 for a row
+// coded in one dimension. Only an EOL has eleven zeros in a row.
+std::vector<int> RowTags(const std::vector<std::uint8_t>& coded) {
+  std::vector<int> tags;
+  const auto bit = [&](std::size_t i) { return coded[i / 8] >> (7 - i % 8) & 1; };
+  int zeros = 0;
+  for (std::size_t i = 0; i + 1 < coded.size() * 8; ++i) {
+    if (bit(i) && zeros >= 11) {
+      tags.push_back(bit(++i));
+      zeros = 0;
+    } else {
+      zeros = bit(i) ? 0 : zeros + 1;
+    }
+  }
+  return tags;
+}
+
+TEST_F(FaxCodingTest, TwoDimensionalCodingSendsARowInOneDimensionAtLeastEveryFourth) {
+  std::vector<std::string> lines(60, "Line: the quick brown fox jumps over the lazy dog.");
+  const std::unique_ptr<TextFont> font = PageFont({}, 60);
+  for (const Bitmap& page : {Fixture(kFaxWidth), RenderTextPage(lines, 60), RenderTextPage(lines, 60, font.get())}) {
+    const std::vector<int> tags = RowTags(EncodeFaxPage(page, FaxCoding::kT4TwoD));
+    ASSERT_EQ(tags.size(), static_cast<std::size_t>(page.Height()) + 6);  // the rows, then RTC
+    EXPECT_EQ(tags[0], 1);
+    int twoD = 0, longest = 0;
+    for (int y = 0; y < page.Height(); ++y) longest = std::max(longest, twoD = tags[y] ? 0 : twoD + 1);
+    EXPECT_EQ(longest, kT4RowsPerOneD - 1);
+    EXPECT_TRUE(RoundTrip({page}, FaxCoding::kT4TwoD).at(0) == page);
+  }
+}
+
 TEST_F(FaxCodingTest, TwoDimensionalCodingMakesTextPagesSmaller) {
   std::vector<std::string> lines;
   for (int i = 0; i < 60; ++i) lines.push_back("Line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog.");

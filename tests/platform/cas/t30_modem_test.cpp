@@ -3,17 +3,22 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "platform/cas/documents.h"
 #include "platform/cas/fax_tiff.h"
+#include "platform/cas/inbox_files.h"
+#include "platform/cas/journal.h"
 #include "platform/cas/modem_line.h"
 #include "platform/cas/page_header.h"
+#include "platform/cas/serial_port.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "tests/platform/cas/cas_fixture.h"
@@ -87,6 +92,29 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
     cas.driver.reset();
     if (c.busy) flock(held, LOCK_UN);
   }
+  close(held);
+  close(master);
+}
+
+// A port let go is open to the next program (and to the driver's next
+// call) even while something else holds the terminal, as the modem pair
+// holds its own.
+TEST(SerialPortTest, APortClosedLeavesTheTerminalOpenToOthers) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int held = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  cas::SerialPort port;
+  std::string why;
+  ASSERT_EQ(port.Open(ptsname(master), 115200, why), cas::kOk) << why;
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);  // while it is ours, nobody else gets in
+  port.Close();
+  ASSERT_EQ(ioctl(held, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
   close(held);
   close(master);
 }
@@ -168,13 +196,16 @@ class ModemPairTest : public ::testing::Test {
     pair_.reset();
     fs::remove_all(folder_);
   }
-  void Boot() {
-    std::ofstream(folder_ / "C" / "CAS" / "CAS.INI")
-        << "line = modem " << (folder_ / "modem-a").string() << "\nfax-id = 555 0100\nsender-name = MODEM TEST\n";
+  // settings: more lines of CAS.INI.
+  void Boot(const std::string& settings = "") {
+    std::ofstream(folder_ / "C" / "CAS" / "CAS.INI") << "line = modem " << (folder_ / "modem-a").string()
+                                                     << "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" << settings;
     drives_.Map('C', folder_ / "C");
     machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 7, 0});
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
+    options.inbox = cas::MakeInboxFiles();
+    options.inboxFolder = folder_ / "Inbox";
     driver_ = cas::InstallCasDriver(machine_, drives_, options);
     ASSERT_NE(driver_.driver, nullptr);
   }
@@ -234,6 +265,88 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
     ASSERT_TRUE(kept && kept->size() == 1u) << name;
     EXPECT_EQ(Differing(kept->front(), Sent(folder_ / "C" / "NOTE.TXT", p, 2)), 0) << name;
   }
+}
+
+// What a peer said about its call, for a test that fails.
+std::string Account(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A page as efax sends it: below the rows it always adds for its header
+// line (0.1 inch), blank here.
+Bitmap WithEfaxHeader(const Bitmap& page) {
+  constexpr int kHeaderRows = 20;
+  Bitmap sent(page.Width(), page.Height() + kHeaderRows);
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x)
+      if (page.Black(x, y)) sent.SetBlack(x, y + kHeaderRows);
+  return sent;
+}
+
+// Two fine pages of text, as a TIFF that efax sends.
+std::vector<Bitmap> TiffPages(const fs::path& folder) {
+  std::string text;
+  for (int p = 1; p <= 2; ++p) {
+    if (p > 1) text += "\f";
+    for (int i = 0; i < 5; ++i) text += "Efax page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+  }
+  std::ofstream(folder / "efax.txt", std::ios::binary) << text;
+  const cas::DocumentPlan plan = cas::PlanDocuments({{folder / "efax.txt", 0}}, 60);
+  const auto font = cas::PageFont("", 60);
+  return {*cas::DrawPlannedPage(plan, 0, 60, font.get()), *cas::DrawPlannedPage(plan, 1, 60, font.get())};
+}
+
+// efax dials the workstation, which answers on the first ring and takes the
+// fax as a received event: receiving while the call lasts (a send submitted
+// meanwhile waits for it), then in the queue, the inbox and the journal with
+// the TIFF's pages bit for bit.
+TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
+  Boot("answer-rings = 1\n");
+  const std::vector<Bitmap> pages = TiffPages(folder_);
+  ASSERT_TRUE(cas::WriteFaxTiff(folder_ / "send.tif", pages, cas::FaxCoding::kT4OneD));
+  efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
+                                                           "-l", "555 0199", "-h", " ", "-v", "ewinc", "-t", "1",
+                                                           (folder_ / "send.tif").string()},
+                                  folder_ / "efax.out");
+  bool receiving = false;
+  std::int16_t send = 0;
+  int efax = -1;
+  for (int i = 0; i < 180 && efax == -1; ++i) {
+    efax = efax_->Wait(1);
+    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    if (Word(now, 2) != cas::kReceiving) continue;
+    receiving = true;
+    EXPECT_EQ(TextAt(now, 218, 21), "555 0199");
+    std::ofstream(folder_ / "C" / "NOTE.TXT") << "After the fax\r\n";
+    TaskFile task;
+    task.paths = {"C:\\NOTE.TXT"};
+    if (!send) send = SubmitTaskFile(machine_, folder_ / "C", task);
+  }
+  EXPECT_EQ(efax, 0) << Account(folder_ / "efax.out.err");
+  EXPECT_TRUE(receiving);
+  ASSERT_GT(send, 0);
+  std::vector<cas::JournalEntry> journal;
+  for (int i = 0; i < 600 && journal.empty(); ++i) {
+    journal = cas::ReadJournal(driver_.driver->JournalPath());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(journal.size(), 1u);
+  const cas::JournalEntry& line = journal.front();
+  EXPECT_EQ(line.kind, "receive");
+  EXPECT_EQ(line.code, cas::kCompleted);
+  EXPECT_EQ(line.pagesDone, 2);
+  ASSERT_EQ(line.files.size(), 2u);
+  const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
+  ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(Differing((*kept)[p], WithEfaxHeader(pages[p])), 0) << "page " << p + 1;
+  // The send waited for the line, and now has it.
+  std::int16_t status = 0;
+  for (int i = 0; i < 200 && status != cas::kDialled; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    status = Word(CurrentEventArea(machine_), 2);
+  }
+  EXPECT_EQ(status, cas::kDialled);
 }
 
 }  // namespace

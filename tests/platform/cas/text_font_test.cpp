@@ -7,6 +7,7 @@
 #include "platform/cas/documents.h"
 #include "platform/cas/text_font.h"
 #include "platform/cas/text_page.h"
+#include "tests/support/ink_blots.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas {
@@ -57,6 +58,20 @@ TEST_F(FontPageTest, InkStandsWhereTheTextIsAndNowhereElse) {
   const Bitmap wide = RenderTextPage({std::string(81, 'W')}, 60, font_.get());
   EXPECT_GT(Ink(wide, CellAt(79, 0)), 20);
   EXPECT_EQ(InkIn(wide, CellAt(80, 0).left, 0, kFaxWidth, kFineRows), 0);
+}
+
+// Legible on the fax: every letter one blot of ink of its own, close
+// letters (rnm, ll) never run together, none falls apart; i, j and the
+// colon are two each. Lines of a full page keep apart from each other.
+TEST_F(FontPageTest, EveryLetterStaysApart) {
+  // No zero: some monospaced fonts dot it.
+  const std::string line = "The quick brown fox jumps over the lazy dog: 123456789 WAVY rnm illicit";
+  int expected = 0;
+  for (char c : line) expected += c == ' ' ? 0 : std::string_view("ij:").find(c) != std::string_view::npos ? 2 : 1;
+  const Bitmap page = RenderTextPage({line, line, line}, 60, font_.get());
+  const auto black = [&](int x, int y) { return page.Black(x, y); };
+  EXPECT_EQ(support::InkBlots(kFaxWidth, CellAt(0, 0).top, CellAt(0, 0).bottom, black), expected);
+  EXPECT_EQ(support::InkBlots(kFaxWidth, CellAt(0, 0).top, CellAt(0, 2).bottom, black), 3 * expected);
 }
 
 TEST_F(FontPageTest, BytesAreCodePage437) {

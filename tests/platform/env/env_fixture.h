@@ -32,7 +32,8 @@ class EnvTest : public ::testing::Test {
     void* cells = p.heap.Allocate(size);
     record->cellBuffer = machine_.Far().PublishObject(cells);
     WindowHandle handle = record;
-    Windows().DefineWindow(&handle, style, 0, record->cellBuffer, columns, rows, left, top, right, bottom, title);
+    Windows().DefineWindow(&handle, style, 0, record->cellBuffer, TextArea{columns, rows},
+                           Rect{left, top, right, bottom}, title);
     record->flags = record->flags | kWindowDefined;
     pc::ProgramContext* owner = &p;
     record->disposeProc = machine_.Far().PublishProc([this, owner](void* argument) {

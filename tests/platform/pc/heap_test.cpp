@@ -28,6 +28,12 @@ class WalkingHeap {
     }
     return std::nullopt;
   }
+  std::size_t FirstFitSize(std::size_t size) const {
+    for (const auto& [offset, length] : free_) {
+      if (size > 0 && length >= (size + 7) / 8 * 8) return length;
+    }
+    return 0;
+  }
   void Free(std::size_t offset, std::size_t size) {
     auto it = free_.emplace(offset, (size + 7) / 8 * 8).first;
     if (auto next = std::next(it); next != free_.end() && it->first + it->second == next->first) {
@@ -84,6 +90,7 @@ TEST(Heap, PlacesEveryBlockWhereTheFirstFitWalkDoes) {
       const bool allocate = live.empty() || random() % 100 < 55;
       if (allocate) {
         const std::size_t size = random() % 4 == 0 ? random() % 9000 : random() % 200;
+        ASSERT_EQ(heap.FreeBlockFor(size), walk.FirstFitSize(size)) << "step " << step << " size " << size;
         void* p = heap.Allocate(size);
         const std::optional<std::size_t> expected = walk.Allocate(size);
         ASSERT_EQ(p != nullptr, expected.has_value()) << "step " << step << " size " << size;
