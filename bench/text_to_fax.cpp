@@ -1,9 +1,11 @@
-// Text file to a fine TIFF Class F file, the pages made as the driver makes
-// them for the line (planned, then each drawn when it is coded): for timing
-// beside other text-to-fax tools.
-//   text_to_fax IN OUT [LINES-PER-PAGE [FONT]]
+// Text file to a fine TIFF Class F file (T.4 two-dimensional), the pages
+// made as the driver makes them for the line (planned, then each set when
+// it is coded): for timing beside other text-to-fax tools. --t6 codes the
+// pages as T.6 instead, for a reader that takes such a TIFF.
+//   text_to_fax [--t6] IN OUT [LINES-PER-PAGE [FONT]]
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/cas/documents.h"
@@ -11,8 +13,13 @@
 #include "platform/cas/text_page.h"
 
 int main(int argc, char** argv) {
+  const bool t6 = argc > 1 && std::strcmp(argv[1], "--t6") == 0;
+  if (t6) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: text_to_fax IN OUT [LINES-PER-PAGE [FONT]]\n");
+    std::fprintf(stderr, "usage: text_to_fax [--t6] IN OUT [LINES-PER-PAGE [FONT]]\n");
     return 2;
   }
   const int lines = argc > 3 ? std::atoi(argv[3]) : 60;
@@ -23,8 +30,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::unique_ptr<cas::TextFont> font = cas::PageFont(fontFile, lines);
-  const auto draw = [&](std::size_t i) { return cas::DrawPlannedPage(plan, static_cast<int>(i), lines, font.get()); };
-  if (!cas::WriteFaxTiff(argv[2], plan.pages.size(), draw)) {
+  const auto draw = [&](std::size_t i) { return cas::PlannedPageChanges(plan, static_cast<int>(i), lines, font.get()); };
+  if (!cas::WriteFaxTiff(argv[2], plan.pages.size(), draw, t6 ? cas::FaxCoding::kT6 : cas::FaxCoding::kT4TwoD)) {
     std::fprintf(stderr, "text_to_fax: %s cannot be written\n", argv[2]);
     return 1;
   }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "common/environment.h"
+#include "common/key_table.h"
 #include "common/text.h"
 #include "platform/env/env.h"
 
@@ -29,7 +30,7 @@ struct Form {
   using Action = FormStep (*)(Dialog&, pc::KeyText&);
   using Hook = void (*)(Dialog&);
   struct CommandKey {
-    std::uint8_t scan;  // of the extended key; 0 is Esc
+    std::uint8_t code;  // the extended key's scan code; 0 is Esc
     Action run;
   };
 
@@ -62,14 +63,8 @@ void EditFormText(env::WindowHandle window, env::Column column, env::Row row, st
 template <typename Dialog>
 FormStep DispatchFormKey(const Form<Dialog>& form, Dialog& dialog, std::int16_t row, pc::KeyText& key) {
   if (key.At(1) == pc::kExtended) {
-    const auto scan = static_cast<std::uint8_t>(key.At(2));
-    typename Form<Dialog>::Action run = form.otherCommand;
-    for (const auto& command : form.commandKeys) {
-      if (command.scan == scan) {
-        run = command.run;
-        break;
-      }
-    }
+    const auto* command = FindKey(form.commandKeys, static_cast<std::uint8_t>(key.At(2)));
+    const typename Form<Dialog>::Action run = command ? command->run : form.otherCommand;
     const FormStep step = run ? run(dialog, key) : FormStep::kStay;
     key = pc::kNoKey;
     return step;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/key_table.h"
 #include "editor/edit_commands.h"
 #include "editor/editor_window.h"
 #include "editor/file_commands.h"
@@ -64,12 +65,7 @@ constexpr KeyCommand kControlKeys[] = {
 };
 
 void RunFrom(std::span<const KeyCommand> table, std::uint8_t code, EditorState& ed, pc::KeyText& key) {
-  for (const KeyCommand& entry : table) {
-    if (entry.code == code) {
-      entry.run(ed, key);
-      return;
-    }
-  }
+  if (const KeyCommand* entry = common::FindKey(table, code)) entry->run(ed, key);
 }
 
 }  // namespace

@@ -164,6 +164,18 @@ std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int l
   return PcxPage(*read);
 }
 
+std::unique_ptr<PageChanges> PlannedPageChanges(const DocumentPlan& plan, int index, int linesPerPage,
+                                                const TextFont* font) {
+  if (font && index >= 0 && index < static_cast<int>(plan.pages.size())) {
+    const PlannedPage& page = plan.pages[static_cast<std::size_t>(index)];
+    if (!IsPcxDocument(plan.files[static_cast<std::size_t>(page.fileIndex)]))
+      if (std::unique_ptr<PageChanges> known = TextPageChanges(page.lines, linesPerPage, *font)) return known;
+  }
+  std::optional<Bitmap> drawn = DrawPlannedPage(plan, index, linesPerPage, font);
+  if (!drawn) return nullptr;
+  return std::make_unique<BitmapChanges>(std::move(*drawn));
+}
+
 RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
                               const std::filesystem::path& fontFile) {
   RenderedPages result;

@@ -4,12 +4,14 @@
 // in the next line), a PCX file as one page.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cas/codes.h"
 #include "platform/cas/engine.h"
+#include "platform/cas/fax_coding.h"
 #include "platform/cas/pcx.h"
 #include "platform/cas/text_font.h"
 
@@ -61,5 +63,9 @@ DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage);
 // Page index of the plan as a fine fax page; nothing when its PCX file no
 // longer decodes.
 std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int linesPerPage, const TextFont* font);
+// The same page as its coding takes it: a text page known from its glyphs
+// where it can be, else the page drawn; nothing as DrawPlannedPage.
+std::unique_ptr<PageChanges> PlannedPageChanges(const DocumentPlan& plan, int index, int linesPerPage,
+                                                const TextFont* font);
 
 }  // namespace cas

@@ -120,12 +120,6 @@ class BitWriter {
   int count_ = 0;
 };
 
-// Counts the bits of code words instead of putting them down.
-struct BitCounter {
-  void Put(Code c) { bits += c.length; }
-  int bits = 0;
-};
-
 // A run up to 2560 is one code word or a make-up and a terminating code
 // word: both as one code, made once for every length.
 constexpr int kMostRun = 2560;
@@ -145,18 +139,32 @@ constexpr RunCodes MakeRunCodes(const Code* terminating, const Code* makeUp) {
 constexpr RunCodes kWhiteRuns = MakeRunCodes(kWhiteTerminating, kWhiteMakeUp);
 constexpr RunCodes kBlackRuns = MakeRunCodes(kBlackTerminating, kBlackMakeUp);
 
-template <typename Writer>
-void PutRun(Writer& w, int run, bool black) {
+// The lengths alone, for counting what a row costs.
+using RunBits = std::array<std::uint8_t, kMostRun + 1>;
+constexpr RunBits MakeRunBits(const RunCodes& codes) {
+  RunBits bits{};
+  for (std::size_t run = 0; run < codes.size(); ++run) bits[run] = codes[run].length;
+  return bits;
+}
+constexpr RunBits kWhiteRunBits = MakeRunBits(kWhiteRuns);
+constexpr RunBits kBlackRunBits = MakeRunBits(kBlackRuns);
+
+void PutRun(BitWriter& w, int run, bool black) {
   for (; run > kMostRun; run -= kMostRun) w.Put(kSharedMakeUp[12]);
   w.Put((black ? kBlackRuns : kWhiteRuns)[static_cast<std::size_t>(run)]);
+}
+
+int RunLength(int run, bool black) {
+  int bits = 0;
+  for (; run > kMostRun; run -= kMostRun) bits += kSharedMakeUp[12].length;
+  return bits + (black ? kBlackRunBits : kWhiteRunBits)[static_cast<std::size_t>(run)];
 }
 
 // Changes lists end in copies of the width, so that looking past the last
 // real change finds the end of the row.
 constexpr int kSentinels = 3;
 
-template <typename Writer>
-void EncodeOneD(Writer& w, const int* changes, int count, int width) {
+void EncodeOneD(BitWriter& w, const int* changes, int count, int width) {
   int at = 0;
   bool black = false;
   for (int i = 0; i < count; ++i) {
@@ -168,6 +176,16 @@ void EncodeOneD(Writer& w, const int* changes, int count, int width) {
   PutRun(w, width - at, black);
 }
 
+// What EncodeOneD puts down, in bits.
+int OneDBits(const int* changes, int count, int width) {
+  int bits = 0, at = 0;
+  for (int i = 0; i < count; ++i) {
+    bits += RunLength(changes[i] - at, i % 2 == 1);
+    at = changes[i];
+  }
+  return bits + RunLength(width - at, count % 2 == 1);
+}
+
 // Modified READ: the coding row's changes a against the reference row's b.
 void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
   int a0 = -1;
@@ -175,7 +193,7 @@ void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
   std::size_t ia = 0;  // a[ia] is a1, the first change right of a0
   std::size_t ib = 0;  // b[ib] is the first reference change right of a0
   while (a0 < width) {
-    while (b[ib] <= a0 && b[ib] < width) ++ib;
+    while (b[ib] <= a0) ++ib;  // a0 < width stops it at the sentinels
     // b1 is the first change right of a0 to the colour opposite a0's; changes
     // to black sit at even places.
     const std::size_t i1 = ib + ((ib % 2 == 0) == black ? 1 : 0);
@@ -248,8 +266,8 @@ int FindChanges(const Bitmap& page, int y, int* changes) {
 // A row's changes followed by kSentinels copies of the width.
 struct Changes {
   explicit Changes(int width) : at(static_cast<std::size_t>(width) + 1 + kSentinels, width) {}
-  void Find(const Bitmap& page, int y) {
-    count = FindChanges(page, y, at.data());
+  void Find(const PageChanges& page, int y) {
+    count = page.Find(y, at.data());
     std::fill_n(at.data() + count, kSentinels, page.Width());
   }
   bool operator==(const Changes& other) const {
@@ -260,6 +278,8 @@ struct Changes {
 };
 
 }  // namespace
+
+int BitmapChanges::Find(int y, int* out) const { return FindChanges(*page_, y, out); }
 
 void RowChanges(const Bitmap& page, int y, std::vector<int>& changes) {
   changes.resize(static_cast<std::size_t>(page.Width()) + 1);
@@ -278,7 +298,7 @@ void PutTwoD(BitWriter& w, const Changes& current, const Changes& reference, int
 }
 
 // Modified Huffman (an EOL before each row) or modified modified READ.
-void EncodeRows(BitWriter& w, const Bitmap& page, FaxCoding coding) {
+void EncodeRows(BitWriter& w, const PageChanges& page, FaxCoding coding) {
   const int width = page.Width();
   Changes reference(width), current(width);  // a white row: T.6 codes the first row against one
   for (int y = 0; y < page.Height(); ++y) {
@@ -336,48 +356,47 @@ struct CodedRows {
   std::vector<std::size_t> start;
 };
 
-// Modified READ: every row is coded ahead both ways; then each row is put
-// down the way chosen for it.
-void EncodeModifiedRead(BitWriter& w, const Bitmap& page) {
+// Modified READ: every row is coded ahead in two dimensions and what it
+// would cost in one counted; then each row is put down the way chosen.
+void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
   const int width = page.Width(), rows = page.Height();
-  CodedRows oneDRows(rows), twoDRows(rows);
+  CodedRows twoDRows(rows);
   std::vector<int> extra(static_cast<std::size_t>(rows));
   {
-    BitWriter oneD(oneDRows.bits), twoD(twoDRows.bits);
+    BitWriter twoD(twoDRows.bits);
     Changes reference(width), current(width);
     for (int y = 0; y < rows; ++y) {
       const auto row = static_cast<std::size_t>(y);
-      oneD.Reserve(width);
       twoD.Reserve(width);
       current.Find(page, y);
-      oneDRows.start[row] = oneD.Bits();
       twoDRows.start[row] = twoD.Bits();
-      EncodeOneD(oneD, current.at.data(), current.count, width);
       PutTwoD(twoD, current, reference, width);
-      extra[row] = static_cast<int>(oneD.Bits() - oneDRows.start[row]) - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
+      extra[row] = OneDBits(current.at.data(), current.count, width) - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
       std::swap(reference, current);
     }
-    oneDRows.start.back() = oneD.Bits();
     twoDRows.start.back() = twoD.Bits();
-    oneD.Flush();
     twoD.Flush();
   }
-  // PutCopy reads a word at a time.
-  oneDRows.bits.resize(oneDRows.bits.size() + 4);
-  twoDRows.bits.resize(twoDRows.bits.size() + 4);
+  twoDRows.bits.resize(twoDRows.bits.size() + 4);  // PutCopy reads a word at a time
   const std::vector<bool> oneD = OneDimensionalRows(extra);
+  Changes current(width);
   for (int y = 0; y < rows; ++y) {
     const bool oneDRow = oneD[static_cast<std::size_t>(y)];
     w.Reserve(width);
     w.Put(kEol);
     w.Put(oneDRow ? 1 : 0, 1);
-    (oneDRow ? oneDRows : twoDRows).CopyTo(w, y);
+    if (oneDRow) {
+      current.Find(page, y);
+      EncodeOneD(w, current.at.data(), current.count, width);
+    } else {
+      twoDRows.CopyTo(w, y);
+    }
   }
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeFaxPage(const Bitmap& page, FaxCoding coding) {
+std::vector<std::uint8_t> EncodeFaxPage(const PageChanges& page, FaxCoding coding) {
   std::vector<std::uint8_t> out;
   {
     BitWriter w(out);

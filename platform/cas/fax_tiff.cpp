@@ -38,7 +38,7 @@ struct CodedPage {
   std::vector<std::uint8_t> strip;
 };
 
-CodedPage Coded(const Bitmap& page, FaxCoding coding) {
+CodedPage Coded(const PageChanges& page, FaxCoding coding) {
   static const std::array<std::uint8_t, 256> reversed = ReversedBytes();
   CodedPage coded{page.Width(), page.Height(), EncodeFaxPage(page, coding)};
   for (std::uint8_t& b : coded.strip) b = reversed[b];
@@ -129,7 +129,7 @@ bool WriteFaxTiff(int fd, const FaxDocument& document) {
   }
   const std::size_t count = document.pages.size();
   std::vector<CodedPage> coded(count);
-  ForEachInParallel(count, [&](std::size_t i) { coded[i] = Coded(document.pages[i], FaxCoding::kT4TwoD); });
+  ForEachInParallel(count, [&](std::size_t i) { coded[i] = Coded(BitmapChanges(document.pages[i]), FaxCoding::kT4TwoD); });
   for (std::size_t i = 0; i < count; ++i) {
     SetSenderTags(tiff.get(), document);
     const int dpi = i < document.verticalDpi.size() ? document.verticalDpi[i] : 196;
@@ -161,7 +161,7 @@ bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& 
   TiffFile tiff(TIFFOpen(file.c_str(), "w"));
   if (!tiff) return false;
   std::vector<std::optional<CodedPage>> coded(pages.size());
-  ForEachInParallel(pages.size(), [&](std::size_t i) { coded[i] = Coded(pages[i], coding); });
+  ForEachInParallel(pages.size(), [&](std::size_t i) { coded[i] = Coded(BitmapChanges(pages[i]), coding); });
   return WritePages(tiff.get(), coded, coding);
 }
 
@@ -172,7 +172,7 @@ bool WriteFaxTiff(const std::filesystem::path& file, std::size_t pages, const Dr
   // Each page is coded by the thread that drew it, while it is in that core's cache.
   std::vector<std::optional<CodedPage>> coded(pages);
   ForEachInParallel(pages, [&](std::size_t i) {
-    if (const std::optional<Bitmap> page = draw(i)) coded[i] = Coded(*page, coding);
+    if (const std::unique_ptr<PageChanges> page = draw(i)) coded[i] = Coded(*page, coding);
   });
   return WritePages(tiff.get(), coded, coding);
 }

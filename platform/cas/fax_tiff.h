@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,10 @@ namespace cas {
 // written.
 bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& pages,
                   FaxCoding coding = FaxCoding::kT4TwoD);
-// The same for pages drawn as they are coded, several at once: page i is
-// draw(i), held only while it is coded. False also when a page cannot be drawn.
-using DrawPage = std::function<std::optional<Bitmap>(std::size_t index)>;
+// The same for pages made as they are coded, several at once: page i is
+// draw(i), held only while it is coded. False also when a page cannot be
+// made (draw gives nothing).
+using DrawPage = std::function<std::unique_ptr<PageChanges>(std::size_t index)>;
 bool WriteFaxTiff(const std::filesystem::path& file, std::size_t pages, const DrawPage& draw,
                   FaxCoding coding = FaxCoding::kT4TwoD);
 // Every page of a bilevel TIFF; nothing when it cannot be read.

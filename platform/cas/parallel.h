@@ -10,10 +10,11 @@
 namespace cas {
 
 // Calls work(i) for every i below count, on up to as many threads as there
-// are cores (never more than eight), and returns when all are done.
+// are cores (never more than sixteen: the ten pages of a fax at once), and
+// returns when all are done.
 template <typename Work>
 void ForEachInParallel(std::size_t count, Work work) {
-  const std::size_t threads = std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+  const std::size_t threads = std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 16});
   if (threads <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;

@@ -62,6 +62,25 @@ std::unique_ptr<TextFont> TextFont::Load(const std::filesystem::path& file, int 
 
 int TextFont::CellWidth() const { return state_->cellWidth; }
 
+namespace {
+
+void SetEdges(TextFont::Glyph& g) {
+  if (g.width > 255) return;  // no row changes known: the glyph is drawn
+  g.edgeStart.push_back(0);
+  for (int row = 0; row < g.rows; ++row) {
+    const std::uint8_t* bits = g.bits.data() + static_cast<std::size_t>(row) * g.pitch;
+    bool black = false;
+    for (int x = 0; x <= g.width; ++x) {
+      const bool pixel = x < g.width && (bits[x / 8] >> (7 - x % 8) & 1);
+      if (pixel != black) g.edges.push_back(static_cast<std::uint8_t>(x));
+      black = pixel;
+    }
+    g.edgeStart.push_back(static_cast<std::uint16_t>(g.edges.size()));
+  }
+}
+
+}  // namespace
+
 const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
   State& s = *state_;
   const std::lock_guard<std::mutex> lock(s.mutex);
@@ -78,6 +97,7 @@ const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
   g.rows = static_cast<int>(b.rows);
   g.pitch = b.pitch;
   g.bits.assign(b.buffer, b.buffer + static_cast<std::size_t>(b.pitch) * b.rows);
+  SetEdges(g);
   if (g.width <= 32)
     for (int row = 0; row < g.rows; ++row) {
       std::uint32_t word = 0;

@@ -28,6 +28,10 @@ class TextFont {
     int width = 0, rows = 0, pitch = 0;
     std::vector<std::uint8_t> bits;  // rows of pitch bytes, first pixel in the top bit
     std::vector<std::uint32_t> words;  // the rows as words, first pixel in the top bit, when they fit one
+    // Where the colour changes in row r, from the bitmap's left edge and
+    // starting from white: edges[edgeStart[r]] up to edges[edgeStart[r + 1]].
+    std::vector<std::uint8_t> edges;
+    std::vector<std::uint16_t> edgeStart;
   };
 
   int CellWidth() const;

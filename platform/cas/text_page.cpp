@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/cas/fax_coding.h"
 #include "platform/screen/cp437.h"
 
 namespace cas {
@@ -91,8 +92,10 @@ int LinePitch(int linesPerPage) {
   return std::max(2, std::min(kLinePitch, (kFineRows - 2 * kTop) / std::max(linesPerPage, 1)));
 }
 
-Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont& font) {
-  Bitmap page(kFaxWidth, kFineRows);
+// Where each character of the lines goes on a page set in the font:
+// place(line, left, top, glyph) with the top left corner of its cell.
+template <typename Place>
+void LayOut(const std::vector<std::string>& lines, int linesPerPage, const TextFont& font, Place place) {
   const int pitch = LinePitch(linesPerPage);
   const int left = (kFaxWidth - kFontColumns * font.CellWidth()) / 2;
   std::array<const TextFont::Glyph*, 256> glyphs{};  // spares the font's lock per character
@@ -108,15 +111,75 @@ Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const T
       if (column >= kFontColumns) break;
       if (c != ' ' && c != 0) {
         if (!glyphs[c]) glyphs[c] = &font.GlyphOf(screen::Cp437ToUnicode(c));
-        TextFont::Draw(page, *glyphs[c], left + column * font.CellWidth(), top);
+        place(n, left + column * font.CellWidth(), top, *glyphs[c]);
       }
       ++column;
     }
   }
+}
+
+Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont& font) {
+  Bitmap page(kFaxWidth, kFineRows);
+  LayOut(lines, linesPerPage, font, [&](std::size_t, int left, int top, const TextFont::Glyph& glyph) {
+    TextFont::Draw(page, glyph, left, top);
+  });
   return page;
 }
 
+// A page of text known by its glyphs' edges. Each glyph keeps inside its
+// cell, so a row's changes are those of its glyphs left to right, but where
+// two glyphs touch: the end of one run and the start of the next are no change.
+class TextRows : public PageChanges {
+ public:
+  struct Placed {
+    int left;  // of the glyph's bitmap on the page
+    const TextFont::Glyph* glyph;
+  };
+  explicit TextRows(int pitch) : pitch_(pitch) {}
+  int Width() const override { return kFaxWidth; }
+  int Height() const override { return kFineRows; }
+  int Find(int y, int* out) const override {
+    const std::size_t n = y < kTop ? lines_.size() : static_cast<std::size_t>((y - kTop) / pitch_);
+    if (n >= lines_.size()) return 0;
+    const int row = y - kTop - static_cast<int>(n) * pitch_;
+    int* at = out;
+    for (const Placed& p : lines_[n]) {
+      const TextFont::Glyph& g = *p.glyph;
+      const int r = row - g.top;
+      if (r < 0 || r >= g.rows) continue;
+      for (int e = g.edgeStart[static_cast<std::size_t>(r)]; e < g.edgeStart[static_cast<std::size_t>(r) + 1]; ++e) {
+        const int x = p.left + g.edges[static_cast<std::size_t>(e)];
+        if (at != out && at[-1] == x)
+          --at;
+        else
+          *at++ = x;
+      }
+    }
+    return static_cast<int>(at - out);
+  }
+  std::vector<std::vector<Placed>> lines_;
+
+ private:
+  int pitch_;
+};
+
 }  // namespace
+
+std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lines, int linesPerPage,
+                                             const TextFont& font) {
+  const int pitch = LinePitch(linesPerPage);
+  auto rows = std::make_unique<TextRows>(pitch);
+  bool inCells = true;
+  LayOut(lines, linesPerPage, font, [&](std::size_t n, int left, int, const TextFont::Glyph& g) {
+    if (g.rows == 0 || g.width == 0) return;
+    inCells = inCells && g.left >= 0 && g.left + g.width <= font.CellWidth() && g.top >= 0 && g.top + g.rows <= pitch &&
+              g.edgeStart.size() == static_cast<std::size_t>(g.rows) + 1;
+    rows->lines_.resize(n + 1);
+    rows->lines_[n].push_back({left + g.left, &g});
+  });
+  if (!inCells) return nullptr;
+  return rows;
+}
 
 int TextColumns() { return (kFaxWidth - kLeft) / kCellWidth; }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cas/fax_coding.h"
 #include "platform/cas/pcx.h"
 #include "platform/cas/text_font.h"
 
@@ -16,6 +17,12 @@ namespace cas {
 // characters outside printable ASCII show as a box; with one, the bytes are
 // code page 437.
 Bitmap RenderTextPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont* font = nullptr);
+
+// The same page as the colour changes of its rows, known from the glyphs
+// without drawing it; nothing when a glyph it needs reaches out of its cell
+// (such a page is drawn).
+std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lines, int linesPerPage,
+                                             const TextFont& font);
 
 // The font for pages of so many lines: the file named (or, when none is,
 // the machine's monospaced font); nothing when it cannot be loaded.

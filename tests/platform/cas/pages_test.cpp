@@ -117,12 +117,18 @@ TEST(BitmapTest, FilledAndOredSpansMatchPixelByPixelDrawing) {
   for (int x : {-9, -1, 0, 3, 7, 8, 13, 60, 1700, 1715, 1720, 1727}) {
     for (int width : {1, 5, 8, 11, 17, 24}) {
       SCOPED_TRACE(std::to_string(x) + " " + std::to_string(width));
-      Bitmap fast(kFaxWidth, 2), slow(kFaxWidth, 2);
+      Bitmap fast(kFaxWidth, 3), slow(kFaxWidth, 3);
       fast.FillRect(x, 0, x + width - 1, 0);
       fast.OrBits(x, 1, glyph, width);
+      const std::uint32_t word = (std::uint32_t{glyph[0]} << 24 | std::uint32_t{glyph[1]} << 16 | std::uint32_t{glyph[2]} << 8) &
+                                 ~(~std::uint32_t{0} >> width);
+      fast.OrWord(x, 2, word);
       for (int i = 0; i < width; ++i) {
         slow.SetBlack(x + i, 0);
-        if ((glyph[i / 8] >> (7 - i % 8)) & 1) slow.SetBlack(x + i, 1);
+        if ((glyph[i / 8] >> (7 - i % 8)) & 1) {
+          slow.SetBlack(x + i, 1);
+          slow.SetBlack(x + i, 2);
+        }
       }
       EXPECT_TRUE(fast == slow);
     }

@@ -1,6 +1,7 @@
 // The modem line against fax software nobody here wrote: the workstation's
 // driver on one side of the software modem pair, efax on the other.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -8,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "platform/cas/documents.h"
@@ -96,6 +99,131 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
   close(master);
 }
 
+// A modem played by the test on a terminal: OK to every command but
+// dialling (BUSY) and answering (left to the test); it says what it is told.
+class ScriptedModem {
+ public:
+  ScriptedModem() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    device_ = ptsname(master_);
+    // Held open, as the modem pair holds its own, so that the driver's
+    // closing does not hang the terminal up.
+    held_ = open(device_.c_str(), O_RDWR | O_NOCTTY);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ScriptedModem() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (held_ >= 0) close(held_);
+    if (master_ >= 0) close(master_);
+  }
+  const std::string& Device() const { return device_; }
+  void Say(const std::string& line) {
+    const std::string text = "\r\n" + line + "\r\n";
+    EXPECT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Commands so far that start with prefix.
+  int Count(const std::string& prefix) const {
+    const std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const std::string& c : commands_) n += c.rfind(prefix, 0) == 0;
+    return n;
+  }
+  // Waits (generously) for the first such command.
+  bool Heard(const std::string& prefix) const {
+    for (int i = 0; i < 1000 && Count(prefix) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Count(prefix) > 0;
+  }
+
+ private:
+  void Serve() {
+    std::string line;
+    while (!stop_) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] != '\r') {
+          line.push_back(buf[i]);
+          continue;
+        }
+        {
+          const std::lock_guard lock(mutex_);
+          commands_.push_back(line);
+        }
+        if (line.rfind("ATD", 0) == 0)
+          Say("BUSY");
+        else if (line.rfind("AT", 0) == 0 && line != "ATA")
+          Say("OK");
+        line.clear();
+      }
+    }
+  }
+
+  int master_ = -1, held_ = -1;
+  std::string device_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> commands_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A driver on the scripted modem, its engine running.
+struct ScriptedLine {
+  ScriptedLine(const ScriptedModem& modem, const std::string& settings) {
+    fs::create_directories(temp.Path() / "CAS");
+    std::ofstream(temp.Path() / "CAS" / "CAS.INI") << "line = modem " << modem.Device() << "\n" << settings;
+    std::ofstream(temp.Path() / "NOTE.TXT") << "A line\r\n";
+    drives.Map('C', temp.Path());
+    cas::InstallOptions options;
+    options.planner = cas::MakeT30Planner();
+    cas = cas::InstallCasDriver(machine, drives, options);
+  }
+  std::int16_t Submit() {
+    TaskFile task;
+    task.paths = {"C:\\NOTE.TXT"};
+    return SubmitTaskFile(machine, temp.Path(), task);
+  }
+  support::TempFolder temp{"cas_rings"};
+  dos::DriveMap drives;
+  pc::Machine machine;
+  cas::Installation cas;
+};
+
+// The modem is set up for fax and left listening; it answers on the ring
+// answer-rings says, not before, and a send waits while the call rings and
+// is answered, and goes after it.
+TEST(ModemRingsTest, TheModemAnswersOnTheSetRingAndASendWaitsForTheCall) {
+  ScriptedModem modem;
+  ScriptedLine line(modem, "answer-rings = 2\n");
+  ASSERT_NE(line.cas.driver, nullptr);
+  ASSERT_TRUE(modem.Heard("AT+FCLASS=1"));
+  modem.Say("RING");
+  ASSERT_GT(line.Submit(), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // what must not happen meanwhile
+  EXPECT_EQ(modem.Count("ATA"), 0);
+  EXPECT_EQ(modem.Count("ATD"), 0);
+  EXPECT_EQ(Word(CurrentEventArea(line.machine), 2), cas::kWaiting);
+  modem.Say("RING");
+  ASSERT_TRUE(modem.Heard("ATA"));
+  EXPECT_EQ(modem.Count("ATD"), 0);
+  modem.Say("NO CARRIER");  // the caller went before we connected
+  EXPECT_TRUE(modem.Heard("ATD"));
+}
+
+// Answering is off by default: the modem is not even held between calls.
+TEST(ModemRingsTest, WithoutAnswerRingsTheModemIsLeftAlone) {
+  ScriptedModem modem;
+  ScriptedLine line(modem, "");
+  ASSERT_NE(line.cas.driver, nullptr);
+  for (int i = 0; i < 3; ++i) modem.Say("RING");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(modem.Count("AT+FCLASS"), 0);
+  EXPECT_EQ(modem.Count("ATA"), 0);
+}
+
 // A port let go is open to the next program (and to the driver's next
 // call) even while something else holds the terminal, as the modem pair
 // holds its own.
@@ -176,6 +304,36 @@ int Differing(const Bitmap& a, const Bitmap& b) {
   return differing;
 }
 
+// What a peer said about its call, for a test that fails.
+std::string Account(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A page as efax sends it: below the rows it always adds for its header
+// line (0.1 inch), blank here.
+Bitmap WithEfaxHeader(const Bitmap& page) {
+  constexpr int kHeaderRows = 20;
+  Bitmap sent(page.Width(), page.Height() + kHeaderRows);
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x)
+      if (page.Black(x, y)) sent.SetBlack(x, y + kHeaderRows);
+  return sent;
+}
+
+// Two fine pages of text, as a TIFF that efax sends.
+std::vector<Bitmap> TiffPages(const fs::path& folder) {
+  std::string text;
+  for (int p = 1; p <= 2; ++p) {
+    if (p > 1) text += "\f";
+    for (int i = 0; i < 5; ++i) text += "Efax page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+  }
+  std::ofstream(folder / "efax.txt", std::ios::binary) << text;
+  const cas::DocumentPlan plan = cas::PlanDocuments({{folder / "efax.txt", 0}}, 60);
+  const auto font = cas::PageFont("", 60);
+  return {*cas::DrawPlannedPage(plan, 0, 60, font.get()), *cas::DrawPlannedPage(plan, 1, 60, font.get())};
+}
+
 class ModemPairTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -233,6 +391,26 @@ class ModemPairTest : public ::testing::Test {
     return 1;
   }
 
+  // efax dials from modem B and sends the pages as a TIFF.
+  std::vector<Bitmap> EfaxSends() {
+    const std::vector<Bitmap> pages = TiffPages(folder_);
+    EXPECT_TRUE(cas::WriteFaxTiff(folder_ / "send.tif", pages, cas::FaxCoding::kT4OneD));
+    efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(),
+                                                             "-o1", "-l", "555 0199", "-h", " ", "-v", "ewinc", "-t",
+                                                             "1", (folder_ / "send.tif").string()},
+                                    folder_ / "efax.out");
+    return pages;
+  }
+  // The journal, once it has a line (waiting for it, generously).
+  std::vector<cas::JournalEntry> Journal() {
+    std::vector<cas::JournalEntry> journal;
+    for (int i = 0; i < 1200 && journal.empty(); ++i) {
+      journal = cas::ReadJournal(driver_.driver->JournalPath());
+      if (journal.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return journal;
+  }
+
   fs::path folder_;
   std::unique_ptr<Child> pair_, efax_;
   dos::DriveMap drives_;
@@ -267,48 +445,13 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
   }
 }
 
-// What a peer said about its call, for a test that fails.
-std::string Account(const fs::path& file) {
-  std::ifstream in(file);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A page as efax sends it: below the rows it always adds for its header
-// line (0.1 inch), blank here.
-Bitmap WithEfaxHeader(const Bitmap& page) {
-  constexpr int kHeaderRows = 20;
-  Bitmap sent(page.Width(), page.Height() + kHeaderRows);
-  for (int y = 0; y < page.Height(); ++y)
-    for (int x = 0; x < page.Width(); ++x)
-      if (page.Black(x, y)) sent.SetBlack(x, y + kHeaderRows);
-  return sent;
-}
-
-// Two fine pages of text, as a TIFF that efax sends.
-std::vector<Bitmap> TiffPages(const fs::path& folder) {
-  std::string text;
-  for (int p = 1; p <= 2; ++p) {
-    if (p > 1) text += "\f";
-    for (int i = 0; i < 5; ++i) text += "Efax page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
-  }
-  std::ofstream(folder / "efax.txt", std::ios::binary) << text;
-  const cas::DocumentPlan plan = cas::PlanDocuments({{folder / "efax.txt", 0}}, 60);
-  const auto font = cas::PageFont("", 60);
-  return {*cas::DrawPlannedPage(plan, 0, 60, font.get()), *cas::DrawPlannedPage(plan, 1, 60, font.get())};
-}
-
 // efax dials the workstation, which answers on the first ring and takes the
 // fax as a received event: receiving while the call lasts (a send submitted
 // meanwhile waits for it), then in the queue, the inbox and the journal with
 // the TIFF's pages bit for bit.
 TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   Boot("answer-rings = 1\n");
-  const std::vector<Bitmap> pages = TiffPages(folder_);
-  ASSERT_TRUE(cas::WriteFaxTiff(folder_ / "send.tif", pages, cas::FaxCoding::kT4OneD));
-  efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
-                                                           "-l", "555 0199", "-h", " ", "-v", "ewinc", "-t", "1",
-                                                           (folder_ / "send.tif").string()},
-                                  folder_ / "efax.out");
+  const std::vector<Bitmap> pages = EfaxSends();
   bool receiving = false;
   std::int16_t send = 0;
   int efax = -1;
@@ -326,16 +469,13 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   EXPECT_EQ(efax, 0) << Account(folder_ / "efax.out.err");
   EXPECT_TRUE(receiving);
   ASSERT_GT(send, 0);
-  std::vector<cas::JournalEntry> journal;
-  for (int i = 0; i < 600 && journal.empty(); ++i) {
-    journal = cas::ReadJournal(driver_.driver->JournalPath());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::vector<cas::JournalEntry> journal = Journal();
   ASSERT_EQ(journal.size(), 1u);
   const cas::JournalEntry& line = journal.front();
   EXPECT_EQ(line.kind, "receive");
   EXPECT_EQ(line.code, cas::kCompleted);
   EXPECT_EQ(line.pagesDone, 2);
+  EXPECT_EQ(line.number, "555 0199");  // a received fax's: who sent it
   ASSERT_EQ(line.files.size(), 2u);
   const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
   ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
@@ -347,6 +487,32 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
     status = Word(CurrentEventArea(machine_), 2);
   }
   EXPECT_EQ(status, cas::kDialled);
+}
+
+// The line goes (the modem pair ends) while page 2 comes in: the event
+// ends as a dead line, the page that had come kept in the queue, the inbox
+// and the journal.
+TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
+  Boot("answer-rings = 1\n");
+  const std::vector<Bitmap> pages = EfaxSends();
+  bool onePage = false;
+  for (int i = 0; i < 3000 && !onePage; ++i) {
+    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    onePage = Word(now, 2) == cas::kReceiving && Word(now, 131) == 1;
+    if (!onePage) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(onePage) << Account(folder_ / "efax.out.err");
+  pair_->Stop();
+  const std::vector<cas::JournalEntry> journal = Journal();
+  ASSERT_EQ(journal.size(), 1u);
+  const cas::JournalEntry& line = journal.front();
+  EXPECT_EQ(line.kind, "receive");
+  EXPECT_EQ(line.code, cas::kLineDead);
+  EXPECT_EQ(line.pagesDone, 1);
+  ASSERT_EQ(line.files.size(), 2u);
+  const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
+  ASSERT_TRUE(kept && kept->size() == 1u) << line.files.front();
+  EXPECT_EQ(Differing(kept->front(), WithEfaxHeader(pages[0])), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/cas/documents.h"
+#include "platform/cas/fax_coding.h"
 #include "platform/cas/text_font.h"
 #include "platform/cas/text_page.h"
 #include "tests/support/ink_blots.h"
@@ -72,6 +73,51 @@ TEST_F(FontPageTest, EveryLetterStaysApart) {
   const auto black = [&](int x, int y) { return page.Black(x, y); };
   EXPECT_EQ(support::InkBlots(kFaxWidth, CellAt(0, 0).top, CellAt(0, 0).bottom, black), expected);
   EXPECT_EQ(support::InkBlots(kFaxWidth, CellAt(0, 0).top, CellAt(0, 2).bottom, black), 3 * expected);
+}
+
+// A text page known from its glyphs codes as the page drawn: every row's
+// changes the same, where glyphs touch (underlines, rules, blocks) too; a
+// page whose glyphs reach out of their cells is left to be drawn.
+TEST_F(FontPageTest, ChangesFromTheGlyphsAreThoseOfThePageDrawn) {
+  std::string everyByte;
+  for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+  const std::vector<std::vector<std::string>> pages = {
+      {"The quick brown fox jumps over the lazy dog.", "\tTabbed\tline", "____----====||||", "", std::string(90, 'M')},
+      {everyByte.substr(0, 80), everyByte.substr(80, 80), everyByte.substr(160), "\xC4\xC4\xC4\xDB\xDB\xB0\xB0"},
+  };
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::unique_ptr<PageChanges> known = TextPageChanges(pages[n], 60, *font_);
+    if (!known) {
+      EXPECT_EQ(n, 1u) << "plain text is known from its glyphs";
+      continue;
+    }
+    const Bitmap drawn = RenderTextPage(pages[n], 60, font_.get());
+    ASSERT_EQ(known->Height(), drawn.Height());
+    std::vector<int> changes, expected;
+    for (int y = 0; y < drawn.Height(); ++y) {
+      changes.resize(static_cast<std::size_t>(drawn.Width()) + 1);
+      changes.resize(static_cast<std::size_t>(known->Find(y, changes.data())));
+      RowChanges(drawn, y, expected);
+      ASSERT_EQ(changes, expected) << "row " << y;
+    }
+    EXPECT_EQ(EncodeFaxPage(*known, FaxCoding::kT4TwoD), EncodeFaxPage(drawn, FaxCoding::kT4TwoD));
+  }
+}
+
+TEST(TextFontTest, GlyphsWiderThanTheirCellsAreDrawn) {
+  const std::filesystem::path sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(sans)) GTEST_SKIP() << "no DejaVu Sans here";
+  const std::unique_ptr<TextFont> font = PageFont(sans, 60);  // proportional: W is wider than M
+  ASSERT_NE(font, nullptr);
+  const std::vector<std::string> lines = {"WWWmmm@@@"};
+  EXPECT_EQ(TextPageChanges(lines, 60, *font), nullptr);
+  const support::TempFolder temp("cas_font");
+  std::ofstream(temp.Path() / "W.TXT", std::ios::binary) << lines[0] << "\r\n";
+  const DocumentPlan plan = PlanDocuments({{temp.Path() / "W.TXT", 0}}, 60);
+  const std::unique_ptr<PageChanges> page = PlannedPageChanges(plan, 0, 60, font.get());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(EncodeFaxPage(*page, FaxCoding::kT6), EncodeFaxPage(RenderTextPage(lines, 60, font.get()), FaxCoding::kT6));
 }
 
 TEST_F(FontPageTest, BytesAreCodePage437) {
