@@ -43,7 +43,7 @@ LAYERS = {
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],
-    "tests/platform": ["tests/support"],
+    "tests/platform": ["tests/support", "apps/modem_pair"],
     "tests/common": ["tests/support"],
     "tests/queue": ["tests/support"],
     "tests/picker": ["tests/frontend"],

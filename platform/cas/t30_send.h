@@ -25,7 +25,8 @@ class T30Send : public SendPlanner {
 // For InstallOptions::planner.
 std::shared_ptr<const SendPlanner> MakeT30Planner();
 
-// Where the remote station of a task keeps what it received.
+// Where the remote station of a task keeps what it received, once its call
+// has ended (W in place of the X while the call lasts).
 std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle);
 
 }  // namespace cas

@@ -185,6 +185,19 @@ class SimulatedLine : public CallLine {
   SimulatedLine(const DriverSettings& settings, const T30End& caller, const T30End& answerer, bool oursCalls)
       : settings_(settings), caller_(caller), answerer_(answerer), oursCalls_(oursCalls),
         dial_(oursCalls ? kDialSeconds : 0) {}
+  // The station writes the fax it receives as the pages come, and goes over
+  // the file again when the call ends; only then is it kept under its name.
+  SimulatedLine(const DriverSettings& settings, const T30End& ours, const T30End& station,
+                std::filesystem::path kept)
+      : SimulatedLine(settings, ours, station, true) {
+    kept_ = std::move(kept);
+  }
+  ~SimulatedLine() override {
+    link_.reset();
+    std::error_code ec;
+    if (!kept_.empty() && std::filesystem::exists(answerer_.receiveFile, ec))
+      std::filesystem::rename(answerer_.receiveFile, kept_, ec);
+  }
   void Run(double seconds) override {
     const double until = Now() + seconds;
     if (!link_) {
@@ -227,6 +240,7 @@ class SimulatedLine : public CallLine {
   double dropAt_ = -1;
   bool made_ = false;
   std::vector<T30Moment> moments_;
+  std::filesystem::path kept_;
 };
 
 }  // namespace
@@ -236,9 +250,11 @@ std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, cons
   T30End station;
   station.ident = stationIdent;
   station.receiveFile = remoteFile;
+  station.receiveFile.replace_filename("W" + remoteFile.filename().string().substr(1));
   std::error_code ec;
   std::filesystem::remove(remoteFile, ec);
-  return std::make_unique<SimulatedLine>(settings, ours, station, true);
+  std::filesystem::remove(station.receiveFile, ec);
+  return std::make_unique<SimulatedLine>(settings, ours, station, remoteFile);
 }
 
 std::unique_ptr<CallLine> SimulatedAnswerLine(const DriverSettings& settings, const T30End& ours, const T30End& station) {

@@ -85,6 +85,7 @@ int T30Watch::OnPhaseD(t30_state_t* t30, void* user, int message) {
   m.pageBytes = stats.image_size;
   m.bitRate = stats.bit_rate;
   m.last = self->lastPageIn_;
+  m.framesResent = stats.error_correcting_mode_retries;
   self->moments_.push_back(m);
   return T30_ERR_OK;
 }

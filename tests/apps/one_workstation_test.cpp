@@ -3,7 +3,10 @@
 // folder runs beside it with a socket of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "platform/cas/queue_lock.h"
@@ -35,16 +38,33 @@ class OneWorkstation : public ::testing::Test {
     fs::permissions(run_.Path(), fs::perms::owner_all);
   }
   std::vector<std::string> Environment() const { return {"XDG_RUNTIME_DIR=" + run_.Path().string()}; }
-  // Started and holding its queue.
+  // Answers `rixo queue` on its socket: booted, its programs waiting for a key.
+  bool Answers(const fs::path& c) const {
+    HostProcess queue({"queue", "--drive", "C=" + c.string()}, Environment(), out_.Path());
+    return queue.Wait() == 0;
+  }
+  // Started, holding its queue and serving its socket.
   std::unique_ptr<HostProcess> Start(const fs::path& c) {
     auto host = std::make_unique<HostProcess>(std::vector<std::string>{"--drive", "C=" + c.string()}, Environment(),
                                               out_.Path());
     const fs::path lock = c / "CAS" / "QUEUE" / cas::kQueueLockFile;
-    EXPECT_TRUE(Eventually([&] {
-      std::ifstream in(lock);
-      int pid = 0;
-      return in >> pid && pid == host->Pid();
-    })) << host->Err();
+    EXPECT_TRUE(Eventually(
+        [&] {
+          std::ifstream in(lock);
+          int pid = 0;
+          return in >> pid && pid == host->Pid();
+        },
+        std::chrono::seconds(60)))
+        << host->Err();
+    // The socket comes after the boot, which a loaded machine may take long
+    // over: the lock alone is no sign that the workstation is up.
+    EXPECT_TRUE(Eventually(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          return Answers(c);
+        },
+        std::chrono::seconds(60)))
+        << host->Err();
     // Settled: its programs have written what they write at start-up.
     auto last = Tree(c);
     EXPECT_TRUE(Eventually([&] {
