@@ -38,12 +38,13 @@ LAYERS = {
     # The host and its tools.
     "apps/convert": ["monitor"],
     "apps/modem_pair": ["platform/cas"],
-    "apps/cups": [],
+    # The CUPS backend runs `rixo send` and goes by its exit codes.
+    "apps/cups": ["apps/rixo"],
     "apps/rixo": ["frontend", "monitor", "apps/convert"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],
-    "tests/platform": ["tests/support"],
+    "tests/platform": ["tests/support", "apps/modem_pair"],
     "tests/common": ["tests/support"],
     "tests/queue": ["tests/support"],
     "tests/picker": ["tests/frontend"],

@@ -1,4 +1,4 @@
-// modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--speed N] [--log]
+// modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N] [--log]
 // Opens two pseudo-terminals, each a Class 1 fax modem, joined by an audio
 // line; prints "A DEVICE" and "B DEVICE" and runs until interrupted.
 #include <csignal>
@@ -16,7 +16,7 @@ void OnSignal(int) { stop = true; }
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "modem_pair: %s\nusage: modem_pair [--links DIR] [--line-type direct|local|long-distance|poor]"
-                       " [--line-noise DBM0] [--speed N] [--log]\n", why.c_str());
+                       " [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N] [--log]\n", why.c_str());
   return 2;
 }
 
@@ -25,7 +25,7 @@ int Usage(const std::string& why) {
 int main(int argc, char** argv) {
   modem_pair::PairOptions options;
   std::string type = "direct";
-  std::optional<double> noise;
+  std::optional<double> noise, clicks;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
         return Usage("no line type " + type);
     } else if (arg == "--line-noise" && hasValue) {
       noise = std::atof(argv[++i]);
+    } else if (arg == "--clicks" && hasValue) {
+      clicks = std::atof(argv[++i]);
+      if (*clicks < 0 || *clicks > 6000) return Usage("clicks are from 0 to 6000 a minute");
     } else if (arg == "--speed" && hasValue) {
       options.speed = std::atof(argv[++i]);
       if (options.speed <= 0 || options.speed > 100) return Usage("speed is from 0 to 100");
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
     }
   }
   options.line = cas::LineTypeNamed(type, noise);
+  if (clicks) options.line.clicksPerMinute = *clicks;
   modem_pair::ModemPair pair(options);
   if (!pair.Error().empty()) {
     std::fprintf(stderr, "modem_pair: %s\n", pair.Error().c_str());

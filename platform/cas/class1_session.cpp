@@ -10,7 +10,9 @@ namespace cas {
 namespace {
 
 constexpr std::uint8_t kDle = 0x10, kEtx = 0x03, kCan = 0x18;
-constexpr double kRestartPause = 0.1;  // seconds before a receive that found nothing is tried again
+constexpr double kRestartPause = 0.1;
+constexpr double kResultSeconds = 1;
+constexpr double kDataSilence = 5;     // a carrier's data never pauses this long  // the longest wait for the result line after a receive's data  // seconds before a receive that found nothing is tried again
 
 bool Fast(int type) { return type == T30_MODEM_V27TER || type == T30_MODEM_V29 || type == T30_MODEM_V17; }
 bool Carrier(int type) { return type == T30_MODEM_V21 || Fast(type); }
@@ -29,6 +31,14 @@ int Modulation(int type, int bitRate, bool shortTrain) {
   }
 }
 
+// The bytes with each DLE doubled, as data mode sends them.
+void PutStuffed(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    out.push_back(bytes[i]);
+    if (bytes[i] == kDle) out.push_back(kDle);
+  }
+}
+
 bool Trace() {
   static const bool trace = std::getenv("FAX_T30_LOG") != nullptr;
   return trace;
@@ -41,6 +51,7 @@ Class1Session::Class1Session(SerialPort& port, bool calling, const T30End& end)
   t30_ = t30_init(nullptr, calling ? 1 : 0, SetRx, this, SetTx, this, SendHdlc, this);
   if (!t30_) return;
   ready_ = watch_.SetUp(t30_, end, calling ? "modem caller" : "modem answerer");
+  hdlc_ = std::make_unique<DataModeHdlc>(t30_);
   // The modem said CONNECT: after dialling it listens for the answerer's
   // frames, after answering it has sent its tone and waits for ours.
   connectedRx_ = calling;
@@ -90,12 +101,9 @@ void Class1Session::Run(double seconds) {
   while (!watch_.Done()) {
     Step();
     bool gone = false;
-    const std::string bytes = port_.Read(mode_ == Mode::kTxData ? 0 : 10, gone);
+    const std::string bytes = port_.Read(mode_ == Mode::kTxData || mode_ == Mode::kTxFrames ? 0 : 10, gone);
     if (gone) {
-      // The line is dead: the modem went away under the call.
-      gone_ = true;
-      t30_terminate(t30_);
-      watch_.MarkDone();
+      LineGone();  // the modem went away under the call
       return;
     }
     Heard(bytes);
@@ -122,10 +130,19 @@ void Class1Session::Step() {
       if (txPending_ || (rxPending_ && seconds_ - modeSince_ >= restartAfter_)) Start();
       break;
     case Mode::kStarting:
+      // A receive still waiting for its carrier gives way when T.30 turns
+      // to sending (its timer ran out): any byte stops the modem's wait.
+      if (!startingTx_ && txPending_) Abort();
       break;
     case Mode::kRxHdlc:
-    case Mode::kRxData:
       if (txPending_) Abort();
+      break;
+    case Mode::kRxData:
+    case Mode::kRxFrames:
+      if (txPending_)
+        Abort();
+      else if (seconds_ - heardAt_ >= kDataSilence)
+        EndOfData();  // a modem that went on hook mid-page says so only in words that pass for data
       break;
     case Mode::kTxHdlc:
       if (awaiting_) break;
@@ -149,6 +166,12 @@ void Class1Session::Step() {
     case Mode::kTxData:
       SendData();
       break;
+    case Mode::kTxFrames:
+      SendFrames();
+      break;
+    case Mode::kRxEnding:
+      if (seconds_ - modeSince_ >= kResultSeconds) SetMode(Mode::kIdle);  // a modem that never says
+      break;
     default: break;
   }
 }
@@ -171,6 +194,7 @@ void Class1Session::Start() {
     txPending_ = false;
     startingTx_ = true;
     startingHdlc_ = tx_.hdlc;
+    startingFrames_ = tx_.hdlc && Fast(tx_.type);
     if (tx_.type == T30_MODEM_PAUSE) {
       if (connectedTx_) {
         ++completes_;  // already on the line, sending flags
@@ -180,6 +204,16 @@ void Class1Session::Start() {
       SetMode(Mode::kPause);
       return;
     }
+    if (Fast(tx_.type) && !silenced_) {
+      // T.30's 75 ms of silence before a page's speed, as its end of a
+      // V.21 exchange is heard at the far end a little later than here.
+      silenced_ = true;
+      txPending_ = true;
+      Command("+FTS=8");
+      SetMode(Mode::kSilence);
+      return;
+    }
+    silenced_ = false;
     sentFinal_ = false;
     if (tx_.type == T30_MODEM_V21 && connectedTx_) {
       connectedTx_ = false;
@@ -188,13 +222,14 @@ void Class1Session::Start() {
     }
     connectedTx_ = false;
     const int mod = Modulation(tx_.type, tx_.bitRate, tx_.shortTrain);
-    Command((tx_.hdlc ? "+FTH=" : "+FTM=") + std::to_string(mod));
+    Command((tx_.hdlc && !startingFrames_ ? "+FTH=" : "+FTM=") + std::to_string(mod));
     SetMode(Mode::kStarting);
     return;
   }
   rxPending_ = false;
   startingTx_ = false;
   startingHdlc_ = rx_.hdlc || rx_.type == T30_MODEM_V21;
+  startingFrames_ = rx_.hdlc && Fast(rx_.type);
   if (rx_.type == T30_MODEM_V21 && connectedRx_) {
     connectedRx_ = false;
     ReceiveFrom();
@@ -202,7 +237,7 @@ void Class1Session::Start() {
   }
   connectedRx_ = false;
   const int mod = Modulation(rx_.type, rx_.bitRate, rx_.shortTrain);
-  Command((startingHdlc_ ? "+FRH=" : "+FRM=") + std::to_string(mod));
+  Command((startingHdlc_ && !startingFrames_ ? "+FRH=" : "+FRM=") + std::to_string(mod));
   SetMode(Mode::kStarting);
 }
 
@@ -210,7 +245,10 @@ void Class1Session::Start() {
 void Class1Session::ReceiveFrom() {
   frame_.clear();
   skipLineEnd_ = true;  // the rest of CONNECT's line end
-  if (startingHdlc_) {
+  if (startingFrames_) {
+    SetMode(Mode::kRxFrames);
+    hdlc_->StartReceiving();
+  } else if (startingHdlc_) {
     SetMode(Mode::kRxHdlc);
     t30_hdlc_accept(t30_, nullptr, SIG_STATUS_CARRIER_UP, 1);
   } else {
@@ -221,9 +259,10 @@ void Class1Session::ReceiveFrom() {
 }
 
 void Class1Session::Heard(const std::string& bytes) {
+  if (!bytes.empty()) heardAt_ = seconds_;
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if ((mode_ == Mode::kRxHdlc || mode_ == Mode::kRxData) && !awaiting_) {
+    if ((mode_ == Mode::kRxHdlc || mode_ == Mode::kRxData || mode_ == Mode::kRxFrames) && !awaiting_) {
       Data(byte);
       continue;
     }
@@ -236,6 +275,10 @@ void Class1Session::Heard(const std::string& bytes) {
   }
   if (mode_ == Mode::kRxData && !pageData_.empty()) {
     t30_non_ecm_put_chunk(t30_, pageData_.data(), static_cast<int>(pageData_.size()));
+    pageData_.clear();
+  }
+  if (mode_ == Mode::kRxFrames && !pageData_.empty()) {
+    hdlc_->Put(pageData_.data(), static_cast<int>(pageData_.size()));
     pageData_.clear();
   }
 }
@@ -265,15 +308,22 @@ void Class1Session::Data(std::uint8_t byte) {
     pageData_.push_back(byte);
 }
 
+// The carrier ended a receive in data mode: its result line (NO CARRIER)
+// is still to come, and no command may go before it.
 void Class1Session::EndOfData() {
   if (mode_ == Mode::kRxHdlc) {
     awaiting_ = true;  // OK when the frame check was good, ERROR when not
     return;
   }
-  if (!pageData_.empty()) t30_non_ecm_put_chunk(t30_, pageData_.data(), static_cast<int>(pageData_.size()));
+  const bool frames = mode_ == Mode::kRxFrames;
+  if (frames && !pageData_.empty()) hdlc_->Put(pageData_.data(), static_cast<int>(pageData_.size()));
+  if (!frames && !pageData_.empty()) t30_non_ecm_put_chunk(t30_, pageData_.data(), static_cast<int>(pageData_.size()));
   pageData_.clear();
-  SetMode(Mode::kIdle);
-  t30_non_ecm_put_bit(t30_, SIG_STATUS_CARRIER_DOWN);
+  SetMode(Mode::kRxEnding);
+  if (frames)
+    hdlc_->CarrierDown();
+  else
+    t30_non_ecm_put_bit(t30_, SIG_STATUS_CARRIER_DOWN);
 }
 
 void Class1Session::FrameDone(bool ok) {
@@ -293,23 +343,36 @@ void Class1Session::Line(const std::string& line) {
   if (line.rfind("AT", 0) == 0) return;  // the modem echoing our command
   const bool connect = line == "CONNECT", ok = line == "OK", error = line == "ERROR";
   const bool noCarrier = line == "NO CARRIER" || line == "+FCERROR";
+  if (error && mode_ == Mode::kStarting && startingHdlc_ && !startingFrames_) {
+    // A modem off hook always takes V.21: it hung up, as the far end did.
+    LineGone();
+    return;
+  }
   switch (mode_) {
     case Mode::kStarting:
       if (connect) {
         if (!startingTx_) {
           ReceiveFrom();
         } else {
-          SetMode(startingHdlc_ ? Mode::kTxHdlc : Mode::kTxData);
+          SetMode(startingFrames_ ? Mode::kTxFrames : startingHdlc_ ? Mode::kTxHdlc : Mode::kTxData);
+          if (startingFrames_) hdlc_->StartSending();
           sentFinal_ = false;
         }
       } else if (ok || error || noCarrier) {
         SetMode(Mode::kIdle);
         if (startingTx_) {
           ++completes_;  // nothing went out; T.30's timers take it from here
+        } else if (line == "+FCERROR" && (startingFrames_ || !startingHdlc_)) {
+          // The far end talks at V.21 where a page's speed was awaited (it
+          // missed our answer, or we its page): hear the frame instead.
+          if (!startingFrames_) t30_non_ecm_put_bit(t30_, SIG_STATUS_TRAINING_FAILED);
+          startingHdlc_ = true;
+          startingFrames_ = false;
+          Command("+FRH=3");
+          SetMode(Mode::kStarting);
         } else {
           rxPending_ = Carrier(rx_.type);
           restartAfter_ = kRestartPause;
-          if (line == "+FCERROR" && !startingHdlc_) t30_non_ecm_put_bit(t30_, SIG_STATUS_TRAINING_FAILED);
         }
       }
       break;
@@ -339,7 +402,15 @@ void Class1Session::Line(const std::string& line) {
       }
       break;
     case Mode::kRxData:
-      if (noCarrier || ok || error) EndOfData();
+    case Mode::kRxFrames:
+      if (noCarrier || ok || error) {
+        EndOfData();
+        SetMode(Mode::kIdle);
+      }
+      break;
+    case Mode::kRxEnding:
+    case Mode::kSilence:
+      if (noCarrier || ok || error) SetMode(Mode::kIdle);
       break;
     case Mode::kAborting:
       if (ok || error || noCarrier) SetMode(Mode::kIdle);
@@ -352,10 +423,7 @@ void Class1Session::SendFrame() {
   const std::vector<std::uint8_t> frame = std::move(frames_.front());
   frames_.pop_front();
   std::vector<std::uint8_t> out;
-  for (std::uint8_t b : frame) {
-    out.push_back(b);
-    if (b == kDle) out.push_back(kDle);
-  }
+  PutStuffed(out, frame.data(), static_cast<int>(frame.size()));
   out.push_back(kDle);
   out.push_back(kEtx);
   sentFinal_ = frame.size() >= 2 && (frame[1] & 0x10) != 0;
@@ -367,12 +435,31 @@ void Class1Session::SendData() {
   std::uint8_t chunk[256];
   std::vector<std::uint8_t> out;
   const int n = t30_non_ecm_get_chunk(t30_, chunk, sizeof chunk);
-  for (int i = 0; i < n; ++i) {
-    out.push_back(chunk[i]);
-    if (chunk[i] == kDle) out.push_back(kDle);
-  }
+  PutStuffed(out, chunk, n);
   const bool end = n < static_cast<int>(sizeof chunk);
   if (end) {
+    out.push_back(kDle);
+    out.push_back(kEtx);
+    SetMode(Mode::kTxEnding);
+  }
+  if (!port_.Write(out, 20000)) gone_ = true;
+}
+
+// Frames at a page's speed: each loaded as T.30 hands it over, flags
+// between them, and after the last the carrier's end.
+void Class1Session::SendFrames() {
+  if (!hdlc_->Busy() && !frames_.empty()) {
+    hdlc_->Load(frames_.front());
+    frames_.pop_front();
+  }
+  const bool ending = framesEnd_ && !hdlc_->Busy() && frames_.empty();
+  bool frameDone = false;
+  const std::vector<std::uint8_t> bytes = hdlc_->Take(ending ? 4 : 256, frameDone);
+  if (frameDone) ++completes_;
+  std::vector<std::uint8_t> out;
+  PutStuffed(out, bytes.data(), static_cast<int>(bytes.size()));
+  if (ending) {
+    framesEnd_ = false;
     out.push_back(kDle);
     out.push_back(kEtx);
     SetMode(Mode::kTxEnding);
@@ -385,11 +472,21 @@ void Class1Session::Abort() {
   SetMode(Mode::kAborting);
 }
 
+void Class1Session::LineGone() {
+  gone_ = true;
+  if (!watch_.Done()) t30_terminate(t30_);
+  watch_.MarkDone();
+}
+
 void Class1Session::HangUp() {
   if (!watch_.Done()) t30_terminate(t30_);
   watch_.MarkDone();
-  if (mode_ == Mode::kRxHdlc || mode_ == Mode::kRxData || mode_ == Mode::kStarting)
+  if (mode_ == Mode::kRxHdlc || mode_ == Mode::kRxData || mode_ == Mode::kRxFrames || mode_ == Mode::kStarting)
     port_.Write(std::string(1, static_cast<char>(kCan)));
+  // Sending, the modem takes every byte as data: the data ends first, so
+  // that the hang-up that follows is heard as a command.
+  if (mode_ == Mode::kTxData || mode_ == Mode::kTxFrames || mode_ == Mode::kTxHdlc)
+    port_.Write(std::string{static_cast<char>(kDle), static_cast<char>(kEtx)});
 }
 
 }  // namespace cas

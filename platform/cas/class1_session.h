@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cas/class1_hdlc.h"
 #include "platform/cas/serial_port.h"
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_watch.h"
@@ -40,7 +41,8 @@ class Class1Session {
   void HangUp();
 
  private:
-  enum class Mode { kIdle, kStarting, kTxHdlc, kTxData, kTxEnding, kPause, kRxHdlc, kRxData, kAborting };
+  // kTxFrames, kRxFrames: HDLC frames in data mode, at a page's speed.
+  enum class Mode { kIdle, kStarting, kTxHdlc, kTxData, kTxFrames, kTxEnding, kPause, kSilence, kRxHdlc, kRxData, kRxFrames, kRxEnding, kAborting };
   struct Want {
     int type = 0;
     int bitRate = 0;
@@ -64,7 +66,9 @@ class Class1Session {
   void FrameDone(bool ok);
   void SendFrame();
   void SendData();
+  void SendFrames();
   void Abort();
+  void LineGone();  // the line is dead: the call ends as dropped
 
   SerialPort& port_;
   T30Watch watch_;
@@ -81,6 +85,9 @@ class Class1Session {
   bool skipLineEnd_ = false;
   bool awaiting_ = false;       // a frame sent or received, its result line to come
   bool startingTx_ = false, startingHdlc_ = false;
+  bool startingFrames_ = false;  // HDLC at a fast modem's speed, in data mode
+  bool silenced_ = false;        // the pause before a fast modem's carrier is made
+  std::unique_ptr<DataModeHdlc> hdlc_;
   int completes_ = 0;           // steps done, for T.30 to hear outside its own calls
   double restartAfter_ = 0;
   std::vector<std::uint8_t> frame_;
@@ -88,6 +95,7 @@ class Class1Session {
   std::string line_;
   double seconds_ = 0;
   double modeSince_ = 0;
+  double heardAt_ = 0;  // when the modem last said anything
   bool connectedTx_ = false;   // after ATA the modem sits in +FTH=3 already
   bool connectedRx_ = false;   // after ATD it sits in +FRH=3 already
   int samples_ = 0;

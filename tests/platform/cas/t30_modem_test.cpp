@@ -11,10 +11,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <thread>
 
+#include "apps/modem_pair/answering_station.h"
 #include "platform/cas/documents.h"
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/inbox_files.h"
@@ -24,6 +26,7 @@
 #include "platform/cas/serial_port.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
+#include "queue/cas_error_text.h"
 #include "tests/platform/cas/cas_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -264,6 +267,13 @@ class Child {
     posix_spawn_file_actions_destroy(&actions);
   }
   ~Child() { Stop(); }
+  // Gone at once, as a pulled plug is.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   bool Running() const { return pid_ > 0; }
   void Stop() {
     if (pid_ <= 0) return;
@@ -341,13 +351,18 @@ class ModemPairTest : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("cas_modem_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "C" / "CAS");
-    pair_ = std::make_unique<Child>(std::vector<std::string>{MODEM_PAIR_BINARY, "--links", folder_.string()},
-                                    folder_ / "pair.out");
+  }
+  // The modem pair, with options of its line.
+  void StartPair(std::vector<std::string> options = {}) {
+    std::vector<std::string> args{MODEM_PAIR_BINARY, "--links", folder_.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    pair_ = std::make_unique<Child>(args, folder_ / "pair.out");
     ASSERT_TRUE(pair_->Running());
     for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(folder_ / "modem-b"));
   }
+  std::string ModemB() const { return (folder_ / "modem-b").string(); }
   void TearDown() override {
     driver_.driver.reset();
     efax_.reset();
@@ -362,6 +377,7 @@ class ModemPairTest : public ::testing::Test {
     machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 7, 0});
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
+    options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
     options.inbox = cas::MakeInboxFiles();
     options.inboxFolder = folder_ / "Inbox";
     driver_ = cas::InstallCasDriver(machine_, drives_, options);
@@ -391,6 +407,51 @@ class ModemPairTest : public ::testing::Test {
     return 1;
   }
 
+  // A text of pages pages in C:\NOTE.TXT, submitted; its handle.
+  std::int16_t SubmitText(int pages, int lines = 6) {
+    std::string text;
+    for (int p = 1; p <= pages; ++p) {
+      if (p > 1) text += "\f";
+      for (int i = 0; i < lines; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+    }
+    std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+    TaskFile task;
+    task.paths = {"C:\\NOTE.TXT"};
+    return SubmitTaskFile(machine_, folder_ / "C", task);
+  }
+  // How many pages of file are what the driver drew for NOTE.TXT of pages
+  // pages, from page index first on; -1 when file does not hold count.
+  int PagesAsDrawn(const fs::path& file, int pages, int first = 0) {
+    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(file);
+    if (!kept || static_cast<int>(kept->size()) != pages - first) return -1;
+    int same = 0;
+    for (int p = first; p < pages; ++p)
+      same += Differing((*kept)[p - first], Sent(folder_ / "C" / "NOTE.TXT", p, pages)) == 0;
+    return same;
+  }
+  // Waits (generously) until the current event shows what is asked.
+  bool WaitFor(const std::function<bool(const StatusReply&)>& seen, int seconds = 120) {
+    for (int i = 0; i < seconds * 50; ++i) {
+      if (seen(StatusReply{0, 0, CurrentEventArea(machine_)})) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until the current page is on the line: its bytes are going out.
+  bool WaitMidPage(int pagesDone) {
+    std::int32_t before = -1;
+    return WaitFor([&](const StatusReply& a) {
+      if (a.Status() != cas::kSending || a.PagesDone() != pagesDone) return false;
+      if (before < 0) before = a.FileBytes();
+      return a.FileBytes() > before;
+    });
+  }
+  std::unique_ptr<modem_pair::AnsweringStation> Station(const std::string& file) {
+    auto station = std::make_unique<modem_pair::AnsweringStation>(ModemB(), folder_ / file, true);
+    for (int i = 0; i < 250 && !station->Ready() && !station->Ended(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return station;
+  }
   // efax dials from modem B and sends the pages as a TIFF.
   std::vector<Bitmap> EfaxSends() {
     const std::vector<Bitmap> pages = TiffPages(folder_);
@@ -419,6 +480,7 @@ class ModemPairTest : public ::testing::Test {
 };
 
 TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
+  StartPair();
   efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
                                                            "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
                                   folder_ / "efax.out");
@@ -457,6 +519,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
 // meanwhile waits for it), then in the queue, the inbox and the journal with
 // the TIFF's pages bit for bit.
 TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
+  StartPair();
   Boot("answer-rings = 1\n");
   const std::vector<Bitmap> pages = EfaxSends();
   bool receiving = false;
@@ -500,6 +563,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
 // ends as a dead line, the page that had come kept in the queue, the inbox
 // and the journal.
 TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
+  StartPair();
   Boot("answer-rings = 1\n");
   const std::vector<Bitmap> pages = EfaxSends();
   bool onePage = false;
@@ -520,6 +584,81 @@ TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
   const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
   ASSERT_TRUE(kept && kept->size() == 1u) << line.files.front();
   EXPECT_EQ(Differing(kept->front(), WithEfaxHeader(pages[0])), 0);
+}
+
+// Error correction through Class 1 modems: the frames go in data mode at the
+// page's speed, and a noisy line spoils some, which go again.
+TEST_F(ModemPairTest, WithErrorCorrectionPagesCrossANoisyPairWhole) {
+  StartPair({"--line-type", "local", "--clicks", "20"});
+  modem_pair::AnsweringStation station(ModemB(), folder_ / "station.tif", true);
+  for (int i = 0; i < 250 && !station.Ready() && !station.Ended(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(station.Ready());
+  Boot("line-speed = 14400\n");
+  ASSERT_GT(SubmitText(2), 0);
+  EXPECT_EQ(Final(300), 0);
+  for (int i = 0; i < 1500 && !station.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(station.Result(), cas::kCompleted);
+  EXPECT_GT(station.FramesResent(), 0);
+  EXPECT_EQ(PagesAsDrawn(folder_ / "station.tif", 2), 2);
+}
+
+// The line pulled (the modem pair gone) in the middle of a page: the try
+// ends as a dead line, shown as such and journalled, and the send is tried
+// again as the retry settings say, from the page that was not confirmed,
+// until its tries are used up.
+TEST_F(ModemPairTest, PullingTheLineMidPageEndsTheTryAndTheSendIsTriedAgain) {
+  StartPair();
+  std::unique_ptr<modem_pair::AnsweringStation> station = Station("first.tif");
+  ASSERT_TRUE(station->Ready());
+  Boot("tries = 2\nretry-minutes = 1\n");
+  const std::int16_t handle = SubmitText(3, 40);
+  ASSERT_GT(handle, 0);
+  ASSERT_TRUE(WaitMidPage(1));
+  pair_->Kill();
+  // Waiting for its next try, a minute on.
+  EXPECT_TRUE(WaitFor([](const StatusReply& a) { return a.Status() == cas::kWaiting; }, 30));
+  std::vector<cas::JournalEntry> journal = Journal();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].outcome, cas::JournalOutcome::kRetry);
+  EXPECT_EQ(journal[0].code, cas::kLineDead);
+  EXPECT_EQ(journal[0].text, "Phone line dead or remote unit disconnected");
+  EXPECT_EQ(journal[0].pagesDone, 1);
+  station.reset();
+
+  StartPair();
+  station = Station("second.tif");
+  ASSERT_TRUE(station->Ready());
+  machine_.Clock().Advance(std::chrono::minutes(1));
+  // The second call goes on from page 2, and its line is pulled too.
+  ASSERT_TRUE(WaitMidPage(1));
+  pair_->Kill();
+  EXPECT_EQ(Final(30), cas::kLineDead);
+  journal = Journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[1].outcome, cas::JournalOutcome::kEnded);
+  EXPECT_EQ(journal[1].code, cas::kLineDead);
+  EXPECT_EQ(journal[1].tries, 2);
+  EXPECT_EQ(journal[1].pagesDone, 1);
+}
+
+// Quitting the workstation during a long call on the modem: the driver
+// stops at once, hangs the modem up and lets go of it.
+TEST_F(ModemPairTest, StoppingTheDriverDuringALongCallEndsItAtOnce) {
+  StartPair();
+  std::unique_ptr<modem_pair::AnsweringStation> station = Station("long.tif");
+  ASSERT_TRUE(station->Ready());
+  Boot();
+  ASSERT_GT(SubmitText(50, 40), 0);
+  ASSERT_TRUE(WaitMidPage(1));
+  const auto start = std::chrono::steady_clock::now();
+  driver_.driver.reset();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("stop_ms", static_cast<int>(seconds * 1000));
+  EXPECT_LT(seconds, 2.0);  // about a second, with room for a loaded machine
+  cas::SerialPort port;
+  std::string why;
+  EXPECT_EQ(port.Open((folder_ / "modem-a").string(), 115200, why), cas::kOk) << why;
 }
 
 }  // namespace
