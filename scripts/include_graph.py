@@ -38,7 +38,8 @@ LAYERS = {
     # The host and its tools.
     "apps/convert": ["monitor"],
     "apps/modem_pair": ["platform/cas"],
-    "apps/cups": [],
+    # The CUPS backend runs `rixo send` and goes by its exit codes.
+    "apps/cups": ["apps/rixo"],
     "apps/rixo": ["frontend", "monitor", "apps/convert"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],

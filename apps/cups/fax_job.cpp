@@ -5,17 +5,11 @@
 
 #include <cctype>
 
+#include "apps/rixo/exit_codes.h"
+
 namespace cups_backend {
 
 namespace {
-
-// `rixo send`'s exit codes.
-constexpr int kSendNoWorkstation = 1;
-constexpr int kSendUnreadable = 2;
-constexpr int kSendNoMonitor = 3;
-constexpr int kSendMonitorRefused = 5;
-constexpr int kSendNoDocument = 6;
-constexpr int kSendDriverRefused = 7;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -123,15 +117,15 @@ FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string
 
 int BackendExitCode(int sendExitCode) {
   switch (sendExitCode) {
-    case 0:
+    case rixo::kCommandOk:
       return CUPS_BACKEND_OK;
-    case kSendNoWorkstation:
-    case kSendNoMonitor:
+    case rixo::kCommandNoWorkstation:
+    case rixo::kHandoverNoMonitor:
       return CUPS_BACKEND_RETRY;
-    case kSendUnreadable:
-    case kSendMonitorRefused:
-    case kSendNoDocument:
-    case kSendDriverRefused:
+    case rixo::kSendUnreadable:
+    case rixo::kHandoverBoxRefusal:
+    case rixo::kHandoverNoDocument:
+    case rixo::kHandoverDriverRefusal:
       return CUPS_BACKEND_CANCEL;
     default:
       // No answer in time (the fax may be queued), pages not written, ...

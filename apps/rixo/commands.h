@@ -13,16 +13,11 @@
 
 #include "apps/rixo/control_client.h"
 #include "apps/rixo/control_socket.h"
+#include "apps/rixo/exit_codes.h"
 
 namespace rixo {
 
 class Workstation;
-
-// Exit codes every sub-command shares; a command's own are 3 and from 5 on.
-inline constexpr int kCommandOk = 0;
-inline constexpr int kCommandNoWorkstation = 1;
-inline constexpr int kCommandUsage = 2;
-inline constexpr int kCommandNoAnswer = 4;
 
 // A sub-command as the shell gives it.
 struct CommandCall {

@@ -15,10 +15,6 @@ namespace rixo {
 
 namespace {
 
-constexpr int kExitNoMonitor = 3;
-constexpr int kExitBoxRefusal = 5;
-constexpr int kExitNoDocument = 6;
-constexpr int kExitDriverRefusal = 7;
 constexpr std::size_t kMaxText = 255;
 constexpr std::uint64_t kPageListBytes = sizeof(monitor::PageList);
 
@@ -88,7 +84,7 @@ class HandOverWatch {
       for (const std::string& row : top->rows) text += (text.empty() || row.empty() ? "" : " ") + row;
     }
     answer_.Err() << "rixo handover: TIVORA refused " << document_ << ": \"" << text << "\"\n";
-    answer_.Send(kExitBoxRefusal);
+    answer_.Send(kHandoverBoxRefusal);
   }
 
   void AnswerSubmission(std::int16_t code, const std::string& destination) {
@@ -99,7 +95,7 @@ class HandOverWatch {
     }
     answer_.Err() << "rixo handover: the fax driver refused " << document_ << ": " << code << " "
                   << queue::CasErrorText(code) << "\n";
-    answer_.Send(kExitDriverRefusal);
+    answer_.Send(kHandoverDriverRefusal);
   }
 
   // The monitor passes over a missing or cut-off document without a word;
@@ -111,15 +107,15 @@ class HandOverWatch {
     const std::uint64_t size = found.code == cas::kOk ? std::filesystem::file_size(found.host, ec) : 0;
     if (found.code != cas::kOk || found.isDirectory || ec) {
       answer_.Err() << "rixo handover: there is no document " << dosPath << "\n";
-      answer_.Send(kExitNoDocument);
+      answer_.Send(kHandoverNoDocument);
     } else if (size < kPageListBytes) {
       answer_.Err() << "rixo handover: " << dosPath << " holds " << size << " bytes, less than its "
                     << kPageListBytes << "-byte page list\n";
-      answer_.Send(kExitNoDocument);
+      answer_.Send(kHandoverNoDocument);
     } else {
       answer_.Err() << "rixo handover: TIVORA refused " << document_
                     << " (its message is on the workstation's DOS screen)\n";
-      answer_.Send(kExitBoxRefusal);
+      answer_.Send(kHandoverBoxRefusal);
     }
   }
 
@@ -164,7 +160,7 @@ void ServeHandover(Workstation& ws, const std::vector<std::string>& args, Contro
   if (services.EntryPresent(monitor::kMonitorEntry)) services.GetEntry(monitor::kMonitorEntry, entry);
   if (!entry) {
     answer.Err() << "rixo handover: the workstation runs, but TIVORA is not installed; nothing was handed over\n";
-    return answer.Send(kExitNoMonitor);
+    return answer.Send(kHandoverNoMonitor);
   }
   HandOverWatch watch(ws, answer, args[0]);
   entry(env::EntryArgs{pc::CountedString<255>(args[0]), pc::CountedString<255>(args[1])});

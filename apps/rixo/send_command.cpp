@@ -10,9 +10,6 @@ namespace rixo {
 
 namespace {
 
-constexpr int kExitNoWorkstation = 1;
-constexpr int kExitNoAnswer = 4;
-
 // The hand-over's words, said by `rixo send`.
 std::string AsSend(std::string text) {
   const std::string from = "rixo handover: ", to = "rixo send: ";
@@ -43,7 +40,7 @@ std::vector<convert::FaxPage> ConvertAll(const SendRequest& request, int linesPe
 
 // A fax that was not taken is removed, unless the monitor may still take it
 // (no answer in time).
-bool KeepAfter(const HandOverAnswer& answer) { return answer.exitCode == 0 || answer.exitCode == kExitNoAnswer; }
+bool KeepAfter(const HandOverAnswer& answer) { return answer.exitCode == 0 || answer.exitCode == kCommandNoAnswer; }
 
 }  // namespace
 
@@ -73,7 +70,7 @@ int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostr
   const SendFolders where = FindSendFolders(request.driveC);
   if (!where.error.empty()) {
     err << "rixo send: " << where.error << "; nothing was handed over\n";
-    return kExitNoWorkstation;
+    return kCommandNoWorkstation;
   }
   std::string unreadable;
   const std::vector<convert::FaxPage> pages = ConvertAll(request, where.linesPerPage, unreadable);

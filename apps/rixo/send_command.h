@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace rixo {
+#include "apps/rixo/exit_codes.h"
 
-// Exit codes of its own, beside those of `rixo handover`.
-inline constexpr int kSendUnreadable = 2;  // a file cannot be faxed (also: usage)
-inline constexpr int kSendNotWritten = 8;  // the pages could not be written
+namespace rixo {
 
 // What a hand-over answered, as `rixo handover` prints it.
 struct HandOverAnswer {

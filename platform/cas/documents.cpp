@@ -83,28 +83,36 @@ std::optional<std::vector<std::uint8_t>> ReadDocument(const JobFile& file) {
   return bytes;
 }
 
+// Each document read in turn: a PCX file handed to onPicture whole (false
+// when it makes no page), a text file to onTextPage a page at a time. The
+// first that cannot be read or used ends the walk with its code.
+template <class OnPicture, class OnTextPage>
+Code ForEachDocument(const std::vector<JobFile>& files, int linesPerPage, OnPicture onPicture, OnTextPage onTextPage) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
+    if (!read) return kFileNotFound;
+    const int index = static_cast<int>(i);
+    if (IsPcxDocument(files[i])) {
+      if (!onPicture(index, *read)) return kBadPcxHeader;
+      continue;
+    }
+    for (TextPage& page : SplitText(*read, linesPerPage)) onTextPage(index, page);
+  }
+  return kOk;
+}
+
 }  // namespace
 
 DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerPage) {
   DocumentPages result;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
-    if (!read) {
-      result.code = kFileNotFound;
-      return result;
-    }
-    const std::vector<std::uint8_t>& bytes = *read;
-    const int index = static_cast<int>(i);
-    if (IsPcxDocument(files[i])) {
-      if (!PcxHeaderValid(bytes)) {
-        result.code = kBadPcxHeader;
-        return result;
-      }
-      result.pages.push_back({index, static_cast<std::int32_t>(bytes.size())});
-      continue;
-    }
-    for (std::int32_t pageBytes : TextPageBytes(bytes, linesPerPage)) result.pages.push_back({index, pageBytes});
-  }
+  result.code = ForEachDocument(
+      files, linesPerPage,
+      [&](int index, const std::vector<std::uint8_t>& bytes) {
+        if (!PcxHeaderValid(bytes)) return false;
+        result.pages.push_back({index, static_cast<std::int32_t>(bytes.size())});
+        return true;
+      },
+      [&](int index, const TextPage& page) { result.pages.push_back({index, page.bytes}); });
   return result;
 }
 
@@ -134,23 +142,14 @@ std::optional<Bitmap> PcxPage(const std::vector<std::uint8_t>& bytes) {
 DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage) {
   DocumentPlan plan;
   plan.files = files;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
-    if (!read) {
-      plan.code = kFileNotFound;
-      return plan;
-    }
-    const int index = static_cast<int>(i);
-    if (IsPcxDocument(files[i])) {
-      if (!PcxHeaderValid(*read)) {
-        plan.code = kBadPcxHeader;
-        return plan;
-      }
-      plan.pages.push_back({index, {}});
-      continue;
-    }
-    for (TextPage& text : SplitText(*read, linesPerPage)) plan.pages.push_back({index, std::move(text.lines)});
-  }
+  plan.code = ForEachDocument(
+      files, linesPerPage,
+      [&](int index, const std::vector<std::uint8_t>& bytes) {
+        if (!PcxHeaderValid(bytes)) return false;
+        plan.pages.push_back({index, {}});
+        return true;
+      },
+      [&](int index, TextPage& page) { plan.pages.push_back({index, std::move(page.lines)}); });
   return plan;
 }
 
@@ -182,30 +181,22 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
   const std::unique_ptr<TextFont> font = PageFont(fontFile, linesPerPage);
   std::vector<TextPage> texts;        // the text pages, set once all are known
   std::vector<std::size_t> textSlot;  // where each goes among the pages
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
-    if (!read) {
-      result.code = kFileNotFound;
-      return result;
-    }
-    const std::vector<std::uint8_t>& bytes = *read;
-    if (IsPcxDocument(files[i])) {
-      std::optional<Bitmap> page = PcxPage(bytes);
-      if (!page) {
-        result.code = kBadPcxHeader;
-        return result;
-      }
-      result.pages.push_back(std::move(*page));
-      result.fileOfPage.push_back(static_cast<int>(i));
-      continue;
-    }
-    for (TextPage& text : SplitText(bytes, linesPerPage)) {
-      textSlot.push_back(result.pages.size());
-      texts.push_back(std::move(text));
-      result.pages.emplace_back(0, 0);
-      result.fileOfPage.push_back(static_cast<int>(i));
-    }
-  }
+  result.code = ForEachDocument(
+      files, linesPerPage,
+      [&](int index, const std::vector<std::uint8_t>& bytes) {
+        std::optional<Bitmap> page = PcxPage(bytes);
+        if (!page) return false;
+        result.pages.push_back(std::move(*page));
+        result.fileOfPage.push_back(index);
+        return true;
+      },
+      [&](int index, TextPage& page) {
+        textSlot.push_back(result.pages.size());
+        texts.push_back(std::move(page));
+        result.pages.emplace_back(0, 0);
+        result.fileOfPage.push_back(index);
+      });
+  if (result.code != kOk) return result;
   ForEachInParallel(texts.size(), [&](std::size_t n) {
     result.pages[textSlot[n]] = RenderTextPage(texts[n].lines, linesPerPage, font.get());
   });

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kFirstYear = 1980, kLastYear = 2107;
 
-
 ErrorCode SelectDrive(Call& c) {
   if (c.process && c.regs.DL() < 26 && c.drives.LookupDrive(c.regs.DL())) c.process->currentDrive = c.regs.DL();
   c.regs.SetAL(c.drives.LastDrive());
@@ -56,25 +55,31 @@ ErrorCode GetDate(Call& c) {
   return kNoError;
 }
 
-// Moves the clock by the difference, so it goes on running from there.
-void MoveClockTo(pc::Clock& clock, const pc::DateTime& now, const pc::DateTime& wanted) {
-  clock.Advance(std::chrono::seconds(pc::Clock::ToEpoch(wanted) - pc::Clock::ToEpoch(now)));
+// Sets the clock to now with the fields change sets, moving it by the
+// difference so that it goes on running from there. AL tells whether the
+// fields asked for were valid; invalid ones change nothing.
+template <class Change>
+ErrorCode SetClockFields(Call& c, bool valid, Change change) {
+  if (valid) {
+    pc::Clock& clock = c.machine.Clock();
+    const pc::DateTime now = clock.Now();
+    pc::DateTime wanted = now;
+    change(wanted);
+    clock.Advance(std::chrono::seconds(pc::Clock::ToEpoch(wanted) - pc::Clock::ToEpoch(now)));
+  }
+  c.regs.SetAL(valid ? 0x00 : 0xFF);
+  return kNoError;
 }
 
 ErrorCode SetDate(Call& c) {
   const int year = c.regs.CX, month = c.regs.DH(), day = c.regs.DL();
   const bool valid = year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
                      day <= pc::DaysInMonth(year, month);
-  if (valid) {
-    const pc::DateTime now = c.machine.Clock().Now();
-    pc::DateTime wanted = now;
+  return SetClockFields(c, valid, [&](pc::DateTime& wanted) {
     wanted.year = year;
     wanted.month = month;
     wanted.day = day;
-    MoveClockTo(c.machine.Clock(), now, wanted);
-  }
-  c.regs.SetAL(valid ? 0x00 : 0xFF);
-  return kNoError;
+  });
 }
 
 ErrorCode GetTime(Call& c) {
@@ -89,16 +94,11 @@ ErrorCode GetTime(Call& c) {
 ErrorCode SetTime(Call& c) {
   const int hour = c.regs.CH(), minute = c.regs.CL(), second = c.regs.DH(), hundredths = c.regs.DL();
   const bool valid = hour < 24 && minute < 60 && second < 60 && hundredths < 100;
-  if (valid) {
-    const pc::DateTime now = c.machine.Clock().Now();
-    pc::DateTime wanted = now;
+  return SetClockFields(c, valid, [&](pc::DateTime& wanted) {
     wanted.hour = hour;
     wanted.minute = minute;
     wanted.second = second;
-    MoveClockTo(c.machine.Clock(), now, wanted);
-  }
-  c.regs.SetAL(valid ? 0x00 : 0xFF);
-  return kNoError;
+  });
 }
 
 ErrorCode Version(Call& c) {
