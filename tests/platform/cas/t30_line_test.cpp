@@ -5,10 +5,17 @@
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::PutWord;
+using support::StatusReply;
+using support::CasTest;
+
 namespace {
 
 class T30CallTest : public ::testing::Test {
