@@ -6,7 +6,8 @@ TERM=xterm-256color, on the same 100-line text.
 For every key the script waits until the program has been quiet for a while
 and counts what it wrote meanwhile. Keys measured: the first screen, a
 character typed at a line's end and one in front of text, Down and Up
-inside the view, Down at the view's last row (one line scrolled), PageDown.
+inside the view, Down at the view's last row (one line scrolled) and once
+more (the next line scrolled), PageDown.
 
   bench/terminal_traffic.py RIXO-BINARY
 """
@@ -81,6 +82,7 @@ def measure(p, at_bottom_down, first):
         p.key(KEYS["Down"], 0.05)
     p.drain()
     r["Down (1 line scrolled)"] = p.key(KEYS["Down"])
+    r["Down (next line scrolled)"] = p.key(KEYS["Down"])
     r["PgDn"] = p.key(KEYS["PgDn"])
     return r
 

@@ -13,7 +13,7 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
 #include "apps/rixo/workstation.h"
-#include "platform/cas/control_file.h"
+#include "platform/cas/records.h"
 #include "platform/dos/temp_folder.h"
 #include "queue/cas_error_text.h"
 
@@ -164,7 +164,7 @@ void AnswerState(Workstation& ws, std::uint32_t ticket, ControlAnswer& answer) {
     answer.Out() << "ringing\n";
     return answer.Send(kCommandOk);
   }
-  const cas::ControlHeader& h = event->header;
+  const cas::ControlFileHeader& h = event->header;
   if (Finished(event->Status()))
     answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
   else

@@ -13,6 +13,8 @@
 #include "platform/screen/cp437.h"
 #include "platform/screen/key_stream.h"
 #include "platform/screen/terminal_parts.h"
+#include "platform/screen/terminal_writer.h"
+#include "platform/screen/terminfo_codes.h"
 
 namespace screen {
 
@@ -31,48 +33,39 @@ constexpr curses_io::KeyDecoders kDecoders{&UnicodeToCp437, &DecodeEscape};
 
 struct TerminalFrontEnd::State {
   std::deque<pc::KeyText> pending;
-  CellScreen last;          // the screen as the environment last gave it
-  std::vector<bool> drawn;  // rows of `last` the terminal shows as they are
+  CellScreen last;  // the screen as the environment last gave it
+  TerminfoCodes codes;
+  TerminalWriter writer{codes, curses_io::Lines(), curses_io::Columns()};
   bool tooSmall = false;
+  bool shown = false;  // the terminal shows `last`
 
-  void Draw(bool all);
-  void CheckSize();
+  void Draw(bool anew);
   void Pump(int waitMs) {
     if (curses_io::ReadKeys(waitMs, pending, kDecoders)) Draw(true);
   }
 };
 
 // A terminal smaller than the screen shows one line saying so instead.
-void TerminalFrontEnd::State::CheckSize() {
+void TerminalFrontEnd::State::Draw(bool anew) {
+  if (anew) {
+    curses_io::Refresh();
+    writer.Forget(curses_io::Lines(), curses_io::Columns());
+    curses_io::SetReleaseBytes(writer.Release());
+    shown = false;
+  }
   const bool small = curses_io::Lines() < last.Rows() || curses_io::Columns() < last.Columns();
-  if (small || small != tooSmall) {
-    curses_io::Erase();
-    drawn.assign(drawn.size(), false);
+  if (small) {
+    if (!tooSmall || anew) {
+      const std::string message = "The terminal is " + std::to_string(curses_io::Columns()) + "x" +
+                                  std::to_string(curses_io::Lines()) + "; the workstation needs " +
+                                  std::to_string(last.Columns()) + "x" + std::to_string(last.Rows()) + ".";
+      curses_io::Write(writer.Message(std::string_view(message).substr(0, static_cast<std::size_t>(curses_io::Columns()))));
+    }
+  } else {
+    curses_io::Write(writer.Update(last));
+    shown = true;
   }
   tooSmall = small;
-  if (!tooSmall) return;
-  const std::string message = "The terminal is " + std::to_string(curses_io::Columns()) + "x" +
-                              std::to_string(curses_io::Lines()) + "; the workstation needs " +
-                              std::to_string(last.Columns()) + "x" + std::to_string(last.Rows()) + ".";
-  curses_io::PutText(0, 0, std::string_view(message).substr(0, static_cast<std::size_t>(curses_io::Columns())));
-}
-
-void TerminalFrontEnd::State::Draw(bool all) {
-  if (all) drawn.assign(drawn.size(), false);
-  CheckSize();
-  if (!tooSmall) {
-    for (int row = 0; row < last.Rows(); ++row) {
-      if (drawn[static_cast<std::size_t>(row)]) continue;
-      for (int column = 0; column < last.Columns(); ++column) {
-        const Cell& cell = last.At(row, column);
-        curses_io::PutCell(row, column, Cp437ToUnicode(cell.character), cell.attribute);
-      }
-      drawn[static_cast<std::size_t>(row)] = true;
-    }
-  }
-  const Cursor& c = last.cursor;
-  curses_io::ShowCursor(!tooSmall && c.visible && last.Contains(c.row, c.column), c.shape, c.row, c.column);
-  curses_io::Refresh();
 }
 
 bool TerminalFrontEnd::Usable() {
@@ -80,24 +73,21 @@ bool TerminalFrontEnd::Usable() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term && std::strcmp(term, "dumb") != 0;
 }
 
-TerminalFrontEnd::TerminalFrontEnd() : state_(std::make_unique<State>()) {
+TerminalFrontEnd::TerminalFrontEnd() {
   if (!curses_io::Open()) throw std::runtime_error("the terminal cannot be used");
-  state_->drawn.assign(static_cast<std::size_t>(state_->last.Rows()), false);
-  state_->Draw(true);
+  // The codes are read from the terminal ncurses opened.
+  state_ = std::make_unique<State>();
+  curses_io::SetReleaseBytes(state_->writer.Release());
 }
 
-TerminalFrontEnd::~TerminalFrontEnd() { curses_io::Close(); }
+TerminalFrontEnd::~TerminalFrontEnd() {
+  curses_io::Write(state_->writer.Release());
+  curses_io::Close();
+}
 
 void TerminalFrontEnd::Present(const CellScreen& screen) {
   State& s = *state_;
-  if (screen.Rows() != s.last.Rows() || screen.Columns() != s.last.Columns()) {
-    s.drawn.assign(static_cast<std::size_t>(screen.Rows()), false);
-  } else {
-    for (int row = 0; row < screen.Rows(); ++row) {
-      const auto next = screen.Row(row), old = s.last.Row(row);
-      if (!std::equal(next.begin(), next.end(), old.begin())) s.drawn[static_cast<std::size_t>(row)] = false;
-    }
-  }
+  if (s.shown && screen == s.last) return;
   s.last = screen;
   s.Draw(false);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/pc/counted_string.h"
@@ -22,12 +23,23 @@ void ReleaseTerminal();
 
 int Lines();
 int Columns();
-void Erase();
-void PutCell(int row, int column, char32_t character, std::uint8_t attribute);
-void PutText(int row, int column, std::string_view text);
-// Shape as INT 10h keeps it.
-void ShowCursor(bool visible, std::uint16_t shape, int row, int column);
+// Lets ncurses do the clearing it has pending (after a resize), so that
+// what is written after it stays.
 void Refresh();
+// The terminfo capability as the entry holds it; empty when the terminal
+// has none.
+std::string Capability(const char* name);
+// A capability's sequence with its numbers put in (params of them) and its
+// padding done.
+std::string Fill(const std::string& capability, int params = 0, int a = 0, int b = 0);
+int Number(const char* name);  // -1 when absent
+bool Flag(const char* name);
+// The terminal's line discipline sends a line feed as carriage return and line feed.
+bool NewlineReturns();
+// Straight to the terminal, all of it.
+void Write(std::string_view bytes);
+// What the terminal is given before ncurses lets it go, on every way out.
+void SetReleaseBytes(std::string bytes);
 void Beep();
 
 struct KeyDecoders {

@@ -38,6 +38,10 @@ class TmuxSession {
   std::string Pane(bool escapes = false) const {
     return Shell(std::string("tmux capture-pane -p ") + (escapes ? "-e " : "") + "-t " + name_);
   }
+  // A tmux format of the pane: "#{cursor_x},#{cursor_y}" says where its cursor is.
+  std::string Format(const std::string& format) const {
+    return Shell("tmux display-message -p -t " + name_ + " '" + format + "'");
+  }
   void Keys(const std::string& keys) const { Shell("tmux send-keys -t " + name_ + " " + keys); }
   void Resize(int columns, int rows) const {
     Shell("tmux resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));

@@ -5,9 +5,16 @@
 
 #include "platform/cas/scan_frame.h"
 #include "platform/cas/scan_source.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::TextAt;
+using support::TaskFile;
+using support::CasTest;
+
 namespace {
 
 // A frame of 100 x 60 pixels at 102 dpi, of uniform grey with a block of

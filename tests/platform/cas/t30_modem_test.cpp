@@ -27,12 +27,22 @@
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "queue/cas_error_text.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 namespace cas_test {
+
+using support::CurrentEventArea;
+using support::StatusReply;
+using support::SubmitTaskFile;
+using support::TaskFile;
+using support::TextAt;
+using support::Word;
+
+namespace fs = std::filesystem;
+
 namespace {
 
 using cas::Bitmap;

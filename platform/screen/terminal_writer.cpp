@@ -1,0 +1,418 @@
+#include "platform/screen/terminal_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "platform/screen/cp437.h"
+
+namespace screen {
+
+namespace {
+
+// PC colour numbers (blue 1, red 4) as terminals number them (red 1, blue 4).
+constexpr int kToTerminal[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// Cells inserted or deleted in one go, at most.
+constexpr int kWidestShift = 8;
+// Unchanged cells written over rather than moved past, at most.
+constexpr int kLongestGap = 8;
+// Blanks erased rather than written, at least.
+constexpr int kShortestErase = 6;
+
+// What a blank shows: its background, or its foreground when reversed.
+int BlankLook(const TerminalWriter::Pen& pen) { return pen.reverse ? 1000 + pen.fg : pen.bg; }
+
+}  // namespace
+
+TerminalWriter::TerminalWriter(const TerminalCodes& codes, int rows, int columns)
+    : codes_(codes), traits_(codes.Traits()), rows_(rows), columns_(columns) {
+  for (std::size_t i = 0; i < has_.size(); ++i) has_[i] = !codes_.Make(static_cast<Code>(i), 1, 1).empty();
+}
+
+std::optional<std::string> TerminalWriter::Make(Code code, int a, int b) const {
+  if (!has_[static_cast<std::size_t>(code)]) return std::nullopt;
+  return codes_.Make(code, a, b);
+}
+
+TerminalWriter::Pen TerminalWriter::PenOf(std::uint8_t attribute) const {
+  Pen pen;
+  const bool sixteen = traits_.colours >= 16;
+  if (traits_.colours >= 8) {
+    pen.fg = kToTerminal[attribute & 7] + (sixteen && (attribute & 0x08) ? 8 : 0);
+    pen.bg = kToTerminal[(attribute >> 4) & 7] + (sixteen && (attribute & 0x80) ? 8 : 0);
+  } else {
+    // Without colours a light background is drawn reversed.
+    pen.reverse = (attribute & 0x70) != 0 && (attribute & 0x07) == 0;
+  }
+  // Without sixteen colours a bright foreground is drawn bold.
+  pen.bold = !sixteen && (attribute & 0x08) != 0;
+  return pen;
+}
+
+bool TerminalWriter::LooksAlike(const Seen& seen, const Cell& cell) const {
+  if (!seen.known || seen.character != cell.character) return false;
+  const Pen pen = PenOf(cell.attribute);
+  return cell.character == ' ' ? BlankLook(seen.pen) == BlankLook(pen) : seen.pen == pen;
+}
+
+bool TerminalWriter::RowAlike(const Tube& t, int shownRow, const CellScreen& screen, int row) const {
+  for (int c = 0; c < t.columns; ++c)
+    if (!LooksAlike(t.At(shownRow, c), screen.At(row, c))) return false;
+  return true;
+}
+
+// The cheapest way there that the terminal has, from where the cursor is
+// known to be (a row or column of -1 is not known).
+std::string TerminalWriter::MoveBytes(const Tube& t, int row, int column) const {
+  if (t.row == row && t.column == column) return "";
+  std::optional<std::string> best = Make(Code::MoveTo, row, column);
+  auto consider = [&best](std::optional<std::string> way) {
+    if (way && (!best || way->size() < best->size())) best = std::move(way);
+  };
+  auto join = [](const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    return a && b ? std::optional<std::string>(*a + *b) : std::nullopt;
+  };
+  // Within the row.
+  std::vector<std::optional<std::string>> across;
+  if (t.column == column) across.emplace_back("");
+  if (t.column >= 0 && column > t.column) across.push_back(Make(Code::Right, column - t.column));
+  if (t.column >= 0 && column < t.column) {
+    across.push_back(Make(Code::Left, t.column - column));
+    if (const auto back = Make(Code::Backspace); back && t.column - column <= 4) {
+      std::string s;
+      for (int i = column; i < t.column; ++i) s += *back;
+      across.emplace_back(s);
+    }
+  }
+  across.push_back(Make(Code::Column, column));
+  across.push_back(column == 0 ? Make(Code::Return) : join(Make(Code::Return), Make(Code::Right, column)));
+  // Between rows, in the column. A relative move stops at the scroll
+  // region's edge when it starts inside it, and a line feed at the
+  // region's bottom scrolls.
+  std::vector<std::optional<std::string>> down;
+  if (t.row == row) down.emplace_back("");
+  const bool regionKnown = t.top >= 0;
+  if (t.row >= 0 && row > t.row && regionKnown && !(t.row <= t.bottom && row > t.bottom))
+    down.push_back(Make(Code::Down, row - t.row));
+  if (t.row >= 0 && row < t.row && regionKnown && !(t.row >= t.top && row < t.top))
+    down.push_back(Make(Code::Up, t.row - row));
+  down.push_back(Make(Code::Row, row));
+  if (t.row >= 0 && row == t.row + 1 && column == 0 && (t.column == 0 || traits_.newlineReturns) && regionKnown &&
+      t.row != t.bottom && t.row != rows_ - 1)
+    consider(std::string("\n"));
+  for (const auto& v : down)
+    for (const auto& h : across) consider(join(v, h));
+  return best.value_or("");
+}
+
+void TerminalWriter::MoveTo(Tube& t, int row, int column) const {
+  t.bytes += MoveBytes(t, row, column);
+  t.row = row;
+  t.column = column;
+}
+
+void TerminalWriter::SetPen(Tube& t, const Pen& pen) const {
+  if (t.pen == pen) return;
+  Pen now = t.pen.value_or(Pen{});
+  const bool lose = !t.pen || (now.bold && !pen.bold) || (now.reverse && !pen.reverse) ||
+                    (pen.fg < 0 && now.fg >= 0) || (pen.bg < 0 && now.bg >= 0);
+  if (lose) {
+    t.bytes += Make(Code::Reset).value_or("");
+    now = Pen{};
+  }
+  if (pen.bold && !now.bold) t.bytes += Make(Code::Bold).value_or("");
+  if (pen.reverse && !now.reverse) t.bytes += Make(Code::Reverse).value_or("");
+  if (pen.fg >= 0 && pen.fg != now.fg) t.bytes += Make(Code::Foreground, pen.fg).value_or("");
+  if (pen.bg >= 0 && pen.bg != now.bg) t.bytes += Make(Code::Background, pen.bg).value_or("");
+  t.pen = pen;
+}
+
+// A blank looks the same in any pen of its background: the one in use
+// serves when it has that background.
+TerminalWriter::Pen TerminalWriter::BlankPen(const Tube& t, const Pen& wanted) const {
+  return t.pen && BlankLook(*t.pen) == BlankLook(wanted) ? *t.pen : wanted;
+}
+
+void TerminalWriter::Put(Tube& t, int row, int column, const Cell& cell) const {
+  // The last cell of a terminal that scrolls when it is written stays as it is.
+  if (row == rows_ - 1 && column == columns_ - 1 && traits_.autoMargin && !traits_.newlineGlitch) return;
+  Pen pen = PenOf(cell.attribute);
+  if (cell.character == ' ') pen = BlankPen(t, pen);
+  MoveTo(t, row, column);
+  SetPen(t, pen);
+  AppendUtf8(t.bytes, Cp437ToUnicode(cell.character));
+  t.At(row, column) = Seen{cell.character, pen, true};
+  // After the terminal's last column the cursor waits to wrap: its column
+  // is better not relied on.
+  t.column = column + 1 < columns_ ? column + 1 : -1;
+}
+
+// Blanks made by the terminal itself (erased, scrolled in) take the pen's
+// background where the terminal erases in colour.
+void TerminalWriter::Blank(Tube& t, int row, int first, int count) const {
+  const Pen pen = t.pen.value_or(Pen{});
+  const bool known = t.pen && !pen.reverse && (traits_.backColourErase || pen.bg < 0);
+  for (int c = first; c < first + count && c < t.columns; ++c) t.At(row, c) = Seen{' ', Pen{-1, pen.bg}, known};
+}
+
+// A run of blanks of one look erased in one sequence, where that is shorter.
+bool TerminalWriter::EraseRun(Tube& t, const CellScreen& screen, int row, int& column) const {
+  const Cell& first = screen.At(row, column);
+  const Pen wanted = PenOf(first.attribute);
+  if (first.character != ' ' || wanted.reverse || !has_[static_cast<std::size_t>(Code::EraseCells)]) return false;
+  if (!traits_.backColourErase && wanted.bg >= 0) return false;
+  int end = column;
+  while (end < t.columns && screen.At(row, end).character == ' ' &&
+         BlankLook(PenOf(screen.At(row, end).attribute)) == BlankLook(wanted))
+    ++end;
+  while (end > column && LooksAlike(t.At(row, end - 1), screen.At(row, end - 1))) --end;
+  const int count = end - column;
+  if (count < kShortestErase) return false;
+  MoveTo(t, row, column);
+  SetPen(t, t.pen && !t.pen->reverse && t.pen->bg == wanted.bg ? *t.pen : wanted);
+  t.bytes += *Make(Code::EraseCells, count);
+  Blank(t, row, column, count);
+  column = end;
+  return true;
+}
+
+// Unchanged cells between the cursor and the next change are written again
+// when that is shorter than moving past them.
+void TerminalWriter::RewriteGap(Tube& t, const CellScreen& screen, int row, int column) const {
+  if (t.row != row || t.column < 0 || t.column >= column || column - t.column > kLongestGap || !t.pen) return;
+  std::string gap;
+  for (int c = t.column; c < column; ++c) {
+    const Cell& cell = screen.At(row, c);
+    const Pen pen = PenOf(cell.attribute);
+    if (cell.character == ' ' ? BlankLook(pen) != BlankLook(*t.pen) : pen != *t.pen) return;
+    AppendUtf8(gap, Cp437ToUnicode(cell.character));
+  }
+  if (gap.size() > MoveBytes(t, row, column).size()) return;
+  for (int c = t.column; c < column; ++c) Put(t, row, c, screen.At(row, c));
+}
+
+void TerminalWriter::WriteRow(Tube& t, const CellScreen& screen, int row) const {
+  for (int c = 0; c < t.columns;) {
+    if (LooksAlike(t.At(row, c), screen.At(row, c))) {
+      ++c;
+      continue;
+    }
+    if (EraseRun(t, screen, row, c)) continue;
+    RewriteGap(t, screen, row, c);
+    Put(t, row, c, screen.At(row, c));
+    ++c;
+  }
+}
+
+// The changed stretch [first, last] of the row is what the terminal shows
+// moved by `by` cells (right when positive).
+bool TerminalWriter::Shifted(const Tube& t, const CellScreen& screen, int row, int first, int last, int by) const {
+  for (int c = first; c <= last; ++c) {
+    const int from = c - by;
+    if (from < first || from > last) continue;
+    if (!LooksAlike(t.At(row, from), screen.At(row, c))) return false;
+  }
+  return true;
+}
+
+// Cells inserted (by > 0) or deleted at column; what comes in is not known.
+void TerminalWriter::ShiftCells(Tube& t, int row, int column, int by) const {
+  MoveTo(t, row, column);
+  t.bytes += by > 0 ? *Make(Code::InsertCells, by) : *Make(Code::DeleteCells, -by);
+  auto begin = t.cells.begin() + row * t.columns;
+  auto at = begin + column, end = begin + t.columns;
+  if (by > 0) {
+    std::move_backward(at, end - by, end);
+    std::fill(at, at + by, Seen{});
+  } else {
+    std::move(at - by, end, at);
+    std::fill(end + by, end, Seen{});
+  }
+}
+
+void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row) const {
+  int first = 0, last = t.columns - 1;
+  while (first < t.columns && LooksAlike(t.At(row, first), screen.At(row, first))) ++first;
+  if (first == t.columns) return;
+  while (LooksAlike(t.At(row, last), screen.At(row, last))) --last;
+  // Inserting pushes cells off the terminal's edge, deleting pulls them in:
+  // only where the screen is as wide as the terminal.
+  const bool shifts = FillsWidth(t) && has_[static_cast<std::size_t>(Code::InsertCells)] &&
+                      has_[static_cast<std::size_t>(Code::DeleteCells)];
+  Tube best = t;
+  WriteRow(best, screen, row);
+  for (int by = -kWidestShift; shifts && by <= kWidestShift; ++by) {
+    if (by == 0 || std::abs(by) > last - first || !Shifted(t, screen, row, first, last, by)) continue;
+    Tube trial = t;
+    ShiftCells(trial, row, first, by);
+    WriteRow(trial, screen, row);
+    if (trial.bytes.size() < best.bytes.size()) best = std::move(trial);
+  }
+  t = std::move(best);
+}
+
+void TerminalWriter::Rows(Tube& t, const CellScreen& screen) const {
+  for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r);
+}
+
+// The longest stretch of rows the terminal shows a few rows away scrolled
+// into place, inside a region of just those rows. False when none helps.
+bool TerminalWriter::Scroll(Tube& t, const CellScreen& screen) const {
+  const auto has = [this](Code c) { return has_[static_cast<std::size_t>(c)]; };
+  if (!FillsWidth(t) || !has(Code::ScrollRegion) || !has(Code::ScrollUp) || !has(Code::ScrollDown)) return false;
+  const int rows = screen.Rows();
+  std::vector<bool> inPlace(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) inPlace[static_cast<std::size_t>(r)] = RowAlike(t, r, screen, r);
+  int bestBy = 0, bestFirst = 0, bestLast = -1, bestGain = 1;  // a single row is not worth a region
+  for (int by = 1 - rows; by < rows; ++by) {
+    if (by == 0) continue;
+    int first = -1, gain = 0;
+    for (int r = std::max(0, -by); r < std::min(rows, rows - by); ++r) {
+      if (!RowAlike(t, r + by, screen, r)) {
+        first = -1;
+        gain = 0;
+        continue;
+      }
+      if (first < 0) first = r;
+      if (!inPlace[static_cast<std::size_t>(r)]) ++gain;
+      if (gain > bestGain) bestBy = by, bestFirst = first, bestLast = r, bestGain = gain;
+    }
+  }
+  if (bestBy == 0) return false;
+  // Rows [top, bottom] move by bestBy; the ones that come in are blank.
+  const int top = bestBy > 0 ? bestFirst : bestFirst + bestBy;
+  const int bottom = bestBy > 0 ? bestLast + bestBy : bestLast;
+  const int count = std::abs(bestBy);
+  const int blankFirst = bestBy > 0 ? bottom - count + 1 : top;
+  // They come in the background most of them will have.
+  std::map<int, int> looks;
+  for (int r = blankFirst; r < blankFirst + count; ++r)
+    for (int c = 0; c < t.columns; ++c) ++looks[BlankLook(PenOf(screen.At(r, c).attribute))];
+  const auto most = std::max_element(looks.begin(), looks.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  for (int r = blankFirst; r < blankFirst + count; ++r)
+    for (int c = 0; c < t.columns; ++c)
+      if (const Pen p = PenOf(screen.At(r, c).attribute); BlankLook(p) == most->first && !p.reverse) {
+        SetPen(t, BlankPen(t, p));
+        r = blankFirst + count;
+        break;
+      }
+  SetRegion(t, top, bottom);
+  // One row goes the way a line feed at the region's edge takes it.
+  if (count == 1 && bestBy > 0 && has(Code::Index)) {
+    MoveTo(t, bottom, 0);
+    t.bytes += *Make(Code::Index);
+  } else if (count == 1 && bestBy < 0 && has(Code::ReverseIndex)) {
+    MoveTo(t, top, 0);
+    t.bytes += *Make(Code::ReverseIndex);
+  } else {
+    t.bytes += *Make(bestBy > 0 ? Code::ScrollUp : Code::ScrollDown, count);
+  }
+  auto rowAt = [&t](int r) { return t.cells.begin() + r * t.columns; };
+  if (bestBy > 0)
+    std::move(rowAt(top + count), rowAt(bottom + 1), rowAt(top));
+  else
+    std::move_backward(rowAt(top), rowAt(bottom + 1 - count), rowAt(bottom + 1));
+  for (int r = blankFirst; r < blankFirst + count; ++r) Blank(t, r, 0, t.columns);
+  return true;
+}
+
+// The region is kept until another is needed; the cursor goes home with it.
+void TerminalWriter::SetRegion(Tube& t, int top, int bottom) const {
+  if (t.top == top && t.bottom == bottom) return;
+  t.bytes += Make(Code::ScrollRegion, top, bottom).value_or("");
+  t.top = top;
+  t.bottom = bottom;
+  t.row = t.column = -1;
+}
+
+// From nothing known: the terminal cleared (in the screen's commonest
+// background when the screen covers it), then what differs from that.
+void TerminalWriter::Redraw(Tube& t, const CellScreen& screen) const {
+  Pen pen;
+  if (FillsWidth(t) && screen.Rows() == rows_) {
+    std::map<int, int> count;
+    for (int r = 0; r < screen.Rows(); ++r)
+      for (const Cell& cell : screen.Row(r)) {
+        const Pen p = PenOf(cell.attribute);
+        if (!p.reverse) ++count[p.bg];
+      }
+    if (!count.empty())
+      pen.bg = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    if (pen.bg >= 0 && !traits_.backColourErase) pen.bg = -1;
+  }
+  SetPen(t, pen);
+  if (t.top != 0 || t.bottom != rows_ - 1) {
+    t.top = t.bottom = -1;
+    SetRegion(t, 0, rows_ - 1);
+  }
+  t.bytes += Make(Code::Clear).value_or("");
+  t.row = t.column = 0;
+  for (int r = 0; r < screen.Rows(); ++r) Blank(t, r, 0, t.columns);
+  Rows(t, screen);
+}
+
+void TerminalWriter::PlaceCursor(Tube& t, const Cursor& cursor) {
+  if (!cursor.visible || (cursor.shape & 0x2000) != 0) {
+    if (cursor_ != CursorLook::Hidden) t.bytes += Make(Code::HideCursor).value_or("");
+    cursor_ = CursorLook::Hidden;
+    return;
+  }
+  MoveTo(t, cursor.row, cursor.column);
+  // A cursor that starts at the cell's top scan lines is the block one.
+  CursorLook look = ((cursor.shape >> 8) & 0x1F) <= 2 ? CursorLook::Block : CursorLook::Normal;
+  if (look == CursorLook::Block && !has_[static_cast<std::size_t>(Code::BlockCursor)]) look = CursorLook::Normal;
+  if (look != cursor_) t.bytes += Make(look == CursorLook::Block ? Code::BlockCursor : Code::ShowCursor).value_or("");
+  cursor_ = look;
+}
+
+std::string TerminalWriter::Update(const CellScreen& screen) {
+  if (!known_ || screen.Rows() != screenRows_ || screen.Columns() != tube_.columns) {
+    screenRows_ = screen.Rows();
+    Tube fresh;
+    fresh.columns = screen.Columns();
+    fresh.cells.assign(static_cast<std::size_t>(screen.Rows() * screen.Columns()), Seen{});
+    Redraw(fresh, screen);
+    tube_ = std::move(fresh);
+    known_ = true;
+  } else {
+    Tube best = tube_;
+    Rows(best, screen);
+    Tube scrolled = tube_;
+    if (Scroll(scrolled, screen)) {
+      Rows(scrolled, screen);
+      if (scrolled.bytes.size() < best.bytes.size()) best = std::move(scrolled);
+    }
+    // Much of the screen changed: clearing it may be shorter.
+    if (best.bytes.size() > static_cast<std::size_t>(screen.Rows() * 8)) {
+      Tube cleared = tube_;
+      Redraw(cleared, screen);
+      if (cleared.bytes.size() < best.bytes.size()) best = std::move(cleared);
+    }
+    tube_ = std::move(best);
+  }
+  const Cursor& c = screen.cursor;
+  PlaceCursor(tube_, Cursor{c.row, c.column, c.visible && screen.Contains(c.row, c.column), c.shape});
+  std::string bytes;
+  bytes.swap(tube_.bytes);
+  return bytes;
+}
+
+void TerminalWriter::Forget(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  known_ = false;
+}
+
+std::string TerminalWriter::Message(std::string_view text) {
+  known_ = false;
+  return Make(Code::Reset).value_or("") + Make(Code::Clear).value_or("") + std::string(text);
+}
+
+std::string TerminalWriter::Release() const {
+  std::string bytes = Make(Code::Reset).value_or("") + Make(Code::ScrollRegion, 0, rows_ - 1).value_or("");
+  if (cursor_ != CursorLook::Normal) bytes += Make(Code::ShowCursor).value_or("");
+  bytes += Make(Code::MoveTo, rows_ - 1, 0).value_or("");
+  return bytes;
+}
+
+}  // namespace screen

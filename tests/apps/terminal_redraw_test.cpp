@@ -1,0 +1,173 @@
+// What the terminal shows after a run of editing keys, each sent as the
+// few cells it changed (inserted and deleted cells, scrolled rows, colours
+// kept from one update to the next), is what drawing it all anew shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/screen/cp437.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmux_session.h"
+
+namespace rixo {
+namespace {
+
+// One cell of a pane as tmux holds it.
+struct PaneCell {
+  char32_t character = ' ';
+  int fg = -1, bg = -1;
+  bool bold = false, reverse = false;
+};
+
+// The colour an SGR sequence sets, from its numbers at i on; i moves past them.
+int ColourAt(const std::vector<int>& n, std::size_t& i, int base) {
+  if (n[i] == base + 8 && i + 2 < n.size() && n[i + 1] == 5) {
+    i += 2;
+    return n[i];
+  }
+  if (n[i] == base + 9) return -1;
+  return n[i] >= base + 60 ? n[i] - base - 60 + 8 : n[i] - base;
+}
+
+void ApplySgr(const std::string& numbers, PaneCell& pen) {
+  std::vector<int> n;
+  std::size_t at = 0;
+  do {
+    const std::size_t end = numbers.find(';', at);
+    const std::string part = numbers.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    n.push_back(part.empty() ? 0 : std::stoi(part));
+    at = end == std::string::npos ? end : end + 1;
+  } while (at != std::string::npos);
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    const int v = n[i];
+    if (v == 0) pen = PaneCell{};
+    else if (v == 1) pen.bold = true;
+    else if (v == 22) pen.bold = false;
+    else if (v == 7) pen.reverse = true;
+    else if (v == 27) pen.reverse = false;
+    else if ((v >= 30 && v <= 39) || (v >= 90 && v <= 97)) pen.fg = ColourAt(n, i, 30);
+    else if ((v >= 40 && v <= 49) || (v >= 100 && v <= 107)) pen.bg = ColourAt(n, i, 40);
+  }
+}
+
+// `tmux capture-pane -e`, cell by cell, each row filled out to its width.
+std::vector<std::vector<PaneCell>> Cells(const std::string& captured, int columns) {
+  std::vector<std::vector<PaneCell>> rows(1);
+  PaneCell pen;
+  for (std::size_t at = 0; at < captured.size();) {
+    if (captured[at] == '\n') {
+      rows.emplace_back();
+      ++at;
+    } else if (captured.compare(at, 2, "\x1b[") == 0) {
+      const std::size_t end = captured.find_first_of("ABCDEFGHJKSTfmhlr", at + 2);
+      if (end != std::string::npos && captured[end] == 'm') ApplySgr(captured.substr(at + 2, end - at - 2), pen);
+      at = end == std::string::npos ? captured.size() : end + 1;
+    } else {
+      PaneCell cell = pen;
+      cell.character = screen::DecodeUtf8(captured, at).value_or(U'?');
+      rows.back().push_back(cell);
+    }
+  }
+  for (auto& row : rows) row.resize(static_cast<std::size_t>(columns));
+  return rows;
+}
+
+bool LookAlike(const PaneCell& a, const PaneCell& b) {
+  if (a.character != b.character) return false;
+  // A blank shows only its background.
+  if (a.character == ' ') return (a.reverse ? a.fg + 1000 : a.bg) == (b.reverse ? b.fg + 1000 : b.bg);
+  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.reverse == b.reverse;
+}
+
+// The pane once it has not changed for a while.
+std::string Settled(const support::TmuxSession& tmux) {
+  std::string last = tmux.Pane(true);
+  for (int quiet = 0, i = 0; quiet < 4 && i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const std::string now = tmux.Pane(true);
+    quiet = now == last ? quiet + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// The pane now, and again once a resize has had it drawn anew from nothing,
+// look alike cell for cell, the cursor in the same place.
+void ExpectLikeRedrawn(const support::TmuxSession& tmux) {
+  const std::string edited = Settled(tmux);
+  const std::string cursor = tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}");
+  tmux.Resize(81, 25);
+  Settled(tmux);
+  tmux.Resize(80, 25);
+  const std::string redrawn = Settled(tmux);
+  const std::string shown = tmux.Pane();
+  ASSERT_NE(shown.find("Workfile: TEXT.TXT"), std::string::npos) << shown;
+  ASSERT_EQ(shown.find("ENDED"), std::string::npos) << shown;
+  EXPECT_EQ(cursor, tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}"));
+  const auto before = Cells(edited, 80), after = Cells(redrawn, 80);
+  ASSERT_EQ(before.size(), after.size()) << edited << "\n----\n" << redrawn;
+  int differing = 0;
+  for (std::size_t r = 0; r < before.size(); ++r)
+    for (std::size_t c = 0; c < 80; ++c)
+      if (!LookAlike(before[r][c], after[r][c])) {
+        ADD_FAILURE() << "row " << r + 1 << " column " << c + 1 << " differs:\n" << edited << "\n----\n" << redrawn;
+        if (++differing > 3) return;
+      }
+}
+
+TEST(TerminalRedraw, EditingShowsWhatAFullRedrawShows) {
+  if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  support::TempFolder data, run;
+  std::filesystem::permissions(run.Path(), std::filesystem::perms::owner_all);
+  const std::filesystem::path doc = data.Path() / "rixo" / "C" / "RIXO" / "FAX" / "DOC";
+  std::filesystem::create_directories(doc);
+  std::string text;
+  for (int n = 1; n <= 60; ++n) text += "Line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog\r\n";
+  support::WriteFile(doc / "TEXT.TXT", text);
+
+  support::TmuxSession tmux("rixo-redraw");
+  // The screen as wide as the terminal: cells are inserted, deleted and scrolled.
+  tmux.Start("env XDG_DATA_HOME=" + data.Path().string() + " XDG_RUNTIME_DIR=" + run.Path().string() + " " +
+                 RIXO_BINARY,
+             80, 25);
+  ASSERT_NE(tmux.PaneWith("Waiting for event...").find("Fax Menu"), std::string::npos);
+  tmux.Keys("Enter");
+  tmux.PaneWith("Workfile");
+  tmux.Keys("F3");
+  tmux.PaneWith("Files");
+  tmux.Keys("TEXT.TXT Enter");
+  ASSERT_NE(tmux.PaneWith("Line 1:").find("Workfile: TEXT.TXT"), std::string::npos);
+  const auto send = [&tmux](std::initializer_list<const char*> steps) {
+    for (const char* keys : steps) {
+      tmux.Keys(keys);
+      Settled(tmux);
+    }
+  };
+  const std::string down26 =
+      "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+      "Down Down Down Down";
+  // Each stretch is compared before a later key could draw over what it left.
+  // At a line's end, in front of text, and deleted again.
+  send({"Down Down Down Down", "End x y z", "Home a b", "BSpace BSpace Delete"});
+  ExpectLikeRedrawn(tmux);
+  // A line split and joined: the rows below it scrolled down and up.
+  send({"Right Right Right Enter", "BSpace"});
+  ExpectLikeRedrawn(tmux);
+  // Rows scrolled up with the changed line still in view.
+  send({down26.c_str()});
+  ExpectLikeRedrawn(tmux);
+  // A page down and up, rows scrolled, the cursor up and down across the
+  // scrolled rows' edge, and typing there.
+  send({"NPage", "PPage", down26.c_str(), "Up Up Up Up Up Up Up Up", "Down Down Down Down Down Down Down",
+        "End q r s"});
+  ExpectLikeRedrawn(tmux);
+  EXPECT_NE(tmux.Pane().find("qrs"), std::string::npos) << tmux.Pane();
+}
+
+}  // namespace
+}  // namespace rixo
