@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>  // the monitor's test workstation asserts as it goes
 
-#include "tests/monitor/monitor_bench.h"
+#include "tests/support/tivora_pc.h"
 
 namespace {
 
-using monitor::testing::Driver;
-using monitor::testing::MonitorBench;
+using support::CasChoice;
+using support::TivoraPc;
 
 // TIVORA installed with nothing behind its poll in the chain, so that only
 // the poll itself is timed.
@@ -21,7 +21,7 @@ struct IdleStation {
     bench.ws->Environment().Keyboard().GetBackgroundProc(poll);
     bench.ws->Environment().Present();
   }
-  MonitorBench bench{Driver::kReal};
+  TivoraPc bench{CasChoice::kReal};
   env::BackgroundProc poll;
 };
 

@@ -10,6 +10,7 @@
 #include "common/environment.h"
 #include "common/key_table.h"
 #include "common/text.h"
+#include "common/windows.h"
 #include "platform/env/env.h"
 
 namespace common {
@@ -41,6 +42,7 @@ struct Form {
   std::span<const CommandKey> commandKeys = {};
   // What an extended key the table does not name does: nothing, unless set.
   Action otherCommand = nullptr;
+  Hook labels = nullptr;   // once, when the dialog's window has opened
   Hook show = nullptr;     // before each choice: the values drawn again
   Hook chosen = nullptr;   // right after each choice, before the key acts
   Hook turnEnd = nullptr;  // after the key has acted, leaving or not
@@ -90,6 +92,19 @@ void RunForm(env::WindowOps& windows, const env::WindowHandle& window, const For
     if (form.turnEnd) form.turnEnd(dialog);
     if (step == FormStep::kLeave) return;
   }
+}
+
+// A whole dialog: its window made from its table row into window (which
+// must stay where it is while the window lives), its labels written, its
+// form run from the first row, and the window closed.
+template <typename Dialog>
+void RunDialog(const WindowLayout& layout, const Form<Dialog>& form, Dialog& dialog, env::WindowHandle& window) {
+  MakeWindow(window, layout);
+  Windows().OpenWindow(window);
+  if (form.labels) form.labels(dialog);
+  std::int16_t row = 0;
+  RunForm(Windows(), window, form, dialog, row);
+  Windows().CloseWindow(window);
 }
 
 }  // namespace common

@@ -93,6 +93,7 @@ FormStep AskSave(ConfigDialog& dialog, pc::KeyText&) {
   return FormStep::kStay;
 }
 
+void Labels(ConfigDialog& dialog) { WriteLabels(dialog.window, dialog.config); }
 void Show(ConfigDialog& dialog) { ShowValues(dialog.window, dialog.config); }
 
 using ConfigForm = common::Form<ConfigDialog>;
@@ -105,6 +106,7 @@ constexpr ConfigForm kConfigForm{
     .rows = {.column = 1, .row = 1, .width = 19, .count = 5},
     .rowActions = kRowActions,
     .commandKeys = kCommandKeys,
+    .labels = Labels,
     .show = Show,
 };
 
@@ -122,13 +124,7 @@ void RunConfigDialog(const PravenData& p) {
   // Without a readable file the dialog starts from the settings in use.
   ConfigDialog dialog{p.config, p.FaxDir.View()};
   ReadConfigFile(dialog.faxDir, dialog.config);
-
-  common::MakeWindow(dialog.window, common::kConfigurationWindow);
-  common::Windows().OpenWindow(dialog.window);
-  WriteLabels(dialog.window, dialog.config);
-  std::int16_t row = 0;
-  common::RunForm(common::Windows(), dialog.window, kConfigForm, dialog, row);
-  common::Windows().CloseWindow(dialog.window);
+  common::RunDialog(common::kConfigurationWindow, kConfigForm, dialog, dialog.window);
   ReloadMonitorSettings();
 }
 

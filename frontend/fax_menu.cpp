@@ -43,6 +43,12 @@ FormStep QuitItem(FaxMenu& menu, pc::KeyText& key) {
 
 void Deactivate(FaxMenu& menu) { common::Windows().DeactivateWindow(menu.window); }
 
+void WriteItems(FaxMenu& menu) {
+  for (std::size_t i = 0; i < kItems.size(); ++i) {
+    common::Windows().WriteAt(menu.window, 1, static_cast<int>(i + 1), kItems[i]);
+  }
+}
+
 using MenuForm = common::Form<FaxMenu>;
 
 constexpr MenuForm::Action kItemActions[] = {RunItem<&MenuActions::editFax>, RunItem<&MenuActions::sendFax>,
@@ -54,20 +60,15 @@ constexpr MenuForm kMenuForm{
     .rows = {.column = 1, .row = 1, .width = 20, .count = kItems.size()},
     .rowActions = kItemActions,
     .commandKeys = kCommandKeys,
+    .labels = WriteItems,
     .chosen = Deactivate,
 };
 
 }  // namespace
 
 void RunFaxMenu(const MenuActions& actions) {
-  env::WindowOps& windows = common::Windows();
   FaxMenu menu{actions};
-  common::MakeWindow(menu.window, common::kFaxMenuWindow);
-  windows.OpenWindow(menu.window);
-  for (std::size_t i = 0; i < kItems.size(); ++i) windows.WriteAt(menu.window, 1, static_cast<int>(i + 1), kItems[i]);
-  std::int16_t item = 0;
-  common::RunForm(windows, menu.window, kMenuForm, menu, item);
-  windows.CloseWindow(menu.window);
+  common::RunDialog(common::kFaxMenuWindow, kMenuForm, menu, menu.window);
 }
 
 }  // namespace frontend

@@ -282,6 +282,7 @@ FormStep PickFileKey(ScanDialog& dialog, pc::KeyText& key) {
   return FormStep::kStay;
 }
 
+void Labels(ScanDialog& dialog) { WriteLabels(dialog.window); }
 void Show(ScanDialog& dialog) { ShowValues(dialog); }
 
 using ScanForm = common::Form<ScanDialog>;
@@ -296,6 +297,7 @@ constexpr ScanForm kScanForm{
     .rows = {.column = 1, .row = 1, .width = 17, .count = std::size(kRowActions)},
     .rowActions = kRowActions,
     .commandKeys = kCommandKeys,
+    .labels = Labels,
     .show = Show,
 };
 
@@ -308,12 +310,7 @@ void RunScanDialog(PravenData& p) {
   ScanDialog dialog(p);
   dialog.choice = DecodeScanChoice(config.scanSettings.View());
   config.taskKind = queue::kTaskScan;
-  common::MakeWindow(dialog.window, common::kScanWindow);
-  Win().OpenWindow(dialog.window);
-  WriteLabels(dialog.window);
-  std::int16_t row = 0;
-  common::RunForm(Win(), dialog.window, kScanForm, dialog, row);
-  Win().CloseWindow(dialog.window);
+  common::RunDialog(common::kScanWindow, kScanForm, dialog, dialog.window);
 }
 
 }  // namespace frontend

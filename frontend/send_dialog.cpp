@@ -297,6 +297,7 @@ FormStep ChooseGroupKey(SendDialog& d, pc::KeyText& key) {
   return FormStep::kStay;
 }
 
+void Labels(SendDialog& d) { WriteLabels(d.window); }
 void Show(SendDialog& d) { ShowValues(d.window, d.p); }
 
 using SendForm = common::Form<SendDialog>;
@@ -322,6 +323,7 @@ constexpr SendForm kSendForm{
     .rows = {.column = 1, .row = 1, .width = 18, .count = std::size(kRowActions)},
     .rowActions = kRowActions,
     .commandKeys = kCommandKeys,
+    .labels = Labels,
     .show = Show,
 };
 
@@ -331,12 +333,7 @@ void RunSendDialog(PravenData& p) {
   p.config.taskKind = queue::kTaskSend;
   p.send.senderName = p.config.senderName;
   SendDialog dialog{p};
-  common::MakeWindow(dialog.window, common::kSendMenuWindow);
-  Win().OpenWindow(dialog.window);
-  WriteLabels(dialog.window);
-  std::int16_t row = 0;
-  common::RunForm(Win(), dialog.window, kSendForm, dialog, row);
-  Win().CloseWindow(dialog.window);
+  common::RunDialog(common::kSendMenuWindow, kSendForm, dialog, dialog.window);
 }
 
 }  // namespace frontend

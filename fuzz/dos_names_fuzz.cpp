@@ -16,8 +16,8 @@ namespace {
 
 struct Drive {
   Drive() : c(folder.Path() / "C") {
-    fuzz::WriteFile(folder.Path() / "OUTSIDE" / "SECRET.TXT", "secret");
-    fuzz::WriteFile(c / "FAX" / "DOC" / "NOTE.TXT", "note");
+    support::WriteFile(folder.Path() / "OUTSIDE" / "SECRET.TXT", "secret");
+    support::WriteFile(c / "FAX" / "DOC" / "NOTE.TXT", "note");
     std::error_code ignored;
     std::filesystem::create_directory_symlink(folder.Path() / "OUTSIDE", c / "OUT", ignored);
     drives.Map('C', c);

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Workstation w;
-  fuzz::WriteFile(w.c / "RIXO" / "FAX" / "DOC" / "A.TXT",
+  support::WriteFile(w.C() / "RIXO" / "FAX" / "DOC" / "A.TXT",
                   std::string_view(reinterpret_cast<const char*>(data), size));
   w.Run("PRAVEN", "Enter F3 Enter Ctrl-PgDn End F2 Alt-X Esc y");
   return 0;

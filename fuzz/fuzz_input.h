@@ -1,14 +1,15 @@
 #pragma once
 // What the fuzz targets share: an input cut into the several files one run
-// needs, and one scratch folder per process, emptied before each run.
+// needs (written with support::WriteFile), and one scratch folder per
+// process, emptied before each run.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace fuzz {
@@ -34,11 +35,6 @@ inline const std::filesystem::path& FreshFolder() {
   static support::TempFolder folder("fax-fuzz");
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) std::filesystem::remove_all(entry);
   return folder.Path();
-}
-
-inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace fuzz

@@ -1,30 +1,27 @@
 #pragma once
-// A whole workstation on the headless front end over the scratch folder as
-// drive C:, with the instant engine and a fixed clock, for the fuzz targets
-// whose input is a file the programs read.
-#include <memory>
+// The whole workstation of the tests, for the fuzz targets whose input is a
+// file the programs read: no idle time anywhere, and a program that runs out
+// of keys ends.
+#include <chrono>
 #include <string>
 #include <string_view>
 
-#include "apps/rixo/workstation.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/screen/headless.h"
-#include "tests/support/test_date.h"
+#include "tests/support/workstation_pc.h"
 
 namespace fuzz {
 
-struct Workstation {
-  Workstation() : c(FreshFolder()) {
+struct Workstation : support::WorkstationPc {
+  Workstation() : WorkstationPc({}, Settings()) {
     keys.SetIdleTick(std::chrono::milliseconds(0));
     keys.SetIdleLimit(std::chrono::milliseconds(0));
-    rixo::BootSettings settings;
-    settings.defaultDriveC = c;
-    settings.engine = cas::EngineChoice::kInstant;
-    settings.heapBudget = 256 * 1024;
-    settings.fixedClock = support::kTestDate;
+    if (!bootError.empty()) __builtin_trap();
+  }
+
+  static rixo::BootSettings Settings() {
+    rixo::BootSettings settings = Defaults();
     settings.environment.tick = std::chrono::milliseconds(0);
-    ws = std::make_unique<rixo::Workstation>(rixo::HostOptions{}, keys, std::move(settings));
-    if (!ws->Boot().empty()) __builtin_trap();
+    return settings;
   }
 
   // Runs a program with these keys; running out of them ends it too.
@@ -35,10 +32,6 @@ struct Workstation {
     } catch (const screen::KeysExhausted&) {
     }
   }
-
-  std::filesystem::path c;
-  screen::HeadlessFrontEnd keys;
-  std::unique_ptr<rixo::Workstation> ws;
 };
 
 }  // namespace fuzz

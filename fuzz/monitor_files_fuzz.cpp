@@ -8,29 +8,19 @@
 #include "fuzz/fuzz_workstation.h"
 #include "monitor/installation.h"
 
-namespace {
-
-void CallEntry(rixo::Workstation& ws, std::string_view name, const env::EntryArgs& args) {
-  env::EntryProc entry;
-  ws.Environment().Services().GetEntry(name, entry);
-  if (entry) entry(args);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> parts = fuzz::Parts(data, size, 3);
   fuzz::Workstation w;
-  const std::filesystem::path fax = w.c / "RIXO" / "FAX";
-  fuzz::WriteFile(w.c / "PAGE1.PCX", "not a picture");
-  fuzz::WriteFile(w.c / "PAGE2.PAG", "a page of text\r\n");
+  const std::filesystem::path fax = w.C() / "RIXO" / "FAX";
+  support::WriteFile(w.C() / "PAGE1.PCX", "not a picture");
+  support::WriteFile(w.C() / "PAGE2.PAG", "a page of text\r\n");
   w.Run("TIVORA", "");
-  fuzz::WriteFile(fax / "DORIN.INI", parts[0]);
-  CallEntry(*w.ws, monitor::kReloadEntry, {});
-  fuzz::WriteFile(fax / "REPORT.FAX", parts[1]);
+  support::WriteFile(fax / "DORIN.INI", parts[0]);
+  static_cast<void>(w.CallEntry(monitor::kReloadEntry));
+  support::WriteFile(fax / "REPORT.FAX", parts[1]);
   const std::string destination = parts[2].substr(0, 255);
   try {
-    CallEntry(*w.ws, monitor::kMonitorEntry, {pc::CountedString<255>("REPORT"), pc::CountedString<255>(destination)});
+    static_cast<void>(w.CallEntry(monitor::kMonitorEntry, {pc::CountedString<255>("REPORT"), pc::CountedString<255>(destination)}));
   } catch (const screen::KeysExhausted&) {
     // an error box waits for a key
   }

@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> parts = fuzz::Parts(data, size, 2);
   fuzz::Workstation w;
-  const std::filesystem::path fax = w.c / "RIXO" / "FAX";
-  fuzz::WriteFile(fax / "PRAVEN.INI", parts[0]);
-  fuzz::WriteFile(fax / "GROUP" / "A.FAX", parts[1]);
+  const std::filesystem::path fax = w.C() / "RIXO" / "FAX";
+  support::WriteFile(fax / "PRAVEN.INI", parts[0]);
+  support::WriteFile(fax / "GROUP" / "A.FAX", parts[1]);
   w.Run("PRAVEN", "Down Enter F9 Enter Enter Esc y Esc y");
   return 0;
 }

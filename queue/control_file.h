@@ -32,14 +32,4 @@ Record ZeroRecord() {
   return Record{};  // an aggregate: every byte value-initialised to zero
 }
 
-// Older names of the text field's Assign and Str.
-template <std::size_t N>
-void PutFieldText(cas::ZText<N>& field, std::string_view text) {
-  field.Assign(text);
-}
-template <std::size_t N>
-std::string FieldText(const cas::ZText<N>& field) {
-  return field.Str();
-}
-
 }  // namespace queue

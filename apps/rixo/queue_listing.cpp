@@ -57,7 +57,7 @@ std::string State(const cas::Event& e) {
 std::string Progress(const cas::Event& e) {
   const auto& h = e.header;
   std::int32_t bytes = 0;
-  for (const cas::FileRecord& f : e.files) bytes += f.bytesTransmitted;
+  for (const cas::FileTransferRecord& f : e.files) bytes += f.bytesTransmitted;
   char connected[16];
   std::snprintf(connected, sizeof connected, "%02u:%02u", static_cast<unsigned>(h.connectMinutes),
                 static_cast<unsigned>(h.connectSeconds));

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/cas/call_runner.h"
-#include "platform/cas/control_file.h"
+#include "platform/cas/records.h"
 #include "platform/cas/dos_names.h"
 #include "platform/cas/event_queue.h"
 #include "platform/cas/queue_lock.h"
@@ -105,7 +105,7 @@ void CasDriver::State::Open() {
     AddLine(message, "the driver's directory " + directory + " cannot be made; no fax driver");
     return;
   }
-  const SettingsLoad load = LoadSettings(home.host / kSettingsFileName);
+  const SettingsLoad load = LoadSettings(FindHostName(drives, nullptr, directory + kSettingsFileName).host);
   settings = load.settings;
   AddLine(message, load.message);
   HostName queueDir = MakeDirectory(drives, settings.queueDirectory);
@@ -124,7 +124,7 @@ void CasDriver::State::Open() {
     return;
   }
   lock = std::move(attempt.lock);
-  journal = home.host / kJournalFileName;
+  journal = FindHostName(drives, nullptr, directory + kJournalFileName).host;
   queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host,
                                        QueueRecords{journal, hooks.codeTexts});
   AddLine(message, queue->Open());

@@ -52,19 +52,7 @@ HostName MakeDirectory(const dos::DriveMap& drives, std::string_view dosPath) {
     name.code = CodeOf(parsed.error);
     return name;
   }
-  dos::DosPath walk;
-  walk.drive = parsed.path.drive;
-  dos::HostEntry entry = dos::ResolveDosPath(drives, walk);
-  for (const std::string& part : parsed.path.parts) {
-    walk.parts.push_back(part);
-    entry = dos::ResolveDosPath(drives, walk);
-    if (entry.Creatable()) {
-      std::error_code ec;
-      std::filesystem::create_directory(entry.host, ec);
-      entry = dos::ResolveDosPath(drives, walk);
-    }
-    if (!entry.Exists() || !entry.isDirectory) break;
-  }
+  const dos::HostEntry entry = dos::MakeDirectories(drives, parsed.path);
   name.code = entry.Exists() && entry.isDirectory ? kOk : (entry.Exists() ? kAccessDenied : CodeOf(entry.error));
   name.host = entry.host;
   name.dos = entry.dos.Text();

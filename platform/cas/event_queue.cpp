@@ -273,10 +273,10 @@ const Event* EventQueue::CurrentLocked() {
   return next;
 }
 
-Code EventQueue::CurrentStatus(EventStatusArea& area, std::uint16_t& handle) {
+Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
   std::lock_guard lock(mutex_);
   RetryUnsavedLocked();
-  area = EventStatusArea{};
+  area = EventStatus{};
   handle = 0;
   const Event* e = CurrentLocked();
   if (!e) return kNoMoreEvents;
@@ -294,7 +294,7 @@ Code EventQueue::MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber
   if (!e || e->queue != QueueId::kReceive) return kEventNotFound;
   if (e->Status() == kReceiving) return kAccessDenied;
   if (fileNumber < 1 || fileNumber > e->files.size()) return kBadParameter;
-  FileRecord& record = e->files[fileNumber - 1];
+  FileTransferRecord& record = e->files[fileNumber - 1];
   const std::string from = record.path.Str();
   if (from.empty()) return kFileNotFound;  // moved before
   const HostName source = FindHostName(drives_, nullptr, from);

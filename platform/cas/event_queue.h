@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/control_file.h"
+#include "platform/cas/records.h"
 #include "platform/cas/engine.h"
 #include "platform/cas/event_store.h"
 #include "platform/cas/inbox.h"
@@ -52,7 +52,7 @@ class EventQueue : public LineSink {
   Code FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t direction, std::uint8_t queue,
                  std::uint16_t& handle);
   Code FindNext(std::uint16_t key, std::uint16_t& handle);
-  Code CurrentStatus(EventStatusArea& area, std::uint16_t& handle);
+  Code CurrentStatus(EventStatus& area, std::uint16_t& handle);
   Code MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber, const std::string& dosPath,
                         const pc::ProgramContext* caller);
 

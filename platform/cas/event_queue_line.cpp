@@ -11,7 +11,7 @@ namespace cas {
 
 bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
   if (event.header.kind == kKindScan) return true;
-  for (const FileRecord& record : event.files) {
+  for (const FileTransferRecord& record : event.files) {
     const HostName name = FindHostName(drives_, nullptr, record.path.Str());
     if (name.code != kOk || name.isDirectory) {
       code = name.code != kOk ? name.code : kFileNotFound;
@@ -74,7 +74,7 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
   const Event* found = store_.Find(handle);
   if (!found) return false;
   Event e = *found;
-  ControlHeader& h = e.header;
+  ControlFileHeader& h = e.header;
   const int confirmedBefore = h.pagesDone;
   h.status = p.status;
   h.connectSeconds = static_cast<std::uint8_t>(p.connectSeconds % 60);
@@ -132,9 +132,8 @@ std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
   fax.receivedAt = receivedAt_;
   fax.remoteIdent = e->header.remoteIdent.Str();
   fax.remoteNumber = e->header.dialString.Str();
-  for (const FileRecord& record : e->files) {
-    const std::string path = record.path.Str();
-    fax.pages.push_back(store_.Folder() / path.substr(path.rfind('\\') + 1));
+  for (const FileTransferRecord& record : e->files) {
+    fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
   }
   return fax;
 }
@@ -149,13 +148,13 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
   e.queue = QueueId::kReceive;
   e.tries = 1;
   const pc::DateTime now = clock_.Now();
-  ControlHeader& h = e.header;
+  ControlFileHeader& h = e.header;
   h.kind = 1;  // a received event
   h.status = kReceiving;
   const pc::DosStamp stamp = pc::DosStamp::Of(now);
   h.sendDate = stamp.date;
   h.sendTime = stamp.time;
-  h.firstRecord = sizeof(ControlHeader);
+  h.firstRecord = sizeof(ControlFileHeader);
   h.remoteIdent.Assign(remoteIdent);
   h.destinationName.Assign(destinationName);
   h.senderName.Assign(remoteIdent);
@@ -178,15 +177,16 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   // A page left unmoved by an event the queue has since let go may hold the
   // name a reused handle would give; it stays, and this page takes another.
   char name[16] = {};
-  std::error_code ec;
+  HostName page;
   for (char letter = 'R'; letter <= 'Z'; ++letter) {
     std::snprintf(name, sizeof name, "%c%05u%02u.PCX", letter, static_cast<unsigned>(handle),
                   static_cast<unsigned>(e->files.size() + 1));
-    if (!std::filesystem::exists(store_.Folder() / name, ec)) break;
+    page = FindHostName(drives_, nullptr, queueDos_ + name);
+    if (page.code != kOk) break;
   }
-  if (std::filesystem::exists(store_.Folder() / name, ec)) return false;
-  if (!WriteWhole(store_.Folder() / name, pcx.data(), pcx.size())) return false;
-  FileRecord record{};
+  if (!page.creatable) return false;
+  if (!WriteWhole(page.host, pcx.data(), pcx.size())) return false;
+  FileTransferRecord record{};
   record.fileType = 1;
   record.bytesTransmitted = static_cast<std::int32_t>(pcx.size());
   record.path.Assign(queueDos_ + name);
@@ -195,7 +195,8 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   changed.header.fileCount = static_cast<std::uint16_t>(changed.files.size());
   changed.currentFile = static_cast<int>(changed.files.size()) - 1;
   if (store_.Save(changed)) return true;
-  std::filesystem::remove(store_.Folder() / name, ec);
+  std::error_code ec;
+  std::filesystem::remove(page.host, ec);
   return false;
 }
 
@@ -207,10 +208,8 @@ std::optional<std::uint16_t> EventQueue::AnsweredCall(std::uint32_t ticket) {
 }
 
 std::filesystem::path EventQueue::LineFolder() const {
-  const std::filesystem::path folder = queueHost_ / "REMOTE";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return ec ? std::filesystem::path{} : folder;
+  const HostName folder = MakeDirectory(drives_, queueDos_ + "REMOTE");
+  return folder.code == kOk ? folder.host : std::filesystem::path{};
 }
 
 }  // namespace cas

@@ -34,10 +34,10 @@ std::optional<std::int64_t> Event::DueAt() const {
 }
 
 std::vector<std::uint8_t> ControlBytes(const Event& event) {
-  std::vector<std::uint8_t> bytes(sizeof(ControlHeader) + sizeof(FileRecord) * event.files.size());
-  std::memcpy(bytes.data(), &event.header, sizeof(ControlHeader));
+  std::vector<std::uint8_t> bytes(sizeof(ControlFileHeader) + sizeof(FileTransferRecord) * event.files.size());
+  std::memcpy(bytes.data(), &event.header, sizeof(ControlFileHeader));
   if (!event.files.empty())
-    std::memcpy(bytes.data() + sizeof(ControlHeader), event.files.data(), sizeof(FileRecord) * event.files.size());
+    std::memcpy(bytes.data() + sizeof(ControlFileHeader), event.files.data(), sizeof(FileTransferRecord) * event.files.size());
   return bytes;
 }
 
@@ -55,12 +55,12 @@ Event* EventStore::Find(std::uint16_t handle) {
 bool EventStore::ReadEvent(const IndexEntry& entry, Event& event) const {
   bool ok = false;
   const std::vector<std::uint8_t> bytes = ReadAll(ControlPath(entry.handle), ok);
-  if (!ok || bytes.size() < sizeof(ControlHeader)) return false;
-  std::memcpy(&event.header, bytes.data(), sizeof(ControlHeader));
+  if (!ok || bytes.size() < sizeof(ControlFileHeader)) return false;
+  std::memcpy(&event.header, bytes.data(), sizeof(ControlFileHeader));
   const std::size_t count = event.header.fileCount;
-  if (bytes.size() != sizeof(ControlHeader) + count * sizeof(FileRecord)) return false;
+  if (bytes.size() != sizeof(ControlFileHeader) + count * sizeof(FileTransferRecord)) return false;
   event.files.resize(count);
-  if (count) std::memcpy(event.files.data(), bytes.data() + sizeof(ControlHeader), count * sizeof(FileRecord));
+  if (count) std::memcpy(event.files.data(), bytes.data() + sizeof(ControlFileHeader), count * sizeof(FileTransferRecord));
   event.handle = entry.handle;
   event.queue = static_cast<QueueId>(entry.queue);
   event.currentFile = std::min<int>(entry.currentFile, static_cast<int>(count ? count - 1 : 0));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/cas/codes.h"
-#include "platform/cas/control_file.h"
+#include "platform/cas/records.h"
 #include "platform/pc/le.h"
 
 namespace cas {
@@ -23,8 +23,8 @@ struct WholeFile;
 struct Event {
   std::uint16_t handle = 0;
   QueueId queue = QueueId::kTask;
-  ControlHeader header{};
-  std::vector<FileRecord> files;
+  ControlFileHeader header{};
+  std::vector<FileTransferRecord> files;
   int currentFile = 0;          // the record function 10h reports
   std::int64_t finishedAt = 0;  // machine clock seconds; 0 while not finished
   int tries = 0;                // calls started for a send task so far

@@ -28,7 +28,7 @@ bool HasPcxName(std::string_view path) {
 
 // Each file of a send must be there; its record then holds the full DOS
 // path, so that it no longer depends on the caller's current directory.
-Code CheckFile(const dos::DriveMap& drives, const pc::ProgramContext* caller, FileRecord& record) {
+Code CheckFile(const dos::DriveMap& drives, const pc::ProgramContext* caller, FileTransferRecord& record) {
   if (!record.path.Terminated()) return kBadControlFile;
   const std::string path = record.path.Str();
   if (path.empty()) return kFileNotFound;
@@ -44,7 +44,7 @@ Code CheckFile(const dos::DriveMap& drives, const pc::ProgramContext* caller, Fi
 
 // The fields the driver keeps start out clean, whatever the caller left there.
 void ResetDriverFields(Event& event) {
-  ControlHeader& h = event.header;
+  ControlFileHeader& h = event.header;
   h.status = kWaiting;
   h.connectSeconds = 0;
   h.connectMinutes = 0;
@@ -52,19 +52,19 @@ void ResetDriverFields(Event& event) {
   h.pagesDone = 0;
   h.remoteIdent.Assign("");
   h.fileCount = static_cast<std::uint16_t>(event.files.size());
-  h.firstRecord = sizeof(ControlHeader);
-  for (FileRecord& record : event.files) record.bytesTransmitted = 0;
+  h.firstRecord = sizeof(ControlFileHeader);
+  for (FileTransferRecord& record : event.files) record.bytesTransmitted = 0;
 }
 
 Code CheckTask(const dos::DriveMap& drives, const pc::ProgramContext* caller, Event& event) {
-  const ControlHeader& h = event.header;
+  const ControlFileHeader& h = event.header;
   if (h.kind != kKindSend && h.kind != kKindScan) return kBadTaskType;
   if (!DueSeconds(h.sendDate, h.sendTime)) return kBadParameter;
   if (h.kind == kKindScan) return kOk;
   if (event.files.empty()) return kNoFiles;
   const std::string dial = h.dialString.Str();
   if (!IsLocalCopy(dial) && !Dialable(dial)) return kBadPhoneNumber;
-  for (FileRecord& record : event.files)
+  for (FileTransferRecord& record : event.files)
     if (const Code code = CheckFile(drives, caller, record); code != kOk) return code;
   return kOk;
 }
@@ -87,19 +87,19 @@ TaskCheck ReadControlFile(const dos::DriveMap& drives, const pc::ProgramContext*
   }
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
   Event& event = check.event;
-  if (bytes.size() < sizeof(ControlHeader)) {
+  if (bytes.size() < sizeof(ControlFileHeader)) {
     check.code = kBadControlFile;
     return check;
   }
-  std::memcpy(&event.header, bytes.data(), sizeof(ControlHeader));
+  std::memcpy(&event.header, bytes.data(), sizeof(ControlFileHeader));
   const std::size_t count = event.header.fileCount;
   const std::size_t first = event.header.firstRecord;
-  if (first < sizeof(ControlHeader) || bytes.size() != first + count * sizeof(FileRecord)) {
+  if (first < sizeof(ControlFileHeader) || bytes.size() != first + count * sizeof(FileTransferRecord)) {
     check.code = kBadControlFile;
     return check;
   }
   event.files.resize(count);
-  if (count) std::memcpy(event.files.data(), bytes.data() + first, count * sizeof(FileRecord));
+  if (count) std::memcpy(event.files.data(), bytes.data() + first, count * sizeof(FileTransferRecord));
   check.code = CheckTask(drives, caller, event);
   if (check.code == kOk) ResetDriverFields(event);
   return check;
@@ -109,7 +109,7 @@ TaskCheck ReadSingleFileBlock(const dos::DriveMap& drives, const pc::ProgramCont
                               const SingleFileBlock& block, std::string_view senderName) {
   TaskCheck check;
   Event& event = check.event;
-  ControlHeader& h = event.header;
+  ControlFileHeader& h = event.header;
   h.kind = kKindSend;
   h.mode = 1;
   h.sendTime = block.sendTime.Get();
@@ -117,7 +117,7 @@ TaskCheck ReadSingleFileBlock(const dos::DriveMap& drives, const pc::ProgramCont
   h.dialString = block.dialString;
   h.destinationName = block.destinationName;
   h.senderName.Assign(senderName);
-  FileRecord record{};
+  FileTransferRecord record{};
   record.path = block.path;
   record.fileType = HasPcxName(block.path.Str()) ? 1 : 0;
   event.files.push_back(record);

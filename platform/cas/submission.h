@@ -3,7 +3,7 @@
 // checked into a new event, before anything is queued.
 #include <string_view>
 
-#include "platform/cas/control_file.h"
+#include "platform/cas/records.h"
 #include "platform/cas/event_store.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/program.h"

@@ -22,6 +22,7 @@ struct T30Moment {
   int pages = 0;               // kPageSent / kPageReceived: pages so far
   std::int32_t pageBytes = 0;  // kPageSent: the page's encoded image
   int bitRate = 0;             // kPageSent / kPageReceived: the modem's speed for it
+  bool last = false;           // kPageReceived: the caller said it was its last
   int framesResent = 0;        // kPageSent / kPageReceived: error correction's frames sent again for it
   std::string remoteIdent;     // kConnected: as the other end gave it
 };

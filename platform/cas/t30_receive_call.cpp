@@ -26,6 +26,11 @@ std::filesystem::path LineFile(const std::filesystem::path& folder, char letter,
   return folder / name;
 }
 
+// After the last page a caller says goodbye (DCN) within a few seconds,
+// after a lost answer or two at most; one that hangs up without it leaves
+// our end waiting for ever.
+constexpr double kGoodbyeSeconds = 15;
+
 std::uint16_t NextSerial() {
   static std::uint16_t serial = 0;
   return ++serial;
@@ -130,6 +135,7 @@ class T30ReceiveCall : public LiveCall {
   std::unique_ptr<CallLine> line_;
   std::uint16_t received_ = 0;
   double connectedAt_ = 0;
+  double lastPageAt_ = -1;  // when the caller's last page came
   bool ended_ = false;
   Progress progress_;
 };
@@ -197,9 +203,12 @@ bool T30ReceiveCall::Advance(double lineSeconds) {
   if (ended_) return false;
   if (!line_) Begin();
   line_->Run(lineSeconds);
-  for (const T30Moment& m : line_->TakeMoments())
+  for (const T30Moment& m : line_->TakeMoments()) {
     if (m.what == T30Moment::What::kConnected && !received_ && !Connected(m)) return false;
+    if (m.what == T30Moment::What::kPageReceived && m.last) lastPageAt_ = m.seconds;
+  }
   if (received_ && !Store()) return false;
+  if (lastPageAt_ >= 0 && line_->Now() - lastPageAt_ > kGoodbyeSeconds) line_->HangUp();
   if (!line_->Done()) return true;
   // A call that ended short of the protocol's end (the line dropped, the
   // caller went) keeps the pages that had arrived, and says how it ended.

@@ -39,7 +39,9 @@ bool T30Watch::SetUp(t30_state_t* t30, const T30End& end, const char* logTag) {
 
 Code T30Watch::Result(bool dropped) const {
   if (!done_) return kLineDead;
-  if (result_ == T30_ERR_OK) return kCompleted;
+  // A caller that hangs up after its last page without a goodbye (DCN) has
+  // still sent the whole fax.
+  if (result_ == T30_ERR_OK || lastPageIn_) return kCompleted;
   if (dropped) return kLineDead;
   switch (result_) {
     case T30_ERR_FILEERROR:
@@ -69,17 +71,20 @@ int T30Watch::OnPhaseB(t30_state_t* t30, void* user, int) {
   return T30_ERR_OK;
 }
 
-int T30Watch::OnPhaseD(t30_state_t* t30, void* user, int) {
+// On the receiving end, message is what the caller said after the page.
+int T30Watch::OnPhaseD(t30_state_t* t30, void* user, int message) {
   auto* self = static_cast<T30Watch*>(user);
   t30_stats_t stats;
   t30_get_transfer_statistics(t30, &stats);
   const bool sending = self->end_.feed || !self->end_.sendFile.empty();
+  if (!sending && (message == T30_EOP || message == T30_PRI_EOP)) self->lastPageIn_ = true;
   T30Moment m;
   m.what = sending ? T30Moment::What::kPageSent : T30Moment::What::kPageReceived;
   m.seconds = self->now_();
   m.pages = sending ? stats.pages_tx : stats.pages_rx;
   m.pageBytes = stats.image_size;
   m.bitRate = stats.bit_rate;
+  m.last = self->lastPageIn_;
   m.framesResent = stats.error_correcting_mode_retries;
   self->moments_.push_back(m);
   return T30_ERR_OK;

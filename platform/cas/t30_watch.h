@@ -39,6 +39,7 @@ class T30Watch {
   std::function<double()> now_;
   T30End end_;
   bool connected_ = false, done_ = false;
+  bool lastPageIn_ = false;  // receiving: the caller's last page has come
   int result_ = 0;
   std::vector<T30Moment> moments_;
 };

@@ -115,6 +115,23 @@ HostEntry ResolveDosPath(const DriveMap& drives, const DosPath& path) {
   return entry;
 }
 
+HostEntry MakeDirectories(const DriveMap& drives, const DosPath& path) {
+  DosPath walk;
+  walk.drive = path.drive;
+  HostEntry entry = ResolveDosPath(drives, walk);
+  for (const std::string& part : path.parts) {
+    walk.parts.push_back(part);
+    entry = ResolveDosPath(drives, walk);
+    if (entry.Creatable()) {
+      std::error_code ec;
+      fs::create_directory(entry.host, ec);
+      entry = ResolveDosPath(drives, walk);
+    }
+    if (!entry.Exists() || !entry.isDirectory) break;
+  }
+  return entry;
+}
+
 HostEntry ResolvePath(const DriveMap& drives, const pc::ProgramContext* process, std::string_view dosPath) {
   const ParsedPath parsed = ParseDosPath(process, dosPath);
   if (parsed.error != kNoError) {

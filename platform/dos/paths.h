@@ -56,6 +56,10 @@ struct HostEntry {
 // not there. A new entry's host name is the upper-case DOS name.
 HostEntry ResolvePath(const DriveMap& drives, const pc::ProgramContext* process, std::string_view dosPath);
 HostEntry ResolveDosPath(const DriveMap& drives, const DosPath& path);
+// The folder of a DOS path, made with the folders on its way as they are
+// missing: what ResolveDosPath finds of it then, or of the first part that
+// could not be made or is a file.
+HostEntry MakeDirectories(const DriveMap& drives, const DosPath& path);
 
 // A directory entry as DOS sees it.
 struct DirEntry {

@@ -8,7 +8,8 @@
 
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/page_header.h"
-#include "tests/scenarios/scenario.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"
 
 namespace rixo {
@@ -45,8 +46,8 @@ class CallInEndToEnd : public ::testing::Test {
   std::filesystem::path DriveC() const { return data_.Path() / "data" / "rixo" / "C"; }
   std::filesystem::path Inbox() const { return data_.Path() / "data" / "rixo" / "Inbox"; }
 
-  scenario::TempFolder data_;
-  scenario::TempFolder run_;
+  support::TempFolder data_;
+  support::TempFolder run_;
 };
 
 TEST_F(CallInEndToEnd, AThreePageTiffArrivesWhileTheMonitorShowsItAndLandsInTheInbox) {

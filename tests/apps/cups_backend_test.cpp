@@ -12,7 +12,7 @@
 
 #include "apps/cups/fax_job.h"
 #include "platform/cas/fax_tiff.h"
-#include "tests/apps/convert/fixtures.h"
+#include "tests/support/documents.h"
 #include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"
 
@@ -56,8 +56,8 @@ Ran RunAsCupsd(const std::vector<std::string>& args, const std::string& uri, con
     ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  ran.out = fixtures::ReadBytes(out);
-  ran.err = fixtures::ReadBytes(err);
+  ran.out = support::ReadFile(out);
+  ran.err = support::ReadFile(err);
   return ran;
 }
 
@@ -101,8 +101,8 @@ TEST(CupsBackend, WithoutArgumentsListsItsDeviceKind) {
 class CupsBackendJob : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixtures::WriteText(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\n");
-    pdf_ = fixtures::MakePdf(folder_.Path(), "job", 2);
+    support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\n");
+    pdf_ = support::MakePdf(folder_.Path(), "job", 2);
     ASSERT_FALSE(pdf_.empty());
   }
   std::size_t ReceivedFaxes(std::size_t expected) const {
@@ -154,7 +154,7 @@ TEST_F(CupsBackendJob, AJobThatCannotGoIsCancelledAndOneThatMayGoLaterIsRetried)
   const Ran noNumber = RunAsCupsd(job, "rixo:/", Xdg(ws_), folder_.Path(), pdf_);
   EXPECT_EQ(noNumber.code, CUPS_BACKEND_CANCEL);
   EXPECT_NE(noNumber.err.find("ERROR: no fax number"), std::string::npos) << noNumber.err;
-  fixtures::WriteText(folder_.Path() / "raw.bin", std::string("\x1B%-12345X@PJL\0\0\0", 16));
+  support::WriteFile(folder_.Path() / "raw.bin", std::string("\x1B%-12345X@PJL\0\0\0", 16));
   const Ran unreadable = RunAsCupsd(job, "rixo:/0201234567", Xdg(ws_), folder_.Path(), folder_.Path() / "raw.bin");
   EXPECT_EQ(unreadable.code, CUPS_BACKEND_CANCEL);
   EXPECT_NE(unreadable.err.find("is not a kind of file that can be faxed"), std::string::npos) << unreadable.err;

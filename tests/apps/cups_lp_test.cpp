@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/cas/fax_tiff.h"
-#include "tests/apps/convert/fixtures.h"
+#include "tests/support/documents.h"
 #include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"
 
@@ -32,12 +32,12 @@ class PrivateCupsd {
     // Mode 0700: cupsd runs it as root, and it becomes the job's owner.
     std::filesystem::copy_file(CUPS_BACKEND_BINARY, root / "bin/backend/rixo");
     std::filesystem::permissions(root / "bin/backend/rixo", std::filesystem::perms::owner_all);
-    fixtures::WriteText(root / "cupsd.conf", "Listen " + Socket() +
+    support::WriteFile(root / "cupsd.conf", "Listen " + Socket() +
                                                  "\nLogLevel debug\nBrowsing Off\nWebInterface No\n"
                                                  "<Policy default>\n<Limit All>\nOrder deny,allow\nAllow all\n"
                                                  "</Limit>\n</Policy>\n");
     const std::string r = root.string();
-    fixtures::WriteText(root / "cups-files.conf",
+    support::WriteFile(root / "cups-files.conf",
                         "ServerRoot " + r + "\nStateDir " + r + "/state\nCacheDir " + r + "/cache\nRequestRoot " + r +
                             "/spool\nTempDir " + r + "/spool/tmp\nServerBin " + r + "/bin\nDataDir /usr/share/cups\n"
                             "AccessLog " + r + "/log/access_log\nErrorLog " + r + "/log/error_log\nPageLog " + r +
@@ -81,7 +81,7 @@ class PrivateCupsd {
   std::string Cups(const std::string& command) const {
     return support::Shell("CUPS_SERVER=" + Socket() + " " + command + " 2>&1");
   }
-  std::string Log() const { return fixtures::ReadBytes(folder_.Path() / "log/error_log"); }
+  std::string Log() const { return support::ReadFile(folder_.Path() / "log/error_log"); }
 
  private:
   support::TempFolder folder_{"cupsd"};
@@ -90,9 +90,9 @@ class PrivateCupsd {
 
 TEST(CupsLp, APrintedPdfIsFaxedThroughTheBackend) {
   support::RunningWorkstation ws;
-  fixtures::WriteText(ws.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\n");
+  support::WriteFile(ws.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\n");
   support::TempFolder files("lp-files");
-  const std::filesystem::path pdf = fixtures::MakePdf(files.Path(), "printed", 2);
+  const std::filesystem::path pdf = support::MakePdf(files.Path(), "printed", 2);
   ASSERT_FALSE(pdf.empty());
   PrivateCupsd cups(ws.Runtime());
   if (support::Shell("command -v lp lpadmin").empty() || !cups.Start()) GTEST_SKIP() << "no cupsd of our own";
@@ -101,7 +101,7 @@ TEST(CupsLp, APrintedPdfIsFaxedThroughTheBackend) {
   const std::string added =
       cups.Cups("lpadmin -p Fax -E -v 'rixo:/0201234567?to=Smith&drive=" + ws.DriveC().string() + "' -m raw");
   EXPECT_EQ(added.find("rror"), std::string::npos) << added;
-  const std::string printed = cups.Cups("lp -d Fax -t report " + fixtures::Quoted(pdf));
+  const std::string printed = cups.Cups("lp -d Fax -t report " + support::Quoted(pdf));
   EXPECT_NE(printed.find("request id is Fax-"), std::string::npos) << printed;
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);

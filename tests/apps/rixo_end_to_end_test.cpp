@@ -10,7 +10,8 @@
 #include <thread>
 
 #include "platform/cas/pcx.h"
-#include "tests/scenarios/scenario.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"
 
 namespace rixo {
@@ -33,8 +34,8 @@ class RixoEndToEnd : public ::testing::Test {
   }
   std::filesystem::path DriveC() const { return data_.Path() / "data" / "rixo" / "C"; }
 
-  scenario::TempFolder data_;
-  scenario::TempFolder run_;
+  support::TempFolder data_;
+  support::TempFolder run_;
 };
 
 TEST_F(RixoEndToEnd, StartsInATerminalShowsTheMenuAndStatusAndQuits) {
@@ -63,9 +64,9 @@ TEST_F(RixoEndToEnd, HandsADocumentOverToTheRunningMonitor) {
   pageList[0] = 1;
   pageList[1] = 5;
   pageList.replace(2, 5, "PAGE1");
-  scenario::Scenario::WriteFile(fax / "REPORT.FAX", pageList);
+  support::WriteFile(fax / "REPORT.FAX", pageList);
   const std::vector<std::uint8_t> pcx = cas::EncodePcx(cas::ScanPage(""), 196);
-  scenario::Scenario::WriteFile(DriveC() / "PAGE1.PCX", std::string(pcx.begin(), pcx.end()));
+  support::WriteFile(DriveC() / "PAGE1.PCX", std::string(pcx.begin(), pcx.end()));
 
   EXPECT_NE(Shell(Host("handover REPORT 5551234@Smith") + "; echo code $?").find("code 1"), std::string::npos)
       << "no workstation runs yet";
@@ -99,16 +100,16 @@ TEST_F(RixoEndToEnd, CtrlCAsksWhileAFaxWaitsAndEndsCleanly) {
     EXPECT_EQ(after.find("Fax Menu"), std::string::npos) << after;
   }
   // A busy number tried again in an hour keeps the fax waiting.
-  scenario::Scenario::WriteFile(DriveC() / "CAS" / "CAS.INI",
+  support::WriteFile(DriveC() / "CAS" / "CAS.INI",
                                 "station = 5551234 busy\ndial-retries = 0\ntries = 5\nretry-minutes = 60\n"
                                 "time-scale = 50\n");
   std::string pageList(91, '\0');
   pageList[0] = 1;
   pageList[1] = 5;
   pageList.replace(2, 5, "PAGE1");
-  scenario::Scenario::WriteFile(DriveC() / "RIXO" / "FAX" / "REPORT.FAX", pageList);
+  support::WriteFile(DriveC() / "RIXO" / "FAX" / "REPORT.FAX", pageList);
   const std::vector<std::uint8_t> pcx = cas::EncodePcx(cas::ScanPage(""), 196);
-  scenario::Scenario::WriteFile(DriveC() / "RIXO" / "FAX" / "PAGE1.PCX", std::string(pcx.begin(), pcx.end()));
+  support::WriteFile(DriveC() / "RIXO" / "FAX" / "PAGE1.PCX", std::string(pcx.begin(), pcx.end()));
   support::TmuxSession tmux("rixo-e2e-ctrlc");
   tmux.Start(Host(""));
   tmux.PaneWith("Waiting for event...");

@@ -13,7 +13,7 @@
 #include "monitor/monitor_settings.h"
 #include "platform/cas/fax_tiff.h"
 #include "platform/cas/page_header.h"
-#include "tests/apps/convert/fixtures.h"
+#include "tests/support/documents.h"
 #include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"
 
@@ -32,13 +32,13 @@ class SendEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     // A fast line, and pages kept next to their page list.
-    fixtures::WriteText(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\n");
+    support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\n");
     std::filesystem::create_directories(FaxFolder());
     monitor::MonitorSettings settings{};
     settings.pageDirectory.Assign("C:\\RIXO\\FAX\\");
     std::string bytes(sizeof settings, '\0');
     std::memcpy(bytes.data(), &settings, sizeof settings);
-    fixtures::WriteText(FaxFolder() / "DORIN.INI", bytes);
+    support::WriteFile(FaxFolder() / "DORIN.INI", bytes);
   }
 
   std::filesystem::path FaxFolder() const { return ws_.DriveC() / "RIXO" / "FAX"; }
@@ -83,14 +83,14 @@ class SendEndToEnd : public ::testing::Test {
 };
 
 TEST_F(SendEndToEnd, APdfAndAPhotoArriveAsTheyLook) {
-  const std::filesystem::path pdf = fixtures::MakePdf(files_.Path(), "letter", 3);
+  const std::filesystem::path pdf = support::MakePdf(files_.Path(), "letter", 3);
   ASSERT_FALSE(pdf.empty());
-  const convert::GrayImage photo = fixtures::PhotoLike(1000, 750);
-  fixtures::WritePgm(File("photo.pgm"), photo);
-  ASSERT_TRUE(fixtures::Run("convert " + fixtures::Quoted(File("photo.pgm")) + " " + fixtures::Quoted(File("photo.png"))));
+  const convert::GrayImage photo = support::PhotoLike(1000, 750);
+  support::WritePgm(File("photo.pgm"), photo);
+  ASSERT_TRUE(support::Run("convert " + support::Quoted(File("photo.pgm")) + " " + support::Quoted(File("photo.png"))));
   ASSERT_TRUE(ws_.Start(RIXO_BINARY));
 
-  const Said said = Send("--to Smith 0201234567 " + fixtures::Quoted(pdf) + " " + fixtures::Quoted(File("photo.png")));
+  const Said said = Send("--to Smith 0201234567 " + support::Quoted(pdf) + " " + support::Quoted(File("photo.png")));
   ASSERT_EQ(said.code, 0) << said.text;
   EXPECT_EQ(std::count(said.text.begin(), said.text.end(), '\n'), 1) << said.text;
 
@@ -98,24 +98,24 @@ TEST_F(SendEndToEnd, APdfAndAPhotoArriveAsTheyLook) {
   ASSERT_EQ(faxes.size(), 1u) << "the station received no whole fax of 4 pages";
   const convert::FaxFit a4 = convert::FitToFax(595 / 72.0, 842 / 72.0);
   for (int page = 1; page <= 3; ++page) {
-    const auto reference = fixtures::GhostscriptPage(pdf, page, a4.xDpi, a4.yDpi, files_.Path());
+    const auto reference = support::GhostscriptPage(pdf, page, a4.xDpi, a4.yDpi, files_.Path());
     ASSERT_TRUE(reference);
-    const fixtures::Mismatch m = fixtures::Compare(faxes[0][page - 1], *reference, 120, cas::kHeaderRows);
+    const support::Mismatch m = support::Compare(faxes[0][page - 1], *reference, 120, cas::kHeaderRows);
     EXPECT_LT(m.mean, 0.04) << "page " << page;
     EXPECT_LT(m.worstShare, 0.01) << "page " << page;
   }
   const convert::FaxFit fit = convert::FitToFax(1000, 750);
-  const fixtures::Mismatch m =
-      fixtures::Compare(faxes[0][3], convert::Resample(photo, fit.width, fit.height), 120, cas::kHeaderRows);
+  const support::Mismatch m =
+      support::Compare(faxes[0][3], convert::Resample(photo, fit.width, fit.height), 120, cas::kHeaderRows);
   EXPECT_LT(m.mean, 0.07);
   EXPECT_LT(m.worstShare, 0.03);
 }
 
 TEST_F(SendEndToEnd, TwelvePagesGoAsTwoFaxesToTheSameNumber) {
-  const std::filesystem::path pdf = fixtures::MakePdf(files_.Path(), "long", 12);
+  const std::filesystem::path pdf = support::MakePdf(files_.Path(), "long", 12);
   ASSERT_FALSE(pdf.empty());
   ASSERT_TRUE(ws_.Start(RIXO_BINARY));
-  const Said said = Send("0201234567 " + fixtures::Quoted(pdf));
+  const Said said = Send("0201234567 " + support::Quoted(pdf));
   ASSERT_EQ(said.code, 0) << said.text;
   EXPECT_NE(said.text.find("12 pages go as 2 faxes to 0201234567"), std::string::npos) << said.text;
   EXPECT_NE(said.text.find("fax 1 of 2, pages 1-10: "), std::string::npos) << said.text;
@@ -124,17 +124,17 @@ TEST_F(SendEndToEnd, TwelvePagesGoAsTwoFaxesToTheSameNumber) {
   ASSERT_EQ(faxes.size(), 2u);
   // The second fax begins with page 11: its box sits where page 11 puts it.
   const convert::FaxFit a4 = convert::FitToFax(595 / 72.0, 842 / 72.0);
-  const auto eleven = fixtures::GhostscriptPage(pdf, 11, a4.xDpi, a4.yDpi, files_.Path());
+  const auto eleven = support::GhostscriptPage(pdf, 11, a4.xDpi, a4.yDpi, files_.Path());
   ASSERT_TRUE(eleven);
-  EXPECT_LT(fixtures::Compare(faxes[1][0], *eleven, 120, cas::kHeaderRows).worstShare, 0.01);
+  EXPECT_LT(support::Compare(faxes[1][0], *eleven, 120, cas::kHeaderRows).worstShare, 0.01);
 }
 
 TEST_F(SendEndToEnd, AFileThatCannotBeReadStopsTheSendBeforeAnyHandOver) {
-  const std::filesystem::path pdf = fixtures::MakePdf(files_.Path(), "good", 2);
-  fixtures::WriteText(File("broken.pdf"), "%PDF-1.4\ncut off here");
+  const std::filesystem::path pdf = support::MakePdf(files_.Path(), "good", 2);
+  support::WriteFile(File("broken.pdf"), "%PDF-1.4\ncut off here");
   ASSERT_TRUE(ws_.Start(RIXO_BINARY));
   for (const std::string& bad : {File("broken.pdf").string(), File("missing.txt").string()}) {
-    const Said said = Send("0201234567 " + fixtures::Quoted(pdf) + " " + fixtures::Quoted(bad));
+    const Said said = Send("0201234567 " + support::Quoted(pdf) + " " + support::Quoted(bad));
     EXPECT_EQ(said.code, 2) << said.text;
     EXPECT_EQ(std::count(said.text.begin(), said.text.end(), '\n'), 1) << said.text;
     EXPECT_NE(said.text.find(bad), std::string::npos) << said.text;
@@ -147,8 +147,8 @@ TEST_F(SendEndToEnd, AFileThatCannotBeReadStopsTheSendBeforeAnyHandOver) {
 }
 
 TEST_F(SendEndToEnd, WithoutAWorkstationNothingIsLeftBehind) {
-  fixtures::WriteText(File("note.txt"), "Back on Monday.\n");
-  const Said said = Send("0201234567 " + fixtures::Quoted(File("note.txt")));
+  support::WriteFile(File("note.txt"), "Back on Monday.\n");
+  const Said said = Send("0201234567 " + support::Quoted(File("note.txt")));
   EXPECT_EQ(said.code, 1) << said.text;
   EXPECT_NE(said.text.find("no fax workstation is running"), std::string::npos) << said.text;
   EXPECT_TRUE(SendFiles().empty());

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/screen/cp437.h"
-#include "tests/scenarios/scenario.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"
 
 namespace rixo {
@@ -121,13 +122,13 @@ void ExpectLikeRedrawn(const support::TmuxSession& tmux) {
 
 TEST(TerminalRedraw, EditingShowsWhatAFullRedrawShows) {
   if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
-  scenario::TempFolder data, run;
+  support::TempFolder data, run;
   std::filesystem::permissions(run.Path(), std::filesystem::perms::owner_all);
   const std::filesystem::path doc = data.Path() / "rixo" / "C" / "RIXO" / "FAX" / "DOC";
   std::filesystem::create_directories(doc);
   std::string text;
   for (int n = 1; n <= 60; ++n) text += "Line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog\r\n";
-  scenario::Scenario::WriteFile(doc / "TEXT.TXT", text);
+  support::WriteFile(doc / "TEXT.TXT", text);
 
   support::TmuxSession tmux("rixo-redraw");
   // The screen as wide as the terminal: cells are inserted, deleted and scrolled.

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/cas/fax_tiff.h"
-#include "tests/scenarios/scenario.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"
 
 namespace rixo {
@@ -42,7 +43,7 @@ std::string CellAt(const std::string& line, std::size_t column) {
 class ViewEndToEnd : public ::testing::Test {
  protected:
   std::string Rixo(const std::string& args) const { return std::string(RIXO_BINARY) + " " + args; }
-  scenario::TempFolder folder_;
+  support::TempFolder folder_;
 };
 
 TEST_F(ViewEndToEnd, SymbolsShowTheInkWhereItIsAndPageDownGoesOn) {

@@ -5,16 +5,16 @@
 #include <algorithm>
 
 #include "common/windows.h"
-#include "console_lines.h"
-#include "fake_environment.h"
-#include "test_pc.h"
+#include "tests/support/console_lines.h"
+#include "tests/support/fake_environment.h"
+#include "tests/support/library_pc.h"
 
 namespace common {
 namespace {
 
-using testing::FakeEnvironment;
-using testing::Lines;
-using testing::TestPc;
+using support::FakeEnvironment;
+using support::Lines;
+using support::LibraryPc;
 
 struct Refusal {
   const char* name;
@@ -26,7 +26,7 @@ struct Refusal {
 class EnvironmentRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(EnvironmentRefusal, EndsWithItsMessageAndCode) {
-  TestPc pc;
+  LibraryPc pc;
   FakeEnvironment fake;
   fake.Install(pc.machine);
   GetParam().arrange(fake, pc.machine);
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(Environment, BindsTheModulesInOrderWithTheKeyboardUnderTheLock) {
-  TestPc pc;
+  LibraryPc pc;
   FakeEnvironment fake;
   fake.Install(pc.machine);
   pc.machine.AddProgram("TEST", [&] {
@@ -82,7 +82,7 @@ TEST(Environment, BindsTheModulesInOrderWithTheKeyboardUnderTheLock) {
 }
 
 TEST(Environment, TablesAreKeptPerProgram) {
-  TestPc pc;
+  LibraryPc pc;
   FakeEnvironment fake;
   fake.Install(pc.machine);
   pc::ProgramContext& bound = pc.machine.NewProgram("ONE", "");
@@ -107,7 +107,7 @@ class ExitHookScreen : public ::testing::TestWithParam<ScreenCase> {};
 // The exit hook gives back the screen the program found, whichever shows at the end.
 TEST_P(ExitHookScreen, RestoresTheScreenThenReleasesTheProgram) {
   const ScreenCase& c = GetParam();
-  TestPc pc;
+  LibraryPc pc;
   FakeEnvironment fake;
   fake.Install(pc.machine);
   fake.dosScreen = c.dosAtStart;
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, ExitHookScreen,
                          });
 
 TEST(Environment, ExitHookRunsBeforeEarlierExitProcedures) {
-  TestPc pc;
+  LibraryPc pc;
   FakeEnvironment fake;
   fake.Install(pc.machine);
   pc.machine.AddProgram("TEST", [&] {
@@ -157,7 +157,7 @@ TEST(Environment, ExitHookRunsBeforeEarlierExitProcedures) {
 // Windows still open at the end are handed back through the dispose
 // procedure while the program's heap is still there.
 TEST(Environment, ExitHookFreesTheWindowsStillOpen) {
-  TestPc pc;
+  LibraryPc pc;
   FakeEnvironment fake;
   fake.Install(pc.machine);
   std::size_t freeBefore = 0, freeAfter = 0;

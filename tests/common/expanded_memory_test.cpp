@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/environment.h"
-#include "fake_environment.h"
-#include "test_pc.h"
+#include "tests/support/fake_environment.h"
+#include "tests/support/library_pc.h"
 
 namespace common {
 namespace {
 
-using testing::FakeEnvironment;
-using testing::TestPc;
+using support::FakeEnvironment;
+using support::LibraryPc;
 
 struct EmsCall {
   std::uint8_t function;
@@ -34,7 +34,7 @@ struct RecordingEms {
 };
 
 struct World {
-  TestPc pc;
+  LibraryPc pc;
   FakeEnvironment fake;
   World() { fake.Install(pc.machine); }
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <fstream>
 
-#include "test_pc.h"
+#include "tests/support/library_pc.h"
 
 namespace common {
 namespace {
 
-using testing::TestPc;
+using support::LibraryPc;
 
 class Files : public ::testing::Test {
  protected:
@@ -36,7 +36,7 @@ class Files : public ::testing::Test {
     ASSERT_FALSE(r.Carry());
   }
 
-  TestPc pc_;
+  LibraryPc pc_;
   pc::ProgramScope scope_;
 };
 

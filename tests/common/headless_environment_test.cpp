@@ -12,7 +12,7 @@
 #include "platform/ems/ems.h"
 #include "platform/env/environment.h"
 #include "platform/screen/headless.h"
-#include "test_pc.h"
+#include "tests/support/library_pc.h"
 
 namespace common {
 namespace {

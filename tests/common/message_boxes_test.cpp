@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "bound_program.h"
+#include "tests/support/library_pc.h"
 #include "common/windows.h"
-#include "console_lines.h"
+#include "tests/support/console_lines.h"
 
 namespace common {
 namespace {
 
-using testing::BoundProgram;
-using testing::Lines;
+using support::BoundProgram;
+using support::Lines;
 
 struct AskCase {
   const char* keys;
@@ -50,7 +50,7 @@ TEST(AskKey, MakesTheBoxAroundTheQuestionAndClosesIt) {
   EXPECT_EQ(AskKey("Message", question, "CR"), 13);
 
   ASSERT_EQ(t.fake.defined.size(), 1u);
-  const testing::DefinedWindow& w = t.fake.defined[0];
+  const support::FakeEnvironment::Window& w = t.fake.defined[0];
   EXPECT_EQ(w.title, "Message");
   EXPECT_EQ(std::vector<int>({w.style, w.option, w.columns, w.rows, w.left, w.top, w.right, w.bottom}),
             std::vector<int>({48, 0, 55, 1, 12, 20, 68, 20}));
@@ -69,7 +69,7 @@ TEST(ErrorBox, OnTheWindowScreenBeepsShowsTheBoxAndWaitsForAKey) {
   ErrorBox("Fax contains empty pages");
 
   ASSERT_EQ(t.fake.defined.size(), 1u);
-  const testing::DefinedWindow& w = t.fake.defined[0];
+  const support::FakeEnvironment::Window& w = t.fake.defined[0];
   EXPECT_EQ(w.title, "Error");
   EXPECT_EQ(std::vector<int>({w.style, w.columns, w.rows, w.left, w.top, w.right, w.bottom}),
             std::vector<int>({48, 28, 1, 20, 15, 80, 20}));

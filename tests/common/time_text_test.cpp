@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "test_pc.h"
+#include "tests/support/library_pc.h"
 
 namespace common {
 namespace {
 
-using testing::TestPc;
+using support::LibraryPc;
 
 struct Moment {
   pc::DateTime when;
@@ -24,7 +24,7 @@ TEST(TimeAndDateText, FormsFromTheDosClock) {
       {{2000, 12, 31, 12, 30, 0, 0}, "12:30.00", "31-12-1900", 45000},
       {{2107, 10, 15, 10, 10, 10, 0}, "10:10.10", "15-10-1907", 36610},
   };
-  TestPc pc;
+  LibraryPc pc;
   pc::ProgramScope scope(pc.machine.NewProgram("TEST", ""));
   for (const Moment& c : cases) {
     pc.machine.Clock().SetFixed(c.when);
@@ -36,7 +36,7 @@ TEST(TimeAndDateText, FormsFromTheDosClock) {
 
 // The parts come from the registers DOS answers in, whatever its clock holds.
 TEST(TimeAndDateParts, TakeTheRegistersDosAnswersIn) {
-  TestPc pc;
+  LibraryPc pc;
   pc::ProgramScope scope(pc.machine.NewProgram("TEST", ""));
   std::uint16_t dosYear = 0;
   pc.machine.InstallInterrupt(0x21, [&](pc::RegisterRecord& r) {

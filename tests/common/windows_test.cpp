@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "bound_program.h"
-#include "console_lines.h"
+#include "tests/support/library_pc.h"
+#include "tests/support/console_lines.h"
 
 namespace common {
 namespace {
 
-using testing::BoundProgram;
-using testing::Lines;
+using support::BoundProgram;
+using support::Lines;
 
 pc::FarSpace& Far() { return pc::Machine::Current().Far(); }
 
@@ -19,7 +19,7 @@ TEST(MakeWindow, FillsTheRecordAndDefinesTheWindowUnderTheLock) {
   MakeWindow(handle, WindowLayout{48, {255, 12}, {5, 5, 75, 17}, "Send Menu"});
   ASSERT_NE(handle, nullptr);
   ASSERT_EQ(t.fake.defined.size(), 1u);
-  const testing::DefinedWindow& w = t.fake.defined[0];
+  const support::FakeEnvironment::Window& w = t.fake.defined[0];
   EXPECT_EQ(w.handleVariable, &handle);
   EXPECT_EQ(w.record, handle);
   EXPECT_EQ(w.lockDepth, 1);

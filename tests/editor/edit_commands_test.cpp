@@ -5,15 +5,15 @@
 #include <functional>
 
 #include "editor/editor_error.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::EditorPc;
-using testing::LineAt;
-using testing::PlaceAt;
-using testing::TextOf;
+using support::EditorPc;
+using support::LineAt;
+using support::PlaceAt;
+using support::TextOf;
 using Lines = std::vector<std::string>;
 
 struct Case {
@@ -159,7 +159,7 @@ TEST(EditCommands, EnterMovesTrailingSpacesAndScrollsOnTheLastRow) {
   EXPECT_EQ(ed.view.hscroll, 1);
   // The old line's positions 3 to 15 went over, spaces and all.
   EXPECT_GE(ed.view.curLine->capacity, 13);
-  EXPECT_EQ(testing::LineText(*ed.view.curLine), "cdef");
+  EXPECT_EQ(support::LineText(*ed.view.curLine), "cdef");
   EXPECT_EQ(ed.view.curLine->prev->capacity, 15);
 }
 
@@ -207,8 +207,8 @@ TEST(EditCommands, CtrlYOnTheTopLineKeepsTheViewOnTheText) {
     EditorState& ed = pc.Open({"a", "b", "c", "d"});
     PlaceAt(ed.view, top, 1, 1);
     DeleteLine(ed);
-    EXPECT_EQ(testing::LineText(*ed.view.topLine), "c") << top;
-    EXPECT_EQ(testing::LineText(*ed.view.curLine), "c") << top;
+    EXPECT_EQ(support::LineText(*ed.view.topLine), "c") << top;
+    EXPECT_EQ(support::LineText(*ed.view.curLine), "c") << top;
     EXPECT_EQ(ed.view.row, 1) << top;
     FreeText(ed.view);
   }

@@ -14,7 +14,7 @@
 #include "platform/env/environment.h"
 #include "platform/screen/headless.h"
 #include "queue/message_log.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
@@ -74,7 +74,7 @@ TEST(EditorSession, EditSaveReopenAndExitThroughTheMenu) {
   }
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(s.term.KeysLeft(), 0u);
-  EXPECT_EQ(s.Doc("MEMO.TXT"), "Dear Bob,!\r\nSee you." + testing::Bytes({26, 26}));
+  EXPECT_EQ(s.Doc("MEMO.TXT"), "Dear Bob,!\r\nSee you." + support::Chars({26, 26}));
 
   EXPECT_TRUE(s.Showed("Workfile: NONAME", "See you."));
   EXPECT_TRUE(s.Showed("Editor Menu", "Exit   Alt-X"));

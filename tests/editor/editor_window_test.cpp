@@ -5,13 +5,13 @@
 #include <regex>
 
 #include "queue/message_log.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::Bytes;
-using testing::EditorPc;
+using support::Chars;
+using support::EditorPc;
 
 const pc::KeyText kAltX = pc::ExtendedKey(pc::scan::AltX);
 
@@ -39,8 +39,8 @@ TEST(EditorWindow, TheMenuListsItsSixItemsOverTheEditorWindow) {
   pc.env.choices.push_back({0, pc::kEsc});
   pc.env.yesNo.push_back(true);
   std::vector<std::string> rows;
-  pc.env.onChoose = [&](const testing::FakeEnvironment::Window& menu) {
-    for (const auto& [row, text] : menu.rows) rows.push_back(text);
+  pc.env.onChoose = [&](const support::FakeEnvironment::Window& menu) {
+    for (const auto& [row, text] : menu.text) rows.push_back(text);
     ASSERT_EQ(pc.env.windows.size(), 2u);
     EXPECT_EQ(pc.env.windows[0].title, "FAX EDITOR");
     EXPECT_EQ(pc.env.windows[0].right, 80);
@@ -95,7 +95,7 @@ TEST(EditorWindow, QuitAnsweredNoGoesBackToEditing) {
   pc.cursor.SetShape(0x0B0C);
   RunEditor(pc.state, pc.Setting());
   EXPECT_EQ(pc.cursor.Shape(), 0x0B0C);
-  EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Bytes({'A', 0xFF, 26, 26}));
+  EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Chars({'A', 0xFF, 26, 26}));
   EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "AskYesNo Quit Editor?"), 2);
   EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
   const auto title = std::find(pc.env.events.begin(), pc.env.events.end(), "Title Workfile: OUT.TXT");
@@ -107,7 +107,7 @@ TEST(EditorWindow, F7ShowsTheMessagesWithTheMemoryTrace) {
   pc.env.keys = {pc::ExtendedKey(pc::scan::F7), pc::kEsc, kAltX};
   pc.env.yesNo.push_back(true);
   std::string shown;
-  pc.env.onKey = [&] {
+  pc.env.beforeKey = [&] {
     if (shown.empty()) shown = pc.env.Row("SYSTEM MESSAGES", 1);
   };
   RunEditor(pc.state, pc.Setting());

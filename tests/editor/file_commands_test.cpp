@@ -6,17 +6,17 @@
 #include "editor/editor_window.h"
 #include "editor/text_file.h"
 #include "platform/bios/cursor.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::Bytes;
-using testing::EditorPc;
-using testing::TextOf;
+using support::Chars;
+using support::EditorPc;
+using support::TextOf;
 using Lines = std::vector<std::string>;
 
-const std::string kEnd = Bytes({26, 26});
+const std::string kEnd = Chars({26, 26});
 
 TEST(FileNames, QualifyCompletesNamesWithoutADriveOrRoot) {
   EditorPc pc;
@@ -67,7 +67,7 @@ TEST(FileCommands, SaveOverAnExistingFileAsksEveryTime) {
   ed.WorkFile = std::string_view("LETTER.TXT");
   ed.Modified = true;
   std::vector<std::uint16_t> shapes;
-  pc.env.onKey = [&] { shapes.push_back(pc.cursor.Shape()); };
+  pc.env.beforeKey = [&] { shapes.push_back(pc.cursor.Shape()); };
   const std::uint16_t before = pc.cursor.Shape();
 
   pc.env.keys.push_back(pc::kEsc);

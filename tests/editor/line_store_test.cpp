@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/editor/text_fixture.h"
+#include "tests/support/editor_text.h"
 
 namespace editor {
 namespace {
 
-using testing::HeapProgram;
-using testing::LineAt;
-using testing::PlaceAt;
-using testing::SetText;
-using testing::TextOf;
+using support::HeapProgram;
+using support::LineAt;
+using support::PlaceAt;
+using support::SetText;
+using support::TextOf;
 using Lines = std::vector<std::string>;
 
 TEST(LineStore, BuffersGrowInStepsOfSixteenFilledWithSpaces) {
@@ -35,10 +35,10 @@ TEST(LineStore, BuffersGrowInStepsOfSixteenFilledWithSpaces) {
 TEST(LineStore, GrowingKeepsTheTextAndFreesTheOldBuffer) {
   HeapProgram pc;
   TextLine* line = NewLine(1);
-  testing::SetLine(*line, "hello");
+  support::SetLine(*line, "hello");
   const std::size_t before = pc.Heap().MemAvail();
   ASSERT_TRUE(GrowLine(*line, 100));
-  EXPECT_EQ(testing::LineText(*line), "hello");
+  EXPECT_EQ(support::LineText(*line), "hello");
   EXPECT_EQ(before - pc.Heap().MemAvail(), 112u - 16u);
   FreeLine(line);
 }
@@ -74,10 +74,10 @@ TEST(LineStore, GrowRefusedByTheReserveLeavesTheLine) {
   for (auto [budget, allowed] : {std::pair{4256u, false}, std::pair{4264u, true}}) {
     HeapProgram pc(budget);
     TextLine* line = NewLine(1);
-    testing::SetLine(*line, "abc");
+    support::SetLine(*line, "abc");
     EXPECT_EQ(GrowLine(*line, 100), allowed) << budget;
     EXPECT_EQ(line->capacity, allowed ? 111 : 15);
-    EXPECT_EQ(testing::LineText(*line), "abc");
+    EXPECT_EQ(support::LineText(*line), "abc");
     FreeLine(line);
   }
 }

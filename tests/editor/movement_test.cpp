@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::EditorPc;
-using testing::LineAt;
-using testing::PlaceAt;
+using support::EditorPc;
+using support::LineAt;
+using support::PlaceAt;
 using Lines = std::vector<std::string>;
 
 struct Where {
@@ -37,13 +37,13 @@ void RunCases(const std::vector<Case>& cases, int screenRows = 25) {
     EditorPc pc(4u << 20, screenRows, 80);
     EditorState& ed = pc.Open(c.text);
     PlaceAt(ed.view, c.from.line, c.from.row, c.from.col);
-    const Lines before = testing::TextOf(ed.view);
+    const Lines before = support::TextOf(ed.view);
     c.command(ed);
     EXPECT_EQ(ed.view.curLine, LineAt(ed.view, c.to.line)) << c.what;
     EXPECT_EQ(ed.view.row, c.to.row) << c.what;
     EXPECT_EQ(ed.view.col, c.to.col) << c.what;
     EXPECT_EQ(ed.view.topLine, LineAt(ed.view, c.top ? c.top : c.to.line - c.to.row + 1)) << c.what;
-    EXPECT_EQ(testing::TextOf(ed.view), before) << c.what;
+    EXPECT_EQ(support::TextOf(ed.view), before) << c.what;
     EXPECT_FALSE(ed.Modified) << c.what;
   }
 }

@@ -5,12 +5,12 @@
 #include "editor/edit_commands.h"
 #include "editor/key_table.h"
 #include "editor/movement.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::EditorPc;
+using support::EditorPc;
 
 std::string Padded(std::string text, std::size_t width = 80) {
   text.resize(width, ' ');
@@ -23,7 +23,7 @@ TEST(Render, FirstDrawingSendsEveryRowBlankOnesIncluded) {
   SetUpState(ed, common::Windows(), common::Keyboard(), pc.Setting());
   common::MakeWindow(ed.EditorWindow, common::WindowLayout{48, {80, 24}, {1, 1, 80, 25}, "FAX EDITOR"});
   ASSERT_TRUE(StartText(ed.view, ed.ScreenRows));
-  testing::SetLine(*ed.view.curLine, "first");
+  support::SetLine(*ed.view.curLine, "first");
   RenderAll(ed);
   ASSERT_EQ(pc.env.editorWrites, 23);
   EXPECT_EQ(pc.env.writtenRows.front(), "1: " + Padded("first"));
@@ -110,10 +110,10 @@ TEST(Render, ScreenSizesBeyondTheShadowAreCut) {
 TEST(Render, ResyncRowsScrollsWhenTheCursorFallsBelowTheView) {
   EditorPc pc(1u << 20, 5, 80);  // three text rows
   EditorState& ed = pc.Open({"a", "b", "c", "d", "e"});
-  ed.view.curLine = testing::LineAt(ed.view, 5);
+  ed.view.curLine = support::LineAt(ed.view, 5);
   ResyncRows(ed);
   EXPECT_EQ(ed.view.row, 3);
-  EXPECT_EQ(ed.view.topLine, testing::LineAt(ed.view, 3));
+  EXPECT_EQ(ed.view.topLine, support::LineAt(ed.view, 3));
 }
 
 }  // namespace

@@ -15,13 +15,13 @@
 
 #include "editor/editor_error.h"
 #include "editor/text_file.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::EditorPc;
-using testing::LineText;
+using support::EditorPc;
+using support::LineText;
 
 constexpr const char* kFile = "C:\\FAX\\DOC\\LETTER.TXT";
 
@@ -132,7 +132,7 @@ void CutUpText(EditorPc& pc) {
     }
     line = next;
   }
-  testing::PlaceAt(v, 4, 4, 6);
+  support::PlaceAt(v, 4, 4, 6);
 }
 
 std::string ShortLines(unsigned seed, int lines) {

@@ -6,14 +6,14 @@
 
 #include "editor/edit_commands.h"
 #include "editor/movement.h"
-#include "tests/editor/editor_pc.h"
+#include "tests/support/editor_pc.h"
 
 namespace editor {
 namespace {
 
-using testing::Bytes;
-using testing::EditorPc;
-using testing::TextOf;
+using support::Chars;
+using support::EditorPc;
+using support::TextOf;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kFile = "C:\\FAX\\DOC\\LETTER.TXT";
@@ -24,11 +24,11 @@ TEST(TextFile, WritesLinesWithoutTrailingSpacesAndTwoEndBytes) {
     std::string bytes;
   };
   const Case cases[] = {
-      {{"AB", "C"}, Bytes({65, 66, 13, 10, 67, 26, 26})},
-      {{"AB", "", "C"}, Bytes({65, 66, 13, 10, 13, 10, 67, 26, 26})},
-      {{""}, Bytes({26, 26})},
-      {{"A  ", "  "}, Bytes({65, 13, 10, 26, 26})},
-      {{"\tx\x80\xFF"}, Bytes({9, 'x', 0x80, 0xFF, 26, 26})},
+      {{"AB", "C"}, Chars({65, 66, 13, 10, 67, 26, 26})},
+      {{"AB", "", "C"}, Chars({65, 66, 13, 10, 13, 10, 67, 26, 26})},
+      {{""}, Chars({26, 26})},
+      {{"A  ", "  "}, Chars({65, 13, 10, 26, 26})},
+      {{"\tx\x80\xFF"}, Chars({9, 'x', 0x80, 0xFF, 26, 26})},
   };
   for (const Case& c : cases) {
     EditorPc pc;
@@ -45,11 +45,11 @@ TEST(TextFile, LoadsBytesAsTheyStand) {
     Lines text;
   };
   const Case cases[] = {
-      {"13 is skipped anywhere", Bytes({65, 13, 13, 10, 66}), {"A", "B"}},
-      {"26 ends the text", Bytes({65, 10, 66, 26, 67, 10, 68}), {"A", "B"}},
-      {"tabs and high codes stay", Bytes({9, 0x80, 0xB3, 0xFF, 10, 9}), {"\t\x80\xB3\xFF", "\t"}},
+      {"13 is skipped anywhere", Chars({65, 13, 13, 10, 66}), {"A", "B"}},
+      {"26 ends the text", Chars({65, 10, 66, 26, 67, 10, 68}), {"A", "B"}},
+      {"tabs and high codes stay", Chars({9, 0x80, 0xB3, 0xFF, 10, 9}), {"\t\x80\xB3\xFF", "\t"}},
       {"an empty file", "", {""}},
-      {"a last line end", Bytes({65, 13, 10}), {"A", ""}},
+      {"a last line end", Chars({65, 13, 10}), {"A", ""}},
   };
   for (const Case& c : cases) {
     EditorPc pc;
@@ -70,7 +70,7 @@ TEST(TextFile, RoundTripKeepsEveryByteAcrossBlocks) {
     bytes += 'x';
     if (line < 299) bytes += "\r\n";
   }
-  bytes += Bytes({26, 26});
+  bytes += Chars({26, 26});
   pc.WriteDoc("LETTER.TXT", bytes);
   ASSERT_TRUE(LoadFile(ed, kFile));
   EXPECT_EQ(ed.view.curLine, FirstLine(ed.view));
@@ -86,7 +86,7 @@ TEST(TextFile, LoadingIntoATextStartsBelowTheCursorAtItsColumn) {
   pc.WriteDoc("LETTER.TXT", "AB\r\nC");
   EXPECT_TRUE(LoadFile(ed, kFile));
   EXPECT_EQ(TextOf(ed.view), (Lines{"one", "  AB", "C", "two"}));
-  EXPECT_EQ(ed.view.curLine, testing::LineAt(ed.view, 2));
+  EXPECT_EQ(ed.view.curLine, support::LineAt(ed.view, 2));
   EXPECT_EQ(ed.view.col, 3);
   EXPECT_EQ(ed.view.row, 2);
 }
@@ -105,7 +105,7 @@ TEST(TextFile, EndGoesBehindTheTextOfEveryLoadedLine) {
     CursorEnd(ed);
     EXPECT_EQ(ed.view.col, static_cast<int>(text[i].size()) + 1) << text[i];
     TypeChar(ed, '!');
-    EXPECT_EQ(testing::LineText(*ed.view.curLine), text[i] + "!");
+    EXPECT_EQ(support::LineText(*ed.view.curLine), text[i] + "!");
     LineDown(ed);
   }
 }
@@ -191,7 +191,7 @@ TEST(TextFile, ASaveReplacesTheFileAndLeavesNoScratchBehind) {
   EditorState& ed = pc.Open({"NEW"});
   pc.WriteDoc("LETTER.TXT", "OLD TEXT THAT IS LONGER");
   EXPECT_TRUE(WriteLines(kFile, FirstLine(ed.view)));
-  EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), "NEW" + Bytes({26, 26}));
+  EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), "NEW" + Chars({26, 26}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pc.DocFolder()), {}), 1);
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/frontend/dialog_pc.h"
+#include "tests/support/dialog_pc.h"
 #include "tests/support/praven_pc.h"
 
 namespace frontend {
@@ -138,7 +138,7 @@ TEST(DriverInfoTest, OnlyANameSetInCasIniReplacesTheTypedOne) {
   };
   for (const Case& c : {Case{nullptr, "TYPED NAME", "TYPED ID"},
                         Case{"sender-name = Boss\r\nfax-id = +49 201 1\r\n", "BOSS", "+49 201 1"}}) {
-    testing::DialogPc pc;
+    support::DialogPc pc;
     if (c.casIni) pc.MakeFile("C:\\CAS\\CAS.INI", Bytes(c.casIni, c.casIni + std::strlen(c.casIni)));
     pc.InstallCasDriver();
     ConfigRecord& config = pc.Data().config;

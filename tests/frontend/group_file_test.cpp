@@ -8,12 +8,12 @@
 #include <string>
 
 #include "frontend/send_dialog.h"
-#include "tests/frontend/dialog_pc.h"
+#include "tests/support/dialog_pc.h"
 
 namespace frontend {
 namespace {
 
-using testing::DialogPc;
+using support::DialogPc;
 
 constexpr const char* kClients = "C:\\FAX\\GROUP\\CLIENTS.FAX";
 

@@ -11,13 +11,13 @@
 #include "queue/cas_call.h"
 #include "queue/control_file.h"
 #include "queue/submission.h"
-#include "tests/frontend/dialog_pc.h"
+#include "tests/support/dialog_pc.h"
 
 namespace frontend {
 namespace {
 
-using testing::Bytes;
-using testing::DialogPc;
+using support::Bytes;
+using support::DialogPc;
 
 constexpr const char* kIni = "C:\\FAX\\PRAVEN.INI";
 constexpr const char* kScanRow = "Down Down Down Down Down ";

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "queue/submission.h"
-#include "tests/frontend/dialog_pc.h"
+#include "tests/support/dialog_pc.h"
 
 namespace frontend {
 namespace {
 
-using testing::DialogPc;
+using support::DialogPc;
 
 constexpr const char* kControlFile = "C:\\FAX\\DOC\\ECFFTR.REC";
 

@@ -7,13 +7,13 @@
 #include "common/environment.h"
 #include "platform/cas/journal.h"
 
-#include "tests/monitor/monitor_bench.h"
+#include "tests/support/tivora_pc.h"
 
 namespace monitor {
 namespace {
 
-using testing::Driver;
-using testing::MonitorBench;
+using support::CasChoice;
+using support::TivoraPc;
 
 std::string Trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -22,7 +22,7 @@ std::string Trimmed(std::string text) {
 
 // Polls, steps the line, polls again, until the driver has nothing left to
 // do; the distinct first lines in the order they were shown.
-std::vector<std::string> WatchCall(MonitorBench& bench, std::vector<std::string>* secondLines = nullptr) {
+std::vector<std::string> WatchCall(TivoraPc& bench, std::vector<std::string>* secondLines = nullptr) {
   std::vector<std::string> shown;
   auto look = [&] {
     bench.Poll();
@@ -48,7 +48,7 @@ class FaxWatch : public ::testing::Test {
     ASSERT_TRUE(bench_.Install().resident);
     bench_.ws->Environment().Windows().EnterWindowScreen();
   }
-  MonitorBench bench_{Driver::kReal};
+  TivoraPc bench_{CasChoice::kReal};
 };
 
 TEST_F(FaxWatch, HandedOverDocumentIsDialledSentAndCompleted) {
@@ -56,8 +56,8 @@ TEST_F(FaxWatch, HandedOverDocumentIsDialledSentAndCompleted) {
   EXPECT_EQ(Trimmed(bench_.StatusLine(1)), "Waiting for event...");
   EXPECT_EQ(Trimmed(bench_.StatusLine(2)), "Idle");
 
-  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/P1.PAG"), "Dear Sir,\r\nthe offer stands.\r\n");
-  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/P2.PAG"), "Yours,\r\nACME\r\n");
+  support::WriteFile(bench_.C("RIXO/PAGES/P1.PAG"), "Dear Sir,\r\nthe offer stands.\r\n");
+  support::WriteFile(bench_.C("RIXO/PAGES/P2.PAG"), "Yours,\r\nACME\r\n");
   bench_.WriteDocument("OFFER.FAX", 2, {"P1", "P2"});
   bench_.HandOver("OFFER", "5551234@Smith");
 
@@ -82,7 +82,7 @@ TEST_F(FaxWatch, HandedOverDocumentIsDialledSentAndCompleted) {
 // The driver's stations of the default settings: a number ending in 999 is
 // refused by the exchange, one ending in 555 is busy and tried again later.
 TEST_F(FaxWatch, AFailedSendSaysSoAndABusyOneWaitsForItsNextTry) {
-  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/P1.PAG"), "Dear Sir,\r\n");
+  support::WriteFile(bench_.C("RIXO/PAGES/P1.PAG"), "Dear Sir,\r\n");
   bench_.WriteDocument("OFFER.FAX", 1, {"P1"});
   bench_.HandOver("OFFER", "0201999@Smith");
   std::vector<std::string> second;
@@ -108,7 +108,7 @@ TEST_F(FaxWatch, AFailedSendSaysSoAndABusyOneWaitsForItsNextTry) {
 }
 
 TEST(FaxWatchWhileWaiting, ThePollRunsWhileAProgramWaitsForAKey) {
-  MonitorBench bench(Driver::kReal);
+  TivoraPc bench(CasChoice::kReal);
   ASSERT_TRUE(bench.Install().resident);
   bench.ws->Machine().AddProgram("WAITER", [] {
     common::StartCommonLibrary();

@@ -2,15 +2,18 @@
 // settings with it, so the README's hand-over works as written.
 #include <gtest/gtest.h>
 
-#include "tests/monitor/monitor_bench.h"
+#include "tests/support/tivora_pc.h"
 
-namespace monitor::testing {
+namespace monitor {
 namespace {
 
+using support::CasChoice;
+using support::TivoraPc;
+
 TEST(FirstStart, AHandOverFindsThePagesBesideTheirList) {
-  MonitorBench bench(Driver::kReal);
+  TivoraPc bench(CasChoice::kReal);
   ASSERT_EQ(bench.bootError, "");
-  const std::string ini = scenario::Scenario::ReadFile(bench.Fax("DORIN.INI"));
+  const std::string ini = support::ReadFile(bench.Fax("DORIN.INI"));
   ASSERT_EQ(ini.size(), sizeof(MonitorSettings));
   MonitorSettings settings{};
   std::memcpy(&settings, ini.data(), sizeof settings);
@@ -18,7 +21,7 @@ TEST(FirstStart, AHandOverFindsThePagesBesideTheirList) {
 
   ASSERT_TRUE(bench.Install().resident);
   bench.WriteDocument("REPORT.FAX", 2, {"REPORT1", "REPORT2"});
-  for (const char* page : {"REPORT1.PAG", "REPORT2.PAG"}) MonitorBench::WriteFile(bench.Fax(page), "Hello\r\n");
+  for (const char* page : {"REPORT1.PAG", "REPORT2.PAG"}) support::WriteFile(bench.Fax(page), "Hello\r\n");
   bench.HandOver("REPORT", "0201234567@Smith");
   const std::vector<cas::Event> events = bench.ws->Driver()->Events();
   ASSERT_EQ(events.size(), 1u) << "the hand-over was not queued";
@@ -28,16 +31,16 @@ TEST(FirstStart, AHandOverFindsThePagesBesideTheirList) {
 }
 
 TEST(FirstStart, AnExistingHomeKeepsItsSettings) {
-  MonitorBench bench(Driver::kReal);
+  TivoraPc bench(CasChoice::kReal);
   bench.ws.reset();  // the first start is over
   std::filesystem::remove(bench.Fax("DORIN.INI"));
   rixo::HostOptions options;
   options.drives['C'] = bench.C().string();
-  rixo::BootSettings boot = scenario::Scenario::Defaults();
+  rixo::BootSettings boot = support::WorkstationPc::Defaults();
   rixo::Workstation again(options, bench.keys, boot);
   ASSERT_EQ(again.Boot(), "");
   EXPECT_FALSE(std::filesystem::exists(bench.Fax("DORIN.INI")));
 }
 
 }  // namespace
-}  // namespace monitor::testing
+}  // namespace monitor

@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/monitor/monitor_bench.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/tivora_pc.h"
 
 namespace monitor {
 namespace {
 
-using testing::MonitorBench;
-using testing::PutByte;
-using testing::PutText;
-using testing::PutWord;
+using support::TivoraPc;
+using support::PutByte;
+using support::PutText;
+using support::PutWord;
 
 constexpr std::size_t kHeader = 383;
 constexpr std::size_t kRecord = 128;
@@ -32,7 +33,7 @@ class HandOver : public ::testing::Test {
     bench_.ws->Environment().Windows().EnterWindowScreen();
   }
 
-  void Page(const std::string& file) { MonitorBench::WriteFile(bench_.C("RIXO/PAGES/" + file), "page"); }
+  void Page(const std::string& file) { support::WriteFile(bench_.C("RIXO/PAGES/" + file), "page"); }
 
   // The header as the driver must get it, built field by field.
   static std::string Header(std::uint16_t pages, const std::string& number, const std::string& name) {
@@ -57,7 +58,7 @@ class HandOver : public ::testing::Test {
   }
   std::string ControlPath() const { return "C:\\RIXO\\FAX\\ECFFTR.REC"; }
 
-  MonitorBench bench_;
+  TivoraPc bench_;
 };
 
 TEST_F(HandOver, WritesTheControlFileByteForByteAndSubmitsIt) {
@@ -109,7 +110,7 @@ TEST_F(HandOver, NumberOrPagePathTooLongForItsFieldIsRefusedNotCut) {
   // Seven folders below PAGES make the page directory 77 characters long.
   std::string folders;
   for (int i = 0; i < 7; ++i) folders += "ABCDEFGH/";
-  MonitorBench::WriteFile(bench_.C("RIXO/PAGES/" + folders + "P1.PAG"), "page");
+  support::WriteFile(bench_.C("RIXO/PAGES/" + folders + "P1.PAG"), "page");
   Page("P1.PAG");
   bench_.WriteDocument("ONE.FAX", 1, {"P1"});
   struct Case {
@@ -127,7 +128,7 @@ TEST_F(HandOver, NumberOrPagePathTooLongForItsFieldIsRefusedNotCut) {
     s.pageDirectory.Assign(c.pageDirectory);
     s.dialPrefix.Assign("T0,");
     bench_.WriteSettings(s);
-    bench_.CallEntry("INITFAX");
+    ASSERT_TRUE(bench_.CallEntry("INITFAX"));
     std::string shown;
     bench_.keys.OnPresent([&](const screen::CellScreen& screen) {
       for (int row = 0; row < screen.Rows(); ++row)
@@ -212,7 +213,7 @@ TEST_F(HandOver, TenPagesAreTheMost) {
 TEST_F(HandOver, NamesFromOutsideStayInTheFaxDirectory) {
   // A document one level up, on another path, or found by a pattern must
   // not be read: the names are refused without a word.
-  MonitorBench::WriteFile(bench_.C("RIXO/SECRET.FAX"), std::string(91, '\0'));
+  support::WriteFile(bench_.C("RIXO/SECRET.FAX"), std::string(91, '\0'));
   bench_.WriteDocument("REPORT.FAX", 0, {});
   for (const char* name : {"..\\SECRET.FAX", "SUB\\..\\..\\SECRET.FAX", "..\\FAX\\REPORT.FAX", "C:\\RIXO\\SECRET.FAX",
                            "C:..\\SECRET.FAX", "/RIXO/SECRET.FAX", "REP*", "REPOR?", ".."}) {
@@ -223,7 +224,7 @@ TEST_F(HandOver, NamesFromOutsideStayInTheFaxDirectory) {
 }
 
 TEST_F(HandOver, CutOffDocumentIsNotSentAsAnEmptyFax) {
-  MonitorBench::WriteFile(bench_.Fax("SHORT.FAX"), std::string(90, '\0'));
+  support::WriteFile(bench_.Fax("SHORT.FAX"), std::string(90, '\0'));
   bench_.HandOver("SHORT", "1");
   EXPECT_FALSE(bench_.ControlFileExists());
   bench_.HandOver("ABSENT", "1");
@@ -248,7 +249,7 @@ TEST_F(HandOver, ReloadTakesEffectAtTheNextHandOver) {
   MonitorSettings s{};
   s.dialPrefix.Assign("P");
   bench_.WriteSettings(s);
-  bench_.CallEntry("INITFAX");
+  ASSERT_TRUE(bench_.CallEntry("INITFAX"));
   bench_.HandOver("R", "05291");
   EXPECT_EQ(bench_.ControlFile().substr(12, 7), std::string("P05291") + '\0');
 }
@@ -264,10 +265,10 @@ TEST_F(HandOver, ControlFileThatCannotBeWrittenIsNotSubmitted) {
 }
 
 TEST(HandOverEntry, MissingTextsCountAsEmpty) {
-  MonitorBench bench;
+  TivoraPc bench;
   ASSERT_TRUE(bench.Install().resident);
-  bench.CallEntry("TIVORA", {});
-  bench.CallEntry("TIVORA", {pc::CountedString<255>("X")});
+  ASSERT_TRUE(bench.CallEntry("TIVORA", {}));
+  ASSERT_TRUE(bench.CallEntry("TIVORA", {pc::CountedString<255>("X")}));
   EXPECT_TRUE(bench.cas.submitted.empty());
   EXPECT_EQ(bench.ws->Environment().SwitchLockDepth(), 0);
 }

@@ -4,22 +4,22 @@
 
 #include "monitor/monitor_data.h"
 #include "platform/rtl/rtl.h"
-#include "tests/monitor/monitor_bench.h"
+#include "tests/support/tivora_pc.h"
 
 namespace monitor {
 namespace {
 
-using testing::Driver;
-using testing::MonitorBench;
+using support::CasChoice;
+using support::TivoraPc;
 
-const MonitorData& DataOf(MonitorBench& bench) {
+const MonitorData& DataOf(TivoraPc& bench) {
   for (const auto& program : bench.ws->Machine().Programs())
     if (program->name == "TIVORA") return program->State<MonitorData>();
   throw std::logic_error("TIVORA is not resident");
 }
 
 TEST(Installation, StaysResidentWithWindowEntriesAndPoll) {
-  MonitorBench bench;
+  TivoraPc bench;
   const pc::RunResult result = bench.Install();
   EXPECT_TRUE(result.resident);
   EXPECT_EQ(result.exitCode, 0);
@@ -45,7 +45,7 @@ TEST(Installation, RefusesWithoutDriverUnlessOneParameter) {
   };
   const Case cases[] = {{"", false}, {"A B", false}, {"/NOEMS", true}, {"anything", true}};
   for (const Case& c : cases) {
-    MonitorBench bench;
+    TivoraPc bench;
     bench.cas.installed = false;
     const pc::RunResult result = bench.Install(c.parameters);
     EXPECT_EQ(result.resident, c.resident) << c.parameters;
@@ -57,7 +57,7 @@ TEST(Installation, RefusesWithoutDriverUnlessOneParameter) {
 }
 
 TEST(Installation, SecondCopyRefusesWithBellAndLeavesFirstAlone) {
-  MonitorBench bench;
+  TivoraPc bench;
   ASSERT_TRUE(bench.Install().resident);
   env::EntryProc first;
   bench.ws->Environment().Services().GetEntry("TIVORA", first);
@@ -79,7 +79,7 @@ TEST(Installation, SecondCopyRefusesWithBellAndLeavesFirstAlone) {
 }
 
 TEST(Installation, LeavesHeapForTheErrorBoxWhileResident) {
-  MonitorBench bench;
+  TivoraPc bench;
   ASSERT_TRUE(bench.Install().resident);
   pc::ProgramContext* tivora = nullptr;
   for (const auto& p : bench.ws->Machine().Programs())
@@ -117,11 +117,11 @@ TEST(Settings, MissingShortAndLongFiles) {
       {"longer", true, bytes + std::string(100, 'x'), "ACME SALES", "T0,", 66},
   };
   for (const Case& c : cases) {
-    MonitorBench bench;
+    TivoraPc bench;
     // Whatever the file says at offset 0, the name is "Requestor".
     std::string contents = c.contents;
     if (contents.size() > 10) contents.replace(0, 6, "\x05JONES");
-    if (c.write) MonitorBench::WriteFile(bench.Fax("DORIN.INI"), contents);
+    if (c.write) support::WriteFile(bench.Fax("DORIN.INI"), contents);
     ASSERT_TRUE(bench.Install().resident) << c.what;
     const MonitorSettings& s = DataOf(bench).settings;
     EXPECT_EQ(s.destinationName.Str(), "Requestor") << c.what;
@@ -132,7 +132,7 @@ TEST(Settings, MissingShortAndLongFiles) {
 }
 
 TEST(Settings, InitFaxReloadsAndClearsWhenTheFileIsGone) {
-  MonitorBench bench;
+  TivoraPc bench;
   MonitorSettings settings{};
   settings.senderName.Assign("FIRST");
   bench.WriteSettings(settings);
@@ -141,11 +141,11 @@ TEST(Settings, InitFaxReloadsAndClearsWhenTheFileIsGone) {
 
   settings.senderName.Assign("SECOND");
   bench.WriteSettings(settings);
-  bench.CallEntry("INITFAX");
+  ASSERT_TRUE(bench.CallEntry("INITFAX"));
   EXPECT_EQ(DataOf(bench).settings.senderName.Str(), "SECOND");
 
   std::filesystem::remove(bench.Fax("DORIN.INI"));
-  bench.CallEntry("INITFAX");
+  ASSERT_TRUE(bench.CallEntry("INITFAX"));
   const MonitorSettings& now = DataOf(bench).settings;
   EXPECT_EQ(now.destinationName.Str(), "Requestor");
   MonitorSettings expected{};
@@ -154,7 +154,7 @@ TEST(Settings, InitFaxReloadsAndClearsWhenTheFileIsGone) {
 }
 
 TEST(Settings, ReadOnlySettingsFileIsRead) {
-  MonitorBench bench;
+  TivoraPc bench;
   MonitorSettings settings{};
   settings.senderName.Assign("LOCKED");
   bench.WriteSettings(settings);

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <map>
 
-#include "tests/monitor/outside_bench.h"
+#include "tests/support/outside_commands.h"
 
 namespace monitor {
 namespace {
 
-using testing::OutsideBench;
-using testing::Said;
-using testing::MonitorBench;
+using support::OutsideCommands;
+using support::Said;
+using support::TivoraPc;
 using namespace std::chrono_literals;
-using OutsideHandOver = OutsideBench;
+using OutsideHandOver = OutsideCommands;
 
 TEST_F(OutsideHandOver, QueuedAnswerNamesTheEventTheQueueHolds) {
   InstallWithPages();
@@ -34,7 +34,7 @@ TEST_F(OutsideHandOver, QueuedAnswerNamesTheEventTheQueueHolds) {
 TEST_F(OutsideHandOver, EachRefusalHasItsReasonAndCode) {
   InstallWithPages();
   bench_.WriteDocument("HOLE.FAX", 2, {"PAGE1", "NOFILE"});
-  MonitorBench::WriteFile(bench_.Fax("SHORT.FAX"), std::string(90, '\1'));
+  support::WriteFile(bench_.Fax("SHORT.FAX"), std::string(90, '\1'));
   struct Case {
     const char* document;
     const char* destination;

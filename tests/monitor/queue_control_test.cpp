@@ -1,14 +1,14 @@
 // `rixo queue` and `rixo cancel`: through the running workstation, and on
 // the queue files when none runs.
-#include "tests/monitor/outside_bench.h"
+#include "tests/support/outside_commands.h"
 
 namespace monitor {
 namespace {
 
-using testing::OutsideBench;
-using testing::Said;
+using support::OutsideCommands;
+using support::Said;
 
-class QueueControl : public OutsideBench {
+class QueueControl : public OutsideCommands {
  protected:
   int HandOverNow(const std::string& destination) {
     const Said said = Served("handover", {"LETTER", destination});

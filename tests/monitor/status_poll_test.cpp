@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/monitor/monitor_bench.h"
+#include "tests/support/tivora_pc.h"
 
 namespace monitor {
 namespace {
 
-using testing::MonitorBench;
+using support::TivoraPc;
 
 std::string Filled(const std::string& text) { return (text + std::string(60, ' ')).substr(0, 60); }
 
@@ -39,7 +39,7 @@ class StatusPoll : public ::testing::Test {
     Show(1);
     bench_.cas.status = {};
   }
-  MonitorBench bench_;
+  TivoraPc bench_;
 };
 
 TEST_F(StatusPoll, EveryStateAndItsLines) {
@@ -185,7 +185,7 @@ TEST_F(StatusPoll, WaitingAndDialingShowFiftyFiveCharactersOfTheName) {
 }
 
 TEST(StatusPollChain, RunsTheEarlierProcedureAfterEveryRun) {
-  MonitorBench bench;
+  TivoraPc bench;
   int calls = 0;
   bench.ws->Environment().Keyboard().SetBackgroundProc([&calls] { ++calls; });
   ASSERT_TRUE(bench.Install().resident);
@@ -201,7 +201,7 @@ TEST(StatusPollChain, RunsTheEarlierProcedureAfterEveryRun) {
 }
 
 TEST(StatusPollChain, WithoutAnEarlierProcedureThePollStillRuns) {
-  MonitorBench bench;
+  TivoraPc bench;
   bench.ws->Environment().Keyboard().SetBackgroundProc(nullptr);
   ASSERT_TRUE(bench.Install().resident);
   bench.ws->Environment().Windows().EnterWindowScreen();

@@ -6,12 +6,12 @@
 
 #include "picker/file_picker.h"
 #include "platform/rtl/rtl.h"
-#include "tests/frontend/dialog_pc.h"
+#include "tests/support/dialog_pc.h"
 
 namespace picker {
 namespace {
 
-using frontend::testing::DialogPc;
+using support::DialogPc;
 
 struct Picked {
   std::string directory, name, pattern;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "tests/scenarios/scenario.h"
+#include "tests/support/workstation_pc.h"
 
 namespace scenario {
 namespace {
+
+using support::TempFolder;
+using support::WorkstationPc;
 
 rixo::HostOptions RunOnly(const std::string& run) {
   rixo::HostOptions options;
@@ -12,7 +15,7 @@ rixo::HostOptions RunOnly(const std::string& run) {
 }
 
 TEST(PravenStart, QuitFromTheMenuEndsWithCodeZeroAndMakesTheWorkDirectories) {
-  Scenario s(RunOnly("PRAVEN"));
+  WorkstationPc s(RunOnly("PRAVEN"));
   ASSERT_EQ(s.bootError, "");
   s.keys.PushScript("Down Down Down Down Enter y");
   EXPECT_EQ(s.ws->RunPrograms(), 0);
@@ -22,7 +25,7 @@ TEST(PravenStart, QuitFromTheMenuEndsWithCodeZeroAndMakesTheWorkDirectories) {
 }
 
 TEST(PravenStart, MenuShowsItsItemsAndEscAnsweredNoStaysOnTheSameItem) {
-  Scenario s(RunOnly("PRAVEN"));
+  WorkstationPc s(RunOnly("PRAVEN"));
   s.keys.PushScript("Down Down Esc n");
   EXPECT_THROW(s.ws->RunPrograms(), screen::KeysExhausted);
   const std::string screen = s.Screen();
@@ -40,7 +43,7 @@ TEST(PravenStart, WorkDirectoryFromTheCommandLine) {
   TempFolder d{"rixo-test"};
   rixo::HostOptions options = RunOnly("PRAVEN d:\\work");
   options.drives['D'] = d.Path().string();
-  Scenario s(options);
+  WorkstationPc s(options);
   ASSERT_EQ(s.bootError, "");
   std::filesystem::create_directories(s.C("RIXO/FAX"));
   s.keys.PushScript("Esc y");
@@ -53,7 +56,7 @@ TEST(PravenStart, WorkDirectoryFromTheCommandLine) {
 }
 
 TEST(PravenStart, TooLongAWorkDirectoryIsToldOnTheScreenAndTheDefaultIsUsed) {
-  Scenario s(RunOnly("PRAVEN c:\\a-very-long-name\\deeper"));
+  WorkstationPc s(RunOnly("PRAVEN c:\\a-very-long-name\\deeper"));
   ASSERT_EQ(s.bootError, "");
   std::string told;
   s.keys.OnPresent([&](const screen::CellScreen&) {
@@ -71,7 +74,7 @@ TEST(PravenStart, TooLongAWorkDirectoryIsToldOnTheScreenAndTheDefaultIsUsed) {
 TEST(PravenStart, WithoutTheEnvironmentItRefusesWithCodeOne) {
   rixo::HostOptions options = RunOnly("PRAVEN");
   options.noEnvironment = true;
-  Scenario s(options);
+  WorkstationPc s(options);
   EXPECT_EQ(s.ws->RunPrograms(), 1);
   EXPECT_NE(s.ws->DosScreenText().find("This program requiers RIXO operating environment..."), std::string::npos);
 }
@@ -82,10 +85,10 @@ TEST(PravenStart, MissingModulesRefuseWithCodeZero) {
     const char* message;
   };
   for (const Case& c : {Case{false, true, "Zenta Keyboard not loaded..."}, Case{true, false, "Zenta Windows not loaded..."}}) {
-    rixo::BootSettings settings = Scenario::Defaults();
+    rixo::BootSettings settings = WorkstationPc::Defaults();
     settings.environment.keyboardModule = c.keyboard;
     settings.environment.windowsModule = c.windows;
-    Scenario s(RunOnly("PRAVEN"), settings);
+    WorkstationPc s(RunOnly("PRAVEN"), settings);
     EXPECT_EQ(s.ws->RunPrograms(), 0);
     EXPECT_NE(s.ws->DosScreenText().find(c.message), std::string::npos) << s.ws->DosScreenText();
   }

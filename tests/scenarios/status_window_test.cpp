@@ -3,25 +3,27 @@
 #include <gtest/gtest.h>
 
 #include "queue/send_record.h"
-#include "tests/scenarios/scenario.h"
+#include "tests/support/workstation_pc.h"
 
 namespace scenario {
 namespace {
 
+using support::WorkstationPc;
+
 // Runs TIVORA and PRAVEN over the keys until they are used up.
-void RunUntilKeysEnd(Scenario& s, std::string_view keys) {
+void RunUntilKeysEnd(WorkstationPc& s, std::string_view keys) {
   ASSERT_EQ(s.bootError, "");
   s.keys.PushScript(keys);
   EXPECT_THROW(s.ws->RunPrograms(), screen::KeysExhausted);
 }
 
 TEST(StatusWindow, TheGroupFilePreviewIsReadAboveIt) {
-  Scenario s;
+  WorkstationPc s;
   queue::SendRecord record{};
   record.faxNumber = std::string_view("0201234567");
   record.destinationName = std::string_view("HEAD OFFICE");
   record.fileList = std::string_view("LETTER.TXT");
-  Scenario::WriteFile(s.C("RIXO/FAX/GROUP/OFFICE.FAX"),
+  support::WriteFile(s.C("RIXO/FAX/GROUP/OFFICE.FAX"),
                       std::string(reinterpret_cast<const char*>(&record), sizeof record));
   RunUntilKeysEnd(s, "Down Enter F9 Down Space");  // Send fax, group files, OFFICE shown
   // The preview's rows 18 to 22 lie where the status window is.
@@ -35,7 +37,7 @@ TEST(StatusWindow, TheGroupFilePreviewIsReadAboveIt) {
 }
 
 TEST(StatusWindow, TheEditorsNamePromptShowsItsTextAndCursor) {
-  Scenario s;
+  WorkstationPc s;
   // Edit fax, a word, F2: no name yet, so the picker asks for a new one.
   RunUntilKeysEnd(s, "Enter \"memo\" F2 Enter \"note\"");
   const screen::CellScreen& shown = s.keys.Screen();

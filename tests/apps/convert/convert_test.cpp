@@ -9,7 +9,7 @@
 #include "apps/convert/page_fit.h"
 #include "apps/convert/text_pages.h"
 #include "platform/cas/fax_tiff.h"
-#include "tests/apps/convert/fixtures.h"
+#include "tests/support/documents.h"
 #include "tests/support/temp_folder.h"
 
 namespace convert {
@@ -109,7 +109,7 @@ TEST(TextPagesTest, WrapsLongLinesAndPagesAsTheDriverDoes) {
 }
 
 TEST_F(Documents, PdfPagesMatchGhostscriptsRendering) {
-  const std::filesystem::path pdf = fixtures::MakePdf(folder_.Path(), "three", 3);
+  const std::filesystem::path pdf = support::MakePdf(folder_.Path(), "three", 3);
   ASSERT_FALSE(pdf.empty()) << "ghostscript could not make the fixture";
   const Conversion result = ConvertDocument(pdf);
   ASSERT_FALSE(result.Failed()) << result.error;
@@ -119,16 +119,16 @@ TEST_F(Documents, PdfPagesMatchGhostscriptsRendering) {
     const cas::Bitmap& bits = Picture(result.pages[page - 1]).bits;
     EXPECT_EQ(bits.Width(), cas::kFaxWidth);
     EXPECT_EQ(bits.Height(), fit.height);
-    const auto reference = fixtures::GhostscriptPage(pdf, page, fit.xDpi, fit.yDpi, folder_.Path());
+    const auto reference = support::GhostscriptPage(pdf, page, fit.xDpi, fit.yDpi, folder_.Path());
     ASSERT_TRUE(reference);
-    const fixtures::Mismatch m = fixtures::Compare(bits, *reference, 0);
+    const support::Mismatch m = support::Compare(bits, *reference, 0);
     EXPECT_LT(m.mean, 0.03) << "page " << page;
     EXPECT_LT(m.worstShare, 0.01) << "page " << page;
     // Each page is its own: against the next page's rendering it fails.
     if (page < 3) {
-      const auto other = fixtures::GhostscriptPage(pdf, page + 1, fit.xDpi, fit.yDpi, folder_.Path());
+      const auto other = support::GhostscriptPage(pdf, page + 1, fit.xDpi, fit.yDpi, folder_.Path());
       ASSERT_TRUE(other);
-      EXPECT_GT(fixtures::Compare(bits, *other, 0).worstShare, 0.005) << "page " << page;
+      EXPECT_GT(support::Compare(bits, *other, 0).worstShare, 0.005) << "page " << page;
     }
   }
 }
@@ -141,31 +141,31 @@ TEST_F(Documents, TenPointTextKeepsEveryLetterApart) {
   for (int i = 0; i < 3; ++i)
     ps += std::string("/") + faces[i] + " findfont 10 scalefont setfont 40 " + std::to_string(800 - 20 * i) +
           " moveto (The quick brown fox jumps over the lazy dog: 1234567890 WAVY rnm illicit) show\n";
-  fixtures::WriteText(Path("ten.ps"), ps + "showpage\n");
-  ASSERT_TRUE(fixtures::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" +
-                            fixtures::Quoted(Path("ten.pdf")) + " " + fixtures::Quoted(Path("ten.ps"))));
+  support::WriteFile(Path("ten.ps"), ps + "showpage\n");
+  ASSERT_TRUE(support::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" +
+                            support::Quoted(Path("ten.pdf")) + " " + support::Quoted(Path("ten.ps"))));
   const Conversion result = ConvertDocument(Path("ten.pdf"));
   ASSERT_FALSE(result.Failed()) << result.error;
   const cas::Bitmap& page = Picture(result.pages[0]).bits;
   const FaxFit fit = FitToFax(595 / 72.0, 842 / 72.0);
-  const auto fine = fixtures::GhostscriptPage(Path("ten.pdf"), 1, 600, 600, folder_.Path());
+  const auto fine = support::GhostscriptPage(Path("ten.pdf"), 1, 600, 600, folder_.Path());
   ASSERT_TRUE(fine);
   for (int i = 0; i < 3; ++i) {
     // From 14 points above the baseline to 6 below it.
     const double top = 842 - (800 - 20 * i) - 14, bottom = top + 20;
-    const int atFax = fixtures::InkBlots(page, static_cast<int>(top * fit.yDpi / 72), static_cast<int>(bottom * fit.yDpi / 72));
-    const int at600 = fixtures::InkBlots(*fine, static_cast<int>(top * 600 / 72), static_cast<int>(bottom * 600 / 72));
+    const int atFax = support::InkBlots(page, static_cast<int>(top * fit.yDpi / 72), static_cast<int>(bottom * fit.yDpi / 72));
+    const int at600 = support::InkBlots(*fine, static_cast<int>(top * 600 / 72), static_cast<int>(bottom * 600 / 72));
     EXPECT_GE(at600, 65) << faces[i];  // 60 characters, 6 of them in two blots
     EXPECT_EQ(atFax, at600) << faces[i];
   }
 }
 
 TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
-  const std::filesystem::path letter = fixtures::MakePdf(folder_.Path(), "letter", 1, "letter");
-  fixtures::WriteText(Path("wide.ps"), "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"
+  const std::filesystem::path letter = support::MakePdf(folder_.Path(), "letter", 1, "letter");
+  support::WriteFile(Path("wide.ps"), "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"
                                        "0 0 842 100 rectfill showpage\n");
-  ASSERT_TRUE(fixtures::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + fixtures::Quoted(Path("wide.pdf")) +
-                  " " + fixtures::Quoted(Path("wide.ps"))));
+  ASSERT_TRUE(support::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + support::Quoted(Path("wide.pdf")) +
+                  " " + support::Quoted(Path("wide.ps"))));
   const Conversion a = ConvertDocument(letter), b = ConvertDocument(Path("wide.pdf"));
   ASSERT_FALSE(a.Failed()) << a.error;
   ASSERT_FALSE(b.Failed()) << b.error;
@@ -187,8 +187,8 @@ TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
 }
 
 TEST_F(Documents, PostScriptGivesThePagesItsPdfGives) {
-  const std::filesystem::path ps = fixtures::MakePostScript(folder_.Path(), "two", 2);
-  const std::filesystem::path pdf = fixtures::MakePdf(folder_.Path(), "two", 2);
+  const std::filesystem::path ps = support::MakePostScript(folder_.Path(), "two", 2);
+  const std::filesystem::path pdf = support::MakePdf(folder_.Path(), "two", 2);
   const Conversion fromPs = ConvertDocument(ps), fromPdf = ConvertDocument(pdf);
   ASSERT_FALSE(fromPs.Failed()) << fromPs.error;
   ASSERT_EQ(fromPs.pages.size(), 2u);
@@ -200,10 +200,10 @@ TEST_F(Documents, PostScriptGivesThePagesItsPdfGives) {
 }
 
 TEST_F(Documents, PicturesFillTheWidthWithTheirGreysDithered) {
-  const GrayImage photo = fixtures::PhotoLike(1200, 900);
-  fixtures::WritePgm(Path("photo.pgm"), photo);
+  const GrayImage photo = support::PhotoLike(1200, 900);
+  support::WritePgm(Path("photo.pgm"), photo);
   for (const char* name : {"photo.png", "photo.jpg", "photo.tif"}) {
-    ASSERT_TRUE(fixtures::Run("convert " + fixtures::Quoted(Path("photo.pgm")) + " -quality 92 " + fixtures::Quoted(Path(name))))
+    ASSERT_TRUE(support::Run("convert " + support::Quoted(Path("photo.pgm")) + " -quality 92 " + support::Quoted(Path(name))))
         << name;
     const Conversion result = ConvertDocument(Path(name));
     ASSERT_FALSE(result.Failed()) << name << ": " << result.error;
@@ -212,7 +212,7 @@ TEST_F(Documents, PicturesFillTheWidthWithTheirGreysDithered) {
     const FaxFit fit = FitToFax(1200, 900);
     EXPECT_EQ(page.Width(), 1728);
     EXPECT_EQ(page.Height(), fit.height) << name;
-    const fixtures::Mismatch m = fixtures::Compare(page, Resample(photo, fit.width, fit.height), 0);
+    const support::Mismatch m = support::Compare(page, Resample(photo, fit.width, fit.height), 0);
     EXPECT_LT(m.mean, 0.06) << name;
     EXPECT_LT(m.worstShare, 0.02) << name;
   }
@@ -260,11 +260,11 @@ TEST_F(Documents, FaxTiffPagesAreTakenAsTheyAre) {
 }
 
 TEST_F(Documents, AFileThatCannotBeFaxedSaysWhy) {
-  fixtures::WriteText(Path("empty.txt"), "");
-  fixtures::WriteText(Path("program"), std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12));
-  fixtures::WriteText(Path("cut.pdf"), "%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
-  fixtures::WriteText(Path("cut.png"), "\x89PNG\r\n\x1A\n\0\0\0\rIHDR");
-  fixtures::WriteText(Path("bad.ps"), "%!PS\nthis is no program showpage\n");
+  support::WriteFile(Path("empty.txt"), "");
+  support::WriteFile(Path("program"), std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0", 12));
+  support::WriteFile(Path("cut.pdf"), "%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
+  support::WriteFile(Path("cut.png"), "\x89PNG\r\n\x1A\n\0\0\0\rIHDR");
+  support::WriteFile(Path("bad.ps"), "%!PS\nthis is no program showpage\n");
   std::filesystem::create_directory(Path("folder"));
   struct Case {
     const char* name;

@@ -5,7 +5,7 @@
 
 #include "apps/convert/fax_documents.h"
 #include "monitor/submit_document.h"
-#include "tests/apps/convert/fixtures.h"
+#include "tests/support/documents.h"
 #include "tests/support/temp_folder.h"
 
 namespace convert {
@@ -45,7 +45,7 @@ TEST_F(FaxDocuments, PagesAndTheirPageListAreWrittenUnderOneFreshName) {
   EXPECT_EQ(Names(folders_.documents), std::vector<std::string>{stem + ".FAX"});
   EXPECT_EQ(Names(folders_.pages), (std::vector<std::string>{stem + "0.PCX", stem + "1.PAG", stem + "2.PCX"}));
 
-  const std::string list = fixtures::ReadBytes(folders_.documents / (stem + ".FAX"));
+  const std::string list = support::ReadFile(folders_.documents / (stem + ".FAX"));
   ASSERT_EQ(list.size(), sizeof(monitor::PageList));
   monitor::PageList read;
   std::memcpy(&read, list.data(), sizeof read);
@@ -53,8 +53,8 @@ TEST_F(FaxDocuments, PagesAndTheirPageListAreWrittenUnderOneFreshName) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(read.pages[i].Str(), stem + char('0' + i));
   EXPECT_TRUE(read.pages[3].Empty());
 
-  EXPECT_EQ(fixtures::ReadBytes(folders_.pages / (stem + "1.PAG")), "Dear Sir,\r\n");
-  const std::string pcx = fixtures::ReadBytes(folders_.pages / (stem + "2.PCX"));
+  EXPECT_EQ(support::ReadFile(folders_.pages / (stem + "1.PAG")), "Dear Sir,\r\n");
+  const std::string pcx = support::ReadFile(folders_.pages / (stem + "2.PCX"));
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(pcx.data()), pcx.size());
   const std::optional<cas::Bitmap> page = cas::DecodePcx(bytes);
   ASSERT_TRUE(page);

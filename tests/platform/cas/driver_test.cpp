@@ -1,8 +1,14 @@
 // The register contract: installation, chaining, the info block, unknown
 // functions.
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::TextAt;
+using support::CasTest;
+
 namespace {
 
 class DriverTest : public CasTest {};

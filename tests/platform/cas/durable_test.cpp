@@ -9,10 +9,16 @@
 
 #include "platform/cas/dos_names.h"
 #include "platform/cas/journal.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::Word;
+using support::CasTest;
+
 namespace {
 
 // Every state of an event's control file the queue tried to write, written

@@ -9,9 +9,15 @@
 #include "platform/cas/page_header.h"
 #include "platform/cas/settings.h"
 #include "platform/cas/t30_send.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::TaskFile;
+using support::CasTest;
+
 namespace {
 
 // Pages whose dark areas sit in different places, so a page that moved,
@@ -142,15 +148,15 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
 
   const std::vector<fs::path> files = InboxFiles();
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0].filename(), "2024-05-01_10-00-00_BRANCH_+44_20.pdf");
-  EXPECT_EQ(files[1].filename(), "2024-05-01_10-00-00_BRANCH_+44_20.tif");
+  EXPECT_EQ(files[0].filename(), "2026-04-03_09-07-30_BRANCH_+44_20.pdf");
+  EXPECT_EQ(files[1].filename(), "2026-04-03_09-07-30_BRANCH_+44_20.tif");
   const std::optional<cas::FaxDocument> tiff = cas::ReadFaxDocument(files[1]);
   ASSERT_TRUE(tiff.has_value());
   ASSERT_EQ(tiff->pages.size(), 3u);
   for (int p = 0; p < 3; ++p) EXPECT_TRUE(tiff->pages[p] == QueuedPage(*handle, p + 1)) << "page " << p + 1;
   EXPECT_EQ(tiff->senderIdent, "BRANCH +44 20");
   EXPECT_EQ(tiff->senderNumber, "0201234567");
-  EXPECT_EQ(tiff->dateTime, "2024:05:01 10:00:00");
+  EXPECT_EQ(tiff->dateTime, "2026:04:03 09:07:30");
 
   const std::vector<cas::JournalEntry> journal = cas::ReadJournal(Host("CAS/JOURNAL.TXT"));
   ASSERT_FALSE(journal.empty());
@@ -241,7 +247,7 @@ namespace {
 
 TEST_F(InboxTest, AStationSetToCallInAtATimeCallsOnceThatMinute) {
   WriteHost("MORNING.TXT", std::string("Good morning from the branch.\r\n"));
-  WriteHost("CAS/CAS.INI", "calls-in = 10:00 " + Host("MORNING.TXT").string() + " MORNING CALL\n" +
+  WriteHost("CAS/CAS.INI", "calls-in = 09:07 " + Host("MORNING.TXT").string() + " MORNING CALL\n" +
                                "calls-in = 11:30 " + Host("MORNING.TXT").string() + "\n");
   Restart();
   driver_->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);

@@ -6,9 +6,15 @@
 
 #include <csignal>
 
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::TaskFile;
+using support::CasTest;
+
 namespace {
 
 cas::JournalEntry Sample() {
@@ -49,8 +55,8 @@ TEST(Journal, LinesThatAreNotJournalLinesAreRefused) {
 }
 
 TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
-  const fs::path file = fs::temp_directory_path() / ("journal_" + std::to_string(::getpid()) + ".txt");
-  fs::remove(file);
+  const support::TempFolder folder("journal");
+  const fs::path file = folder.Path() / "JOURNAL.TXT";
   EXPECT_TRUE(cas::ReadJournal(file).empty());
   for (std::uint16_t handle = 1; handle <= 5; ++handle) {
     cas::JournalEntry e = Sample();
@@ -62,15 +68,14 @@ TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
   ASSERT_EQ(last.size(), 2u);
   EXPECT_EQ(last[0].handle, 4);
   EXPECT_EQ(last[1].handle, 5);
-  fs::remove(file);
 }
 
 // The disk takes only part of a line (here the file size limit stands in for
 // a full disk): the part is taken back, so the line appended again later
 // reads back whole, after the one before it.
 TEST(Journal, ALineTheDiskTookOnlyPartOfLeavesNothing) {
-  const fs::path file = fs::temp_directory_path() / ("journal_part_" + std::to_string(::getpid()) + ".txt");
-  fs::remove(file);
+  const support::TempFolder folder("journal");
+  const fs::path file = folder.Path() / "JOURNAL.TXT";
   ASSERT_TRUE(cas::AppendJournal(file, Sample()));
   const auto size = static_cast<rlim_t>(fs::file_size(file));
   rlimit old{};

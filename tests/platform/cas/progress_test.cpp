@@ -6,10 +6,13 @@
 #include <thread>
 
 #include "platform/cas/call_runner.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
 namespace {
 
 struct SeenReport {
@@ -146,19 +149,19 @@ TEST(TimedProgressTest, TheFirstPageShowsConnectTimeAndBytesBeforeItIsDone) {
     pc::Machine machine;
     cas::Installation cas = cas::InstallCasDriver(machine, drives);
     ASSERT_NE(cas.driver, nullptr);
-    TaskFile task;
+    support::TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    const std::int16_t handle = SubmitTaskFile(machine, root, task);
+    const std::int16_t handle = support::SubmitTaskFile(machine, root, task);
     ASSERT_GT(handle, 0);
     bool sawPartway = false;
     std::int16_t status = 1;
     for (int i = 0; i < 400 && status != 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const std::vector<std::uint8_t> area = CurrentEventArea(machine);
-      status = Word(area, 2);
+      const std::vector<std::uint8_t> area = support::CurrentEventArea(machine);
+      status = support::Word(area, 2);
       const std::int32_t sent = area[386] | (area[387] << 8) | (area[388] << 16) | (area[389] << 24);
       const int seconds = area[125] * 60 + area[124];
-      if (status == 3 && Word(area, 131) == 0 && sent > 0 && sent < static_cast<std::int32_t>(text.size()) &&
+      if (status == 3 && support::Word(area, 131) == 0 && sent > 0 && sent < static_cast<std::int32_t>(text.size()) &&
           seconds > 0)
         sawPartway = true;
     }

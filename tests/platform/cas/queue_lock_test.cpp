@@ -5,9 +5,14 @@
 #include <map>
 
 #include "platform/cas/queue_lock.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::CasTest;
+
 namespace {
 
 using QueueLockTest = CasTest;
@@ -43,8 +48,8 @@ TEST_F(QueueLockTest, SecondDriverOnTheSameQueueRefusesAndChangesNothing) {
 }
 
 TEST(QueueLock, HolderIdIsInTheFileAndTheLockGoesWithItsObject) {
-  const fs::path folder = fs::temp_directory_path() / ("queue_lock_" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const support::TempFolder queue("queue-lock");
+  const fs::path& folder = queue.Path();
   {
     cas::QueueLock::Attempt first = cas::QueueLock::Take(folder);
     ASSERT_TRUE(first.lock) << first.error;
@@ -58,7 +63,6 @@ TEST(QueueLock, HolderIdIsInTheFileAndTheLockGoesWithItsObject) {
     EXPECT_EQ(second.holder, getpid());
   }
   EXPECT_TRUE(cas::QueueLock::Take(folder).lock);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,10 +3,19 @@
 #include "platform/cas/event_store.h"
 #include "platform/cas/queue_lock.h"
 #include "platform/cas/journal.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::PackDate;
+using support::PackTime;
+using support::TaskFile;
+using support::StatusReply;
+using support::CasTest;
+
 namespace {
 
 class QueueTest : public CasTest {
@@ -20,7 +29,7 @@ class QueueTest : public CasTest {
   std::uint16_t Later() {
     TaskFile task;
     task.paths = {"C:\\DOC\\A.TXT"};
-    task.date = PackDate(2024, 5, 2);
+    task.date = PackDate(2026, 4, 4);
     const std::int16_t handle = Submit(task);
     EXPECT_GT(handle, 0);
     return static_cast<std::uint16_t>(handle);

@@ -1,9 +1,16 @@
 // Received events: faxes ringing in, scanned pages, and moving their files
 // out of the queue with function 14h.
 #include "platform/cas/pcx.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::TaskFile;
+using support::StatusReply;
+using support::CasTest;
+
 namespace {
 
 class ReceiveTest : public CasTest {

@@ -2,9 +2,13 @@
 // remote station has not confirmed; every try is a journal line.
 #include "platform/cas/event_store.h"
 #include "platform/cas/journal.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+using support::StatusReply;
+using support::CasTest;
+
 namespace {
 
 class RetryTest : public CasTest {

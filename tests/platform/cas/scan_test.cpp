@@ -1,13 +1,23 @@
 // Scan tasks: the frame a scanner gives made into a fax page, the drawn
 // page when there is no scanner, and a page from SANE's test device.
+#include <dlfcn.h>
+#include <sane/sane.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "platform/cas/scan_frame.h"
 #include "platform/cas/scan_source.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::TextAt;
+using support::TaskFile;
+using support::CasTest;
+
 namespace {
 
 // A frame of 100 x 60 pixels at 102 dpi, of uniform grey with a block of
@@ -182,7 +192,19 @@ TEST_F(ScanTaskTest, WithoutTheScannersPageTheDrawnPageArrivesAndSaysSo) {
   }
 }
 
+// SANE's test device ends a picture by cancelling its reader thread, which
+// may not have freed its buffer yet: now and then the buffer is lost. Its
+// module stays loaded, so that a leak report can name it for
+// scripts/lsan.supp to pass over; unloaded, the report names no module.
+void KeepSanesTestDeviceLoaded() {
+  Dl_info sane{};
+  if (dladdr(reinterpret_cast<void*>(&sane_init), &sane) == 0 || !sane.dli_fname) return;
+  const fs::path device = fs::path(sane.dli_fname).parent_path() / "sane" / "libsane-test.so.1";
+  dlopen(device.c_str(), RTLD_NOW | RTLD_NODELETE);
+}
+
 TEST_F(ScanTaskTest, SanesTestDeviceGivesThePage) {
+  KeepSanesTestDeviceLoaded();
   if (!cas::SaneDeviceOpens("test")) GTEST_SKIP() << "SANE's test device cannot be opened here";
   Boot();
   const auto [handle, page] = ScanOnce("\\C=N\\B=N\\T=L\\D=N");

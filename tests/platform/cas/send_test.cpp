@@ -1,10 +1,24 @@
 // Send tasks from submission to the log queue, as the status area shows
 // them on the way.
 #include "platform/cas/pcx.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::PackDate;
+using support::PackTime;
+using support::PutWord;
+using support::PutText;
+using support::Word;
+using support::TaskFile;
+using support::SubmitTaskFile;
+using support::CurrentEventArea;
+using support::StatusReply;
+using support::CasTest;
+
 namespace {
 
 class SendTest : public CasTest {
@@ -114,8 +128,8 @@ TEST_F(SendTest, ASendLaterTaskWaitsForItsTime) {
   WriteText("LATER.TXT", 2);
   TaskFile task;
   task.paths = {"C:\\DOC\\LATER.TXT"};
-  task.date = PackDate(2024, 5, 1);
-  task.time = PackTime(11, 30);
+  task.date = PackDate(2026, 4, 3);
+  task.time = PackTime(10, 37);
   const std::int16_t handle = Submit(task);
   ASSERT_GT(handle, 0);
 

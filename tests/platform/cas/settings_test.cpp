@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cas/settings.h"
-
-#include <unistd.h>
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 
@@ -90,12 +89,10 @@ TEST(SettingsTest, TheDefaultFileReadsAsTheDefaults) {
 }
 
 TEST(SettingsTest, TheFirstBootUsesTheFileItWrites) {
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("cas-settings-" + std::to_string(::getpid()) + ".INI");
-  std::filesystem::remove(file);
+  const support::TempFolder folder("cas-settings");
+  const std::filesystem::path file = folder.Path() / "CAS.INI";
   const SettingsLoad first = LoadSettings(file);
   const SettingsLoad second = LoadSettings(file);
-  std::filesystem::remove(file);
   EXPECT_EQ(first.message, "");
   ASSERT_FALSE(first.settings.stations.empty());
   EXPECT_EQ(first.settings.stations.size(), second.settings.stations.size());

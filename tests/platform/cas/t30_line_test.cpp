@@ -5,10 +5,17 @@
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
+using support::PutWord;
+using support::StatusReply;
+using support::CasTest;
+
 namespace {
 
 class T30CallTest : public ::testing::Test {
@@ -71,6 +78,33 @@ TEST_F(T30CallTest, ALineThatDiesDuringAPageEndsTheCall) {
   int sent = 0;
   for (const cas::T30Moment& m : outcome.moments) sent += m.what == cas::T30Moment::What::kPageSent;
   EXPECT_EQ(sent, 1);
+}
+
+// The line dies as soon as the receiving end has a page, and the receiving
+// end hangs up a minute later: after the last page the fax is whole, though
+// the caller never said goodbye; before it, the call failed.
+TEST_F(T30CallTest, TheReceivingEndHasTheFaxOnceTheLastPageIsIn) {
+  ASSERT_TRUE(cas::WriteFaxTiff(folder_ / "SEND.TIF", Pages(2)));
+  for (const int pages : {1, 2}) {
+    cas::T30End caller, answerer;
+    caller.sendFile = folder_ / "SEND.TIF";
+    answerer.receiveFile = folder_ / "RECV.TIF";
+    cas::T30Link link(caller, answerer);
+    ASSERT_TRUE(link.Ready());
+    bool last = false;
+    while (!link.Dropped() && link.Now() < 300) {
+      link.Step();
+      for (const cas::T30Moment& m : link.TakeMoments(false)) {
+        if (m.what != cas::T30Moment::What::kPageReceived || m.pages != pages) continue;
+        last = m.last;
+        link.Drop();
+      }
+    }
+    EXPECT_EQ(last, pages == 2);
+    for (const double until = link.Now() + 60; !link.Done(false) && link.Now() < until;) link.Step();
+    link.HangUp();
+    EXPECT_EQ(link.Result(false), pages == 2 ? cas::kCompleted : cas::kLineDead) << pages;
+  }
 }
 
 TEST_F(T30CallTest, AFileThatIsNotThereEndsTheCall) {

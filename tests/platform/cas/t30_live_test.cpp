@@ -13,10 +13,13 @@
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
 namespace {
 
 using cas::Bitmap;
@@ -272,14 +275,14 @@ class TimedLiveTest : public T30LiveTest {
     std::string text;
     for (int p = 1; p <= pages; ++p) text += "Page " + std::to_string(p) + "\r\n\f";
     std::ofstream(root_ / "DOC.TXT", std::ios::binary) << text;
-    TaskFile task;
+    support::TaskFile task;
     task.paths = {"C:\\DOC.TXT"};
-    return SubmitTaskFile(machine_, root_, task);
+    return support::SubmitTaskFile(machine_, root_, task);
   }
   // Waits (generously) until the current event shows what is asked.
   bool WaitFor(const std::function<bool(const std::vector<std::uint8_t>&)>& seen) {
     for (int i = 0; i < 3000; ++i) {
-      if (seen(CurrentEventArea(machine_))) return true;
+      if (seen(support::CurrentEventArea(machine_))) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -299,13 +302,13 @@ TEST_F(TimedLiveTest, AnAbortDuringPageThreeEndsTheCallThere) {
   Boot("time-scale = 40\n");
   const std::int16_t handle = Send(6);
   ASSERT_GT(handle, 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return Word(a, 2) == 3 && Word(a, 131) == 2; }));
+  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 3 && support::Word(a, 131) == 2; }));
   pc::RegisterRecord regs;
   regs.AX = 0xCB02;
   pc::Intr(0x2F, regs);
   EXPECT_EQ(static_cast<std::int16_t>(regs.AX), 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return Word(a, 2) == 5; }));
-  EXPECT_EQ(Word(CurrentEventArea(machine_), 131), 2);
+  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 5; }));
+  EXPECT_EQ(support::Word(support::CurrentEventArea(machine_), 131), 2);
   cas_.driver.reset();  // the engine has let go of the remote station's file
   // Two pages, and what of the third had arrived when the line went.
   EXPECT_GE(KeptOf(handle).size(), 2u);
@@ -319,9 +322,9 @@ TEST_F(TimedLiveTest, ACallTakesItsLineTimeAtTheTimeScale) {
   const auto start = std::chrono::steady_clock::now();
   const std::int16_t handle = Send(2);
   ASSERT_GT(handle, 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return Word(a, 2) == 0; }));
+  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 0; }));
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::vector<std::uint8_t> area = CurrentEventArea(machine_);
+  const std::vector<std::uint8_t> area = support::CurrentEventArea(machine_);
   const int connected = area[124] + 60 * area[125];
   EXPECT_GT(connected, 5);
   EXPECT_LE(connected, real * 20 + 1);
@@ -331,7 +334,7 @@ TEST_F(TimedLiveTest, QuittingDuringALongCallEndsItWhereItIs) {
   Boot("time-scale = 20\n");
   const std::int16_t handle = Send(50);
   ASSERT_GT(handle, 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return Word(a, 2) == 3 && Word(a, 131) >= 1; }));
+  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 3 && support::Word(a, 131) >= 1; }));
   cas_.driver.reset();
   EXPECT_LT(KeptOf(handle).size(), 10u);
 }

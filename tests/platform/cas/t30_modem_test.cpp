@@ -27,12 +27,22 @@
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "queue/cas_error_text.h"
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 namespace cas_test {
+
+using support::CurrentEventArea;
+using support::StatusReply;
+using support::SubmitTaskFile;
+using support::TaskFile;
+using support::TextAt;
+using support::Word;
+
+namespace fs = std::filesystem;
+
 namespace {
 
 using cas::Bitmap;
@@ -484,7 +494,14 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
   efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
                                                            "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
                                   folder_ / "efax.out");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // efax sets its modem up
+  // A call that rings while efax still sets its modem up meets commands
+  // halfway: the driver dials only once efax listens.
+  bool listening = false;
+  for (int i = 0; i < 1200 && !listening; ++i) {
+    listening = Account(folder_ / "efax.out.err").find("waiting for activity") != std::string::npos;
+    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(listening) << Account(folder_ / "efax.out.err");
   Boot();
   std::string text;
   for (int p = 1; p <= 2; ++p) {
@@ -496,7 +513,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
   task.paths = {"C:\\NOTE.TXT"};
   const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
   ASSERT_GT(handle, 0);
-  EXPECT_EQ(Final(150), 0);
+  EXPECT_EQ(Final(150), 0) << Account(folder_ / "efax.out.err");
   EXPECT_EQ(efax_->Wait(30), 0);
   for (int p = 0; p < 2; ++p) {
     char name[16];
@@ -513,7 +530,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
 // the TIFF's pages bit for bit.
 TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   StartPair();
-  Boot("answer-rings = 1\n");
+  Boot("answer-rings = 1\nline-speed = 14400\n");
   const std::vector<Bitmap> pages = EfaxSends();
   bool receiving = false;
   std::int16_t send = 0;
@@ -557,7 +574,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
 // and the journal.
 TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
   StartPair();
-  Boot("answer-rings = 1\n");
+  Boot("answer-rings = 1\nline-speed = 14400\n");
   const std::vector<Bitmap> pages = EfaxSends();
   bool onePage = false;
   for (int i = 0; i < 3000 && !onePage; ++i) {

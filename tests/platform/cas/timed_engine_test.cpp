@@ -8,10 +8,13 @@
 #include <functional>
 #include <thread>
 
-#include "tests/platform/cas/cas_fixture.h"
+#include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
+
+namespace fs = std::filesystem;
+
 namespace {
 
 // The driver as the host installs it, with the timed engine, on a fresh C:.
@@ -38,12 +41,12 @@ class TimedDriver {
   cas::CasDriver& Driver() { return *cas_.driver; }
 
   std::int16_t Send(const std::string& path, const std::string& dial = "T0201234567") {
-    TaskFile task;
+    support::TaskFile task;
     task.paths = {path};
     task.dial = dial;
-    return SubmitTaskFile(machine_, folder_.Path(), task);
+    return support::SubmitTaskFile(machine_, folder_.Path(), task);
   }
-  std::int16_t CurrentStatus() { return Word(CurrentEventArea(machine_), 2); }
+  std::int16_t CurrentStatus() { return support::Word(support::CurrentEventArea(machine_), 2); }
   std::int16_t Abort() {
     pc::RegisterRecord regs;
     regs.AX = 0xCB02;

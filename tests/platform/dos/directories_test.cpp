@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace dos {
 namespace {
 
-using testing::DosTest;
+using support::DosTest;
 
 
 class DirectoryTest : public DosTest {
@@ -49,7 +49,7 @@ TEST_F(DirectoryTest, MakeChangeAndRemoveFolders) {
 TEST_F(DirectoryTest, AFolderWithEntriesDosCannotSeeIsNotEmpty) {
   HostFile("DIR/long name.txt", "kept");
   EXPECT_EQ(Dir(0x3A00, "DIR"), kAccessDenied);
-  EXPECT_EQ(Slurp(root / "DIR" / "long name.txt"), "kept");
+  EXPECT_EQ(support::ReadFile(root / "DIR" / "long name.txt"), "kept");
 }
 
 TEST_F(DirectoryTest, DrivesAndTheirCurrentFolders) {

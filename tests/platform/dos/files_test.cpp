@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 #include "platform/dos/paths.h"
 
 namespace dos {
 namespace {
 
-using testing::DosTest;
+using support::DosTest;
 
 int OpenHostDescriptors() {
   int count = 0;
@@ -28,7 +28,7 @@ TEST_F(DosTest, CreateWriteCloseReadBackByteForByte) {
   ASSERT_FALSE(w.Carry());
   EXPECT_EQ(w.AX, bytes.size());
   EXPECT_EQ(Close(h), 0);
-  EXPECT_EQ(Slurp(root / "DATA.BIN"), bytes);  // created upper case
+  EXPECT_EQ(support::ReadFile(root / "DATA.BIN"), bytes);  // created upper case
 
   const int r = Open("Data.Bin", 0);
   pc::RegisterRecord regs;
@@ -47,7 +47,7 @@ TEST_F(DosTest, WritingZeroBytesTruncatesAtThePosition) {
   ASSERT_FALSE(Call(0x4200, regs).Carry());
   EXPECT_EQ(WriteBytes(h, "").AX, 0);
   Close(h);
-  EXPECT_EQ(Slurp(root / "T.TXT"), "0123");
+  EXPECT_EQ(support::ReadFile(root / "T.TXT"), "0123");
 }
 
 TEST_F(DosTest, SeekGivesTheNewPositionInDxAx) {
@@ -76,7 +76,7 @@ TEST_F(DosTest, CreateReplacesAnExistingFileButNotAReadOnlyOne) {
   const int h = Create("old.txt");
   ASSERT_GE(h, 0);
   Close(h);
-  EXPECT_EQ(Slurp(root / "OLD.TXT"), "");
+  EXPECT_EQ(support::ReadFile(root / "OLD.TXT"), "");
 
   HostFile("KEEP.TXT", "keep");
   pc::RegisterRecord regs;
@@ -85,7 +85,7 @@ TEST_F(DosTest, CreateReplacesAnExistingFileButNotAReadOnlyOne) {
   EXPECT_EQ(Create("KEEP.TXT"), -kAccessDenied);
   EXPECT_EQ(Open("KEEP.TXT", 1), -kAccessDenied);
   EXPECT_EQ(NameCall(0x4100, "KEEP.TXT").AX, kAccessDenied);
-  EXPECT_EQ(Slurp(root / "KEEP.TXT"), "keep");
+  EXPECT_EQ(support::ReadFile(root / "KEEP.TXT"), "keep");
   const int r = Open("KEEP.TXT", 0);
   EXPECT_EQ(ReadBytes(r, 10), "keep");
 }
@@ -178,7 +178,7 @@ TEST_F(DosTest, RenameMovesWithinADriveButNeverOverAnEntry) {
   };
   EXPECT_EQ(rename("A.TXT", "b.txt"), kAccessDenied);
   EXPECT_EQ(rename("A.TXT", "sub\\moved.txt"), 0);
-  EXPECT_EQ(Slurp(root / "SUB" / "MOVED.TXT"), "a");
+  EXPECT_EQ(support::ReadFile(root / "SUB" / "MOVED.TXT"), "a");
   EXPECT_EQ(rename("A.TXT", "C.TXT"), kFileNotFound);
   EXPECT_EQ(rename("B.TXT", "NONE\\C.TXT"), kPathNotFound);
   EXPECT_EQ(rename("B.TXT", "D:\\C.TXT"), kNotSameDevice);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <set>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace dos {
 namespace {
 
-class FindTest : public testing::DosTest {
+class FindTest : public support::DosTest {
  protected:
   FindTest() {
     HostFile("FAX/A.TXT", "12345");

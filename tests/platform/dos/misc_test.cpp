@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace dos {
 namespace {
 
-using testing::DosTest;
+using support::DosTest;
 
 TEST_F(DosTest, DateAndTimeComeFromTheMachineClock) {
   machine.Clock().SetFixed({1994, 3, 7, 9, 5, 3});

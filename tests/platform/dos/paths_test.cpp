@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "dos_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace dos {
 namespace {
 
-using testing::DosTest;
+using support::DosTest;
 
 TEST_F(DosTest, ParsingPutsTheCurrentDirectoryInFrontAndStopsDotDotAtTheRoot) {
   program->currentDirectory[2] = "FAX\\DOC";
@@ -75,7 +75,7 @@ TEST_F(DosTest, NothingOutsideTheDriveFolderCanBeReached) {
   EXPECT_EQ(Open("LINK.TXT"), -kFileNotFound);
   EXPECT_EQ(Open("UP\\SECRET.TXT"), -kPathNotFound);
   EXPECT_EQ(Create("LINK.TXT"), -kAccessDenied);  // the host name is taken, DOS cannot see it
-  EXPECT_EQ(Slurp(folder.Path() / "SECRET.TXT"), "secret");
+  EXPECT_EQ(support::ReadFile(folder.Path() / "SECRET.TXT"), "secret");
   const int alias = Open("ALIAS.TXT");
   ASSERT_GE(alias, 0);
   EXPECT_EQ(ReadBytes(alias, 10), "ok");

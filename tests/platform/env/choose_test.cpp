@@ -1,9 +1,11 @@
 #include "platform/env/attributes.h"
 #include "platform/env/field_keys.h"
-#include "tests/platform/env/env_fixture.h"
+#include "tests/support/env_test.h"
 
 namespace env::testing {
 namespace {
+
+using support::EnvTest;
 
 using pc::ExtendedKey;
 namespace scan = pc::scan;

@@ -2,10 +2,12 @@
 // key that ends the choice opens the field, and the dialog drops the key
 // the field ended with before its next choice.
 #include "platform/env/field_keys.h"
-#include "tests/platform/env/env_fixture.h"
+#include "tests/support/env_test.h"
 
 namespace env::testing {
 namespace {
+
+using support::EnvTest;
 
 namespace scan = pc::scan;
 

@@ -1,7 +1,9 @@
-#include "tests/platform/env/env_fixture.h"
+#include "tests/support/env_test.h"
 
 namespace env::testing {
 namespace {
+
+using support::EnvTest;
 
 using ServicesTest = EnvTest;
 

@@ -1,8 +1,10 @@
 #include "platform/env/attributes.h"
-#include "tests/platform/env/env_fixture.h"
+#include "tests/support/env_test.h"
 
 namespace env::testing {
 namespace {
+
+using support::EnvTest;
 
 using WindowsTest = EnvTest;
 

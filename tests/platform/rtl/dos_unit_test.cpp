@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "rtl_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace rtl {
 namespace {
 
-using testing::RtlTest;
+using support::RtlTest;
 
 TEST_F(RtlTest, FExpandGivesTheFullUpperCasePath) {
   HostFile("FAX/DOC/X", "");

@@ -7,12 +7,12 @@
 
 #include "platform/pc/counted_string.h"
 #include "platform/pc/le.h"
-#include "rtl_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace rtl {
 namespace {
 
-using testing::RtlTest;
+using support::RtlTest;
 
 struct Sample {
   pc::CountedString<30> name;
@@ -39,7 +39,7 @@ TEST_F(RtlTest, RecordsWrittenAreReadBackByteForByte) {
     out.Close();
   }
   ASSERT_EQ(IOResult(), 0);
-  const std::string bytes = Slurp(root / "SAMPLES.DAT");
+  const std::string bytes = support::ReadFile(root / "SAMPLES.DAT");
   ASSERT_EQ(bytes.size(), 3 * sizeof(Sample));
   const Sample second = MakeSample(1);
   EXPECT_EQ(bytes.substr(sizeof(Sample), sizeof(Sample)),
@@ -116,7 +116,7 @@ TEST_F(RtlTest, BlocksLargerThanTheTransferBufferGoWhole) {
   out.Write(big.data(), big.size());
   out.Close();
   ASSERT_EQ(IOResult(), 0);
-  EXPECT_EQ(Slurp(root / "BIG.BIN"), big);
+  EXPECT_EQ(support::ReadFile(root / "BIG.BIN"), big);
   std::string back(big.size(), '\0');
   File in("BIG.BIN", 1);
   in.Reset();

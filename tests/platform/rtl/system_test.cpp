@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "rtl_fixture.h"
+#include "tests/support/dos_test.h"
 
 namespace rtl {
 namespace {
 
-class ParamTest : public testing::RtlTest {
+class ParamTest : public support::RtlTest {
  protected:
   ParamTest() : RtlTest("  c:\\fax   25\t80  /NOEMS ") {}
 };
@@ -23,7 +23,7 @@ TEST_F(ParamTest, ParametersAreSeparatedByBlanks) {
   EXPECT_EQ(ParamStr(0), "C:\\TEST.EXE");
 }
 
-using testing::RtlTest;
+using support::RtlTest;
 
 TEST_F(RtlTest, NoParameters) {
   EXPECT_EQ(ParamCount(), 0);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace common::testing {
+namespace support {
 
 inline std::vector<std::string> Lines(const std::string& output) {
   std::vector<std::string> lines;
@@ -16,4 +16,4 @@ inline std::vector<std::string> Lines(const std::string& output) {
   return lines;
 }
 
-}  // namespace common::testing
+}  // namespace support

@@ -1,25 +1,29 @@
 #pragma once
-// A machine with DOS on a fresh temporary folder as drive C:, and one
-// program current, for calling INT 21h through registers.
+// Test fixtures on the PC with DOS: DosTest calls INT 21h through
+// registers, with drive C: one folder below the temporary one, so that a
+// test can put files out of its reach; RtlTest calls the runtime, from a
+// program of the given command line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/dos/dos.h"
 #include "platform/pc/machine.h"
+#include "platform/rtl/rtl.h"
 #include "tests/support/dos_pc.h"
 
-namespace dos::testing {
+namespace support {
 
-class DosTest : public ::testing::Test, public support::DosPc {
+class DosTest : public ::testing::Test, public DosPc {
  protected:
   DosTest() : DosPc("dos-test", "c") { StartProgram("TEST"); }
 
   // INT 21h with AX, and a name at DS:DX in the transfer buffer.
   pc::RegisterRecord Call(std::uint16_t ax, pc::RegisterRecord regs = {}) {
     regs.AX = ax;
-    pc::Intr(kDosVector, regs);
+    pc::Intr(dos::kDosVector, regs);
     return regs;
   }
   pc::RegisterRecord NameCall(std::uint16_t ax, const std::string& name, pc::RegisterRecord regs = {}) {
@@ -71,4 +75,12 @@ class DosTest : public ::testing::Test, public support::DosPc {
   }
 };
 
-}  // namespace dos::testing
+class RtlTest : public ::testing::Test, public DosPc {
+ protected:
+  explicit RtlTest(const std::string& commandLine = "") : DosPc("rtl-test") {
+    machine.MasterEnvironment() = {"PATH=C:\\", "RIXO=C:\\RIXO"};
+    StartProgram("TEST", commandLine);
+  }
+};
+
+}  // namespace support

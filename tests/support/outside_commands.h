@@ -1,7 +1,7 @@
 #pragma once
-// The headless workstation with TIVORA and the real driver, its control
-// socket served while a program waits for keys, and the `rixo` commands
-// run beside it as from another shell.
+// TIVORA's workstation with the real driver, its control socket served
+// while a program waits for keys, and the `rixo` commands run beside it as
+// from another shell.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,9 +14,9 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/control_service.h"
 #include "common/environment.h"
-#include "tests/monitor/monitor_bench.h"
+#include "tests/support/tivora_pc.h"
 
-namespace monitor::testing {
+namespace support {
 
 using namespace std::chrono_literals;
 
@@ -25,7 +25,7 @@ struct Said {
   std::string out, err;
 };
 
-class OutsideBench : public ::testing::Test {
+class OutsideCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
@@ -43,11 +43,11 @@ class OutsideBench : public ::testing::Test {
 
   void InstallWithPages() {
     ASSERT_TRUE(bench_.Install().resident);
-    MonitorBench::WriteFile(bench_.C("PAGE1.PAG"), "text");
-    MonitorSettings s{};
+    WriteFile(bench_.C("PAGE1.PAG"), "text");
+    monitor::MonitorSettings s{};
     s.pageDirectory.Assign("C:\\");
     bench_.WriteSettings(s);
-    bench_.CallEntry("INITFAX");
+    ASSERT_TRUE(bench_.CallEntry("INITFAX"));
     bench_.WriteDocument("LETTER.FAX", 1, {"PAGE1"});
   }
 
@@ -105,9 +105,9 @@ class OutsideBench : public ::testing::Test {
   }
 
   std::function<bool()> done_ = [] { return true; };
-  scenario::TempFolder runtime_{"rixo-run"};
-  MonitorBench bench_{Driver::kReal};
+  TempFolder runtime_{"rixo-run"};
+  TivoraPc bench_{CasChoice::kReal};
   std::unique_ptr<rixo::ControlServer> server_;
 };
 
-}  // namespace monitor::testing
+}  // namespace support

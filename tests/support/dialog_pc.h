@@ -21,14 +21,12 @@
 #include "frontend/praven_data.h"
 #include "tests/support/praven_pc.h"
 
-namespace frontend::testing {
+namespace support {
 
-using support::Bytes;
-
-class DialogPc : public support::PravenPc {
+class DialogPc : public PravenPc {
  public:
   DialogPc() : PravenPc(true) {
-    Data().config = DefaultConfig("C:\\FAX\\");
+    Data().config = frontend::DefaultConfig("C:\\FAX\\");
     common::Keyboard().GetBackgroundProc(own_);
     // The dialog's own wait calls this one; the keyboard's chain does not.
     Data().SavedBackgroundProc = [this] {
@@ -133,4 +131,4 @@ class DialogPc : public support::PravenPc {
   cas::InstantEngine* engine_ = nullptr;
 };
 
-}  // namespace frontend::testing
+}  // namespace support

@@ -13,19 +13,20 @@
 #include "editor/editor_window.h"
 #include "editor/render.h"
 #include "queue/message_log_record.h"
-#include "tests/editor/fake_environment.h"
-#include "tests/editor/text_fixture.h"
 #include "tests/support/dos_pc.h"
+#include "tests/support/editor_text.h"
+#include "tests/support/fake_environment.h"
 
-namespace editor::testing {
+namespace support {
 
-inline std::string Bytes(std::initializer_list<int> values) {
+// A string of these byte values.
+inline std::string Chars(std::initializer_list<int> values) {
   std::string bytes;
   for (int v : values) bytes += static_cast<char>(v);
   return bytes;
 }
 
-class EditorPc : public support::DosBiosPc {
+class EditorPc : public DosBiosPc {
  public:
   explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80)
       : DosBiosPc("editor-test"), screenRows(screenRows), screenColumns(screenColumns) {
@@ -40,7 +41,7 @@ class EditorPc : public support::DosBiosPc {
   }
 
   // The state as RunEditor leaves it before its first key, with a text.
-  EditorState& Open(const std::vector<std::string>& lines = {""}) {
+  editor::EditorState& Open(const std::vector<std::string>& lines = {""}) {
     ed = &state;
     SetUpState(*ed, common::Windows(), common::Keyboard(), Setting());
     common::MakeWindow(ed->EditorWindow, common::WindowLayout{48, {80, 24},
@@ -55,7 +56,7 @@ class EditorPc : public support::DosBiosPc {
   }
 
   // What the front-end hands the editor.
-  EditorSetting Setting() {
+  editor::EditorSetting Setting() {
     return {docDir, "C:\\FAX\\GROUP\\", static_cast<std::uint8_t>(screenRows),
             static_cast<std::uint16_t>(screenColumns), log};
   }
@@ -64,7 +65,7 @@ class EditorPc : public support::DosBiosPc {
   void WriteDoc(const std::string& name, const std::string& bytes) const {
     std::ofstream(DocFolder() / name, std::ios::binary) << bytes;
   }
-  std::string ReadDoc(const std::string& name) const { return Slurp(DocFolder() / name); }
+  std::string ReadDoc(const std::string& name) const { return ReadFile(DocFolder() / name); }
   bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }
 
   // Scripts the file picker in create mode to return a new name.
@@ -81,11 +82,11 @@ class EditorPc : public support::DosBiosPc {
   }
 
   FakeEnvironment env;
-  EditorState state;  // as PRAVEN keeps it
-  EditorState* ed = nullptr;
+  editor::EditorState state;  // as PRAVEN keeps it
+  editor::EditorState* ed = nullptr;
   std::string docDir = "C:\\FAX\\DOC\\";
   int screenRows, screenColumns;
   queue::MessageLog log;
 };
 
-}  // namespace editor::testing
+}  // namespace support

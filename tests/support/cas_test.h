@@ -20,32 +20,16 @@
 #include "platform/cas/scan_source.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_date.h"
 
-namespace cas_test {
-
-namespace fs = std::filesystem;
+namespace support {
 
 inline std::uint16_t PackDate(int year, int month, int day) {
   return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
 }
 inline std::uint16_t PackTime(int hour, int minute) { return static_cast<std::uint16_t>((hour << 11) | (minute << 5)); }
-
-inline void PutWord(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutText(std::vector<std::uint8_t>& b, std::size_t at, const std::string& text) {
-  std::copy(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-}
-inline std::int16_t Word(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::int16_t>(b[at] | (b[at + 1] << 8));
-}
-inline std::string TextAt(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t max) {
-  std::string s;
-  for (std::size_t i = at; i < at + max && b[i] != 0; ++i) s.push_back(static_cast<char>(b[i]));
-  return s;
-}
 
 // A control file as the front-end writes it, byte by byte at its offsets.
 struct TaskFile {
@@ -123,9 +107,9 @@ class CasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = folder_.Path();
-    fs::create_directories(root_ / "DOC");
+    std::filesystem::create_directories(root_ / "DOC");
     drives_.Map('C', root_);
-    machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 0, 0});
+    machine_.Clock().SetFixed(kTestDate);
     program_ = &machine_.NewProgram("TEST", "");
     scope_ = std::make_unique<pc::ProgramScope>(*program_);
   }
@@ -159,9 +143,9 @@ class CasTest : public ::testing::Test {
     }
   }
 
-  fs::path Host(const std::string& relative) const { return root_ / relative; }
+  std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
   void WriteHost(const std::string& relative, const std::string& bytes) {
-    fs::create_directories(Host(relative).parent_path());
+    std::filesystem::create_directories(Host(relative).parent_path());
     std::ofstream(Host(relative), std::ios::binary) << bytes;
   }
   void WriteHost(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
@@ -258,7 +242,7 @@ class CasTest : public ::testing::Test {
   }
 
   support::TempFolder folder_{"cas-test"};
-  fs::path root_;
+  std::filesystem::path root_;
   dos::DriveMap drives_;
   pc::Machine machine_;
   pc::ProgramContext* program_ = nullptr;
@@ -268,4 +252,4 @@ class CasTest : public ::testing::Test {
   cas::DriverHooks hooks_;
 };
 
-}  // namespace cas_test
+}  // namespace support

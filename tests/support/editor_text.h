@@ -1,28 +1,22 @@
 #pragma once
-// A machine with one running program whose heap has a chosen budget, and
-// helpers that build a text from strings and read it back.
+// The editor's texts in tests: a PC with PRAVEN current on a heap of a
+// chosen budget, and helpers that build a text from strings and read it back.
+#include <cstddef>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/line_store.h"
-#include "platform/pc/machine.h"
+#include "tests/support/machine_pc.h"
 
-namespace editor::testing {
+namespace support {
 
-class HeapProgram {
- public:
-  explicit HeapProgram(std::size_t budget = 4u << 20) {
-    machine.SetHeapBudget(budget);
-    program = &machine.NewProgram("PRAVEN", "");
-    scope.emplace(*program);
-  }
+using editor::EditView;
+using editor::TextLine;
+
+struct HeapProgram : MachinePc {
+  explicit HeapProgram(std::size_t budget = 4u << 20) : MachinePc(budget) { StartProgram("PRAVEN"); }
   pc::Heap& Heap() { return program->heap; }
-
-  pc::Machine machine;
-  pc::ProgramContext* program = nullptr;
-  std::optional<pc::ProgramScope> scope;
 };
 
 inline void SetLine(TextLine& line, const std::string& text) {
@@ -37,7 +31,7 @@ inline void SetLine(TextLine& line, const std::string& text) {
 inline void SetText(EditView& view, const std::vector<std::string>& lines, int height = 23) {
   if (!StartText(view, height + 2)) throw std::bad_alloc();
   FreeLine(view.curLine);
-  view.topLine = view.curLine = NewLine(static_cast<int>(lines.empty() ? 0 : lines[0].size()));
+  view.topLine = view.curLine = editor::NewLine(static_cast<int>(lines.empty() ? 0 : lines[0].size()));
   if (!view.curLine) throw std::bad_alloc();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0 && !InsertLineAfter(view, static_cast<int>(lines[i].size()))) throw std::bad_alloc();
@@ -74,4 +68,4 @@ inline void PlaceAt(EditView& view, int index, int row, int col) {
   view.col = col;
 }
 
-}  // namespace editor::testing
+}  // namespace support

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,24 +14,16 @@
 
 #include "apps/convert/gray_image.h"
 #include "platform/cas/pcx.h"
+#include "tests/support/host_files.h"
 #include "tests/support/ink_blots.h"
 
-namespace fixtures {
+namespace support {
 
 using convert::GrayImage;
 
 inline std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-inline void WriteText(const std::filesystem::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-inline std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 inline void WritePgm(const std::filesystem::path& file, const GrayImage& image) {
   std::ofstream out(file, std::ios::binary);
@@ -88,7 +79,7 @@ inline std::string DocumentPostScript(int pages, const std::string& paper = "a4"
 inline std::filesystem::path MakePostScript(const std::filesystem::path& folder, const std::string& name, int pages,
                                             const std::string& paper = "a4") {
   const std::filesystem::path ps = folder / (name + ".ps");
-  WriteText(ps, DocumentPostScript(pages, paper));
+  WriteFile(ps, DocumentPostScript(pages, paper));
   return ps;
 }
 
@@ -209,4 +200,4 @@ inline int InkBlots(const GrayImage& picture, int top, int bottom) {
   return support::InkBlots(picture.width, top, bottom, [&](int x, int y) { return picture.Row(y)[x] < 128; });
 }
 
-}  // namespace fixtures
+}  // namespace support

@@ -12,7 +12,7 @@
 #include "platform/pc/machine.h"
 #include "platform/screen/headless.h"
 
-namespace env::testing {
+namespace support {
 
 class EnvTest : public ::testing::Test {
  protected:
@@ -21,43 +21,43 @@ class EnvTest : public ::testing::Test {
     environment_.Windows().EnterWindowScreen();
   }
 
-  virtual EnvironmentOptions Options() { return {}; }
+  virtual env::EnvironmentOptions Options() { return {}; }
 
-  WindowHandle Make(std::uint8_t style, std::uint8_t columns, std::uint16_t rows, std::uint8_t left,
+  env::WindowHandle Make(std::uint8_t style, std::uint8_t columns, std::uint16_t rows, std::uint8_t left,
                     std::uint8_t top, std::uint8_t right, std::uint8_t bottom, std::string_view title) {
     pc::ProgramContext& p = pc::CurrentProgram();
-    auto* record = static_cast<WindowRecord*>(p.heap.Allocate(sizeof(WindowRecord)));
-    std::memset(static_cast<void*>(record), 0, sizeof(WindowRecord));
+    auto* record = static_cast<env::WindowRecord*>(p.heap.Allocate(sizeof(env::WindowRecord)));
+    std::memset(static_cast<void*>(record), 0, sizeof(env::WindowRecord));
     const std::size_t size = static_cast<std::uint16_t>(columns * rows * 2);
     void* cells = p.heap.Allocate(size);
     record->cellBuffer = machine_.Far().PublishObject(cells);
-    WindowHandle handle = record;
-    Windows().DefineWindow(&handle, style, 0, record->cellBuffer, TextArea{columns, rows},
-                           Rect{left, top, right, bottom}, title);
-    record->flags = record->flags | kWindowDefined;
+    env::WindowHandle handle = record;
+    Windows().DefineWindow(&handle, style, 0, record->cellBuffer, env::TextArea{columns, rows},
+                           env::Rect{left, top, right, bottom}, title);
+    record->flags = record->flags | env::kWindowDefined;
     pc::ProgramContext* owner = &p;
     record->disposeProc = machine_.Far().PublishProc([this, owner](void* argument) {
-      WindowRecord* r = *static_cast<WindowHandle*>(argument);
+      env::WindowRecord* r = *static_cast<env::WindowHandle*>(argument);
       disposed_.push_back(r);
       void* buffer = machine_.Far().Object(r->cellBuffer);
       machine_.Far().Withdraw(r->cellBuffer);
       owner->heap.Free(buffer, static_cast<std::uint16_t>(r->columns * r->rows.Get() * 2));
-      owner->heap.Free(r, sizeof(WindowRecord));
+      owner->heap.Free(r, sizeof(env::WindowRecord));
     });
     Windows().ClearWindow(handle);
     return handle;
   }
 
-  WindowHandle MakeOpen(std::uint8_t columns, std::uint16_t rows, std::uint8_t left, std::uint8_t top,
+  env::WindowHandle MakeOpen(std::uint8_t columns, std::uint16_t rows, std::uint8_t left, std::uint8_t top,
                         std::uint8_t right, std::uint8_t bottom, std::string_view title, std::uint8_t style = 48) {
-    WindowHandle w = Make(style, columns, rows, left, top, right, bottom, title);
+    env::WindowHandle w = Make(style, columns, rows, left, top, right, bottom, title);
     Windows().OpenWindow(w);
     return w;
   }
 
   // Keeps the screen as it is each time a program waits for a key.
   void WatchScreens() {
-    BackgroundProc previous;
+    env::BackgroundProc previous;
     Keyboard().GetBackgroundProc(previous);
     Keyboard().SetBackgroundProc([this, previous] {
       seen_.push_back(term_.Screen());
@@ -69,8 +69,8 @@ class EnvTest : public ::testing::Test {
     return seen_.at(wait).At(row - 1, column - 1).attribute;
   }
 
-  WindowOps& Windows() { return environment_.Windows(); }
-  KeyboardOps& Keyboard() { return environment_.Keyboard(); }
+  env::WindowOps& Windows() { return environment_.Windows(); }
+  env::KeyboardOps& Keyboard() { return environment_.Keyboard(); }
 
   // Row 1..25 of the screen as composed now, in UTF-8.
   std::string Row(int row) {
@@ -89,11 +89,11 @@ class EnvTest : public ::testing::Test {
 
   pc::Machine machine_;
   screen::HeadlessFrontEnd term_;
-  Environment environment_;
+  env::Environment environment_;
   pc::ProgramContext* program_;
   pc::ProgramScope scope_;
-  std::vector<WindowRecord*> disposed_;
+  std::vector<env::WindowRecord*> disposed_;
   std::vector<screen::CellScreen> seen_;
 };
 
-}  // namespace env::testing
+}  // namespace support
