@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   pc::RegisterRecord regs;
-  regs.DS = d.program.transferSegment;
+  regs.DS = d.program->transferSegment;
   d.Call(0x10, regs);
   d.engine->RunUntilIdle(2000);
   return 0;

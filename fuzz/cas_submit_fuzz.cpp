@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   d.Boot();
 
   pc::RegisterRecord regs;
-  regs.DS = d.program.transferSegment;
+  regs.DS = d.program->transferSegment;
   d.machine.Memory().WriteZ(regs.DS, 0, "C:\\DOC\\ECFFTR.REC");
   d.Call(0x01, regs);
   std::vector<std::uint8_t> block(255, 0);

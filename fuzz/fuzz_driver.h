@@ -10,15 +10,17 @@
 #include "fuzz/fuzz_input.h"
 #include "platform/cas/cas_driver.h"
 #include "platform/cas/scan_source.h"
+#include "tests/support/machine_pc.h"
 #include "tests/support/test_date.h"
 
 namespace fuzz {
 
-struct Driver {
+struct Driver : support::MachinePc {
   // The files of the run are written into root before the driver boots.
   explicit Driver(const std::filesystem::path& c) : root(c) {
     drives.Map('C', root);
     machine.Clock().SetFixed(support::kTestDate);
+    StartProgram("FUZZ");
   }
 
   void Boot() {
@@ -37,9 +39,6 @@ struct Driver {
 
   std::filesystem::path root;
   dos::DriveMap drives;
-  pc::Machine machine;
-  pc::ProgramContext& program = machine.NewProgram("FUZZ", "");
-  pc::ProgramScope scope{program};
   std::unique_ptr<cas::CasDriver> driver;
   cas::InstantEngine* engine = nullptr;
 };

@@ -86,6 +86,17 @@ TEST_F(DriverTest, MakesACommentedSettingsFileWhenThereIsNone) {
   EXPECT_EQ(driver_->BootMessage(), "");
 }
 
+// Its own files are DOS names on drive C: as well: found as DOS finds them,
+// whatever case the host folder gives them.
+TEST_F(DriverTest, FindsItsFilesOnTheDriveWhateverTheirCaseOnTheHost) {
+  WriteHost("cas/Cas.Ini", "sender-name = LOWER CASE\n");
+  Boot();
+  EXPECT_EQ(driver_->BootMessage(), "");
+  EXPECT_EQ(driver_->Settings().senderName, "LOWER CASE");
+  EXPECT_FALSE(fs::exists(Host("CAS")));
+  EXPECT_EQ(driver_->JournalPath(), fs::canonical(Host("cas")) / "JOURNAL.TXT");
+}
+
 TEST_F(DriverTest, BadSettingsLinesAreNamedAndTheRestIsUsed) {
   WriteHost("CAS/CAS.INI",
             "sender-name = GOOD NAME\n"
