@@ -13,6 +13,7 @@
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
+#include "tests/support/bitmaps.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using cas::Bitmap;
+using support::Differing;
 
 constexpr int kBelowHeader = cas::kFineRows - cas::kHeaderRows;
 
@@ -37,14 +39,6 @@ Bitmap Rows(const Bitmap& page, int from, int height) {
 
 // The page under its header line.
 Bitmap Below(const Bitmap& page) { return Rows(page, cas::kHeaderRows, kBelowHeader); }
-
-int Differing(const Bitmap& a, const Bitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
-  int differing = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) differing += a.Black(x, y) != b.Black(x, y);
-  return differing;
-}
 
 // The queue's side for one job: keeps every report, the finish and the
 // pages received, with a line folder and a fixed clock.

@@ -27,6 +27,7 @@
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "queue/cas_error_text.h"
+#include "tests/support/bitmaps.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
@@ -46,6 +47,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using cas::Bitmap;
+using support::Differing;
 
 TEST(DialCommandTest, KeepsWhatAModemDials) {
   struct Case {
@@ -315,14 +317,6 @@ class Child {
 };
 
 bool Exists(const std::string& program) { return access(program.c_str(), X_OK) == 0; }
-
-int Differing(const Bitmap& a, const Bitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
-  int differing = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) differing += a.Black(x, y) != b.Black(x, y);
-  return differing;
-}
 
 // What a peer said about its call, for a test that fails.
 std::string Account(const fs::path& file) {
