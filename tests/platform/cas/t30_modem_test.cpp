@@ -162,14 +162,15 @@ class ScriptedModem {
           line.push_back(buf[i]);
           continue;
         }
-        {
-          const std::lock_guard lock(mutex_);
-          commands_.push_back(line);
-        }
         if (line.rfind("ATD", 0) == 0)
           Say("BUSY");
         else if (line.rfind("AT", 0) == 0 && line != "ATA")
           Say("OK");
+        {
+          // Heard once answered: what the test says next comes after the answer.
+          const std::lock_guard lock(mutex_);
+          commands_.push_back(line);
+        }
         line.clear();
       }
     }
