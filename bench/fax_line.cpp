@@ -1,11 +1,14 @@
-// fax_line [PAGES] [--pair MODEM_PAIR [--speed N]]
-// A call of PAGES text pages (10 by default) over each fax line, with ECM:
-// spandsp's two endpoints back to back on a TIFF file (the bare loopback),
-// the driver's simulated line (pages drawn as the call reaches them, header
-// lines, the live call), and, given the modem pair, the driver's Class 1
-// modem line through the pair to efax answering. For each: line seconds,
-// wall seconds, CPU seconds of this process (and of the pair), and the
-// real-time factor (line seconds per wall second).
+// fax_line [PAGES] [--pair MODEM_PAIR [--speed N|max]]
+// A call of PAGES text pages (10 by default) over each fax line, V.17 at
+// 14400 bits a second with ECM at both ends: spandsp's two endpoints back to
+// back on a TIFF file (the bare loopback), the driver's simulated line
+// (pages drawn as the call reaches them, header lines, the live call), and,
+// given the modem pair, the driver's Class 1 modem line through the pair to
+// a Class 1 station answering on its other side (spandsp's T.30 through the
+// same Class 1 session). For each: line seconds, wall seconds, CPU seconds
+// of our end (and of the far end and the pair), and the real-time factor
+// (line seconds per wall second).
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,9 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "apps/modem_pair/answering_station.h"
 #include "platform/cas/call_runner.h"
 #include "platform/cas/documents.h"
 #include "platform/cas/fax_tiff.h"
+#include "platform/cas/page_header.h"
 #include "platform/cas/t30_call.h"
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
@@ -50,13 +55,21 @@ double ChildCpu(pid_t pid) {
 
 struct Row {
   std::string line;
-  double lineSeconds = 0, wall = 0, cpu = 0, otherCpu = -1;
+  double lineSeconds = 0, wall = 0, cpu = 0, farCpu = -1, pairCpu = -1;
   int code = 0;
+  std::string pages = "-";  // pages the far end kept as drawn
 };
 
+std::string Figure(double value) {
+  if (value < 0) return "-";
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
 void Print(const Row& r) {
-  std::printf("%-22s %8.1f %8.2f %8.2f %8s %9.1f %5d\n", r.line.c_str(), r.lineSeconds, r.wall, r.cpu,
-              r.otherCpu < 0 ? "-" : std::to_string(r.otherCpu).substr(0, 5).c_str(), r.lineSeconds / r.wall, r.code);
+  std::printf("%-22s %8.1f %8.2f %8.2f %8s %8s %9.1f %5d %6s\n", r.line.c_str(), r.lineSeconds, r.wall, r.cpu,
+              Figure(r.farCpu).c_str(), Figure(r.pairCpu).c_str(), r.lineSeconds / r.wall, r.code, r.pages.c_str());
 }
 
 // Keeps the reports of one job; the line folder for the simulated station.
@@ -101,19 +114,49 @@ Row DriverCall(const std::string& name, const fs::path& folder, const cas::Drive
   Row r{name};
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.cpu = Cpu() - cpu;
-  if (other > 0) r.otherCpu = ChildCpu(other) - otherCpu;
+  if (other > 0) r.pairCpu = ChildCpu(other) - otherCpu;
   r.lineSeconds = slice > 100 ? sink.last.connectSeconds + 12.0 : r.wall;  // dialling and hand-shake are not in the connect time
   r.code = sink.finished;
   return r;
 }
 
-pid_t Spawn(std::vector<std::string> args) {
+// A program beside the benchmark, its standard output into output.
+pid_t Spawn(std::vector<std::string> args, const fs::path& output) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// The line seconds of calls the pair told at its end.
+double PairCallSeconds(const fs::path& output) {
+  std::ifstream in(output);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("call seconds ", 0) == 0) return std::stod(line.substr(13));
+  return 0;
+}
+
+// How many of the pages in file are the ones the driver drew and sent.
+int PagesAsSent(const fs::path& file, const fs::path& sent) {
+  const auto kept = cas::ReadFaxTiff(file);
+  const auto drawn = cas::ReadFaxTiff(sent);
+  if (!kept || !drawn) return 0;
+  int same = 0;
+  for (std::size_t p = 0; p < kept->size() && p < drawn->size(); ++p) {
+    const cas::Bitmap& a = (*kept)[p];
+    const cas::Bitmap& b = (*drawn)[p];
+    bool equal = a.Width() == b.Width() && a.Height() == b.Height();
+    for (int y = cas::kHeaderRows; equal && y < a.Height(); ++y)
+      for (int x = 0; equal && x < a.Width(); ++x) equal = a.Black(x, y) == b.Black(x, y);
+    same += equal;
+  }
+  return same;
 }
 
 void End(pid_t pid) {
@@ -142,8 +185,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50; ++i) text += "Page " + std::to_string(p) + ", line " + std::to_string(i) + ": the quick brown fox jumps over the lazy dog.\r\n";
   }
   std::ofstream(folder / "DOC.TXT", std::ios::binary) << text;
-  std::printf("%d pages, ECM on, V.17 14400\n%-22s %8s %8s %8s %8s %9s %5s\n", pages, "line", "line s", "wall s",
-              "cpu s", "pair cpu", "x real", "code");
+  std::printf("%d pages, ECM on, V.17 14400\n%-22s %8s %8s %8s %8s %8s %9s %5s %6s\n", pages, "line", "line s",
+              "wall s", "cpu s", "far cpu", "pair cpu", "x real", "code", "pages");
 
   // The bare loopback: the pages drawn beforehand, into a TIFF file.
   {
@@ -168,17 +211,23 @@ int main(int argc, char** argv) {
   Print(DriverCall("simulated line", folder, settings, 3600, 0));
 
   if (!pair.empty()) {
-    const pid_t pairPid = Spawn({pair, "--links", folder.string(), "--speed", speed});
+    const pid_t pairPid = Spawn({pair, "--links", folder.string(), "--speed", speed}, folder / "pair.out");
     for (int i = 0; i < 250 && !fs::exists(folder / "modem-b"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const pid_t efax = Spawn({"/usr/bin/efax", "-d", (folder / "modem-b").string(), "-o1", "-iS0=1", "-w", "-r",
-                              (folder / "recv").string(), "-v", "e"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    settings.modemDevice = (folder / "modem-a").string();
-    Row r = DriverCall("modem pair x" + speed, folder, settings, 0.05, pairPid);
-    r.lineSeconds = r.wall * std::stod(speed);
-    Print(r);
-    End(efax);
+    Row r;
+    {
+      modem_pair::AnsweringStation station((folder / "modem-b").string(), folder / "STATION.TIF", true);
+      for (int i = 0; i < 250 && !station.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      settings.modemDevice = (folder / "modem-a").string();
+      r = DriverCall("modem pair, speed " + speed, folder, settings, 0.05, pairPid);
+      for (int i = 0; i < 1500 && !station.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      r.farCpu = station.CpuSeconds();
+      r.cpu -= r.farCpu;  // the station ran in this process
+      if (station.Result() != cas::kCompleted) r.code = station.Result();
+    }
     End(pairPid);
+    r.lineSeconds = PairCallSeconds(folder / "pair.out");
+    r.pages = std::to_string(PagesAsSent(folder / "STATION.TIF", folder / "SEND.TIF")) + "/" + std::to_string(pages);
+    Print(r);
   }
   fs::remove_all(folder);
   return 0;

@@ -1,4 +1,4 @@
-// modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N] [--log]
+// modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N|max] [--log]
 // Opens two pseudo-terminals, each a Class 1 fax modem, joined by an audio
 // line; prints "A DEVICE" and "B DEVICE" and runs until interrupted.
 #include <csignal>
@@ -16,7 +16,7 @@ void OnSignal(int) { stop = true; }
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "modem_pair: %s\nusage: modem_pair [--links DIR] [--line-type direct|local|long-distance|poor]"
-                       " [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N] [--log]\n", why.c_str());
+                       " [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N|max] [--log]\n", why.c_str());
   return 2;
 }
 
@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
       clicks = std::atof(argv[++i]);
       if (*clicks < 0 || *clicks > 6000) return Usage("clicks are from 0 to 6000 a minute");
     } else if (arg == "--speed" && hasValue) {
-      options.speed = std::atof(argv[++i]);
-      if (options.speed <= 0 || options.speed > 100) return Usage("speed is from 0 to 100");
+      const std::string speed = argv[++i];
+      options.speed = speed == "max" ? 0 : std::atof(speed.c_str());
+      if (speed != "max" && (options.speed <= 0 || options.speed > 100)) return Usage("speed is from 0 to 100, or max");
     } else {
       return Usage("what is " + arg + "?");
     }
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGHUP, OnSignal);
   pair.Run(stop);
+  std::printf("call seconds %.1f\n", pair.CallSeconds());
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 namespace modem_pair {
@@ -27,6 +28,7 @@ constexpr int kRingsBeforeNoAnswer = 10;
 // modem may start its answer in the very block the other stops sending,
 // which no real line does and the other's "AT+FRS" then waits out.
 constexpr int kDelayBlocks = 3;
+constexpr int kFastestBurst = 5;  // blocks run between two looks at the terminals, as fast as it can
 // A hang-up reaches the other end after what was sent before it: a final
 // frame (DCN) and then ATH would otherwise lose the frame's end.
 constexpr int kHangUpBlocks = kDelayBlocks + 5;
@@ -48,6 +50,12 @@ struct Side {
   int ringsLeft = 0;               // the other side is calling us
   int ringClock = 0;
   bool calling = false;
+  // As fast as it can, the line waits for a terminal that has a result to
+  // answer: a terminal's thinking costs no line time.
+  bool receiving = false;           // the terminal's last command was a receive (+FRH, +FRM, ATD)
+  bool awaitingDte = false;
+  std::string lastSaid;             // the modem's last few bytes to the terminal
+  std::chrono::steady_clock::time_point resultAt;
   int hangUpIn = 0;                // blocks until this side hears the other hang up
 
   ~Side() {
@@ -79,12 +87,31 @@ struct ModemPair::State {
   void Tick();
   void Connect(Side& answerer);
   void Drop(Side& side);
+  bool Held(std::chrono::steady_clock::time_point now) const;
+  long callBlocks = 0;  // blocks of the line while a call was up
 };
 
 namespace {
 
+// A result line the terminal acts on: after a receive's CONNECT only data
+// comes, which the terminal just takes.
+bool AwaitsAnswer(const Side& side, std::string_view text) {
+  if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return false;
+  for (const std::string_view word : {"OK\r\n", "ERROR\r\n", "NO CARRIER\r\n", "+FCERROR\r\n", "RING\r\n"})
+    if (text.ends_with(word)) return true;
+  return text.ends_with("CONNECT\r\n") && !side.receiving;
+}
+
 int AtTx(at_state_t*, void* user, const std::uint8_t* buf, std::size_t len) {
   auto* side = static_cast<Side*>(user);
+  // A result comes in pieces (line end, word, line end): the last bytes said tell.
+  side->lastSaid.append(reinterpret_cast<const char*>(buf), len);
+  if (side->lastSaid.size() > 16) side->lastSaid.erase(0, side->lastSaid.size() - 16);
+  if (AwaitsAnswer(*side, side->lastSaid)) {
+    side->lastSaid.clear();
+    side->awaitingDte = true;
+    side->resultAt = std::chrono::steady_clock::now();
+  }
   side->toDte.insert(side->toDte.end(), buf, buf + len);
   side->Flush();
   return static_cast<int>(len);
@@ -222,11 +249,26 @@ ModemPair::~ModemPair() = default;
 const std::string& ModemPair::Error() const { return state_->error; }
 std::string ModemPair::Device(int side) const { return state_->sides[side & 1].device; }
 
+double ModemPair::CallSeconds() const { return state_->callBlocks * kBlock / 8000.0; }
+
+// Whether a terminal has a result to answer, for a short while at most (an
+// idle terminal answers nothing).
+bool ModemPair::State::Held(Clock::time_point now) const {
+  for (const Side& side : sides) {
+    if (side.awaitingDte && now - side.resultAt < std::chrono::milliseconds(250)) return true;
+  }
+  return false;
+}
+
 void ModemPair::Run(const volatile bool& stop) {
   State& s = *state_;
-  const Clock::time_point start = Clock::now();
+  const bool fastest = s.options.speed <= 0;
+  const double pace = fastest ? 1 : s.options.speed;  // while no call is up, as fast as it can is real time
+  Clock::time_point last = Clock::now();
+  double due = 0;  // blocks the line should have run by now
   long blocks = 0;
   while (!stop) {
+    const bool flat = fastest && s.sides[0].offHook && s.sides[1].offHook;
     // The terminals first: what the fax programs said, as far as the modems take it.
     pollfd fds[2];
     for (int i = 0; i < 2; ++i) {
@@ -234,20 +276,40 @@ void ModemPair::Run(const volatile bool& stop) {
       fds[i].events = static_cast<short>((s.sides[i].ctsOff ? 0 : POLLIN) | (s.sides[i].toDte.empty() ? 0 : POLLOUT));
       fds[i].revents = 0;
     }
-    const double due = std::chrono::duration<double>(Clock::now() - start).count() * s.options.speed * 8000 / kBlock;
-    const int wait = blocks < due ? 0 : std::max(1, static_cast<int>((blocks - due) * 20 / s.options.speed));
+    const bool holding = (fastest || pace > 1) && s.Held(Clock::now());
+    int wait = 0;
+    if (holding)
+      wait = 1;
+    else if (!flat && blocks >= due)
+      wait = std::max(1, static_cast<int>((blocks + 1 - due) * 20 / pace));
     poll(fds, 2, wait);
     for (int i = 0; i < 2; ++i) {
       Side& side = s.sides[i];
       if (fds[i].revents & POLLOUT) side.Flush();
       if (!(fds[i].revents & POLLIN)) continue;
-      std::uint8_t buf[256];
+      char buf[256];
       const ssize_t n = read(side.master, buf, sizeof buf);
-      if (n > 0) t31_at_rx(side.t31, reinterpret_cast<const char*>(buf), static_cast<int>(n));
+      if (n <= 0) continue;
+      const std::string_view said(buf, static_cast<std::size_t>(n));
+      side.awaitingDte = false;
+      // After dialling the modem listens for the answerer's frames.
+      if (said.find("+FR") != std::string_view::npos || said.find("ATD") != std::string_view::npos) side.receiving = true;
+      if (said.find("+FT") != std::string_view::npos || said.find("ATA") != std::string_view::npos) side.receiving = false;
+      t31_at_rx(side.t31, buf, static_cast<int>(n));
     }
     // Then the line, up to the time that is due.
-    const double now = std::chrono::duration<double>(Clock::now() - start).count() * s.options.speed * 8000 / kBlock;
-    for (int step = 0; blocks < now && step < 50; ++step, ++blocks) s.Tick();
+    const Clock::time_point now = Clock::now();
+    if ((fastest || pace > 1) && s.Held(now))
+      due = static_cast<double>(blocks);
+    else if (flat)
+      due = static_cast<double>(blocks + kFastestBurst);
+    else
+      due = std::max(due, static_cast<double>(blocks) - 1) + std::chrono::duration<double>(now - last).count() * pace * 8000 / kBlock;
+    last = now;
+    for (int step = 0; blocks < due && step < 50; ++step, ++blocks) {
+      if (s.sides[0].offHook && s.sides[1].offHook) ++s.callBlocks;
+      s.Tick();
+    }
   }
 }
 

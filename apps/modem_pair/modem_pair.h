@@ -12,7 +12,7 @@ namespace modem_pair {
 
 struct PairOptions {
   cas::LineType line;      // the audio line between the modems
-  double speed = 1.0;      // line seconds per real second
+  double speed = 1.0;      // line seconds per real second; 0: as fast as it can while a call is up
   std::string links;       // a folder for modem-a and modem-b links to the terminals; empty for none
   bool log = false;        // spandsp's T.31 log on standard error
 };
@@ -30,6 +30,8 @@ class ModemPair {
   std::string Device(int side) const;
   // Runs until stop becomes true (checked every few milliseconds).
   void Run(const volatile bool& stop);
+  // Line seconds that calls have had.
+  double CallSeconds() const;
 
  private:
   struct State;

@@ -531,7 +531,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
 // the TIFF's pages bit for bit.
 TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   StartPair();
-  Boot("answer-rings = 1\n");
+  Boot("answer-rings = 1\nline-speed = 14400\n");
   const std::vector<Bitmap> pages = EfaxSends();
   bool receiving = false;
   std::int16_t send = 0;
@@ -575,7 +575,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
 // and the journal.
 TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
   StartPair();
-  Boot("answer-rings = 1\n");
+  Boot("answer-rings = 1\nline-speed = 14400\n");
   const std::vector<Bitmap> pages = EfaxSends();
   bool onePage = false;
   for (int i = 0; i < 3000 && !onePage; ++i) {
