@@ -367,6 +367,10 @@ class ModemPairTest : public ::testing::Test {
   void StartPair(std::vector<std::string> options = {}) {
     std::vector<std::string> args{MODEM_PAIR_BINARY, "--links", folder_.string()};
     args.insert(args.end(), options.begin(), options.end());
+    // A pair started again: the last one's links name terminals that may
+    // already be another program's.
+    fs::remove(folder_ / "modem-a");
+    fs::remove(folder_ / "modem-b");
     pair_ = std::make_unique<Child>(args, folder_ / "pair.out");
     ASSERT_TRUE(pair_->Running());
     for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
