@@ -10,11 +10,11 @@
 #include <variant>
 
 #include "apps/convert/convert.h"
-#include "apps/convert/temp_folder.h"
 #include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
 #include "apps/rixo/workstation.h"
 #include "platform/cas/records.h"
+#include "platform/dos/temp_folder.h"
 #include "queue/cas_error_text.h"
 
 namespace rixo {
@@ -182,7 +182,7 @@ int RunCallIn(const CommandCall& call) {
     return kCommandUsage;
   }
   const SendFolders where = FindSendFolders(call.driveC);
-  convert::TempFolder folder;
+  dos::TempFolder folder("rixo-send");
   std::string error = folder.Path().empty() ? "no temporary folder can be made" : "";
   const std::vector<std::filesystem::path> pages =
       error.empty() ? WritePages(words.files, folder.Path(), where.linesPerPage, error) : std::vector<std::filesystem::path>{};

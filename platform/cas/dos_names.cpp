@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"
@@ -84,42 +86,61 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return ok;
 }
 
+bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_t size) {
+  const WholeFile one{file, {static_cast<const std::uint8_t*>(bytes), size}};
+  return WriteTogether({&one, 1});
+}
+
 namespace {
 
-// The bytes and what it takes to read them back; the file's times need no flush.
-bool WriteFlushed(const std::filesystem::path& file, const void* bytes, std::size_t size) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, static_cast<const std::uint8_t*>(bytes), size) && ::fdatasync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+std::filesystem::path WrittenName(const WholeFile& file) {
+  if (file.fresh) return file.path;
+  std::filesystem::path temporary = file.path;
+  temporary += ".NEW";
+  return temporary;
+}
+
+// The bytes of each file and what it takes to read them back (not their
+// times), the flushes side by side: a change waits for the slowest, not
+// for all of them one after the other.
+bool WriteFlushed(std::span<const WholeFile> files) {
+  std::vector<int> fds;
+  bool ok = true;
+  for (const WholeFile& f : files) {
+    const int fd = ::open(WrittenName(f).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ok = fd >= 0 && WriteAll(fd, f.bytes.data(), f.bytes.size()) && ok;
+    if (fd >= 0) fds.push_back(fd);
+  }
+  std::vector<char> flushed(fds.size(), 0);
+  {
+    std::vector<std::jthread> others;
+    for (std::size_t i = 1; ok && i < fds.size(); ++i)
+      others.emplace_back([&flushed, &fds, i] { flushed[i] = ::fdatasync(fds[i]) == 0; });
+    if (ok && !fds.empty()) flushed[0] = ::fdatasync(fds[0]) == 0;
+  }
+  for (std::size_t i = 0; i < fds.size(); ++i) ok = ::close(fds[i]) == 0 && flushed[i] && ok;
+  return ok && fds.size() == files.size();
 }
 
 }  // namespace
 
-bool WriteFresh(const std::filesystem::path& file, const void* bytes, std::size_t size) {
-  if (WriteFlushed(file, bytes, size)) return true;
+bool WriteTogether(std::span<const WholeFile> files) {
   std::error_code ec;
-  std::filesystem::remove(file, ec);
-  return false;
-}
-
-bool ReplaceWhole(const std::filesystem::path& file, const void* bytes, std::size_t size) {
-  std::filesystem::path temporary = file;
-  temporary += ".NEW";
-  const bool ok = WriteFlushed(temporary, bytes, size);
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, file, ec);
-  if (!ok || ec) {
-    // Half a file under the temporary name would only take up the space
-    // that was missing.
-    std::filesystem::remove(temporary, ec);
+  if (!WriteFlushed(files)) {
+    // Half a file would only take up the space that was missing.
+    for (const WholeFile& f : files) std::filesystem::remove(WrittenName(f), ec);
     return false;
   }
-  return true;
-}
-
-bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_t size) {
-  return ReplaceWhole(file, bytes, size) && SyncFolder(file.parent_path());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].fresh) continue;
+    std::filesystem::rename(WrittenName(files[i]), files[i].path, ec);
+    if (ec) {
+      for (std::size_t j = i; j < files.size(); ++j)
+        if (!files[j].fresh) std::filesystem::remove(WrittenName(files[j]), ec);
+      return false;
+    }
+  }
+  return files.empty() || SyncFolder(files.front().path.parent_path());
 }
 
 }  // namespace cas

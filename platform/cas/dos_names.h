@@ -1,7 +1,9 @@
 #pragma once
 // The names callers hand the driver are DOS paths, resolved through the same
 // drive mapping as INT 21h; here they become host paths or CAS codes.
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,12 +32,17 @@ HostName MakeDirectory(const dos::DriveMap& drives, std::string_view dosPath);
 // the old content or the new, never half of it.
 bool WriteWhole(const std::filesystem::path& file, const void* bytes, std::size_t size);
 
-// The same, but the new name lasts only once SyncFolder has flushed the
-// folder: files that change together share that one flush.
-bool ReplaceWhole(const std::filesystem::path& file, const void* bytes, std::size_t size);
-// A file under a name nothing refers to yet, written in place and flushed;
-// its name, too, lasts once the folder is flushed.
-bool WriteFresh(const std::filesystem::path& file, const void* bytes, std::size_t size);
+// Files that change together, in one folder: each written whole (through a
+// temporary name, or in place when nothing refers to its name yet), their
+// bytes flushed side by side, then named in the order given and the folder
+// flushed once. False, with none of them renamed, when one could not be
+// written.
+struct WholeFile {
+  std::filesystem::path path;
+  std::span<const std::uint8_t> bytes;
+  bool fresh = false;
+};
+bool WriteTogether(std::span<const WholeFile> files);
 // Makes the names made, replaced and removed in folder last.
 bool SyncFolder(const std::filesystem::path& folder);
 

@@ -106,7 +106,7 @@ std::string EventStore::Load(const std::filesystem::path& folder) {
   message += lost.size() > 1 ? "s" : "";
   for (std::size_t i = 0; i < lost.size(); ++i) message += (i ? ", " : " ") + std::to_string(lost[i]);
   message += " missing or damaged, left out";
-  Lasting(SaveIndex(events_));
+  SaveIndex(events_);
   return message;
 }
 
@@ -121,16 +121,17 @@ std::uint16_t EventStore::NewHandle() {
   return 0;
 }
 
-bool EventStore::Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool fresh) const {
-  if (writer_) return writer_(file, bytes);
-  return fresh ? WriteFresh(file, bytes.data(), bytes.size()) : ReplaceWhole(file, bytes.data(), bytes.size());
+// The files of one change go together: their flushes side by side, their
+// names made in order (a control file before the index that names it), and
+// the folder's flush is what makes the change last.
+bool EventStore::Commit(std::initializer_list<WholeFile> files) const {
+  if (!writer_) return WriteTogether(files);
+  for (const WholeFile& f : files)
+    if (!writer_(f.path, f.bytes)) return false;
+  return SyncFolder(folder_);
 }
 
-// The files of one change are flushed each as it is written, and their
-// names all at once: the folder's flush is what makes the change last.
-bool EventStore::Lasting(bool written) const { return written && SyncFolder(folder_); }
-
-bool EventStore::SaveIndex(const std::vector<Event>& events) {
+std::vector<std::uint8_t> EventStore::IndexBytes(const std::vector<Event>& events) const {
   std::vector<std::uint8_t> bytes(sizeof(IndexHeader) + events.size() * sizeof(IndexEntry));
   IndexHeader head{};
   std::memcpy(head.magic, kMagic, 4);
@@ -149,44 +150,61 @@ bool EventStore::SaveIndex(const std::vector<Event>& events) {
     entry.retryAt = e.retryAt;
     std::memcpy(bytes.data() + sizeof head + i * sizeof entry, &entry, sizeof entry);
   }
-  return Write(folder_ / kIndexName, bytes);
+  return bytes;
+}
+
+bool EventStore::SaveIndex(const std::vector<Event>& events) {
+  const std::vector<std::uint8_t> index = IndexBytes(events);
+  return Commit({{folder_ / kIndexName, index}});
+}
+
+// The control file and the index as they are once the event is saved.
+bool EventStore::SaveWith(const Event& event, const std::vector<Event>& events) {
+  const std::vector<std::uint8_t> control = ControlBytes(event), index = IndexBytes(events);
+  return Commit({{ControlPath(event.handle), control}, {folder_ / kIndexName, index}});
 }
 
 bool EventStore::Save(const Event& event) {
   const auto it = std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return e.handle == event.handle; });
   if (it == events_.end()) return false;
-  if (!Write(ControlPath(event.handle), ControlBytes(event))) return false;
+  const Event before = *it;
+  std::vector<Event> next;
   if (it->queue == event.queue) {
     // The index changes only in what it keeps of the event.
-    const Event before = *it;
-    *it = event;
-    if (Lasting(SaveIndex(events_))) return true;
-    *it = before;
-    Lasting(Write(ControlPath(before.handle), ControlBytes(before)));
+    next = events_;
+    next[static_cast<std::size_t>(it - events_.begin())] = event;
+  } else {
+    next.reserve(events_.size());
+    for (const Event& e : events_)
+      if (e.handle != event.handle) next.push_back(e);
+    next.push_back(event);
+  }
+  if (!SaveWith(event, next)) {
+    // A control file that took its new bytes before the index failed goes
+    // back to what the index says.
+    bool read = false;
+    if (ReadAll(ControlPath(event.handle), read) == ControlBytes(event) && read) {
+      const std::vector<std::uint8_t> control = ControlBytes(before);
+      Commit({{ControlPath(before.handle), control}});
+    }
     return false;
   }
-  std::vector<Event> moved;
-  moved.reserve(events_.size());
-  for (const Event& e : events_)
-    if (e.handle != event.handle) moved.push_back(e);
-  moved.push_back(event);
-  if (!Lasting(SaveIndex(moved))) {
-    Lasting(Write(ControlPath(it->handle), ControlBytes(*it)));
-    return false;
-  }
-  events_ = std::move(moved);
+  events_ = std::move(next);
   return true;
 }
 
 bool EventStore::Add(Event event) {
+  std::vector<Event> next = events_;
+  next.push_back(event);
   // No index names the handle yet (a file of a crash before its index is
   // no one's), so the control file is written in place.
-  if (!Write(ControlPath(event.handle), ControlBytes(event), true)) return false;
-  events_.push_back(std::move(event));
-  if (Lasting(SaveIndex(events_))) return true;
+  const std::vector<std::uint8_t> control = ControlBytes(event), index = IndexBytes(next);
+  if (Commit({{ControlPath(event.handle), control, true}, {folder_ / kIndexName, index}})) {
+    events_ = std::move(next);
+    return true;
+  }
   std::error_code ec;
-  std::filesystem::remove(ControlPath(events_.back().handle), ec);
-  events_.pop_back();
+  std::filesystem::remove(ControlPath(event.handle), ec);
   return false;
 }
 
@@ -207,7 +225,7 @@ bool EventStore::Trim(QueueId queue, std::size_t limit) {
   }
   // The index lets go first: a crash in between leaves a stray control file,
   // not an index naming one that is gone.
-  if (!Lasting(SaveIndex(kept))) return false;
+  if (!SaveIndex(kept)) return false;
   events_ = std::move(kept);
   std::error_code ec;
   for (std::uint16_t handle : dropped) std::filesystem::remove(ControlPath(handle), ec);

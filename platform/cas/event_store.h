@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,8 @@
 #include "platform/pc/le.h"
 
 namespace cas {
+
+struct WholeFile;
 
 struct Event {
   std::uint16_t handle = 0;
@@ -98,10 +101,10 @@ class EventStore {
   std::filesystem::path ControlPath(std::uint16_t handle) const;
 
  private:
-  // fresh: a name that nothing refers to yet.
-  bool Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool fresh = false) const;
-  bool Lasting(bool written) const;
+  bool Commit(std::initializer_list<WholeFile> files) const;
+  std::vector<std::uint8_t> IndexBytes(const std::vector<Event>& events) const;
   bool SaveIndex(const std::vector<Event>& events);
+  bool SaveWith(const Event& event, const std::vector<Event>& events);
   bool ReadEvent(const IndexEntry& entry, Event& event) const;
 
   std::filesystem::path folder_;

@@ -1,7 +1,8 @@
 #pragma once
-// The real terminal through ncurses (wide characters): the 80x25 screen in
-// the terminal's top-left corner, CP437 shown as Unicode, the 16 PC colours,
-// the cursor where the screen puts it and keys turned into key texts. The
+// The real terminal: ncurses takes it over, reads the keys (turned into key
+// texts) and gives it back; the terminal writer draws the 80x25 screen in
+// its top-left corner with the codes of its terminfo entry: CP437 shown as
+// Unicode, the 16 PC colours, the cursor where the screen puts it. The
 // terminal is left as it was found on every end: destruction, exit, and the
 // fatal signals (the handler restores it and raises the signal again).
 #include <chrono>

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +18,7 @@
 #include "platform/cas/scan_source.h"
 #include "platform/dos/drive_map.h"
 #include "platform/pc/machine.h"
+#include "tests/support/host_files.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_date.h"
@@ -65,7 +64,7 @@ struct TaskFile {
 // machine, for tests that run the driver the host installs; the answer in AX.
 inline std::int16_t SubmitTaskFile(pc::Machine& machine, const std::filesystem::path& root, const TaskFile& task) {
   const std::vector<std::uint8_t> bytes = task.Bytes();
-  std::ofstream(root / "TASK.REC", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  WriteFile(root / "TASK.REC", std::string(bytes.begin(), bytes.end()));
   machine.Memory().WriteZ(0x5000, 0, "C:\\TASK.REC");
   pc::RegisterRecord regs;
   regs.AX = 0xCB01;
@@ -144,16 +143,13 @@ class CasTest : public ::testing::Test {
   }
 
   std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
-  void WriteHost(const std::string& relative, const std::string& bytes) {
-    std::filesystem::create_directories(Host(relative).parent_path());
-    std::ofstream(Host(relative), std::ios::binary) << bytes;
-  }
+  void WriteHost(const std::string& relative, const std::string& bytes) { WriteFile(Host(relative), bytes); }
   void WriteHost(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
     WriteHost(relative, std::string(bytes.begin(), bytes.end()));
   }
   std::vector<std::uint8_t> ReadHost(const std::string& relative) const {
-    std::ifstream in(Host(relative), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = ReadFile(Host(relative));
+    return {bytes.begin(), bytes.end()};
   }
   // A text document of so many numbered lines in C:\DOC.
   void WriteText(const std::string& name, int lines) {

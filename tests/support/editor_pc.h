@@ -4,7 +4,6 @@
 // common library bound to the fake environment. The editor's state is set
 // up with its window made, as RunEditor does before its key loop.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,9 +61,7 @@ class EditorPc : public DosBiosPc {
   }
 
   std::filesystem::path DocFolder() const { return folder.Path() / "FAX" / "DOC"; }
-  void WriteDoc(const std::string& name, const std::string& bytes) const {
-    std::ofstream(DocFolder() / name, std::ios::binary) << bytes;
-  }
+  void WriteDoc(const std::string& name, const std::string& bytes) const { WriteFile(DocFolder() / name, bytes); }
   std::string ReadDoc(const std::string& name) const { return ReadFile(DocFolder() / name); }
   bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }
 

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,13 +46,11 @@ class PravenPc : public EnvironmentPc {
     return path;
   }
   void MakeFile(std::string_view dosPath, const Bytes& bytes = {'x'}) const {
-    std::filesystem::create_directories(Host(dosPath).parent_path());
-    std::ofstream out(Host(dosPath), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteFile(Host(dosPath), std::string(bytes.begin(), bytes.end()));
   }
   Bytes FileBytes(std::string_view dosPath) const {
-    std::ifstream in(Host(dosPath), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = ReadFile(Host(dosPath));
+    return Bytes(bytes.begin(), bytes.end());
   }
   bool HostExists(std::string_view dosPath) const { return std::filesystem::exists(Host(dosPath)); }
 

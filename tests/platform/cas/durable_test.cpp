@@ -188,5 +188,30 @@ TEST(WriteWhole, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
   EXPECT_FALSE(fs::exists(folder / "E00001.CTL.NEW"));
 }
 
+// Files written together: when one cannot be written (its temporary name
+// is taken by a folder), none is renamed and the fresh one goes again.
+TEST(WriteTogether, OneFileThatCannotBeWrittenLeavesTheOthersAsTheyWere) {
+  const support::TempFolder temp("write_together");
+  const fs::path folder = temp.Path();
+  const std::string old(48, 'o'), control(511, 'c'), index(80, 'i');
+  ASSERT_TRUE(cas::WriteWhole(folder / "QUEUE.IDX", old.data(), old.size()));
+  const auto bytes = [](const std::string& s) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  fs::create_directory(folder / "QUEUE.IDX.NEW");
+  const cas::WholeFile files[] = {{folder / "E00001.CTL", bytes(control), true}, {folder / "QUEUE.IDX", bytes(index)}};
+  EXPECT_FALSE(cas::WriteTogether(files));
+  std::ifstream in(folder / "QUEUE.IDX", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  EXPECT_FALSE(fs::exists(folder / "E00001.CTL"));
+
+  fs::remove(folder / "QUEUE.IDX.NEW");
+  ASSERT_TRUE(cas::WriteTogether(files));
+  std::ifstream again(folder / "QUEUE.IDX", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), index);
+  EXPECT_EQ(fs::file_size(folder / "E00001.CTL"), 511u);
+  EXPECT_FALSE(fs::exists(folder / "QUEUE.IDX.NEW"));
+}
+
 }  // namespace
 }  // namespace cas_test

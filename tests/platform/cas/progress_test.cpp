@@ -7,6 +7,7 @@
 
 #include "platform/cas/call_runner.h"
 #include "tests/support/cas_test.h"
+#include "tests/support/timed_driver.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
@@ -134,40 +135,25 @@ TEST_F(PartwayTest, AFaxComingInCountsTheConnectTimeOfTheReceivedEvent) {
 // The real engine on its own thread: the status window's figures move while
 // the first page is still on the line.
 TEST(TimedProgressTest, TheFirstPageShowsConnectTimeAndBytesBeforeItIsDone) {
-  const support::TempFolder temp("cas_timed_progress");
-  const fs::path root = temp.Path();
-  fs::create_directories(root / "CAS");
   // 300 bits a second: one page of about 4 KB is some 110 line seconds, a
   // little over one real second at this scale.
-  std::ofstream(root / "CAS" / "CAS.INI") << "time-scale = 100\nline-speed = 300\n";
-  std::string text;
-  for (int i = 0; i < 60; ++i) text += "a line of seventy characters or so, to make the page take its time\r\n";
-  std::ofstream(root / "NOTE.TXT", std::ios::binary) << text;
-  dos::DriveMap drives;
-  drives.Map('C', root);
-  {
-    pc::Machine machine;
-    cas::Installation cas = cas::InstallCasDriver(machine, drives);
-    ASSERT_NE(cas.driver, nullptr);
-    support::TaskFile task;
-    task.paths = {"C:\\NOTE.TXT"};
-    const std::int16_t handle = support::SubmitTaskFile(machine, root, task);
-    ASSERT_GT(handle, 0);
-    bool sawPartway = false;
-    std::int16_t status = 1;
-    for (int i = 0; i < 400 && status != 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      const std::vector<std::uint8_t> area = support::CurrentEventArea(machine);
-      status = support::Word(area, 2);
-      const std::int32_t sent = area[386] | (area[387] << 8) | (area[388] << 16) | (area[389] << 24);
-      const int seconds = area[125] * 60 + area[124];
-      if (status == 3 && support::Word(area, 131) == 0 && sent > 0 && sent < static_cast<std::int32_t>(text.size()) &&
-          seconds > 0)
-        sawPartway = true;
-    }
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(sawPartway);
+  support::TimedDriver driver("time-scale = 100\nline-speed = 300\n");
+  const std::string text = support::TimedDriver::NoteText();
+  ASSERT_GT(driver.Send("C:\\NOTE.TXT"), 0);
+  bool sawPartway = false;
+  std::int16_t status = 1;
+  for (int i = 0; i < 400 && status != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::vector<std::uint8_t> area = support::CurrentEventArea(driver.Machine());
+    status = support::Word(area, 2);
+    const std::int32_t sent = area[386] | (area[387] << 8) | (area[388] << 16) | (area[389] << 24);
+    const int seconds = area[125] * 60 + area[124];
+    if (status == 3 && support::Word(area, 131) == 0 && sent > 0 && sent < static_cast<std::int32_t>(text.size()) &&
+        seconds > 0)
+      sawPartway = true;
   }
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(sawPartway);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Send tasks from submission to the log queue, as the status area shows
 // them on the way.
+#include <chrono>
+#include <thread>
+
 #include "platform/cas/pcx.h"
 #include "tests/support/cas_test.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/timed_driver.h"
 
 namespace cas_test {
 
@@ -248,28 +251,14 @@ TEST_F(SendTest, SingleFileBlockSubmitsOneDocument) {
 }
 
 TEST(TimedEngineTest, SendsOnItsOwnThread) {
-  const support::TempFolder temp("cas_timed");
-  const fs::path root = temp.Path();
-  fs::create_directories(root / "CAS");
-  std::ofstream(root / "CAS" / "CAS.INI") << "time-scale = 10000\n";
-  std::ofstream(root / "NOTE.TXT") << "one line\r\n";
-  dos::DriveMap drives;
-  drives.Map('C', root);
-  {
-    pc::Machine machine;
-    cas::Installation cas = cas::InstallCasDriver(machine, drives);
-    ASSERT_NE(cas.driver, nullptr);
-    TaskFile task;
-    task.paths = {"C:\\NOTE.TXT"};
-    const std::int16_t handle = SubmitTaskFile(machine, root, task);
-    ASSERT_GT(handle, 0);
-    std::int16_t status = 1;
-    for (int i = 0; i < 500 && status != 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      status = static_cast<std::int16_t>(Word(CurrentEventArea(machine), 2));
-    }
-    EXPECT_EQ(status, 0);
+  support::TimedDriver driver("time-scale = 10000\n");
+  ASSERT_GT(driver.Send("C:\\QUICK.TXT"), 0);
+  std::int16_t status = 1;
+  for (int i = 0; i < 500 && status != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    status = driver.CurrentStatus();
   }
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
