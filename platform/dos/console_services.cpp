@@ -1,5 +1,6 @@
 // Character services on the console: one character in or out, a "$" text,
 // buffered line input.
+#include "platform/dos/functions.h"
 #include "platform/dos/service.h"
 
 namespace dos {
@@ -80,12 +81,12 @@ std::string ReadConsoleLine(Console& console) {
 }
 
 void AddConsoleServices(ServiceTable& table) {
-  table[0x01] = ReadEcho;
-  table[0x02] = WriteChar;
-  table[0x07] = ReadQuiet;
-  table[0x08] = ReadQuiet;
-  table[0x09] = WriteDollarText;
-  table[0x0A] = BufferedInput;
+  table[function::kReadCharEcho] = ReadEcho;
+  table[function::kWriteChar] = WriteChar;
+  table[function::kReadCharDirect] = ReadQuiet;
+  table[function::kReadCharQuiet] = ReadQuiet;
+  table[function::kWriteText] = WriteDollarText;
+  table[function::kBufferedInput] = BufferedInput;
 }
 
 }  // namespace dos

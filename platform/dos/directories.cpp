@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/dos/paths.h"
+#include "platform/dos/functions.h"
 #include "platform/dos/service.h"
 
 namespace dos {
@@ -65,10 +66,10 @@ ErrorCode CurrentDirectory(Call& c) {
 }  // namespace
 
 void AddDirectoryServices(ServiceTable& table) {
-  table[0x39] = MakeDirectory;
-  table[0x3A] = RemoveDirectory;
-  table[0x3B] = ChangeDirectory;
-  table[0x47] = CurrentDirectory;
+  table[function::kMakeDirectory] = MakeDirectory;
+  table[function::kRemoveDirectory] = RemoveDirectory;
+  table[function::kChangeDirectory] = ChangeDirectory;
+  table[function::kCurrentDirectory] = CurrentDirectory;
 }
 
 }  // namespace dos

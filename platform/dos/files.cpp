@@ -10,6 +10,7 @@
 #include "platform/dos/handles.h"
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/functions.h"
 #include "platform/dos/service.h"
 
 namespace dos {
@@ -274,18 +275,18 @@ ErrorCode FileStamp(Call& c) {
 }  // namespace
 
 void AddFileServices(ServiceTable& table) {
-  table[0x3C] = Create;
-  table[0x3D] = Open;
-  table[0x3E] = Close;
-  table[0x3F] = Read;
-  table[0x40] = Write;
-  table[0x41] = Delete;
-  table[0x42] = Seek;
-  table[0x43] = Attributes;
-  table[0x45] = Duplicate;
-  table[0x56] = Rename;
-  table[0x57] = FileStamp;
-  table[0x5B] = CreateNew;
+  table[function::kCreate] = Create;
+  table[function::kOpen] = Open;
+  table[function::kClose] = Close;
+  table[function::kRead] = Read;
+  table[function::kWrite] = Write;
+  table[function::kDelete] = Delete;
+  table[function::kSeek] = Seek;
+  table[function::kAttributes] = Attributes;
+  table[function::kDuplicate] = Duplicate;
+  table[function::kRename] = Rename;
+  table[function::kFileStamp] = FileStamp;
+  table[function::kCreateNew] = CreateNew;
 }
 
 }  // namespace dos

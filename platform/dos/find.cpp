@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"
+#include "platform/dos/functions.h"
 #include "platform/dos/service.h"
 
 namespace dos {
@@ -99,8 +100,8 @@ ErrorCode FindNext(Call& c) {
 }  // namespace
 
 void AddFindServices(ServiceTable& table) {
-  table[0x4E] = FindFirst;
-  table[0x4F] = FindNext;
+  table[function::kFindFirst] = FindFirst;
+  table[function::kFindNext] = FindNext;
 }
 
 }  // namespace dos

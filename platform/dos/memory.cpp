@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/functions.h"
 #include "platform/dos/service.h"
 
 namespace dos {
@@ -50,8 +51,8 @@ ErrorCode KeepResident(Call& c) {
 }  // namespace
 
 void AddMemoryServices(ServiceTable& table) {
-  table[0x31] = KeepResident;
-  table[0x4A] = Resize;
+  table[function::kKeepResident] = KeepResident;
+  table[function::kResize] = Resize;
 }
 
 }  // namespace dos

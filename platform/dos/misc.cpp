@@ -1,6 +1,7 @@
 // Drives, the DTA, interrupt vectors, date and time, version, PSP, and the
 // end of a program.
 #include "platform/dos/dos.h"
+#include "platform/dos/functions.h"
 #include "platform/dos/service.h"
 #include "platform/pc/dos_date.h"
 
@@ -117,26 +118,26 @@ ErrorCode GetPsp(Call& c) {
 
 ErrorCode Terminate(Call& c) {
   if (!c.process) return kInvalidFunction;
-  pc::Halt(c.regs.AH() == 0 ? 0 : c.regs.AL());
+  pc::Halt(c.regs.AH() == function::kTerminate ? 0 : c.regs.AL());
 }
 
 }  // namespace
 
 void AddMiscServices(ServiceTable& table) {
-  table[0x00] = Terminate;
-  table[0x0E] = SelectDrive;
-  table[0x19] = CurrentDrive;
-  table[0x1A] = SetDta;
-  table[0x25] = SetVector;
-  table[0x2A] = GetDate;
-  table[0x2B] = SetDate;
-  table[0x2C] = GetTime;
-  table[0x2D] = SetTime;
-  table[0x2F] = GetDta;
-  table[0x30] = Version;
-  table[0x35] = GetVector;
-  table[0x4C] = Terminate;
-  table[0x62] = GetPsp;
+  table[function::kTerminate] = Terminate;
+  table[function::kSelectDrive] = SelectDrive;
+  table[function::kCurrentDrive] = CurrentDrive;
+  table[function::kSetDta] = SetDta;
+  table[function::kSetVector] = SetVector;
+  table[function::kGetDate] = GetDate;
+  table[function::kSetDate] = SetDate;
+  table[function::kGetTime] = GetTime;
+  table[function::kSetTime] = SetTime;
+  table[function::kGetDta] = GetDta;
+  table[function::kVersion] = Version;
+  table[function::kGetVector] = GetVector;
+  table[function::kExit] = Terminate;
+  table[function::kGetPsp] = GetPsp;
 }
 
 }  // namespace dos
