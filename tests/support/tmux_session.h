@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -23,42 +24,52 @@ inline std::string Shell(const std::string& command) {
 
 inline bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
+// Each session has a tmux server of its own: on one shared server, the last
+// session's end stops the server while another test may be starting one.
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& name) : name_(name + "-" + std::to_string(::getpid())) {}
-  ~TmuxSession() { Shell("tmux kill-session -t " + name_); }
+  explicit TmuxSession(const std::string& name)
+      : name_(name + "-" + std::to_string(::getpid())),
+        socket_((std::filesystem::temp_directory_path() / ("tmux-" + name_)).string()) {}
+  ~TmuxSession() {
+    Shell(Tmux() + "kill-server");
+    std::error_code ignored;
+    std::filesystem::remove(socket_, ignored);
+  }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   // command runs in a shell; after it ends the pane says "ENDED <code>".
   void Start(const std::string& command, int columns = 100, int rows = 30) {
-    Shell("tmux new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+    Shell(Tmux() + "new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
           " \"env TERM=xterm-256color LANG=C.UTF-8 " + command + "; echo ENDED \\$?; sleep 60\"");
   }
   std::string Pane(bool escapes = false) const {
-    return Shell(std::string("tmux capture-pane -p ") + (escapes ? "-e " : "") + "-t " + name_);
+    return Shell(Tmux() + "capture-pane -p " + (escapes ? "-e " : "") + "-t " + name_);
   }
   // A tmux format of the pane: "#{cursor_x},#{cursor_y}" says where its cursor is.
   std::string Format(const std::string& format) const {
-    return Shell("tmux display-message -p -t " + name_ + " '" + format + "'");
+    return Shell(Tmux() + "display-message -p -t " + name_ + " '" + format + "'");
   }
-  void Keys(const std::string& keys) const { Shell("tmux send-keys -t " + name_ + " " + keys); }
+  void Keys(const std::string& keys) const { Shell(Tmux() + "send-keys -t " + name_ + " " + keys); }
   void Resize(int columns, int rows) const {
-    Shell("tmux resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    Shell(Tmux() + "resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
-  // The pane once it holds text, or what it holds after about five seconds.
+  // The pane once it holds text, or what it holds after half a minute (a
+  // loaded machine may take seconds to start a program).
   std::string PaneWith(const std::string& text) const {
-    std::string pane;
-    for (int i = 0; i < 100; ++i) {
-      pane = Pane();
-      if (pane.find(text) != std::string::npos) break;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string pane = Pane();
+    while (pane.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pane = Pane();
     }
     return pane;
   }
 
  private:
-  std::string name_;
+  std::string Tmux() const { return "tmux -S '" + socket_ + "' "; }
+  std::string name_, socket_;
 };
 
 }  // namespace support

@@ -164,14 +164,15 @@ class ScriptedModem {
           line.push_back(buf[i]);
           continue;
         }
-        {
-          const std::lock_guard lock(mutex_);
-          commands_.push_back(line);
-        }
         if (line.rfind("ATD", 0) == 0)
           Say("BUSY");
         else if (line.rfind("AT", 0) == 0 && line != "ATA")
           Say("OK");
+        {
+          // Heard once answered: what the test says next comes after the answer.
+          const std::lock_guard lock(mutex_);
+          commands_.push_back(line);
+        }
         line.clear();
       }
     }
@@ -360,6 +361,10 @@ class ModemPairTest : public ::testing::Test {
   void StartPair(std::vector<std::string> options = {}) {
     std::vector<std::string> args{MODEM_PAIR_BINARY, "--links", folder_.string()};
     args.insert(args.end(), options.begin(), options.end());
+    // A pair started again: the last one's links name terminals that may
+    // already be another program's.
+    fs::remove(folder_ / "modem-a");
+    fs::remove(folder_ / "modem-b");
     pair_ = std::make_unique<Child>(args, folder_ / "pair.out");
     ASSERT_TRUE(pair_->Running());
     for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
