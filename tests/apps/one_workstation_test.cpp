@@ -12,6 +12,7 @@
 #include "platform/cas/queue_lock.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/host_files.h"
 
 namespace rixo {
 namespace {
@@ -24,8 +25,7 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> Tree(const fs:
   std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().string()] = {{std::istreambuf_iterator<char>(in), {}}, entry.last_write_time()};
+    files[entry.path().string()] = {support::ReadFile(entry.path()), entry.last_write_time()};
   }
   return files;
 }

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "common/environment.h"
 #include "editor/editor_window.h"
@@ -46,8 +44,7 @@ struct Session {
   }
 
   std::string Doc(const std::string& name) const {
-    std::ifstream in(folder.Path() / "FAX" / "DOC" / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return support::ReadFile(folder.Path() / "FAX" / "DOC" / name);
   }
   bool Showed(std::string_view a, std::string_view b) const {
     for (const std::string& s : screens) {

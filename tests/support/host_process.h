@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "tests/support/host_files.h"
 
 extern char** environ;
 
@@ -91,8 +91,8 @@ class HostProcess {
     Record(status);
     return status_;
   }
-  std::string Err() const { return Read(err_); }
-  std::string Out() const { return Read(out_); }
+  std::string Err() const { return ReadFile(err_); }
+  std::string Out() const { return ReadFile(out_); }
 
  private:
   void Record(int status) {
@@ -104,10 +104,6 @@ class HostProcess {
     for (char** e = environ; *e; ++e)
       if (std::strncmp(*e, "XDG_", 4) == 0) names.emplace_back(*e, std::strcspn(*e, "="));
     for (const std::string& name : names) unsetenv(name.c_str());
-  }
-  static std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
   static inline int serial_ = 0;
   std::filesystem::path out_, err_;

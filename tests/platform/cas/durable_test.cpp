@@ -183,8 +183,7 @@ TEST(WriteWhole, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  EXPECT_EQ(support::ReadFile(file), old);
   EXPECT_FALSE(fs::exists(folder / "E00001.CTL.NEW"));
 }
 
@@ -201,14 +200,12 @@ TEST(WriteTogether, OneFileThatCannotBeWrittenLeavesTheOthersAsTheyWere) {
   fs::create_directory(folder / "QUEUE.IDX.NEW");
   const cas::WholeFile files[] = {{folder / "E00001.CTL", bytes(control), true}, {folder / "QUEUE.IDX", bytes(index)}};
   EXPECT_FALSE(cas::WriteTogether(files));
-  std::ifstream in(folder / "QUEUE.IDX", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  EXPECT_EQ(support::ReadFile(folder / "QUEUE.IDX"), old);
   EXPECT_FALSE(fs::exists(folder / "E00001.CTL"));
 
   fs::remove(folder / "QUEUE.IDX.NEW");
   ASSERT_TRUE(cas::WriteTogether(files));
-  std::ifstream again(folder / "QUEUE.IDX", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), index);
+  EXPECT_EQ(support::ReadFile(folder / "QUEUE.IDX"), index);
   EXPECT_EQ(fs::file_size(folder / "E00001.CTL"), 511u);
   EXPECT_FALSE(fs::exists(folder / "QUEUE.IDX.NEW"));
 }

@@ -203,8 +203,7 @@ TEST_F(InboxTest, ASecondFaxOfTheSameSecondTakesTheNextNameAndReplacesNothing) {
   EXPECT_EQ(kept.files[0], inbox_ / "2026-12-22_14-05-09_etc_2.tif");
   EXPECT_EQ(kept.files[1], inbox_ / "2026-12-22_14-05-09_etc_2.pdf");
   EXPECT_FALSE(fs::exists(inbox_ / "2026-12-22_14-05-09_etc.tif"));  // no half pair left behind
-  std::ifstream mine(inbox_ / "2026-12-22_14-05-09_etc.pdf");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+  EXPECT_EQ(support::ReadFile(inbox_ / "2026-12-22_14-05-09_etc.pdf"), "mine");
 }
 
 TEST_F(InboxTest, TheListingShowsTheNewestFirstAndPassesOverOtherFiles) {

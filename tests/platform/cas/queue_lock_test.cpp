@@ -21,8 +21,8 @@ std::map<std::string, std::vector<std::uint8_t>> FolderBytes(const fs::path& fol
   std::map<std::string, std::vector<std::uint8_t>> bytes;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    bytes[entry.path().string()] = {std::istreambuf_iterator<char>(in), {}};
+    const std::string content = support::ReadFile(entry.path());
+    bytes[entry.path().string()] = {content.begin(), content.end()};
   }
   return bytes;
 }
