@@ -9,6 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           clang-14 libclang-rt-14-dev libfuzzer-14-dev
           libpoppler-cpp-dev libgs-dev ghostscript libpng-dev libjpeg-dev imagemagick libcups2-dev
           libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev
+          cups-daemon cups-client  # a cupsd of the tests' own, for printing to fax
           python3 efax)  # efax: the independent fax program the modem line is tested against
 packages+=("$@")
 missing=()
