@@ -81,8 +81,6 @@ class PravenPc : public EnvironmentPc {
   pc::Machine& Machine() { return machine; }
   dos::DriveMap& Drives() { return drives; }
   pc::ProgramContext& Program() { return *program; }
-  screen::HeadlessFrontEnd& Term() { return *term; }
-  env::Environment& Environment() { return *environment; }
   const std::vector<pc::RegisterRecord>& Calls() const { return calls_; }
   const std::filesystem::path& Root() const { return root; }
 
