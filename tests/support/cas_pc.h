@@ -31,6 +31,14 @@ struct TaskFile {
   std::string sender = "ME";
   std::optional<std::uint16_t> count, offset;
 
+  // A scan: the scanner's settings stand where a send has its number.
+  static TaskFile Scan(std::string settings = "\\C=N\\B=N\\T=L\\D=N") {
+    TaskFile task;
+    task.kind = 3;
+    task.dial = std::move(settings);
+    return task;
+  }
+
   std::vector<std::uint8_t> Bytes() const {
     std::vector<std::uint8_t> b(383 + 128 * paths.size(), 0);
     b[0] = kind;

@@ -230,10 +230,7 @@ TEST_F(InboxTest, TheListingShowsTheNewestFirstAndPassesOverOtherFiles) {
 }
 
 TEST_F(InboxTest, ScansStayOutOfTheInbox) {
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
-  ASSERT_GT(Submit(scan), 0);
+  ASSERT_GT(Submit(TaskFile::Scan()), 0);
   engine_->RunUntilIdle();
   ASSERT_EQ(List(1).size(), 1u);
   EXPECT_TRUE(InboxFiles().empty());

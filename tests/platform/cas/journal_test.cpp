@@ -109,9 +109,7 @@ TEST_F(JournalDriverTest, SendsScansAndReceivedFaxesEachLeaveALine) {
   WriteText("A.TXT", 3);
   SendNow({"C:\\DOC\\A.TXT"});
   engine_->RunUntilIdle();
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  TaskFile scan = TaskFile::Scan();
   scan.destination = "SCAN";
   ASSERT_GT(Submit(scan), 0);
   engine_->RunUntilIdle();

@@ -123,9 +123,7 @@ TEST_F(ReceiveTest, OnlyReceivedEventsHaveFilesToMove) {
 
 TEST_F(ReceiveTest, AScanDeliversANewReceivedEventWithAPcxPage) {
   const std::uint16_t earlier = Receive(1);
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=D\\T=H\\D=F";
+  TaskFile scan = TaskFile::Scan("\\C=N\\B=D\\T=H\\D=F");
   scan.date = 33;
   scan.destination = "PAGE.PCX";
   scan.paths = {"C:\\DOC\\C:\\CAS\\QUEUE"};  // what the front-end puts there: not looked at
@@ -147,10 +145,7 @@ TEST_F(ReceiveTest, AScanDeliversANewReceivedEventWithAPcxPage) {
 }
 
 TEST_F(ReceiveTest, AScanWithNormalDensityGivesTheShorterPage) {
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
-  ASSERT_GT(Submit(scan), 0);
+  ASSERT_GT(Submit(TaskFile::Scan()), 0);
   engine_->RunUntilIdle();
   const auto [code, page] = FindFirst(0, 1, 1);
   ASSERT_EQ(code, 0);

@@ -140,9 +140,7 @@ class ScanTaskTest : public CasTest {
   }
   // Scans with the settings text; the received event's handle and its page.
   std::pair<std::uint16_t, std::optional<cas::Bitmap>> ScanOnce(const std::string& settings) {
-    TaskFile scan;
-    scan.kind = 3;
-    scan.dial = settings;
+    TaskFile scan = TaskFile::Scan(settings);
     scan.destination = "PAGE.PCX";
     EXPECT_GT(Submit(scan), 0);
     engine_->RunUntilIdle();
@@ -234,9 +232,7 @@ TEST_F(ScanTaskTest, AScanGivenUpAtTheDriverNeverDeliversAPage) {
   WriteText("LONG.TXT", 300);
   const std::int16_t send = SendNow({"C:\\DOC\\LONG.TXT"});
   while (Status().Status() != 3) ASSERT_TRUE(engine_->Step());  // the line is busy with the send
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  TaskFile scan = TaskFile::Scan();
   const auto Cancel = [&](std::uint16_t handle, std::uint8_t queue) {
     pc::RegisterRecord regs;
     regs.BX = handle;
@@ -266,9 +262,7 @@ TEST_F(ScanTaskTest, AScanGivenUpAtTheDriverNeverDeliversAPage) {
 // still waiting then is ended at boot instead of giving a page to nobody.
 TEST_F(ScanTaskTest, AScanLeftWaitingAtShutdownEndsAtBoot) {
   Boot();
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  TaskFile scan = TaskFile::Scan();
   const std::int16_t handle = Submit(scan);
   ASSERT_GT(handle, 0);
   Restart();
