@@ -32,13 +32,7 @@ struct FrontEnd {
   std::string LastLogMessage() const { return LastLogLine().substr(12); }
 };
 
-template <typename Record>
-Record RecordAt(const Bytes& bytes, std::size_t offset) {
-  Record record = ZeroRecord<Record>();
-  EXPECT_LE(offset + sizeof record, bytes.size());
-  if (offset + sizeof record <= bytes.size()) std::memcpy(pc::BytesOf(record), bytes.data() + offset, sizeof record);
-  return record;
-}
+using support::RecordAt;
 
 class SubmitTaskTest : public ::testing::Test {
  protected:
@@ -266,7 +260,7 @@ class SubmitSendRecordFileTest : public SubmitTaskTest {
     record.senderName = std::string_view("ME");
     record.destinationName = std::string_view("GROUP");
     record.fileList = std::string_view("A.TXT B.TXT");
-    Bytes bytes(pc::BytesOf(record), pc::BytesOf(record) + sizeof record);
+    Bytes bytes = support::RecordBytes(record);
     bytes.resize(size, 0);
     return bytes;
   }

@@ -6,7 +6,6 @@
 // page, as the background procedure would let it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,16 +105,9 @@ class DialogPc : public PravenPc {
   bool Showed(std::string_view text) const { return !LastScreenWith(text).empty(); }
 
   template <typename Record>
-  static Bytes BytesOfRecord(const Record& record) {
-    return Bytes(pc::BytesOf(record), pc::BytesOf(record) + sizeof record);
-  }
-  template <typename Record>
   Record ReadRecord(std::string_view dosPath) const {
-    Record record{};
-    const Bytes bytes = FileBytes(dosPath);
-    EXPECT_GE(bytes.size(), sizeof record) << dosPath;
-    if (bytes.size() >= sizeof record) std::memcpy(pc::BytesOf(record), bytes.data(), sizeof record);
-    return record;
+    SCOPED_TRACE(dosPath);
+    return RecordAt<Record>(FileBytes(dosPath));
   }
 
  private:

@@ -13,6 +13,7 @@
 #include "frontend/praven_data.h"
 #include "platform/pc/machine.h"
 #include "tests/support/environment_pc.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/test_date.h"
 
 namespace support {
