@@ -27,6 +27,12 @@ int BlankLook(const TerminalWriter::Pen& pen) { return pen.reverse ? 1000 + pen.
 TerminalWriter::TerminalWriter(const TerminalCodes& codes, int rows, int columns)
     : codes_(codes), traits_(codes.Traits()), rows_(rows), columns_(columns) {
   for (std::size_t i = 0; i < has_.size(); ++i) has_[i] = !codes_.Make(static_cast<Code>(i), 1, 1).empty();
+  // A saved cursor serves only where no other sequence saves it over.
+  saves_ = has_[static_cast<std::size_t>(Code::SaveCursor)] && has_[static_cast<std::size_t>(Code::RestoreCursor)];
+  const std::string save = codes_.Make(Code::SaveCursor);
+  for (std::size_t i = 0; saves_ && i < has_.size(); ++i)
+    if (static_cast<Code>(i) != Code::SaveCursor && codes_.Make(static_cast<Code>(i), 1, 2).find(save) != std::string::npos)
+      saves_ = false;
 }
 
 std::optional<std::string> TerminalWriter::Make(Code code, int a, int b) const {
@@ -325,6 +331,17 @@ void TerminalWriter::SetRegion(Tube& t, int top, int bottom) const {
   t.row = t.column = -1;
 }
 
+// The rows the screen says its scrolling moves, where a region of just
+// them can be scrolled. Kept set from the first update that has them, a
+// scroll there pays for no region.
+std::optional<RowSpan> TerminalWriter::ScrollingRegion(const CellScreen& screen) const {
+  const RowSpan& rows = screen.scrolling;
+  if (rows.top < 0 || rows.bottom <= rows.top || rows.bottom >= screen.Rows() || screen.Columns() != columns_ ||
+      !has_[static_cast<std::size_t>(Code::ScrollRegion)])
+    return std::nullopt;
+  return rows;
+}
+
 // From nothing known: the terminal cleared (in the screen's commonest
 // background when the screen covers it), then what differs from that.
 void TerminalWriter::Redraw(Tube& t, const CellScreen& screen) const {
@@ -341,14 +358,26 @@ void TerminalWriter::Redraw(Tube& t, const CellScreen& screen) const {
     if (pen.bg >= 0 && !traits_.backColourErase) pen.bg = -1;
   }
   SetPen(t, pen);
-  if (t.top != 0 || t.bottom != rows_ - 1) {
-    t.top = t.bottom = -1;
-    SetRegion(t, 0, rows_ - 1);
-  }
+  const RowSpan region = ScrollingRegion(screen).value_or(RowSpan{0, rows_ - 1});
+  SetRegion(t, region.top, region.bottom);
   t.bytes += Make(Code::Clear).value_or("");
   t.row = t.column = 0;
   for (int r = 0; r < screen.Rows(); ++r) Blank(t, r, 0, t.columns);
   Rows(t, screen);
+}
+
+// A cursor that ends where it started, the pen as it was, may go back
+// shorter by being saved first and restored last; the pen being the same,
+// it does not matter whether the terminal restores that too.
+void TerminalWriter::ComeBack(Tube& t, const Tube& start, const Cursor& cursor) const {
+  if (!saves_ || start.row < 0 || start.column < 0 || !start.pen || t.pen != start.pen || t.bytes.empty() ||
+      !cursor.visible || (cursor.shape & 0x2000) != 0 || cursor.row != start.row || cursor.column != start.column)
+    return;
+  const std::string save = *Make(Code::SaveCursor), restore = *Make(Code::RestoreCursor);
+  if (save.size() + restore.size() >= MoveBytes(t, cursor.row, cursor.column).size()) return;
+  t.bytes = save + t.bytes + restore;
+  t.row = start.row;
+  t.column = start.column;
 }
 
 void TerminalWriter::PlaceCursor(Tube& t, const Cursor& cursor) {
@@ -365,6 +394,12 @@ void TerminalWriter::PlaceCursor(Tube& t, const Cursor& cursor) {
   cursor_ = look;
 }
 
+// The screen's cursor, hidden where it lies outside the screen.
+Cursor TerminalWriter::Shown(const CellScreen& screen) {
+  const Cursor& c = screen.cursor;
+  return Cursor{c.row, c.column, c.visible && screen.Contains(c.row, c.column), c.shape};
+}
+
 std::string TerminalWriter::Update(const CellScreen& screen) {
   if (!known_ || screen.Rows() != screenRows_ || screen.Columns() != tube_.columns) {
     screenRows_ = screen.Rows();
@@ -375,6 +410,9 @@ std::string TerminalWriter::Update(const CellScreen& screen) {
     tube_ = std::move(fresh);
     known_ = true;
   } else {
+    const Tube start = tube_;
+    if (const auto region = ScrollingRegion(screen); region && screen.scrolling != scrolling_)
+      SetRegion(tube_, region->top, region->bottom);
     Tube best = tube_;
     Rows(best, screen);
     Tube scrolled = tube_;
@@ -389,9 +427,10 @@ std::string TerminalWriter::Update(const CellScreen& screen) {
       if (cleared.bytes.size() < best.bytes.size()) best = std::move(cleared);
     }
     tube_ = std::move(best);
+    ComeBack(tube_, start, Shown(screen));
   }
-  const Cursor& c = screen.cursor;
-  PlaceCursor(tube_, Cursor{c.row, c.column, c.visible && screen.Contains(c.row, c.column), c.shape});
+  scrolling_ = screen.scrolling;
+  PlaceCursor(tube_, Shown(screen));
   std::string bytes;
   bytes.swap(tube_.bytes);
   return bytes;

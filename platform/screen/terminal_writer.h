@@ -83,8 +83,11 @@ class TerminalWriter {
   void Rows(Tube& t, const CellScreen& screen) const;
   bool Scroll(Tube& t, const CellScreen& screen) const;
   void SetRegion(Tube& t, int top, int bottom) const;
+  std::optional<RowSpan> ScrollingRegion(const CellScreen& screen) const;
   void Redraw(Tube& t, const CellScreen& screen) const;
+  void ComeBack(Tube& t, const Tube& start, const Cursor& cursor) const;
   void PlaceCursor(Tube& t, const Cursor& cursor);
+  static Cursor Shown(const CellScreen& screen);
   bool FillsWidth(const Tube& t) const { return columns_ == t.columns; }
 
   const TerminalCodes& codes_;
@@ -93,8 +96,10 @@ class TerminalWriter {
   int rows_, columns_;  // the terminal's
   int screenRows_ = 0;
   bool known_ = false;
+  bool saves_ = false;  // the cursor can be saved and restored
   Tube tube_;
   CursorLook cursor_ = CursorLook::Unknown;
+  RowSpan scrolling_;  // the last screen's
 };
 
 }  // namespace screen
