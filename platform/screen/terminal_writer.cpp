@@ -236,7 +236,27 @@ void TerminalWriter::ShiftCells(Tube& t, int row, int column, int by) const {
   }
 }
 
-void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row) const {
+// The cells the pen in use draws first, then the rest left to right: a row
+// with text between frame cells of another colour changes pens once.
+void TerminalWriter::WritePenFirst(Tube& t, const CellScreen& screen, int row) const {
+  if (!t.pen) return WriteRow(t, screen, row);
+  const Pen pen = *t.pen;
+  for (int c = 0; c < t.columns;) {
+    const Cell& cell = screen.At(row, c);
+    const Pen wanted = PenOf(cell.attribute);
+    if (LooksAlike(t.At(row, c), cell) || (cell.character == ' ' ? BlankLook(wanted) != BlankLook(pen) : wanted != pen)) {
+      ++c;
+      continue;
+    }
+    if (EraseRun(t, screen, row, c)) continue;
+    RewriteGap(t, screen, row, c);
+    Put(t, row, c, cell);
+    ++c;
+  }
+  WriteRow(t, screen, row);
+}
+
+void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row, bool penFirst) const {
   int first = 0, last = t.columns - 1;
   while (first < t.columns && LooksAlike(t.At(row, first), screen.At(row, first))) ++first;
   if (first == t.columns) return;
@@ -247,6 +267,11 @@ void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row) const
                       has_[static_cast<std::size_t>(Code::DeleteCells)];
   Tube best = t;
   WriteRow(best, screen, row);
+  if (penFirst) {
+    Tube trial = t;
+    WritePenFirst(trial, screen, row);
+    if (trial.bytes.size() < best.bytes.size()) best = std::move(trial);
+  }
   for (int by = -kWidestShift; shifts && by <= kWidestShift; ++by) {
     if (by == 0 || std::abs(by) > last - first || !Shifted(t, screen, row, first, last, by)) continue;
     Tube trial = t;
@@ -257,8 +282,8 @@ void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row) const
   t = std::move(best);
 }
 
-void TerminalWriter::Rows(Tube& t, const CellScreen& screen) const {
-  for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r);
+void TerminalWriter::Rows(Tube& t, const CellScreen& screen, bool penFirst) const {
+  for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r, penFirst);
 }
 
 // The longest stretch of rows the terminal shows a few rows away scrolled
@@ -363,7 +388,7 @@ void TerminalWriter::Redraw(Tube& t, const CellScreen& screen) const {
   t.bytes += Make(Code::Clear).value_or("");
   t.row = t.column = 0;
   for (int r = 0; r < screen.Rows(); ++r) Blank(t, r, 0, t.columns);
-  Rows(t, screen);
+  Rows(t, screen, false);
 }
 
 // A cursor that ends where it started, the pen as it was, may go back
@@ -394,6 +419,42 @@ void TerminalWriter::PlaceCursor(Tube& t, const Cursor& cursor) {
   cursor_ = look;
 }
 
+// Bytes and the cursor's way back, as the choice between ways counts them.
+std::size_t TerminalWriter::Cost(const Tube& t, const Cursor& cursor) const {
+  const bool moves = cursor.visible && (cursor.shape & 0x2000) == 0;
+  return t.bytes.size() + (moves ? MoveBytes(t, cursor.row, cursor.column).size() : 0);
+}
+
+// From what the terminal shows to the screen: the rows written in place or
+// scrolled first, each cell by cell or the pen in use first, and where much
+// changed, cleared; the shortest kept.
+void TerminalWriter::Change(const CellScreen& screen) {
+  const Tube start = tube_;
+  if (const auto region = ScrollingRegion(screen); region && screen.scrolling != scrolling_)
+    SetRegion(tube_, region->top, region->bottom);
+  const Cursor cursor = Shown(screen);
+  std::optional<Tube> best;
+  const auto consider = [&](Tube trial) {
+    ComeBack(trial, start, cursor);
+    if (!best || Cost(trial, cursor) < Cost(*best, cursor)) best = std::move(trial);
+  };
+  for (const bool penFirst : {false, true}) {
+    Tube inPlace = tube_;
+    Rows(inPlace, screen, penFirst);
+    consider(std::move(inPlace));
+    if (Tube scrolled = tube_; Scroll(scrolled, screen)) {
+      Rows(scrolled, screen, penFirst);
+      consider(std::move(scrolled));
+    }
+  }
+  if (best->bytes.size() > static_cast<std::size_t>(screen.Rows() * 8)) {
+    Tube cleared = tube_;
+    Redraw(cleared, screen);
+    consider(std::move(cleared));
+  }
+  tube_ = std::move(*best);
+}
+
 // The screen's cursor, hidden where it lies outside the screen.
 Cursor TerminalWriter::Shown(const CellScreen& screen) {
   const Cursor& c = screen.cursor;
@@ -410,24 +471,7 @@ std::string TerminalWriter::Update(const CellScreen& screen) {
     tube_ = std::move(fresh);
     known_ = true;
   } else {
-    const Tube start = tube_;
-    if (const auto region = ScrollingRegion(screen); region && screen.scrolling != scrolling_)
-      SetRegion(tube_, region->top, region->bottom);
-    Tube best = tube_;
-    Rows(best, screen);
-    Tube scrolled = tube_;
-    if (Scroll(scrolled, screen)) {
-      Rows(scrolled, screen);
-      if (scrolled.bytes.size() < best.bytes.size()) best = std::move(scrolled);
-    }
-    // Much of the screen changed: clearing it may be shorter.
-    if (best.bytes.size() > static_cast<std::size_t>(screen.Rows() * 8)) {
-      Tube cleared = tube_;
-      Redraw(cleared, screen);
-      if (cleared.bytes.size() < best.bytes.size()) best = std::move(cleared);
-    }
-    tube_ = std::move(best);
-    ComeBack(tube_, start, Shown(screen));
+    Change(screen);
   }
   scrolling_ = screen.scrolling;
   PlaceCursor(tube_, Shown(screen));

@@ -77,15 +77,18 @@ class TerminalWriter {
   void Blank(Tube& t, int row, int first, int count) const;
 
   void WriteRow(Tube& t, const CellScreen& screen, int row) const;
-  void UpdateRow(Tube& t, const CellScreen& screen, int row) const;
+  void WritePenFirst(Tube& t, const CellScreen& screen, int row) const;
+  void UpdateRow(Tube& t, const CellScreen& screen, int row, bool penFirst) const;
   bool Shifted(const Tube& t, const CellScreen& screen, int row, int first, int last, int by) const;
   void ShiftCells(Tube& t, int row, int column, int by) const;
-  void Rows(Tube& t, const CellScreen& screen) const;
+  void Rows(Tube& t, const CellScreen& screen, bool penFirst) const;
   bool Scroll(Tube& t, const CellScreen& screen) const;
   void SetRegion(Tube& t, int top, int bottom) const;
   std::optional<RowSpan> ScrollingRegion(const CellScreen& screen) const;
   void Redraw(Tube& t, const CellScreen& screen) const;
   void ComeBack(Tube& t, const Tube& start, const Cursor& cursor) const;
+  std::size_t Cost(const Tube& t, const Cursor& cursor) const;
+  void Change(const CellScreen& screen);
   void PlaceCursor(Tube& t, const Cursor& cursor);
   static Cursor Shown(const CellScreen& screen);
   bool FillsWidth(const Tube& t) const { return columns_ == t.columns; }
