@@ -197,8 +197,11 @@ void TerminalWriter::RewriteGap(Tube& t, const CellScreen& screen, int row, int 
   for (int c = t.column; c < column; ++c) Put(t, row, c, screen.At(row, c));
 }
 
-void TerminalWriter::WriteRow(Tube& t, const CellScreen& screen, int row) const {
-  for (int c = 0; c < t.columns;) {
+void TerminalWriter::WriteRow(Tube& t, const CellScreen& screen, int row) const { WriteCells(t, screen, row, 0, t.columns); }
+
+// The changed cells of columns [from, to), left to right.
+void TerminalWriter::WriteCells(Tube& t, const CellScreen& screen, int row, int from, int to) const {
+  for (int c = from; c < to;) {
     if (LooksAlike(t.At(row, c), screen.At(row, c))) {
       ++c;
       continue;
@@ -256,7 +259,23 @@ void TerminalWriter::WritePenFirst(Tube& t, const CellScreen& screen, int row) c
   WriteRow(t, screen, row);
 }
 
-void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row, bool penFirst) const {
+// The row's changed stretches (apart by more than a gap worth writing over),
+// the last first, each left to right: the cursor ends nearer the row's
+// start, and a stretch at the right edge in the pen in use needs no change
+// of pen there and back.
+void TerminalWriter::WriteLastFirst(Tube& t, const CellScreen& screen, int row) const {
+  const auto alike = [&](int c) { return LooksAlike(t.At(row, c), screen.At(row, c)); };
+  for (int end = t.columns; end > 0;) {
+    while (end > 0 && alike(end - 1)) --end;
+    int start = end;
+    for (int gap = 0; start > 0 && gap <= kLongestGap; --start) gap = alike(start - 1) ? gap + 1 : 0;
+    while (start < end && alike(start)) ++start;
+    WriteCells(t, screen, row, start, end);
+    end = start;
+  }
+}
+
+void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row, Order order) const {
   int first = 0, last = t.columns - 1;
   while (first < t.columns && LooksAlike(t.At(row, first), screen.At(row, first))) ++first;
   if (first == t.columns) return;
@@ -267,10 +286,14 @@ void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row, bool 
                       has_[static_cast<std::size_t>(Code::DeleteCells)];
   Tube best = t;
   WriteRow(best, screen, row);
-  if (penFirst) {
+  if (order != Order::LeftToRight) {
     Tube trial = t;
-    WritePenFirst(trial, screen, row);
-    if (trial.bytes.size() < best.bytes.size()) best = std::move(trial);
+    if (order == Order::PenFirst)
+      WritePenFirst(trial, screen, row);
+    else
+      WriteLastFirst(trial, screen, row);
+    // On a tie the order asked for: it may leave the cursor nearer its place.
+    if (trial.bytes.size() <= best.bytes.size()) best = std::move(trial);
   }
   for (int by = -kWidestShift; shifts && by <= kWidestShift; ++by) {
     if (by == 0 || std::abs(by) > last - first || !Shifted(t, screen, row, first, last, by)) continue;
@@ -282,8 +305,8 @@ void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row, bool 
   t = std::move(best);
 }
 
-void TerminalWriter::Rows(Tube& t, const CellScreen& screen, bool penFirst) const {
-  for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r, penFirst);
+void TerminalWriter::Rows(Tube& t, const CellScreen& screen, Order order) const {
+  for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r, order);
 }
 
 // The longest stretch of rows the terminal shows a few rows away scrolled
@@ -388,7 +411,7 @@ void TerminalWriter::Redraw(Tube& t, const CellScreen& screen) const {
   t.bytes += Make(Code::Clear).value_or("");
   t.row = t.column = 0;
   for (int r = 0; r < screen.Rows(); ++r) Blank(t, r, 0, t.columns);
-  Rows(t, screen, false);
+  Rows(t, screen, Order::LeftToRight);
 }
 
 // A cursor that ends where it started, the pen as it was, may go back
@@ -426,7 +449,7 @@ std::size_t TerminalWriter::Cost(const Tube& t, const Cursor& cursor) const {
 }
 
 // From what the terminal shows to the screen: the rows written in place or
-// scrolled first, each cell by cell or the pen in use first, and where much
+// scrolled first, in each order of their cells, and where much
 // changed, cleared; the shortest kept.
 void TerminalWriter::Change(const CellScreen& screen) {
   const Tube start = tube_;
@@ -438,12 +461,12 @@ void TerminalWriter::Change(const CellScreen& screen) {
     ComeBack(trial, start, cursor);
     if (!best || Cost(trial, cursor) < Cost(*best, cursor)) best = std::move(trial);
   };
-  for (const bool penFirst : {false, true}) {
+  for (const Order order : {Order::LeftToRight, Order::PenFirst, Order::LastFirst}) {
     Tube inPlace = tube_;
-    Rows(inPlace, screen, penFirst);
+    Rows(inPlace, screen, order);
     consider(std::move(inPlace));
     if (Tube scrolled = tube_; Scroll(scrolled, screen)) {
-      Rows(scrolled, screen, penFirst);
+      Rows(scrolled, screen, order);
       consider(std::move(scrolled));
     }
   }

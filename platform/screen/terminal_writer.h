@@ -76,12 +76,17 @@ class TerminalWriter {
   void RewriteGap(Tube& t, const CellScreen& screen, int row, int column) const;
   void Blank(Tube& t, int row, int first, int count) const;
 
+  // The order a row's changed cells are written in: left to right, those
+  // the pen in use draws first, the last stretch of them first.
+  enum class Order { LeftToRight, PenFirst, LastFirst };
   void WriteRow(Tube& t, const CellScreen& screen, int row) const;
+  void WriteCells(Tube& t, const CellScreen& screen, int row, int from, int to) const;
   void WritePenFirst(Tube& t, const CellScreen& screen, int row) const;
-  void UpdateRow(Tube& t, const CellScreen& screen, int row, bool penFirst) const;
+  void WriteLastFirst(Tube& t, const CellScreen& screen, int row) const;
+  void UpdateRow(Tube& t, const CellScreen& screen, int row, Order order) const;
   bool Shifted(const Tube& t, const CellScreen& screen, int row, int first, int last, int by) const;
   void ShiftCells(Tube& t, int row, int column, int by) const;
-  void Rows(Tube& t, const CellScreen& screen, bool penFirst) const;
+  void Rows(Tube& t, const CellScreen& screen, Order order) const;
   bool Scroll(Tube& t, const CellScreen& screen) const;
   void SetRegion(Tube& t, int top, int bottom) const;
   std::optional<RowSpan> ScrollingRegion(const CellScreen& screen) const;
