@@ -16,7 +16,6 @@
 #include "frontend/config_store.h"
 #include "platform/cas/cas_driver.h"
 #include "platform/cas/event_store.h"
-#include "platform/dos/drive_map.h"
 #include "queue/message_log.h"
 #include "frontend/praven_data.h"
 #include "tests/support/praven_pc.h"
@@ -55,10 +54,9 @@ class DialogPc : public PravenPc {
   cas::InstantEngine& LineEngine() { return *engine_; }
 
   void InstallCasDriver() {
-    casDrives_.Map('C', Root());
     cas::InstallOptions options;
     options.engine = cas::EngineChoice::kInstant;
-    cas::Installation installation = cas::InstallCasDriver(Machine(), casDrives_, options);
+    cas::Installation installation = cas::InstallCasDriver(Machine(), Drives(), options);
     ASSERT_TRUE(installation.driver) << installation.message;
     driver_ = std::move(installation.driver);
     engine_ = dynamic_cast<cas::InstantEngine*>(&driver_->LineEngine());
@@ -126,7 +124,6 @@ class DialogPc : public PravenPc {
   int waitPasses_ = 0;
   bool lineHeld_ = false;
   std::vector<std::string> screens_;
-  dos::DriveMap casDrives_;
   std::unique_ptr<cas::CasDriver> driver_;
   cas::InstantEngine* engine_ = nullptr;
 };

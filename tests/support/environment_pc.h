@@ -23,6 +23,9 @@ struct EnvironmentPc : DosPc {
   }
   ~EnvironmentPc() { scope.reset(); }
 
+  screen::HeadlessFrontEnd& Term() { return *term; }
+  env::Environment& Environment() { return *environment; }
+
   std::unique_ptr<screen::HeadlessFrontEnd> term;
   std::unique_ptr<env::Environment> environment;
 };
