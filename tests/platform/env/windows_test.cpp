@@ -64,8 +64,8 @@ TEST_F(WindowsTest, WindowTypedInComesAboveTheStatusWindowWhileItsCursorIsUnderI
 // nothing over it: the rows its scrolling moves (0-based).
 TEST_F(WindowsTest, TheScrollingRowsAreTheWindowInUsesWithNothingOverThem) {
   const auto scrolling = [this] {
-    environment_.Present();
-    return term_.Screen().scrolling;
+    Environment().Present();
+    return Term().Screen().scrolling;
   };
   MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
   WindowHandle editor = MakeOpen(80, 24, 1, 1, 80, 25, "FAX EDITOR");
