@@ -21,7 +21,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 class PravenPc : public EnvironmentPc {
  public:
-  explicit PravenPc(bool withEnvironment = false) : EnvironmentPc("queue-test", withEnvironment) {
+  explicit PravenPc(bool withEnvironment = false)
+      : EnvironmentPc("praven-test", withEnvironment ? WithEnvironment::kInstalled : WithEnvironment::kNone) {
     machine.Clock().SetFixed(kTestDate);
     StartProgram("PRAVEN");
     if (withEnvironment) common::StartEnvironment();
