@@ -75,7 +75,6 @@ class CasTest : public ::testing::Test, public CasPc {
   }
 
   std::uint16_t Transfer() const { return program->transferSegment; }
-  std::int16_t Result(const pc::RegisterRecord& regs) const { return static_cast<std::int16_t>(regs.AX); }
 
   std::int16_t SubmitPath(const std::string& dosPath) {
     machine.Memory().WriteZ(Transfer(), 0, dosPath);
@@ -93,26 +92,6 @@ class CasTest : public ::testing::Test, public CasPc {
     task.paths = paths;
     task.dial = dial;
     return Submit(task);
-  }
-
-  std::pair<std::int16_t, std::uint16_t> FindFirst(std::uint16_t status, std::uint8_t direction, std::uint8_t queue) {
-    pc::RegisterRecord regs;
-    regs.CX = status;
-    regs.SetDH(direction);
-    regs.SetDL(queue);
-    regs = Call(0x05, regs);
-    return {Result(regs), regs.BX};
-  }
-  std::pair<std::int16_t, std::uint16_t> FindNext() {
-    const pc::RegisterRecord regs = Call(0x06);
-    return {Result(regs), regs.BX};
-  }
-  // Every handle of a queue in the order find first/next give them.
-  std::vector<std::uint16_t> List(std::uint8_t queue, std::uint8_t direction = 0, std::uint16_t status = 0xFFFF) {
-    std::vector<std::uint16_t> handles;
-    for (auto [code, handle] = FindFirst(status, direction, queue); code == 0; std::tie(code, handle) = FindNext())
-      handles.push_back(handle);
-    return handles;
   }
 
   StatusReply Status() {
