@@ -393,12 +393,10 @@ class ModemPairTest : public ::testing::Test, public support::CasPc {
   }
   // The status the only event ends with, waiting for it (generously).
   std::int16_t Final(int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      const std::int16_t status = Word(CurrentEventArea(), 2);
-      if (cas::IsFinished(status)) return status;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 1;
+    std::int16_t status = 1;
+    const bool ended = WaitForEvent(
+        [&](const StatusReply& a) { return cas::IsFinished(status = a.Status()); }, std::chrono::seconds(seconds));
+    return ended ? status : 1;
   }
 
   // A text of pages pages in C:\NOTE.TXT, submitted; its handle.
@@ -423,18 +421,10 @@ class ModemPairTest : public ::testing::Test, public support::CasPc {
       same += Differing((*kept)[p - first], Sent(root / "NOTE.TXT", p, pages)) == 0;
     return same;
   }
-  // Waits (generously) until the current event shows what is asked.
-  bool WaitFor(const std::function<bool(const StatusReply&)>& seen, int seconds = 120) {
-    for (int i = 0; i < seconds * 50; ++i) {
-      if (seen(StatusReply{0, 0, CurrentEventArea()})) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
   // Waits until the current page is on the line: its bytes are going out.
   bool WaitMidPage(int pagesDone) {
     std::int32_t before = -1;
-    return WaitFor([&](const StatusReply& a) {
+    return WaitForEvent([&](const StatusReply& a) {
       if (a.Status() != cas::kSending || a.PagesDone() != pagesDone) return false;
       if (before < 0) before = a.FileBytes();
       return a.FileBytes() > before;
@@ -608,7 +598,7 @@ TEST_F(ModemPairTest, PullingTheLineMidPageEndsTheTryAndTheSendIsTriedAgain) {
   ASSERT_TRUE(WaitMidPage(1));
   pair_->Kill();
   // Waiting for its next try, a minute on.
-  EXPECT_TRUE(WaitFor([](const StatusReply& a) { return a.Status() == cas::kWaiting; }, 30));
+  EXPECT_TRUE(WaitForEvent([](const StatusReply& a) { return a.Status() == cas::kWaiting; }, std::chrono::seconds(30)));
   std::vector<cas::JournalEntry> journal = Journal();
   ASSERT_EQ(journal.size(), 1u);
   EXPECT_EQ(journal[0].outcome, cas::JournalOutcome::kRetry);
