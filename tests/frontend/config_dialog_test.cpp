@@ -145,7 +145,7 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndTheFooter) {
 }
 
 TEST_F(ConfigDialogTest, WithoutTheFileTheDialogStartsFromTheSettingsInUse) {
-  std::filesystem::remove(pc_.Host(kIni));
+  std::filesystem::remove(pc_.HostPath(kIni));
   pc_.Data().config.nationalCode = std::string_view("031");
   Run("F2 y Esc y");
   EXPECT_EQ(Saved().nationalCode, std::string_view("031"));

@@ -74,12 +74,12 @@ TEST_F(GroupFileTest, F2WithTypeGroupButNoGroupFileAsksForAName) {
 
 TEST_F(GroupFileTest, F2WithoutANameSavesNothing) {
   Run("F2 Esc Esc y");
-  EXPECT_TRUE(std::filesystem::is_empty(pc_.Host("C:\\FAX\\GROUP\\")));
+  EXPECT_TRUE(std::filesystem::is_empty(pc_.HostPath("C:\\FAX\\GROUP\\")));
   EXPECT_EQ(pc_.Data().GroupFileName.View(), "");
 }
 
 TEST_F(GroupFileTest, AGroupFileThatCannotBeMadeIsReported) {
-  std::filesystem::remove_all(pc_.Host("C:\\FAX\\GROUP\\"));
+  std::filesystem::remove_all(pc_.HostPath("C:\\FAX\\GROUP\\"));
   Form().faxNumber = std::string_view("111");
   Run("F2 \"x\" Enter y Esc y");
   EXPECT_TRUE(pc_.Showed("Can't create GROUPFILE: X.FAX!!!"));
@@ -111,7 +111,7 @@ TEST_F(GroupFileTest, ChosenGroupFileFillsTheFormAndIsSentAsOneTask) {
 
 TEST_F(GroupFileTest, AReadOnlyGroupFileIsPreviewedLoadedAndSent) {
   StoreClients();
-  std::filesystem::permissions(pc_.Host(kClients), std::filesystem::perms::owner_write,
+  std::filesystem::permissions(pc_.HostPath(kClients), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   const auto stored = pc_.FileBytes(kClients);
   Run("F9 Down Space Enter Down Down Down Down Down Down Enter Esc y");

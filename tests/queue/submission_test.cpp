@@ -179,11 +179,11 @@ TEST_F(SubmitTaskTest, ANumberOrPathTooLongForItsFieldIsRefusedNotCut) {
   EXPECT_FALSE(SubmitTask("A.TXT " + longName, "1", "ME", "YOU", "", ""));
   EXPECT_EQ(LastLogMessage().rfind("Error file name too long!!! C:\\FAX\\DOC\\XXX", 0), 0u) << LastLogMessage();
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00, 0x00}));
-  EXPECT_FALSE(std::filesystem::exists(pc_.Host(kControlFile)));
+  EXPECT_FALSE(std::filesystem::exists(pc_.HostPath(kControlFile)));
 }
 
 TEST_F(SubmitTaskTest, AControlFileThatCannotBeWrittenIsNotSubmitted) {
-  std::filesystem::create_directory(pc_.Host(kControlFile));  // a name DOS cannot create a file under
+  std::filesystem::create_directory(pc_.HostPath(kControlFile));  // a name DOS cannot create a file under
   EXPECT_FALSE(SubmitTask("A.TXT", "1", "", "", "", ""));
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
   EXPECT_EQ(LastLogMessage().rfind("Error write file C:\\FAX\\DOC\\ECFFTR.REC code: ", 0), 0u) << LastLogMessage();

@@ -1,8 +1,8 @@
 #pragma once
 // The software modem pair run beside a test, the workstation's driver on
 // side A: what the tests against other fax programs share.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,7 +29,8 @@
 #include "platform/cas/text_page.h"
 #include "queue/cas_error_text.h"
 #include "tests/support/bitmaps.h"
-#include "tests/support/cas_test.h"
+#include "tests/support/cas_pc.h"
+#include "tests/support/test_date.h"
 
 extern char** environ;
 
@@ -37,10 +38,8 @@ namespace cas_test {
 
 namespace fs = std::filesystem;
 using cas::Bitmap;
-using support::CurrentEventArea;
 using support::Differing;
 using support::StatusReply;
-using support::SubmitTaskFile;
 using support::TaskFile;
 using support::Word;
 
@@ -130,14 +129,11 @@ inline std::vector<Bitmap> TiffPages(const fs::path& folder) {
 }
 
 // The modem pair with the workstation's driver on side A; the peer on side B
-// is the test's.
-class ModemPairFixture : public ::testing::Test {
+// is the test's. Drive C: is a folder below the pair's links and the peer's
+// files.
+class ModemPairFixture : public ::testing::Test, public support::CasPc {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("cas_modem_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "C" / "CAS");
-  }
+  ModemPairFixture() : CasPc("cas_modem", "C") {}
   // The modem pair, with options of its line.
   void StartPair(std::vector<std::string> options = {}) {
     std::vector<std::string> args{MODEM_PAIR_BINARY, "--links", folder_.string()};
@@ -156,32 +152,29 @@ class ModemPairFixture : public ::testing::Test {
   // Ends the programs on side B, before the pair goes.
   virtual void StopPeers() {}
   void TearDown() override {
-    driver_.driver.reset();
+    driver.reset();
     StopPeers();
     pair_.reset();
-    fs::remove_all(folder_);
   }
   // settings: more lines of CAS.INI.
   void Boot(const std::string& settings = "") {
-    std::ofstream(folder_ / "C" / "CAS" / "CAS.INI") << "line = modem " << (folder_ / "modem-a").string()
-                                                     << "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" << settings;
-    drives_.Map('C', folder_ / "C");
-    machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 7, 0});
+    WriteSettings("line = modem " + (folder_ / "modem-a").string() + "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" +
+                  settings);
+    machine.Clock().SetFixed(support::kTestDate);
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
     options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
     options.inbox = cas::MakeInboxFiles();
     options.inboxFolder = folder_ / "Inbox";
-    driver_ = cas::InstallCasDriver(machine_, drives_, options);
-    ASSERT_NE(driver_.driver, nullptr);
+    ASSERT_TRUE(InstallDriver(options)) << bootMessage;
   }
   // What the driver drew for page index of the document, its header on top.
   Bitmap Sent(const fs::path& document, int index, int pages) {
-    const cas::DriverSettings& settings = driver_.driver->Settings();
+    const cas::DriverSettings& settings = driver->Settings();
     const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
     const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
     Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
-    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", {2024, 5, 1, 10, 7, 0}}, index + 1,
+    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", support::kTestDate}, index + 1,
                                             pages, font.get());
     Bitmap sent(page.Width(), page.Height());
     for (int y = 0; y < page.Height(); ++y)
@@ -192,7 +185,7 @@ class ModemPairFixture : public ::testing::Test {
   // The status the only event ends with, waiting for it (generously).
   std::int16_t Final(int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
-      const std::int16_t status = Word(CurrentEventArea(machine_), 2);
+      const std::int16_t status = Word(CurrentEventArea(), 2);
       if (cas::IsFinished(status)) return status;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -206,10 +199,10 @@ class ModemPairFixture : public ::testing::Test {
       if (p > 1) text += "\f";
       for (int i = 0; i < lines; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
     }
-    std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+    std::ofstream(root / "NOTE.TXT", std::ios::binary) << text;
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    return SubmitTaskFile(machine_, folder_ / "C", task);
+    return SubmitTask(task);
   }
   // How many pages of file are what the driver drew for NOTE.TXT of pages
   // pages, from page index first on; -1 when file does not hold count.
@@ -218,13 +211,13 @@ class ModemPairFixture : public ::testing::Test {
     if (!kept || static_cast<int>(kept->size()) != pages - first) return -1;
     int same = 0;
     for (int p = first; p < pages; ++p)
-      same += Differing((*kept)[p - first], Sent(folder_ / "C" / "NOTE.TXT", p, pages)) == 0;
+      same += Differing((*kept)[p - first], Sent(root / "NOTE.TXT", p, pages)) == 0;
     return same;
   }
   // Waits (generously) until the current event shows what is asked.
   bool WaitFor(const std::function<bool(const StatusReply&)>& seen, int seconds = 120) {
     for (int i = 0; i < seconds * 50; ++i) {
-      if (seen(StatusReply{0, 0, CurrentEventArea(machine_)})) return true;
+      if (seen(StatusReply{0, 0, CurrentEventArea()})) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -248,17 +241,14 @@ class ModemPairFixture : public ::testing::Test {
   std::vector<cas::JournalEntry> Journal(int seconds = 60) {
     std::vector<cas::JournalEntry> journal;
     for (int i = 0; i < seconds * 20 && journal.empty(); ++i) {
-      journal = cas::ReadJournal(driver_.driver->JournalPath());
+      journal = cas::ReadJournal(driver->JournalPath());
       if (journal.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return journal;
   }
 
-  fs::path folder_;
+  const fs::path folder_ = folder.Path();
   std::unique_ptr<Child> pair_;
-  dos::DriveMap drives_;
-  pc::Machine machine_;
-  cas::Installation driver_;
 };
 
 }  // namespace cas_test

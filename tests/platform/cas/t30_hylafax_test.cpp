@@ -115,7 +115,6 @@ class HylafaxTest : public ModemPairFixture {
         GTEST_SKIP() << program << " is not installed (scripts/setup.sh installs hylafax-server)";
     if (geteuid() != 0) GTEST_SKIP() << "HylaFAX's servers run only as root (\"must run with real uid root\")";
     if (getpwnam("uucp") == nullptr) GTEST_SKIP() << "there is no user uucp for HylaFAX's servers to work as";
-    ModemPairFixture::SetUp();
   }
   void StopPeers() override {
     hylafax_.reset();

@@ -14,7 +14,7 @@
 #include "platform/cas/modem_line.h"
 #include "platform/cas/serial_port.h"
 #include "tests/platform/cas/modem_pair_fixture.h"
-#include "tests/support/cas_test.h"
+#include "tests/support/cas_pc.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
@@ -39,8 +39,7 @@ TEST(DialCommandTest, KeepsWhatAModemDials) {
 // named at boot, and each task it fails ends with the line's code; none of
 // it waits longer than the modem's few seconds.
 TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
-  const support::TempFolder temp("cas_nomodem");
-  const fs::path root = temp.Path();
+  const support::TempFolder nowhere("cas_nomodem");
   const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal nobody answers on
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -53,35 +52,30 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
     std::string told;
     std::int16_t code;
   } cases[] = {
-      {(root / "ttyNONE").string(), false, "No such file or directory", -650},
+      {(nowhere.Path() / "ttyNONE").string(), false, "No such file or directory", -650},
       {silent, true, "in use by another program", -521},
       {silent, false, "does not answer AT", -647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
-    fs::remove_all(root);
-    fs::create_directories(root / "CAS");
-    std::ofstream(root / "CAS" / "CAS.INI") << "line = modem " << c.device << "\n";
-    std::ofstream(root / "NOTE.TXT") << "A line\r\n";
+    support::CasPc pc("cas_nomodem");
+    pc.WriteSettings("line = modem " + c.device + "\n");
+    pc.HostFile("NOTE.TXT", "A line\r\n");
     if (c.busy) {
       ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     }
-    dos::DriveMap drives;
-    drives.Map('C', root);
-    pc::Machine machine;
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
     options.engine = cas::EngineChoice::kInstant;
-    cas::Installation cas = cas::InstallCasDriver(machine, drives, options);
-    ASSERT_NE(cas.driver, nullptr);
-    EXPECT_NE(cas.message.find("CAS: modem " + c.device), std::string::npos) << cas.message;
-    EXPECT_NE(cas.message.find(c.told), std::string::npos) << cas.message;
+    ASSERT_TRUE(pc.InstallDriver(options));
+    EXPECT_NE(pc.bootMessage.find("CAS: modem " + c.device), std::string::npos) << pc.bootMessage;
+    EXPECT_NE(pc.bootMessage.find(c.told), std::string::npos) << pc.bootMessage;
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    ASSERT_GT(SubmitTaskFile(machine, root, task), 0);
-    dynamic_cast<cas::InstantEngine&>(cas.driver->LineEngine()).RunUntilIdle();
-    EXPECT_EQ(Word(CurrentEventArea(machine), 2), c.code);
-    cas.driver.reset();
+    ASSERT_GT(pc.SubmitTask(task), 0);
+    dynamic_cast<cas::InstantEngine&>(pc.driver->LineEngine()).RunUntilIdle();
+    EXPECT_EQ(Word(pc.CurrentEventArea(), 2), c.code);
+    pc.driver.reset();
     if (c.busy) flock(held, LOCK_UN);
   }
   close(held);
@@ -161,25 +155,19 @@ class ScriptedModem {
 };
 
 // A driver on the scripted modem, its engine running.
-struct ScriptedLine {
-  ScriptedLine(const ScriptedModem& modem, const std::string& settings) {
-    fs::create_directories(temp.Path() / "CAS");
-    std::ofstream(temp.Path() / "CAS" / "CAS.INI") << "line = modem " << modem.Device() << "\n" << settings;
-    std::ofstream(temp.Path() / "NOTE.TXT") << "A line\r\n";
-    drives.Map('C', temp.Path());
+struct ScriptedLine : support::CasPc {
+  ScriptedLine(const ScriptedModem& modem, const std::string& settings) : CasPc("cas_rings") {
+    WriteSettings("line = modem " + modem.Device() + "\n" + settings);
+    HostFile("NOTE.TXT", "A line\r\n");
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
-    cas = cas::InstallCasDriver(machine, drives, options);
+    InstallDriver(options);
   }
   std::int16_t Submit() {
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    return SubmitTaskFile(machine, temp.Path(), task);
+    return SubmitTask(task);
   }
-  support::TempFolder temp{"cas_rings"};
-  dos::DriveMap drives;
-  pc::Machine machine;
-  cas::Installation cas;
 };
 
 // The modem is set up for fax and left listening; it answers on the ring
@@ -188,14 +176,14 @@ struct ScriptedLine {
 TEST(ModemRingsTest, TheModemAnswersOnTheSetRingAndASendWaitsForTheCall) {
   ScriptedModem modem;
   ScriptedLine line(modem, "answer-rings = 2\n");
-  ASSERT_NE(line.cas.driver, nullptr);
+  ASSERT_NE(line.driver, nullptr);
   ASSERT_TRUE(modem.Heard("AT+FCLASS=1"));
   modem.Say("RING");
   ASSERT_GT(line.Submit(), 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));  // what must not happen meanwhile
   EXPECT_EQ(modem.Count("ATA"), 0);
   EXPECT_EQ(modem.Count("ATD"), 0);
-  EXPECT_EQ(Word(CurrentEventArea(line.machine), 2), cas::kWaiting);
+  EXPECT_EQ(Word(line.CurrentEventArea(), 2), cas::kWaiting);
   modem.Say("RING");
   ASSERT_TRUE(modem.Heard("ATA"));
   EXPECT_EQ(modem.Count("ATD"), 0);
@@ -207,7 +195,7 @@ TEST(ModemRingsTest, TheModemAnswersOnTheSetRingAndASendWaitsForTheCall) {
 TEST(ModemRingsTest, WithoutAnswerRingsTheModemIsLeftAlone) {
   ScriptedModem modem;
   ScriptedLine line(modem, "");
-  ASSERT_NE(line.cas.driver, nullptr);
+  ASSERT_NE(line.driver, nullptr);
   for (int i = 0; i < 3; ++i) modem.Say("RING");
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(modem.Count("AT+FCLASS"), 0);
@@ -253,7 +241,6 @@ class ModemPairTest : public ModemPairFixture {
  protected:
   void SetUp() override {
     if (!Exists("/usr/bin/efax")) GTEST_SKIP() << "efax is not installed (scripts/setup.sh installs it)";
-    ModemPairFixture::SetUp();
   }
   void StopPeers() override { efax_.reset(); }
   // efax dials from modem B and sends the pages as a TIFF.
@@ -289,10 +276,10 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
     if (p > 1) text += "\f";
     for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
   }
-  std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+  std::ofstream(root / "NOTE.TXT", std::ios::binary) << text;
   TaskFile task;
   task.paths = {"C:\\NOTE.TXT"};
-  const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
+  const std::int16_t handle = SubmitTask(task);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(Final(150), 0) << Account(folder_ / "efax.out.err");
   EXPECT_EQ(efax_->Wait(30), 0);
@@ -301,7 +288,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
     std::snprintf(name, sizeof name, "recv.%03d", p + 1);
     const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
     ASSERT_TRUE(kept && kept->size() == 1u) << name;
-    EXPECT_EQ(Differing(kept->front(), Sent(folder_ / "C" / "NOTE.TXT", p, 2)), 0) << name;
+    EXPECT_EQ(Differing(kept->front(), Sent(root / "NOTE.TXT", p, 2)), 0) << name;
   }
 }
 
@@ -318,14 +305,14 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   int efax = -1;
   for (int i = 0; i < 180 && efax == -1; ++i) {
     efax = efax_->Wait(1);
-    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    const std::vector<std::uint8_t> now = CurrentEventArea();
     if (Word(now, 2) != cas::kReceiving) continue;
     receiving = true;
     EXPECT_EQ(TextAt(now, 218, 21), "555 0199");
-    std::ofstream(folder_ / "C" / "NOTE.TXT") << "After the fax\r\n";
+    std::ofstream(root / "NOTE.TXT") << "After the fax\r\n";
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    if (!send) send = SubmitTaskFile(machine_, folder_ / "C", task);
+    if (!send) send = SubmitTask(task);
   }
   EXPECT_EQ(efax, 0) << Account(folder_ / "efax.out.err");
   EXPECT_TRUE(receiving);
@@ -345,7 +332,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   std::int16_t status = 0;
   for (int i = 0; i < 200 && status != cas::kDialled; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    status = Word(CurrentEventArea(machine_), 2);
+    status = Word(CurrentEventArea(), 2);
   }
   EXPECT_EQ(status, cas::kDialled);
 }
@@ -359,7 +346,7 @@ TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
   const std::vector<Bitmap> pages = EfaxSends();
   bool onePage = false;
   for (int i = 0; i < 3000 && !onePage; ++i) {
-    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    const std::vector<std::uint8_t> now = CurrentEventArea();
     onePage = Word(now, 2) == cas::kReceiving && Word(now, 131) == 1;
     if (!onePage) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -420,7 +407,7 @@ TEST_F(ModemPairTest, PullingTheLineMidPageEndsTheTryAndTheSendIsTriedAgain) {
   StartPair();
   station = Station("second.tif");
   ASSERT_TRUE(station->Ready());
-  machine_.Clock().Advance(std::chrono::minutes(1));
+  machine.Clock().Advance(std::chrono::minutes(1));
   // The second call goes on from page 2, and its line is pulled too.
   ASSERT_TRUE(WaitMidPage(1));
   pair_->Kill();
@@ -443,7 +430,7 @@ TEST_F(ModemPairTest, StoppingTheDriverDuringALongCallEndsItAtOnce) {
   ASSERT_GT(SubmitText(50, 40), 0);
   ASSERT_TRUE(WaitMidPage(1));
   const auto start = std::chrono::steady_clock::now();
-  driver_.driver.reset();
+  driver.reset();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("stop_ms", static_cast<int>(seconds * 1000));
   EXPECT_LT(seconds, 2.0);  // about a second, with room for a loaded machine
