@@ -32,13 +32,7 @@ struct FrontEnd {
   std::string LastLogMessage() const { return LastLogLine().substr(12); }
 };
 
-template <typename Record>
-Record RecordAt(const Bytes& bytes, std::size_t offset) {
-  Record record = ZeroRecord<Record>();
-  EXPECT_LE(offset + sizeof record, bytes.size());
-  if (offset + sizeof record <= bytes.size()) std::memcpy(pc::BytesOf(record), bytes.data() + offset, sizeof record);
-  return record;
-}
+using support::RecordAt;
 
 class SubmitTaskTest : public ::testing::Test {
  protected:
@@ -90,7 +84,7 @@ TEST_F(SubmitTaskTest, WritesHeaderAndOneRecordPerItemThenSubmits) {
   EXPECT_EQ(FileRecord(1).path.Str(), "C:\\FAX\\DOC\\B.TXT");
 
   ASSERT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00, 0x01}));
-  EXPECT_EQ(pc_.Machine().Memory().ReadZ(pc_.Calls()[1].DS, pc_.Calls()[1].DX), kControlFile);
+  EXPECT_EQ(pc_.machine.Memory().ReadZ(pc_.Calls()[1].DS, pc_.Calls()[1].DX), kControlFile);
   EXPECT_EQ(LastCasResult(), 18);
   EXPECT_EQ(LastLogLine(), "03-04/09:07 CasSubMitTask code: 18 C:\\FAX\\DOC\\A.TXT B.TXT");
 }
@@ -266,7 +260,7 @@ class SubmitSendRecordFileTest : public SubmitTaskTest {
     record.senderName = std::string_view("ME");
     record.destinationName = std::string_view("GROUP");
     record.fileList = std::string_view("A.TXT B.TXT");
-    Bytes bytes(pc::BytesOf(record), pc::BytesOf(record) + sizeof record);
+    Bytes bytes = support::RecordBytes(record);
     bytes.resize(size, 0);
     return bytes;
   }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/cas/cas_driver.h"
@@ -80,7 +82,7 @@ struct StatusReply {
 struct CasPc : DosPc {
   explicit CasPc(std::string_view prefix, const std::filesystem::path& below = {}) : DosPc(prefix, below) {}
 
-  void WriteSettings(std::string_view lines) const { HostFile("CAS/CAS.INI", std::string(lines)); }
+  void WriteSettings(std::string_view lines) const { HostFile("CAS/CAS.INI", lines); }
   // As the host boots it; false when the driver could not be made.
   bool InstallDriver(const cas::InstallOptions& options = {}) {
     cas::Installation installation = cas::InstallCasDriver(machine, drives, options);
@@ -95,14 +97,33 @@ struct CasPc : DosPc {
     pc::Intr(0x2F, regs);
     return regs;
   }
+  static std::int16_t Result(const pc::RegisterRecord& regs) { return static_cast<std::int16_t>(regs.AX); }
+  std::pair<std::int16_t, std::uint16_t> FindFirst(std::uint16_t status, std::uint8_t direction, std::uint8_t queue) const {
+    pc::RegisterRecord regs;
+    regs.CX = status;
+    regs.SetDH(direction);
+    regs.SetDL(queue);
+    regs = Call(0x05, regs);
+    return {Result(regs), regs.BX};
+  }
+  std::pair<std::int16_t, std::uint16_t> FindNext() const {
+    const pc::RegisterRecord regs = Call(0x06);
+    return {Result(regs), regs.BX};
+  }
+  // Every handle of a queue in the order find first/next give them.
+  std::vector<std::uint16_t> List(std::uint8_t queue, std::uint8_t direction = 0, std::uint16_t status = 0xFFFF) const {
+    std::vector<std::uint16_t> handles;
+    for (auto [code, handle] = FindFirst(status, direction, queue); code == 0; std::tie(code, handle) = FindNext())
+      handles.push_back(handle);
+    return handles;
+  }
   // Writes task as C:\TASK.REC and submits it (01h); the answer.
   std::int16_t SubmitTask(const TaskFile& task) {
-    const std::vector<std::uint8_t> bytes = task.Bytes();
-    HostFile("TASK.REC", std::string(bytes.begin(), bytes.end()));
+    HostFile("TASK.REC", task.Bytes());
     machine.Memory().WriteZ(kScratch, 0, "C:\\TASK.REC");
     pc::RegisterRecord regs;
     regs.DS = kScratch;
-    return static_cast<std::int16_t>(Call(0x01, regs).AX);
+    return Result(Call(0x01, regs));
   }
   // The current event's area as function 10h fills it.
   std::vector<std::uint8_t> CurrentEventArea() {

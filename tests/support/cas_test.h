@@ -59,10 +59,6 @@ class CasTest : public ::testing::Test, public CasPc {
   }
 
   std::filesystem::path Host(const std::string& relative) const { return root / relative; }
-  void WriteHost(const std::string& relative, const std::string& bytes) { HostFile(relative, bytes); }
-  void WriteHost(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
-    HostFile(relative, std::string(bytes.begin(), bytes.end()));
-  }
   std::vector<std::uint8_t> ReadHost(const std::string& relative) const {
     const std::string bytes = ReadFile(Host(relative));
     return {bytes.begin(), bytes.end()};
@@ -71,11 +67,10 @@ class CasTest : public ::testing::Test, public CasPc {
   void WriteText(const std::string& name, int lines) {
     std::string text;
     for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + "\r\n";
-    WriteHost("DOC/" + name, text);
+    HostFile("DOC/" + name, text);
   }
 
   std::uint16_t Transfer() const { return program->transferSegment; }
-  std::int16_t Result(const pc::RegisterRecord& regs) const { return static_cast<std::int16_t>(regs.AX); }
 
   std::int16_t SubmitPath(const std::string& dosPath) {
     machine.Memory().WriteZ(Transfer(), 0, dosPath);
@@ -85,7 +80,7 @@ class CasTest : public ::testing::Test, public CasPc {
     return Result(Call(0x01, regs));
   }
   std::int16_t Submit(const TaskFile& task) {
-    WriteHost("DOC/ECFFTR.REC", task.Bytes());
+    HostFile("DOC/ECFFTR.REC", task.Bytes());
     return SubmitPath("C:\\DOC\\ECFFTR.REC");
   }
   std::int16_t SendNow(const std::vector<std::string>& paths, const std::string& dial = "T0201234567") {
@@ -93,26 +88,6 @@ class CasTest : public ::testing::Test, public CasPc {
     task.paths = paths;
     task.dial = dial;
     return Submit(task);
-  }
-
-  std::pair<std::int16_t, std::uint16_t> FindFirst(std::uint16_t status, std::uint8_t direction, std::uint8_t queue) {
-    pc::RegisterRecord regs;
-    regs.CX = status;
-    regs.SetDH(direction);
-    regs.SetDL(queue);
-    regs = Call(0x05, regs);
-    return {Result(regs), regs.BX};
-  }
-  std::pair<std::int16_t, std::uint16_t> FindNext() {
-    const pc::RegisterRecord regs = Call(0x06);
-    return {Result(regs), regs.BX};
-  }
-  // Every handle of a queue in the order find first/next give them.
-  std::vector<std::uint16_t> List(std::uint8_t queue, std::uint8_t direction = 0, std::uint16_t status = 0xFFFF) {
-    std::vector<std::uint16_t> handles;
-    for (auto [code, handle] = FindFirst(status, direction, queue); code == 0; std::tie(code, handle) = FindNext())
-      handles.push_back(handle);
-    return handles;
   }
 
   StatusReply Status() {

@@ -42,7 +42,7 @@ class TimedDriver : public CasPc {
     return SubmitTask(task);
   }
   std::int16_t CurrentStatus() { return Word(CurrentEventArea(), 2); }
-  std::int16_t Abort() { return static_cast<std::int16_t>(Call(0x02).AX); }
+  std::int16_t Abort() { return Result(Call(0x02)); }
   // The handles of a queue with this status, oldest first.
   std::vector<std::uint16_t> Handles(std::uint8_t queue, std::uint16_t status = 0xFFFF) {
     std::vector<std::uint16_t> handles;

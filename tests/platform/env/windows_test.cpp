@@ -60,6 +60,27 @@ TEST_F(WindowsTest, WindowTypedInComesAboveTheStatusWindowWhileItsCursorIsUnderI
   EXPECT_EQ(Cut(21, 5, 10), "\xB3" "Idle ");
 }
 
+// Where the window in use shows its text across the whole screen with
+// nothing over it: the rows its scrolling moves (0-based).
+TEST_F(WindowsTest, TheScrollingRowsAreTheWindowInUsesWithNothingOverThem) {
+  const auto scrolling = [this] {
+    Environment().Present();
+    return Term().Screen().scrolling;
+  };
+  MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
+  WindowHandle editor = MakeOpen(80, 24, 1, 1, 80, 25, "FAX EDITOR");
+  EXPECT_EQ(scrolling(), (screen::RowSpan{1, 18}));
+  // Come up over the status window, all its text rows are its own.
+  Windows().GotoAt(editor, 11, 21);
+  EXPECT_EQ(scrolling(), (screen::RowSpan{1, 23}));
+  Windows().GotoAt(editor, 1, 1);
+  // A window in use that is not as wide as the screen scrolls no rows of it.
+  WindowHandle menu = MakeOpen(20, 5, 30, 10, 60, 20, "Fax Menu");
+  EXPECT_TRUE(scrolling().Empty());
+  Windows().CloseWindow(menu);
+  EXPECT_EQ(scrolling(), (screen::RowSpan{1, 18}));
+}
+
 TEST_F(WindowsTest, AWindowThatWouldLoseTextToTheStatusWindowComesAboveIt) {
   WindowHandle status = MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
   Windows().WriteAt(status, 1, 1, "Idle");
