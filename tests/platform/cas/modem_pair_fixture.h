@@ -199,7 +199,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
       if (p > 1) text += "\f";
       for (int i = 0; i < lines; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
     }
-    std::ofstream(root / "NOTE.TXT", std::ios::binary) << text;
+    HostFile("NOTE.TXT", text);
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
     return SubmitTask(task);
