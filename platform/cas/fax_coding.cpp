@@ -69,50 +69,50 @@ class BitWriter {
  public:
   explicit BitWriter(std::vector<std::uint8_t>& out) : out_(&out), data_(out.data()) {}
   // Room for a row's worth of code words (no row needs more than 2 x 14
-  // bits per pixel plus its end-of-line marks).
+  // bits per pixel plus its end-of-line marks) and a word stored past them.
   void Reserve(int width) {
     const std::size_t need = used_ + static_cast<std::size_t>(width) * 4 + 64;
     if (out_->size() < need) out_->resize(std::max(need, out_->size() * 2));
     data_ = out_->data();
   }
   void Put(Code c) { Put(c.bits, c.length); }
-  // Up to 32 bits, the last of them in the lowest bit of bits.
-  void Put(std::uint32_t bits, int length) {
-    acc_ = acc_ << length | bits;
+  // Up to kMostBits bits, the last of them in the lowest bit of bits. The
+  // bits wait at the top of a word, which is stored whole each time and
+  // moved on by the bytes it filled: no test of whether a word is full.
+  static constexpr int kMostBits = 57;
+  void Put(std::uint64_t bits, int length) {
+    acc_ |= bits << (63 - length) << 1 >> count_;
     count_ += length;
-    if (count_ >= 32) {
-      count_ -= 32;
-      auto word = static_cast<std::uint32_t>(acc_ >> count_);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-      std::memcpy(data_ + used_, &word, 4);
-      used_ += 4;
-    }
+    std::uint64_t word = acc_;
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(data_ + used_, &word, 8);
+    const int filled = count_ >> 3;
+    used_ += static_cast<std::size_t>(filled);
+    acc_ = filled == 8 ? 0 : acc_ << (filled * 8);
+    count_ &= 7;
   }
   // n one-bits: n vertical-mode V0 codes.
   void PutOnes(int n) {
-    for (; n > 16; n -= 16) Put(0xFFFF, 16);
-    Put((1u << n) - 1, n);
+    for (; n > 32; n -= 32) Put(0xFFFFFFFF, 32);
+    Put((std::uint64_t{1} << n) - 1, n);
   }
   // count bits of coded, from its bit from on (first bit in a byte's top
   // bit); coded ends in at least eight bytes past them.
   void PutCopy(const std::vector<std::uint8_t>& coded, std::size_t from, std::size_t count) {
-    for (; count > 0; from += 32) {
+    for (; count > 0; from += 48) {
       std::uint64_t word;
       std::memcpy(&word, coded.data() + from / 8, 8);
       if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-      const int take = static_cast<int>(std::min<std::size_t>(count, 32));
-      Put(static_cast<std::uint32_t>(word << (from % 8) >> (64 - take)), take);
+      const int take = static_cast<int>(std::min<std::size_t>(count, 48));
+      Put(word << (from % 8) >> (64 - take), take);
       count -= static_cast<std::size_t>(take);
     }
   }
   std::size_t Bits() const { return used_ * 8 + static_cast<std::size_t>(count_); }
   // The last bits padded out to a byte, and the buffer cut to what was put.
   void Finish() {
-    while (count_ >= 8) {
-      count_ -= 8;
-      data_[used_++] = static_cast<std::uint8_t>(acc_ >> count_);
-    }
-    if (count_ > 0) data_[used_++] = static_cast<std::uint8_t>(acc_ << (8 - count_));
+    if (count_ > 0) data_[used_++] = static_cast<std::uint8_t>(acc_ >> 56);
+    acc_ = 0;
     count_ = 0;
     out_->resize(used_);
   }
@@ -121,7 +121,7 @@ class BitWriter {
   std::vector<std::uint8_t>* out_;
   std::uint8_t* data_;
   std::size_t used_ = 0;
-  std::uint64_t acc_ = 0;
+  std::uint64_t acc_ = 0;  // count_ bits waiting, from the top bit down; fewer than eight
   int count_ = 0;
 };
 
@@ -154,8 +154,15 @@ constexpr RunBits MakeRunBits(const RunCodes& codes) {
 constexpr RunBits kWhiteRunBits = MakeRunBits(kWhiteRuns);
 constexpr RunBits kBlackRunBits = MakeRunBits(kBlackRuns);
 
-void PutRun(BitWriter& w, int run, bool black) {
+[[gnu::noinline]] int PutLongRun(BitWriter& w, int run) {
   for (; run > kMostRun; run -= kMostRun) w.Put(kSharedMakeUp[12]);
+  return run;
+}
+
+// Inlined where it is put: a run is rarely longer than one code takes.
+[[gnu::always_inline]] inline void PutRun(BitWriter& w, int run, bool black) {
+  if (run > kMostRun) [[unlikely]]
+    run = PutLongRun(w, run);
   w.Put((black ? kBlackRuns : kWhiteRuns)[static_cast<std::size_t>(run)]);
 }
 
@@ -251,7 +258,7 @@ class CodeList {
  public:
   explicit CodeList(std::vector<ShapeCode::Bits>& codes) : codes_(codes), start_(codes.size()) {}
   void Add(Code c) {
-    if (codes_.size() > start_ && codes_.back().length + c.length <= 32) {
+    if (codes_.size() > start_ && codes_.back().length + c.length <= BitWriter::kMostBits) {
       ShapeCode::Bits& last = codes_.back();
       last.bits = last.bits << c.length | c.bits;
       last.length = static_cast<std::uint8_t>(last.length + c.length);
@@ -443,6 +450,7 @@ void PutCodes(BitWriter& w, const ShapeCode::Bits* codes, std::uint32_t from, st
 // shape's code depends on its neighbours. A horizontal mode left open by
 // one shape ends at the next change, where the next shape that has one is
 // come into in black.
+template <bool kCountOneD>
 std::optional<int> PutShapedTwoD(BitWriter& out, const ShapedRow& shaped, int width) {
   BitWriter w = out;
   int a0 = -1;
@@ -451,8 +459,10 @@ std::optional<int> PutShapedTwoD(BitWriter& out, const ShapedRow& shaped, int wi
   for (std::size_t i = 0; i < shaped.shapes.size(); ++i) {
     const ShapePlace& p = shaped.shapes[i];
     const ShapeCode::Row* row = RowOf(p, shaped.row);
+    if (i + 2 < shaped.shapes.size())
+      if (const ShapeCode::Row* ahead = RowOf(shaped.shapes[i + 2], shaped.row)) __builtin_prefetch(ahead);
     if (!row) continue;
-    if (row->first != ShapeCode::kNone) {
+    if (kCountOneD && row->first != ShapeCode::kNone) {
       oneDBits += RunLength(p.left + row->first - at, false) + row->oneDBits;
       at = p.left + row->last;
     }
@@ -510,11 +520,13 @@ void PutTwoD(BitWriter& out, const Changes& current, const Changes& reference, i
 class RowCoder {
  public:
   explicit RowCoder(const PageChanges& page) : page_(page), width_(page.Width()), reference_(width_), current_(width_) {}
-  // Row y in two dimensions, after row y - 1; whether from shapes.
+  // Row y in two dimensions, after row y - 1; whether from shapes. What it
+  // would cost in one dimension is counted when asked for.
+  template <bool kCountOneD = false>
   bool PutTwoD(BitWriter& w, int y) {
     const ShapedRow shaped = page_.Shapes(y);
     if (shaped.known)
-      if (const std::optional<int> bits = PutShapedTwoD(w, shaped, width_)) {
+      if (const std::optional<int> bits = PutShapedTwoD<kCountOneD>(w, shaped, width_)) {
         oneDBits_ = *bits;
         aboveKnown_ = false;
         return true;
@@ -624,7 +636,7 @@ void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
       const auto row = static_cast<std::size_t>(y);
       twoD.Reserve(width);
       twoDRows.start[row] = twoD.Bits();
-      shaped[row] = coder.PutTwoD(twoD, y);
+      shaped[row] = coder.PutTwoD<true>(twoD, y);
       extra[row] = coder.OneDBits() - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
     }
     twoDRows.start.back() = twoD.Bits();

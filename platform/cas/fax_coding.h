@@ -35,7 +35,7 @@ class ShapeCode {
   ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<std::uint16_t>& edgeStart);
 
   struct Bits {
-    std::uint32_t bits;  // the last bit lowest
+    std::uint64_t bits;  // the last bit lowest
     std::uint8_t length;
   };
   static constexpr int kNone = -30000;
