@@ -72,7 +72,7 @@ class BitWriter {
   // bits per pixel plus its end-of-line marks) and a word stored past them.
   void Reserve(int width) {
     const std::size_t need = used_ + static_cast<std::size_t>(width) * 4 + 64;
-    if (out_->size() < need) out_->resize(std::max(need, out_->size() * 2));
+    if (out_->size() < need) out_->resize(need);  // what the buffer has reserved ahead is touched as it is used
     data_ = out_->data();
   }
   void Put(Code c) { Put(c.bits, c.length); }
@@ -109,6 +109,8 @@ class BitWriter {
     }
   }
   std::size_t Bits() const { return used_ * 8 + static_cast<std::size_t>(count_); }
+  // So many bytes more to come: room for them at once.
+  void Expect(std::size_t bytes) { out_->reserve(used_ + bytes + 1024); }
   // The last bits padded out to a byte, and the buffer cut to what was put.
   void Finish() {
     if (count_ > 0) data_[used_++] = static_cast<std::uint8_t>(acc_ >> 56);
@@ -630,6 +632,7 @@ void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
   std::vector<int> extra(static_cast<std::size_t>(rows));
   std::vector<bool> shaped(static_cast<std::size_t>(rows));
   RowCoder coder(page);
+  twoDRows.bits.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width) / 64);  // a page of text's worth
   {
     BitWriter twoD(twoDRows.bits);
     for (int y = 0; y < rows; ++y) {
@@ -644,6 +647,9 @@ void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
   }
   twoDRows.bits.resize(twoDRows.bits.size() + 8);  // PutCopy reads a word at a time
   const std::vector<bool> oneD = OneDimensionalRows(extra);
+  std::size_t bits = 0;
+  for (int y = 0; y < rows; ++y) bits += 13 + twoDRows.Bits(y) + (oneD[static_cast<std::size_t>(y)] ? extra[static_cast<std::size_t>(y)] : 0);
+  w.Expect(bits / 8);
   for (int y = 0; y < rows; ++y) {
     const bool oneDRow = oneD[static_cast<std::size_t>(y)];
     w.Reserve(width);
