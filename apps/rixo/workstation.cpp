@@ -11,6 +11,7 @@
 #include "platform/cas/inbox_files.h"
 #include "platform/cas/t30_send.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
 #include "platform/rtl/rtl.h"
 #include "platform/screen/cp437.h"
 #include "queue/cas_error_text.h"
@@ -109,20 +110,13 @@ void Workstation::CreateEnvironmentHome() {
   for (const std::string& entry : machine_.MasterEnvironment())
     if (entry.rfind("RIXO=", 0) == 0) home = Upper(entry.substr(5));
   if (home.size() < 3 || home.compare(0, 3, "C:\\") != 0) return;
-  std::filesystem::path folder = *drives_.Lookup('C');
-  std::string part;
-  for (std::size_t i = 3; i <= home.size(); ++i) {
-    if (i == home.size() || home[i] == '\\') {
-      if (!part.empty()) folder /= part;
-      part.clear();
-    } else {
-      part += home[i];
-    }
-  }
-  std::error_code ec;
-  const bool fresh = !std::filesystem::exists(folder, ec);
-  std::filesystem::create_directories(folder, ec);
-  if (fresh && !ec) WriteDefaultMonitorSettings(folder / "FAX", home + "\\FAX\\");
+  // Through DOS's names, so that a home already there in another case is found.
+  const dos::ParsedPath parsed = dos::ParseDosPath(nullptr, home);
+  if (parsed.error != dos::kNoError || parsed.path.IsRoot()) return;
+  const bool fresh = !dos::ResolveDosPath(drives_, parsed.path).Exists();
+  const dos::HostEntry folder = dos::MakeDirectories(drives_, parsed.path);
+  if (fresh && folder.Exists() && folder.isDirectory)
+    WriteDefaultMonitorSettings(folder.host / "FAX", parsed.path.Text() + "\\FAX\\");
 }
 
 // A new environment home gets the monitor's settings with the FAX folder as

@@ -23,6 +23,12 @@ std::unique_ptr<LiveCall> MakeT30SendCall(LineSink& sink, const Job& job, const 
 // A fax from a simulated station, received into the receive queue.
 std::unique_ptr<LiveCall> MakeT30ReceiveCall(LineSink& sink, const IncomingFax& fax, const DriverSettings& settings);
 
+// Our end of a call as the settings make it: our identification, error
+// correction and the fastest modem.
+T30End OurEnd(const DriverSettings& settings);
+// A file the line keeps in its folder: a letter and five digits, "C00012.TIF".
+std::filesystem::path LineFile(const std::filesystem::path& folder, char letter, std::uint16_t number);
+
 // The simulated exchange between two ends, as the settings make the line:
 // error correction, the fastest modem, the line type and noise.
 std::unique_ptr<T30Link> SimulatedLink(const DriverSettings& settings, T30End caller, T30End answerer);

@@ -2,7 +2,6 @@
 // station across the simulated exchange, or from whoever called the modem.
 // The received event is made when the caller identifies itself, and each
 // page goes into it the moment our end has decoded it.
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -19,12 +18,6 @@
 namespace cas {
 
 namespace {
-
-std::filesystem::path LineFile(const std::filesystem::path& folder, char letter, std::uint16_t serial) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%c%05u.TIF", letter, static_cast<unsigned>(serial));
-  return folder / name;
-}
 
 // After the last page a caller says goodbye (DCN) within a few seconds,
 // after a lost answer or two at most; one that hangs up without it leaves
@@ -141,10 +134,7 @@ class T30ReceiveCall : public LiveCall {
 };
 
 void T30ReceiveCall::Begin() {
-  T30End ours;
-  ours.ident = settings_.faxIdentification;
-  ours.ecm = settings_.ecm;
-  ours.lineSpeed = settings_.lineSpeed;
+  T30End ours = OurEnd(settings_);
   ours.catcher = &catcher_;
   ours.receiveFile = receiveFile_;
   line_ = makeLine_(ours);

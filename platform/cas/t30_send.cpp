@@ -1,7 +1,6 @@
 #include "platform/cas/t30_send.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/cas/modem_line.h"
 #include "platform/cas/submission.h"
@@ -25,9 +24,7 @@ bool GoesByScript(const Job& job, const DriverSettings& settings, const std::fil
 }  // namespace
 
 std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle) {
-  char name[16];
-  std::snprintf(name, sizeof name, "X%05u.TIF", static_cast<unsigned>(handle));
-  return lineFolder / name;
+  return LineFile(lineFolder, 'X', handle);
 }
 
 CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const std::filesystem::path& lineFolder) const {

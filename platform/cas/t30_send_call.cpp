@@ -18,9 +18,7 @@ namespace cas {
 namespace {
 
 std::filesystem::path StandInFile(const std::filesystem::path& folder, std::uint16_t handle) {
-  char name[16];
-  std::snprintf(name, sizeof name, "T%05u.TIF", static_cast<unsigned>(handle));
-  return folder / name;
+  return LineFile(folder, 'T', handle);
 }
 
 class T30SendCall : public LiveCall {
@@ -85,10 +83,7 @@ bool T30SendCall::End(Code code) {
 }
 
 bool T30SendCall::Connect() {
-  T30End ours;
-  ours.ident = settings_.faxIdentification;
-  ours.ecm = settings_.ecm;
-  ours.lineSpeed = settings_.lineSpeed;
+  T30End ours = OurEnd(settings_);
   ours.feed = &feed_;
   ours.firstPage = FirstIndex(job_);
   ours.standIn = StandInFile(folder_, job_.handle);
@@ -259,6 +254,20 @@ std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, cons
 
 std::unique_ptr<CallLine> SimulatedAnswerLine(const DriverSettings& settings, const T30End& ours, const T30End& station) {
   return std::make_unique<SimulatedLine>(settings, station, ours, false);
+}
+
+T30End OurEnd(const DriverSettings& settings) {
+  T30End ours;
+  ours.ident = settings.faxIdentification;
+  ours.ecm = settings.ecm;
+  ours.lineSpeed = settings.lineSpeed;
+  return ours;
+}
+
+std::filesystem::path LineFile(const std::filesystem::path& folder, char letter, std::uint16_t number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%c%05u.TIF", letter, static_cast<unsigned>(number));
+  return folder / name;
 }
 
 std::unique_ptr<T30Link> SimulatedLink(const DriverSettings& settings, T30End caller, T30End answerer) {

@@ -1,5 +1,6 @@
 // The window screen: the desktop, then each open window drawn over it.
 #include <algorithm>
+#include <vector>
 
 #include "platform/env/attributes.h"
 #include "platform/env/windows_module.h"
@@ -61,6 +62,32 @@ bool Covers(const Window& w, int row, int column) {
   const int margin = w.Framed() ? 1 : 0;
   return row >= w.inside.top - 1 - margin && row <= w.inside.bottom - 1 + margin &&
          column >= w.inside.left - 1 - margin && column <= w.inside.right - 1 + margin;
+}
+
+// Whether the window's box, frame included, reaches into the screen row.
+bool CoversRow(const Window& w, int row, int columns) {
+  const int margin = w.Framed() ? 1 : 0;
+  return row >= w.inside.top - 1 - margin && row <= w.inside.bottom - 1 + margin &&
+         w.inside.right - 1 + margin >= 0 && w.inside.left - 1 - margin < columns;
+}
+
+// The longest run of the window's text rows that it shows across the
+// screen's whole width with none of `over` in them.
+screen::RowSpan OwnRows(const Window& w, const std::vector<const Window*>& over, const screen::CellScreen& out) {
+  screen::RowSpan best, run;
+  const int last = std::min(out.Rows() - 1, w.inside.bottom - 1);
+  for (int r = std::max(0, w.inside.top - 1); r <= last; ++r) {
+    const bool own = Covers(w, r, 0) && Covers(w, r, out.Columns() - 1) &&
+                     std::none_of(over.begin(), over.end(), [&](const Window* o) { return CoversRow(*o, r, out.Columns()); });
+    if (!own) {
+      run = {};
+      continue;
+    }
+    if (run.Empty()) run.top = r;
+    run.bottom = r;
+    if (run.bottom - run.top > best.bottom - best.top) best = run;
+  }
+  return best;
 }
 
 // Whether inner's box, frame included, lies wholly inside outer's.
@@ -129,10 +156,18 @@ void WindowsModule::Compose(screen::CellScreen& out) {
     DrawWindow(*w, out);
     focus = w.get();
   }
+  std::vector<const Window*> over;  // drawn after the window in use
   for (const auto& w : stack_) {
-    if (w->open && !w->TakesInput()) DrawWindow(*w, out);
+    if (!w->open || w->TakesInput()) continue;
+    DrawWindow(*w, out);
+    over.push_back(w.get());
   }
-  const bool focusOnTop = DrawRisen(focus, out);
+  const std::vector<const Window*> risen = DrawRisen(focus, out);
+  const auto focusRisen = std::find(risen.begin(), risen.end(), focus);
+  const bool focusOnTop = focus && focusRisen != risen.end();
+  if (focusOnTop) over.clear();
+  over.insert(over.end(), focusOnTop ? focusRisen + 1 : risen.begin(), risen.end());
+  out.scrolling = focus ? OwnRows(*focus, over, out) : screen::RowSpan{};
   fieldCursor_ = focus && focus->editing;
   out.cursor.visible = false;
   if (!focus || !focus->active || focus->cursorHidden) return;
@@ -150,9 +185,9 @@ void WindowsModule::Compose(screen::CellScreen& out) {
 // window over one of them comes up with it, to stay on top. Only a window
 // that holds the status window whole (the full-screen editor) stays beneath,
 // with all under it, and even that comes up while its cursor would lie
-// under the status window, so that nobody types blind. True when the window
-// in use came up.
-bool WindowsModule::DrawRisen(const Window* focus, screen::CellScreen& out) const {
+// under the status window, so that nobody types blind. Gives the windows
+// that came up, in the order drawn.
+std::vector<const Window*> WindowsModule::DrawRisen(const Window* focus, screen::CellScreen& out) const {
   std::size_t from = 0;  // nothing under the topmost window that holds a status window rises
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     const Window& w = *stack_[i];
@@ -169,7 +204,7 @@ bool WindowsModule::DrawRisen(const Window* focus, screen::CellScreen& out) cons
     DrawWindow(w, out);
     risen.push_back(&w);
   }
-  return focus && std::find(risen.begin(), risen.end(), focus) != risen.end();
+  return risen;
 }
 
 bool WindowsModule::EnclosesAStatusWindow(const Window& focus) const {

@@ -92,7 +92,7 @@ class WindowsModule : public WindowOps {
   bool PassCarriedEsc(Window& w);
   std::optional<KeyText> TakeCarried(Window& w);
   void DrawWindow(const Window& w, screen::CellScreen& out) const;
-  bool DrawRisen(const Window* focus, screen::CellScreen& out) const;
+  std::vector<const Window*> DrawRisen(const Window* focus, screen::CellScreen& out) const;
 
   Display& display_;
   KeyboardModule& keyboard_;

@@ -27,6 +27,14 @@ struct Cursor {
   friend bool operator==(const Cursor&, const Cursor&) = default;
 };
 
+// Rows of the screen, 0-based, both ends included; none when top > bottom.
+struct RowSpan {
+  int top = 0;
+  int bottom = -1;
+  bool Empty() const { return top > bottom; }
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
 class CellScreen {
  public:
   explicit CellScreen(int rows = kRows, int columns = kColumns);
@@ -48,6 +56,9 @@ class CellScreen {
   std::string RowText(int row) const;
 
   Cursor cursor;
+  // Where the window in use shows its text across the whole width with
+  // nothing over it: the rows its scrolling moves. A hint for the drawing.
+  RowSpan scrolling;
 
   friend bool operator==(const CellScreen&, const CellScreen&) = default;
 

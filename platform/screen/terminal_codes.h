@@ -35,6 +35,8 @@ enum class Code {
   BlockCursor,
   Backspace,     // one column left
   Return,        // to the row's first column
+  SaveCursor,    // the cursor's place kept (on some terminals its attributes too)
+  RestoreCursor, // ... and gone back to
   kCount
 };
 

@@ -27,6 +27,12 @@ int BlankLook(const TerminalWriter::Pen& pen) { return pen.reverse ? 1000 + pen.
 TerminalWriter::TerminalWriter(const TerminalCodes& codes, int rows, int columns)
     : codes_(codes), traits_(codes.Traits()), rows_(rows), columns_(columns) {
   for (std::size_t i = 0; i < has_.size(); ++i) has_[i] = !codes_.Make(static_cast<Code>(i), 1, 1).empty();
+  // A saved cursor serves only where no other sequence saves it over.
+  saves_ = has_[static_cast<std::size_t>(Code::SaveCursor)] && has_[static_cast<std::size_t>(Code::RestoreCursor)];
+  const std::string save = codes_.Make(Code::SaveCursor);
+  for (std::size_t i = 0; saves_ && i < has_.size(); ++i)
+    if (static_cast<Code>(i) != Code::SaveCursor && codes_.Make(static_cast<Code>(i), 1, 2).find(save) != std::string::npos)
+      saves_ = false;
 }
 
 std::optional<std::string> TerminalWriter::Make(Code code, int a, int b) const {
@@ -191,8 +197,11 @@ void TerminalWriter::RewriteGap(Tube& t, const CellScreen& screen, int row, int 
   for (int c = t.column; c < column; ++c) Put(t, row, c, screen.At(row, c));
 }
 
-void TerminalWriter::WriteRow(Tube& t, const CellScreen& screen, int row) const {
-  for (int c = 0; c < t.columns;) {
+void TerminalWriter::WriteRow(Tube& t, const CellScreen& screen, int row) const { WriteCells(t, screen, row, 0, t.columns); }
+
+// The changed cells of columns [from, to), left to right.
+void TerminalWriter::WriteCells(Tube& t, const CellScreen& screen, int row, int from, int to) const {
+  for (int c = from; c < to;) {
     if (LooksAlike(t.At(row, c), screen.At(row, c))) {
       ++c;
       continue;
@@ -230,7 +239,43 @@ void TerminalWriter::ShiftCells(Tube& t, int row, int column, int by) const {
   }
 }
 
-void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row) const {
+// The cells the pen in use draws first, then the rest left to right: a row
+// with text between frame cells of another colour changes pens once.
+void TerminalWriter::WritePenFirst(Tube& t, const CellScreen& screen, int row) const {
+  if (!t.pen) return WriteRow(t, screen, row);
+  const Pen pen = *t.pen;
+  for (int c = 0; c < t.columns;) {
+    const Cell& cell = screen.At(row, c);
+    const Pen wanted = PenOf(cell.attribute);
+    if (LooksAlike(t.At(row, c), cell) || (cell.character == ' ' ? BlankLook(wanted) != BlankLook(pen) : wanted != pen)) {
+      ++c;
+      continue;
+    }
+    if (EraseRun(t, screen, row, c)) continue;
+    RewriteGap(t, screen, row, c);
+    Put(t, row, c, cell);
+    ++c;
+  }
+  WriteRow(t, screen, row);
+}
+
+// The row's changed stretches (apart by more than a gap worth writing over),
+// the last first, each left to right: the cursor ends nearer the row's
+// start, and a stretch at the right edge in the pen in use needs no change
+// of pen there and back.
+void TerminalWriter::WriteLastFirst(Tube& t, const CellScreen& screen, int row) const {
+  const auto alike = [&](int c) { return LooksAlike(t.At(row, c), screen.At(row, c)); };
+  for (int end = t.columns; end > 0;) {
+    while (end > 0 && alike(end - 1)) --end;
+    int start = end;
+    for (int gap = 0; start > 0 && gap <= kLongestGap; --start) gap = alike(start - 1) ? gap + 1 : 0;
+    while (start < end && alike(start)) ++start;
+    WriteCells(t, screen, row, start, end);
+    end = start;
+  }
+}
+
+void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row, Order order) const {
   int first = 0, last = t.columns - 1;
   while (first < t.columns && LooksAlike(t.At(row, first), screen.At(row, first))) ++first;
   if (first == t.columns) return;
@@ -241,6 +286,15 @@ void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row) const
                       has_[static_cast<std::size_t>(Code::DeleteCells)];
   Tube best = t;
   WriteRow(best, screen, row);
+  if (order != Order::LeftToRight) {
+    Tube trial = t;
+    if (order == Order::PenFirst)
+      WritePenFirst(trial, screen, row);
+    else
+      WriteLastFirst(trial, screen, row);
+    // On a tie the order asked for: it may leave the cursor nearer its place.
+    if (trial.bytes.size() <= best.bytes.size()) best = std::move(trial);
+  }
   for (int by = -kWidestShift; shifts && by <= kWidestShift; ++by) {
     if (by == 0 || std::abs(by) > last - first || !Shifted(t, screen, row, first, last, by)) continue;
     Tube trial = t;
@@ -251,8 +305,8 @@ void TerminalWriter::UpdateRow(Tube& t, const CellScreen& screen, int row) const
   t = std::move(best);
 }
 
-void TerminalWriter::Rows(Tube& t, const CellScreen& screen) const {
-  for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r);
+void TerminalWriter::Rows(Tube& t, const CellScreen& screen, Order order) const {
+  for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r, order);
 }
 
 // The longest stretch of rows the terminal shows a few rows away scrolled
@@ -325,6 +379,17 @@ void TerminalWriter::SetRegion(Tube& t, int top, int bottom) const {
   t.row = t.column = -1;
 }
 
+// The rows the screen says its scrolling moves, where a region of just
+// them can be scrolled. Kept set from the first update that has them, a
+// scroll there pays for no region.
+std::optional<RowSpan> TerminalWriter::ScrollingRegion(const CellScreen& screen) const {
+  const RowSpan& rows = screen.scrolling;
+  if (rows.top < 0 || rows.bottom <= rows.top || rows.bottom >= screen.Rows() || screen.Columns() != columns_ ||
+      !has_[static_cast<std::size_t>(Code::ScrollRegion)])
+    return std::nullopt;
+  return rows;
+}
+
 // From nothing known: the terminal cleared (in the screen's commonest
 // background when the screen covers it), then what differs from that.
 void TerminalWriter::Redraw(Tube& t, const CellScreen& screen) const {
@@ -341,14 +406,26 @@ void TerminalWriter::Redraw(Tube& t, const CellScreen& screen) const {
     if (pen.bg >= 0 && !traits_.backColourErase) pen.bg = -1;
   }
   SetPen(t, pen);
-  if (t.top != 0 || t.bottom != rows_ - 1) {
-    t.top = t.bottom = -1;
-    SetRegion(t, 0, rows_ - 1);
-  }
+  const RowSpan region = ScrollingRegion(screen).value_or(RowSpan{0, rows_ - 1});
+  SetRegion(t, region.top, region.bottom);
   t.bytes += Make(Code::Clear).value_or("");
   t.row = t.column = 0;
   for (int r = 0; r < screen.Rows(); ++r) Blank(t, r, 0, t.columns);
-  Rows(t, screen);
+  Rows(t, screen, Order::LeftToRight);
+}
+
+// A cursor that ends where it started, the pen as it was, may go back
+// shorter by being saved first and restored last; the pen being the same,
+// it does not matter whether the terminal restores that too.
+void TerminalWriter::ComeBack(Tube& t, const Tube& start, const Cursor& cursor) const {
+  if (!saves_ || start.row < 0 || start.column < 0 || !start.pen || t.pen != start.pen || t.bytes.empty() ||
+      !cursor.visible || (cursor.shape & 0x2000) != 0 || cursor.row != start.row || cursor.column != start.column)
+    return;
+  const std::string save = *Make(Code::SaveCursor), restore = *Make(Code::RestoreCursor);
+  if (save.size() + restore.size() >= MoveBytes(t, cursor.row, cursor.column).size()) return;
+  t.bytes = save + t.bytes + restore;
+  t.row = start.row;
+  t.column = start.column;
 }
 
 void TerminalWriter::PlaceCursor(Tube& t, const Cursor& cursor) {
@@ -365,6 +442,48 @@ void TerminalWriter::PlaceCursor(Tube& t, const Cursor& cursor) {
   cursor_ = look;
 }
 
+// Bytes and the cursor's way back, as the choice between ways counts them.
+std::size_t TerminalWriter::Cost(const Tube& t, const Cursor& cursor) const {
+  const bool moves = cursor.visible && (cursor.shape & 0x2000) == 0;
+  return t.bytes.size() + (moves ? MoveBytes(t, cursor.row, cursor.column).size() : 0);
+}
+
+// From what the terminal shows to the screen: the rows written in place or
+// scrolled first, in each order of their cells, and where much
+// changed, cleared; the shortest kept.
+void TerminalWriter::Change(const CellScreen& screen) {
+  const Tube start = tube_;
+  if (const auto region = ScrollingRegion(screen); region && screen.scrolling != scrolling_)
+    SetRegion(tube_, region->top, region->bottom);
+  const Cursor cursor = Shown(screen);
+  std::optional<Tube> best;
+  const auto consider = [&](Tube trial) {
+    ComeBack(trial, start, cursor);
+    if (!best || Cost(trial, cursor) < Cost(*best, cursor)) best = std::move(trial);
+  };
+  for (const Order order : {Order::LeftToRight, Order::PenFirst, Order::LastFirst}) {
+    Tube inPlace = tube_;
+    Rows(inPlace, screen, order);
+    consider(std::move(inPlace));
+    if (Tube scrolled = tube_; Scroll(scrolled, screen)) {
+      Rows(scrolled, screen, order);
+      consider(std::move(scrolled));
+    }
+  }
+  if (best->bytes.size() > static_cast<std::size_t>(screen.Rows() * 8)) {
+    Tube cleared = tube_;
+    Redraw(cleared, screen);
+    consider(std::move(cleared));
+  }
+  tube_ = std::move(*best);
+}
+
+// The screen's cursor, hidden where it lies outside the screen.
+Cursor TerminalWriter::Shown(const CellScreen& screen) {
+  const Cursor& c = screen.cursor;
+  return Cursor{c.row, c.column, c.visible && screen.Contains(c.row, c.column), c.shape};
+}
+
 std::string TerminalWriter::Update(const CellScreen& screen) {
   if (!known_ || screen.Rows() != screenRows_ || screen.Columns() != tube_.columns) {
     screenRows_ = screen.Rows();
@@ -375,23 +494,10 @@ std::string TerminalWriter::Update(const CellScreen& screen) {
     tube_ = std::move(fresh);
     known_ = true;
   } else {
-    Tube best = tube_;
-    Rows(best, screen);
-    Tube scrolled = tube_;
-    if (Scroll(scrolled, screen)) {
-      Rows(scrolled, screen);
-      if (scrolled.bytes.size() < best.bytes.size()) best = std::move(scrolled);
-    }
-    // Much of the screen changed: clearing it may be shorter.
-    if (best.bytes.size() > static_cast<std::size_t>(screen.Rows() * 8)) {
-      Tube cleared = tube_;
-      Redraw(cleared, screen);
-      if (cleared.bytes.size() < best.bytes.size()) best = std::move(cleared);
-    }
-    tube_ = std::move(best);
+    Change(screen);
   }
-  const Cursor& c = screen.cursor;
-  PlaceCursor(tube_, Cursor{c.row, c.column, c.visible && screen.Contains(c.row, c.column), c.shape});
+  scrolling_ = screen.scrolling;
+  PlaceCursor(tube_, Shown(screen));
   std::string bytes;
   bytes.swap(tube_.bytes);
   return bytes;

@@ -76,15 +76,26 @@ class TerminalWriter {
   void RewriteGap(Tube& t, const CellScreen& screen, int row, int column) const;
   void Blank(Tube& t, int row, int first, int count) const;
 
+  // The order a row's changed cells are written in: left to right, those
+  // the pen in use draws first, the last stretch of them first.
+  enum class Order { LeftToRight, PenFirst, LastFirst };
   void WriteRow(Tube& t, const CellScreen& screen, int row) const;
-  void UpdateRow(Tube& t, const CellScreen& screen, int row) const;
+  void WriteCells(Tube& t, const CellScreen& screen, int row, int from, int to) const;
+  void WritePenFirst(Tube& t, const CellScreen& screen, int row) const;
+  void WriteLastFirst(Tube& t, const CellScreen& screen, int row) const;
+  void UpdateRow(Tube& t, const CellScreen& screen, int row, Order order) const;
   bool Shifted(const Tube& t, const CellScreen& screen, int row, int first, int last, int by) const;
   void ShiftCells(Tube& t, int row, int column, int by) const;
-  void Rows(Tube& t, const CellScreen& screen) const;
+  void Rows(Tube& t, const CellScreen& screen, Order order) const;
   bool Scroll(Tube& t, const CellScreen& screen) const;
   void SetRegion(Tube& t, int top, int bottom) const;
+  std::optional<RowSpan> ScrollingRegion(const CellScreen& screen) const;
   void Redraw(Tube& t, const CellScreen& screen) const;
+  void ComeBack(Tube& t, const Tube& start, const Cursor& cursor) const;
+  std::size_t Cost(const Tube& t, const Cursor& cursor) const;
+  void Change(const CellScreen& screen);
   void PlaceCursor(Tube& t, const Cursor& cursor);
+  static Cursor Shown(const CellScreen& screen);
   bool FillsWidth(const Tube& t) const { return columns_ == t.columns; }
 
   const TerminalCodes& codes_;
@@ -93,8 +104,10 @@ class TerminalWriter {
   int rows_, columns_;  // the terminal's
   int screenRows_ = 0;
   bool known_ = false;
+  bool saves_ = false;  // the cursor can be saved and restored
   Tube tube_;
   CursorLook cursor_ = CursorLook::Unknown;
+  RowSpan scrolling_;  // the last screen's
 };
 
 }  // namespace screen

@@ -19,7 +19,7 @@ constexpr std::array<Name, static_cast<std::size_t>(Code::kCount)> kNames = {{
     {"cup", 2}, {"hpa", 1}, {"vpa", 1}, {"cuf", 1}, {"cub", 1}, {"cuu", 1}, {"cud", 1},
     {"ich", 1}, {"dch", 1}, {"ech", 1}, {"csr", 2}, {"indn", 1}, {"rin", 1}, {"ind", 0}, {"ri", 0},
     {"setaf", 1}, {"setab", 1}, {"sgr0", 0}, {"bold", 0}, {"rev", 0}, {"clear", 0},
-    {"civis", 0}, {"cnorm", 0}, {"cvvis", 0}, {"cub1", 0}, {"cr", 0},
+    {"civis", 0}, {"cnorm", 0}, {"cvvis", 0}, {"cub1", 0}, {"cr", 0}, {"sc", 0}, {"rc", 0},
 }};
 
 // A control sequence's numbers of 1 at its end may go: 1 is what each of

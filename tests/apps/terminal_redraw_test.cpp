@@ -120,53 +120,94 @@ void ExpectLikeRedrawn(const support::TmuxSession& tmux) {
       }
 }
 
-TEST(TerminalRedraw, EditingShowsWhatAFullRedrawShows) {
-  if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
-  support::TempFolder data, run;
-  std::filesystem::permissions(run.Path(), std::filesystem::perms::owner_all);
-  const std::filesystem::path doc = data.Path() / "rixo" / "C" / "RIXO" / "FAX" / "DOC";
-  std::filesystem::create_directories(doc);
-  std::string text;
-  for (int n = 1; n <= 60; ++n) text += "Line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog\r\n";
-  support::WriteFile(doc / "TEXT.TXT", text);
+// The workstation in an 80x25 tmux pane with a text of 60 lines to open.
+class TerminalRedraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
+    std::filesystem::permissions(run_.Path(), std::filesystem::perms::owner_all);
+    const std::filesystem::path doc = data_.Path() / "rixo" / "C" / "RIXO" / "FAX" / "DOC";
+    std::filesystem::create_directories(doc);
+    std::string text;
+    for (int n = 1; n <= 60; ++n) text += "Line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog\r\n";
+    support::WriteFile(doc / "TEXT.TXT", text);
+    // The screen as wide as the terminal: cells are inserted, deleted and scrolled.
+    tmux_.Start("env XDG_DATA_HOME=" + data_.Path().string() + " XDG_RUNTIME_DIR=" + run_.Path().string() + " " +
+                    RIXO_BINARY,
+                80, 25);
+    ASSERT_NE(tmux_.PaneWith("Waiting for event...").find("Fax Menu"), std::string::npos);
+  }
 
-  support::TmuxSession tmux("rixo-redraw");
-  // The screen as wide as the terminal: cells are inserted, deleted and scrolled.
-  tmux.Start("env XDG_DATA_HOME=" + data.Path().string() + " XDG_RUNTIME_DIR=" + run.Path().string() + " " +
-                 RIXO_BINARY,
-             80, 25);
-  ASSERT_NE(tmux.PaneWith("Waiting for event...").find("Fax Menu"), std::string::npos);
-  tmux.Keys("Enter");
-  tmux.PaneWith("Workfile");
-  tmux.Keys("F3");
-  tmux.PaneWith("Files");
-  tmux.Keys("TEXT.TXT Enter");
-  ASSERT_NE(tmux.PaneWith("Line 1:").find("Workfile: TEXT.TXT"), std::string::npos);
-  const auto send = [&tmux](std::initializer_list<const char*> steps) {
+  // From the fax menu into the editor, the text opened.
+  void OpenText() {
+    tmux_.Keys("Enter");
+    tmux_.PaneWith("Workfile");
+    tmux_.Keys("F3");
+    tmux_.PaneWith("Files");
+    tmux_.Keys("TEXT.TXT Enter");
+    ASSERT_NE(tmux_.PaneWith("Line 1:").find("Workfile: TEXT.TXT"), std::string::npos);
+  }
+
+  void Send(std::initializer_list<const char*> steps) {
     for (const char* keys : steps) {
-      tmux.Keys(keys);
-      Settled(tmux);
+      tmux_.Keys(keys);
+      Settled(tmux_);
     }
-  };
-  const std::string down26 =
-      "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
-      "Down Down Down Down";
+  }
+
+  support::TempFolder data_, run_;
+  support::TmuxSession tmux_{"rixo-redraw"};
+};
+
+constexpr const char* kDown26 =
+    "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+    "Down Down Down Down";
+
+TEST_F(TerminalRedraw, EditingShowsWhatAFullRedrawShows) {
+  OpenText();
   // Each stretch is compared before a later key could draw over what it left.
   // At a line's end, in front of text, and deleted again.
-  send({"Down Down Down Down", "End x y z", "Home a b", "BSpace BSpace Delete"});
-  ExpectLikeRedrawn(tmux);
+  Send({"Down Down Down Down", "End x y z", "Home a b", "BSpace BSpace Delete"});
+  ExpectLikeRedrawn(tmux_);
   // A line split and joined: the rows below it scrolled down and up.
-  send({"Right Right Right Enter", "BSpace"});
-  ExpectLikeRedrawn(tmux);
+  Send({"Right Right Right Enter", "BSpace"});
+  ExpectLikeRedrawn(tmux_);
   // Rows scrolled up with the changed line still in view.
-  send({down26.c_str()});
-  ExpectLikeRedrawn(tmux);
+  Send({kDown26});
+  ExpectLikeRedrawn(tmux_);
   // A page down and up, rows scrolled, the cursor up and down across the
   // scrolled rows' edge, and typing there.
-  send({"NPage", "PPage", down26.c_str(), "Up Up Up Up Up Up Up Up", "Down Down Down Down Down Down Down",
+  Send({"NPage", "PPage", kDown26, "Up Up Up Up Up Up Up Up", "Down Down Down Down Down Down Down",
         "End q r s"});
-  ExpectLikeRedrawn(tmux);
-  EXPECT_NE(tmux.Pane().find("qrs"), std::string::npos) << tmux.Pane();
+  ExpectLikeRedrawn(tmux_);
+  EXPECT_NE(tmux_.Pane().find("qrs"), std::string::npos) << tmux_.Pane();
+}
+
+// The rows the editor's text scrolls in are kept as the terminal's scroll
+// region from its first screen on: each change of what lies over them, of
+// the terminal and of the program leaves the region a scroll can use.
+TEST_F(TerminalRedraw, ScrollingAfterTheScrollingRowsChanged) {
+  OpenText();
+  // A menu over the text and gone again.
+  Send({"Escape", "Escape", kDown26});
+  ExpectLikeRedrawn(tmux_);
+  // The cursor under the status window: the editor comes up over it and
+  // scrolls there, then goes under it again.
+  Send({"End", "Down Down", "Home", "Down"});
+  ExpectLikeRedrawn(tmux_);
+  // A terminal too small for a while.
+  tmux_.Resize(60, 20);
+  tmux_.PaneWith("The terminal is 60x20");
+  tmux_.Resize(80, 25);
+  tmux_.PaneWith("Workfile: TEXT.TXT");
+  Send({"Down Down Down"});
+  ExpectLikeRedrawn(tmux_);
+  // The editor left for the fax menu and entered again.
+  Send({"M-x", "y"});
+  ASSERT_NE(tmux_.PaneWith("Fax Menu").find("Edit fax"), std::string::npos);
+  OpenText();
+  Send({kDown26});
+  ExpectLikeRedrawn(tmux_);
 }
 
 }  // namespace

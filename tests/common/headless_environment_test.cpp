@@ -12,27 +12,16 @@
 #include "platform/ems/ems.h"
 #include "platform/env/environment.h"
 #include "platform/screen/headless.h"
-#include "tests/support/library_pc.h"
+#include "tests/support/environment_pc.h"
 
 namespace common {
 namespace {
 
-using support::TempFolder;
-
-struct Headless {
-  TempFolder folder;
-  pc::Machine machine;
-  screen::HeadlessFrontEnd term;
-  env::Environment environment;
-  dos::DriveMap drives;
-
+struct Headless : support::EnvironmentPc {
   explicit Headless(env::EnvironmentOptions options = {}, bool installed = true)
-      : environment(term, WithShortTick(options)) {
-    term.SetIdleLimit(std::chrono::milliseconds(200));
-    drives.Map('C', folder.Path());
-    if (installed) environment.Install(machine);
-    bios::InstallBios(machine, environment.BiosDevices());
-    dos::InstallDos(machine, drives, environment.Console());
+      : EnvironmentPc("headless", installed ? support::WithEnvironment::kInstalled : support::WithEnvironment::kMade,
+                      WithShortTick(options)) {
+    Term().SetIdleLimit(std::chrono::milliseconds(200));
   }
 
   static env::EnvironmentOptions WithShortTick(env::EnvironmentOptions options) {
@@ -47,15 +36,15 @@ struct Headless {
 
   // Whatever screen shows now, as text.
   std::string Screen() {
-    environment.Present();
-    return term.Utf8Text();
+    Environment().Present();
+    return Term().Utf8Text();
   }
   // The plain DOS screen, shown for the look.
   std::string DosScreen() {
-    const bool windowsShown = !environment.DosScreenShown();
-    if (windowsShown) environment.Windows().LeaveWindowScreen();
+    const bool windowsShown = !Environment().DosScreenShown();
+    if (windowsShown) Environment().Windows().LeaveWindowScreen();
     std::string text = Screen();
-    if (windowsShown) environment.Windows().EnterWindowScreen();
+    if (windowsShown) Environment().Windows().EnterWindowScreen();
     return text;
   }
 };
@@ -87,7 +76,7 @@ TEST(HeadlessEnvironment, WithoutAModuleEndsWithCode0) {
     EXPECT_FALSE(ranOn);
     const std::string screen = h.Screen();
     EXPECT_TRUE(Shows(screen, c.message)) << screen;
-    EXPECT_EQ(h.environment.SwitchLockDepth(), 0);
+    EXPECT_EQ(h.Environment().SwitchLockDepth(), 0);
   }
 }
 
@@ -101,15 +90,15 @@ TEST(HeadlessEnvironment, StartEntersTheWindowScreenAndTheEndGivesItBack) {
   h.Run([&] {
     pc::CurrentProgram().AddExitProc([&] { heapAtEnd = pc::CurrentProgram().heap.MemAvail(); });
     StartCommonLibrary();
-    windowScreenInside = !h.environment.DosScreenShown();
+    windowScreenInside = !h.Environment().DosScreenShown();
     heapAtStart = pc::CurrentProgram().heap.MemAvail();
     MakeWindow(menu, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
     Windows().OpenWindow(menu);
   });
   EXPECT_TRUE(windowScreenInside);
-  EXPECT_TRUE(h.environment.DosScreenShown());
+  EXPECT_TRUE(h.Environment().DosScreenShown());
   EXPECT_EQ(heapAtEnd, heapAtStart);
-  h.environment.Windows().EnterWindowScreen();
+  h.Environment().Windows().EnterWindowScreen();
   EXPECT_FALSE(Shows(h.Screen(), "Fax Menu"));
 }
 
@@ -146,13 +135,13 @@ TEST_P(WindowTable, ShowsWhereTheReadmeSays) {
   Headless h;
   h.Run([&] {
     StartCommonLibrary();
-    h.environment.Present();
-    const screen::CellScreen empty = h.environment.Screen();
+    h.Environment().Present();
+    const screen::CellScreen empty = h.Environment().Screen();
     env::WindowHandle window = nullptr;
     MakeWindow(window, c.layout, "T");
     Windows().OpenWindow(window);
-    h.environment.Present();
-    const screen::CellScreen& shown = h.environment.Screen();
+    h.Environment().Present();
+    const screen::CellScreen& shown = h.Environment().Screen();
     int left = 99, top = 99, right = 0, bottom = 0;
     for (int row = 0; row < shown.Rows(); ++row) {
       for (int column = 0; column < shown.Columns(); ++column) {
@@ -192,12 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HeadlessEnvironment, WindowThatCannotBeMadeIsReportedOnTheDosScreen) {
   Headless h;
   h.machine.SetHeapBudget(4096);
-  h.term.PushScript("Enter");
+  h.Term().PushScript("Enter");
   env::WindowHandle zero = nullptr, big = nullptr;
   h.Run([&] {
     StartCommonLibrary();
     MakeWindow(zero, WindowLayout{48, {0, 1}, {30, 20, 70, 21}, "Empty"});
-    h.term.PushScript("Enter");
+    h.Term().PushScript("Enter");
     MakeWindow(big, WindowLayout{48, {255, 12}, {5, 5, 75, 17}, "Send Menu"});
     const std::string dos = h.DosScreen();
     EXPECT_TRUE(Shows(dos, "Error defining window: Empty")) << dos;
@@ -208,22 +197,22 @@ TEST(HeadlessEnvironment, WindowThatCannotBeMadeIsReportedOnTheDosScreen) {
   });
   EXPECT_EQ(zero, nullptr);
   EXPECT_EQ(big, nullptr);
-  EXPECT_EQ(h.term.KeysLeft(), 0u);
-  EXPECT_EQ(h.environment.SwitchLockDepth(), 0);
+  EXPECT_EQ(h.Term().KeysLeft(), 0u);
+  EXPECT_EQ(h.Environment().SwitchLockDepth(), 0);
 }
 
 TEST(HeadlessEnvironment, AskKeyShowsTheQuestionUntilAListedKey) {
   Headless h;
-  h.term.PushScript("c s F2 y");
+  h.Term().PushScript("c s F2 y");
   std::string whileAsking;
   char answer = 0;
   h.Run([&] {
     StartCommonLibrary();
-    h.term.OnPresent([&](const screen::CellScreen&) {
-      if (Shows(h.term.Utf8Text(), "Save changes?")) whileAsking = h.term.Utf8Text();
+    h.Term().OnPresent([&](const screen::CellScreen&) {
+      if (Shows(h.Term().Utf8Text(), "Save changes?")) whileAsking = h.Term().Utf8Text();
     });
     answer = AskKey("Verify", "Save changes? ", "ESC Y N");
-    h.term.OnPresent(nullptr);
+    h.Term().OnPresent(nullptr);
     EXPECT_FALSE(Shows(h.Screen(), "Save changes?"));
   });
   EXPECT_EQ(answer, 'Y');
@@ -233,7 +222,7 @@ TEST(HeadlessEnvironment, AskKeyShowsTheQuestionUntilAListedKey) {
 
 TEST(HeadlessEnvironment, AskKeyWithAllTakesAnExtendedKeyAsEsc) {
   Headless h;
-  h.term.PushScript("PgDn");
+  h.Term().PushScript("PgDn");
   char answer = 0;
   h.Run([&] {
     StartCommonLibrary();
@@ -244,20 +233,20 @@ TEST(HeadlessEnvironment, AskKeyWithAllTakesAnExtendedKeyAsEsc) {
 
 TEST(HeadlessEnvironment, ErrorBoxOnTheWindowScreenBeepsAndWaits) {
   Headless h;
-  h.term.PushScript("x");
+  h.Term().PushScript("x");
   std::string whileShown;
   h.Run([&] {
     StartCommonLibrary();
-    h.term.OnPresent([&](const screen::CellScreen&) {
-      if (Shows(h.term.Utf8Text(), "Fax contains")) whileShown = h.term.Utf8Text();
+    h.Term().OnPresent([&](const screen::CellScreen&) {
+      if (Shows(h.Term().Utf8Text(), "Fax contains")) whileShown = h.Term().Utf8Text();
     });
-    const int bells = h.term.BellCount();
+    const int bells = h.Term().BellCount();
     ErrorBox("Fax contains empty pages");
-    h.term.OnPresent(nullptr);
-    EXPECT_EQ(h.term.BellCount(), bells + 1);
+    h.Term().OnPresent(nullptr);
+    EXPECT_EQ(h.Term().BellCount(), bells + 1);
     EXPECT_FALSE(Shows(h.Screen(), "Fax contains empty pages"));
   });
-  EXPECT_EQ(h.term.KeysLeft(), 0u);
+  EXPECT_EQ(h.Term().KeysLeft(), 0u);
   EXPECT_TRUE(Shows(whileShown, "Error")) << whileShown;
   EXPECT_TRUE(Shows(whileShown, "Fax contains empty pages")) << whileShown;
   EXPECT_TRUE(Shows(whileShown, "Press any key to continue")) << whileShown;

@@ -46,7 +46,7 @@ TEST(AskKey, MakesTheBoxAroundTheQuestionAndClosesIt) {
   BoundProgram t;
   const std::string question = "Put document into LUMIS 7 document feeder, Press Enter ";  // 55 characters
   t.fake.PushKeys({pc::CharKey('x'), pc::kEnter});
-  const std::size_t before = t.program.heap.MemAvail();
+  const std::size_t before = t.program->heap.MemAvail();
   EXPECT_EQ(AskKey("Message", question, "CR"), 13);
 
   ASSERT_EQ(t.fake.defined.size(), 1u);
@@ -58,14 +58,14 @@ TEST(AskKey, MakesTheBoxAroundTheQuestionAndClosesIt) {
                                                   "OpenWindow", "WriteAt 1,1 " + question, "GotoAt 68,20",
                                                   "ReadKeyText", "GotoAt 68,20", "ReadKeyText", "CloseWindow"}));
   EXPECT_TRUE(t.fake.windows.empty());
-  EXPECT_EQ(t.program.heap.MemAvail(), before);
+  EXPECT_EQ(t.program->heap.MemAvail(), before);
 }
 
 TEST(ErrorBox, OnTheWindowScreenBeepsShowsTheBoxAndWaitsForAKey) {
   BoundProgram t;
   t.fake.PushKeys({pc::CharKey('z')});
   std::vector<bios::RecordingSpeaker::Event> atKey;
-  t.fake.beforeKey = [&] { atKey = t.pc.speaker.Events(); };
+  t.fake.beforeKey = [&] { atKey = t.speaker.Events(); };
   ErrorBox("Fax contains empty pages");
 
   ASSERT_EQ(t.fake.defined.size(), 1u);
@@ -77,7 +77,7 @@ TEST(ErrorBox, OnTheWindowScreenBeepsShowsTheBoxAndWaitsForAKey) {
   EXPECT_EQ(atKey, (std::vector<bios::RecordingSpeaker::Event>{{400}, {0}}));  // the tone ends before the wait
   EXPECT_TRUE(t.fake.keys.empty());
   EXPECT_TRUE(t.fake.windows.empty());
-  EXPECT_TRUE(t.pc.console.Output().empty());
+  EXPECT_TRUE(t.console.Output().empty());
 }
 
 TEST(ErrorBox, WideMessageWidensTheBox) {
@@ -95,11 +95,11 @@ TEST(ErrorBox, OnTheDosScreenWritesTheMessageAndDoesNotWait) {
   t.fake.dosScreen = true;
   t.fake.task.name.Assign("EDIT");
   ErrorBox("File not found");
-  EXPECT_EQ(Lines(t.pc.console.Output()),
+  EXPECT_EQ(Lines(t.console.Output()),
             (std::vector<std::string>{"************* ERROR ***************", "Task: EDIT", "Message: File not found",
                                       "***********************************"}));
   EXPECT_TRUE(t.fake.defined.empty());
-  EXPECT_EQ(t.pc.speaker.Events(), (std::vector<bios::RecordingSpeaker::Event>{{400}, {0}}));
+  EXPECT_EQ(t.speaker.Events(), (std::vector<bios::RecordingSpeaker::Event>{{400}, {0}}));
 }
 
 }  // namespace

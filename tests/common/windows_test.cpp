@@ -41,14 +41,14 @@ TEST(MakeWindow, FillsTheRecordAndDefinesTheWindowUnderTheLock) {
 
 TEST(MakeWindow, TakesRecordAndBufferFromTheHeapAndTheDisposeGivesThemBack) {
   BoundProgram t;
-  const std::size_t before = t.program.heap.MemAvail();
+  const std::size_t before = t.program->heap.MemAvail();
   env::WindowHandle handle = nullptr;
   MakeWindow(handle, WindowLayout{48, {255, 12}, {5, 5, 75, 17}, "Send Menu"});
-  EXPECT_EQ(before - t.program.heap.MemAvail(), 816u + 6120u);  // rounded to the heap's 8 bytes
+  EXPECT_EQ(before - t.program->heap.MemAvail(), 816u + 6120u);  // rounded to the heap's 8 bytes
   const pc::FarPtr buffer = handle->cellBuffer;
 
   t.fake.CloseWindow(handle);
-  EXPECT_EQ(t.program.heap.MemAvail(), before);
+  EXPECT_EQ(t.program->heap.MemAvail(), before);
   EXPECT_EQ(Far().Object(buffer), nullptr);
   EXPECT_NE(handle, nullptr);  // the handle variable is left as it was
 }
@@ -66,16 +66,16 @@ TEST(MakeWindow, OneDisposeProcedurePerProgram) {
 TEST(FreeWindow, SwitchesToTheOwnersHeap) {
   BoundProgram t;
   env::WindowHandle handle = nullptr;
-  const std::size_t before = t.program.heap.MemAvail();
+  const std::size_t before = t.program->heap.MemAvail();
   MakeWindow(handle, WindowLayout{48, {65, 2}, {5, 20, 75, 24}, "Current Fax Status"});
-  pc::ProgramContext& other = t.pc.machine.NewProgram("OTHER", "");
+  pc::ProgramContext& other = t.machine.NewProgram("OTHER", "");
   const std::size_t otherBefore = other.heap.MemAvail();
   {
     pc::ProgramScope scope(other);
     pc::Machine::Current().CallFarProc(handle->disposeProc, &handle);
     EXPECT_EQ(&pc::CurrentProgram(), &other);
   }
-  EXPECT_EQ(t.program.heap.MemAvail(), before);
+  EXPECT_EQ(t.program->heap.MemAvail(), before);
   EXPECT_EQ(other.heap.MemAvail(), otherBefore);
 }
 
@@ -83,7 +83,7 @@ TEST(FreeWindow, RepeatedOrStrayCallsFreeNothing) {
   BoundProgram t;
   env::WindowHandle kept = nullptr, handle = nullptr;
   MakeWindow(kept, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
-  const std::size_t withKept = t.program.heap.MemAvail();
+  const std::size_t withKept = t.program->heap.MemAvail();
   MakeWindow(handle, WindowLayout{48, {20, 5}, {30, 10, 60, 20}, "Fax Menu"});
   const pc::FarPtr dispose = handle->disposeProc;
   pc::Machine::Current().CallFarProc(dispose, &handle);
@@ -94,7 +94,7 @@ TEST(FreeWindow, RepeatedOrStrayCallsFreeNothing) {
   env::WindowHandle empty = nullptr;
   pc::Machine::Current().CallFarProc(dispose, &empty);
   pc::Machine::Current().CallFarProc(dispose, nullptr);
-  EXPECT_EQ(t.program.heap.MemAvail(), withKept);
+  EXPECT_EQ(t.program->heap.MemAvail(), withKept);
   EXPECT_NE(Far().Object(kept->cellBuffer), nullptr);
 }
 
@@ -112,23 +112,23 @@ class MakeWindowFailure : public ::testing::TestWithParam<Failure> {};
 TEST_P(MakeWindowFailure, WritesThreeLinesWaitsForEnterAndLeavesTheHandleEmpty) {
   const Failure& c = GetParam();
   BoundProgram t(c.heap);
-  t.pc.console.Feed("\r\nleft over\r\n");
-  const std::size_t before = t.program.heap.MemAvail();
-  const std::string max = std::to_string(t.program.heap.MaxAvail() - (c.lockTaken ? 816 : 0));
+  t.console.Feed("\r\nleft over\r\n");
+  const std::size_t before = t.program->heap.MemAvail();
+  const std::string max = std::to_string(t.program->heap.MaxAvail() - (c.lockTaken ? 816 : 0));
   const std::string avail = std::to_string(before - (c.lockTaken ? 816 : 0));
   env::WindowHandle handle = reinterpret_cast<env::WindowHandle>(&t);
   MakeWindow(handle, WindowLayout{48, {c.columns, c.rows}, {30, 20, 70, 21}, "Name"});
   EXPECT_EQ(handle, nullptr);
   // The console echoes the empty line typed after the three.
-  EXPECT_EQ(Lines(t.pc.console.Output()),
+  EXPECT_EQ(Lines(t.console.Output()),
             (std::vector<std::string>{"Error defining window: Name", std::string("Asked: ") + c.asked,
                                       "Max  : " + max + "," + avail + "\a\a", ""}));
-  EXPECT_EQ(t.program.heap.MemAvail(), before);
+  EXPECT_EQ(t.program->heap.MemAvail(), before);
   EXPECT_TRUE(t.fake.defined.empty());
   EXPECT_EQ(t.fake.lockDepth, 0);
   const std::vector<std::string> locking{"Lock", "Unlock"};
   EXPECT_EQ(t.fake.log, c.lockTaken ? locking : std::vector<std::string>());
-  EXPECT_TRUE(t.pc.console.InputLeft());  // one line taken, the rest left
+  EXPECT_TRUE(t.console.InputLeft());  // one line taken, the rest left
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, MakeWindowFailure,

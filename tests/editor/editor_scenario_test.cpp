@@ -7,34 +7,24 @@
 
 #include "common/environment.h"
 #include "editor/editor_window.h"
-#include "platform/bios/bios.h"
-#include "platform/dos/dos.h"
-#include "platform/env/environment.h"
-#include "platform/screen/headless.h"
 #include "queue/message_log.h"
 #include "tests/support/editor_pc.h"
+#include "tests/support/environment_pc.h"
 
 namespace editor {
 namespace {
 
-struct Session {
-  support::TempFolder folder{"editor-test"};
-  pc::Machine machine;
-  dos::DriveMap drives;
-  screen::HeadlessFrontEnd term;
-  env::Environment environment{term, env::EnvironmentOptions{.tick = std::chrono::milliseconds(1)}};
+struct Session : support::EnvironmentPc {
   std::vector<std::string> screens;  // every screen shown, as text
   std::vector<std::string> log;      // the message log when the editor returned
   EditorState editor;                // as PRAVEN keeps it
 
-  Session() {
-    term.SetIdleLimit(std::chrono::milliseconds(300));
-    term.OnPresent([this](const screen::CellScreen&) { screens.push_back(term.Text()); });
-    std::filesystem::create_directories(folder.Path() / "FAX" / "DOC");
-    drives.Map('C', folder.Path());
-    environment.Install(machine);
-    bios::InstallBios(machine, environment.BiosDevices());
-    dos::InstallDos(machine, drives, environment.Console());
+  Session()
+      : EnvironmentPc("editor-session", support::WithEnvironment::kInstalled,
+                      env::EnvironmentOptions{.tick = std::chrono::milliseconds(1)}) {
+    Term().SetIdleLimit(std::chrono::milliseconds(300));
+    Term().OnPresent([this](const screen::CellScreen&) { screens.push_back(Term().Text()); });
+    std::filesystem::create_directories(root / "FAX" / "DOC");
     machine.AddProgram("PRAVEN", [this] {
       common::StartEnvironment();
       queue::MessageLog messages;
@@ -44,7 +34,7 @@ struct Session {
   }
 
   std::string Doc(const std::string& name) const {
-    return support::ReadFile(folder.Path() / "FAX" / "DOC" / name);
+    return support::ReadFile(root / "FAX" / "DOC" / name);
   }
   bool Showed(std::string_view a, std::string_view b) const {
     for (const std::string& s : screens) {
@@ -56,7 +46,7 @@ struct Session {
 
 TEST(EditorSession, EditSaveReopenAndExitThroughTheMenu) {
   Session s;
-  s.term.PushScript(
+  s.Term().PushScript(
       "\"Dear Bob,\" Enter \"See you.\" "
       "F2 Enter \"memo\" Enter "   // the picker: a new name
       "Esc Down Enter "            // the menu's New
@@ -67,10 +57,10 @@ TEST(EditorSession, EditSaveReopenAndExitThroughTheMenu) {
   try {
     result = s.machine.Run("PRAVEN", "");
   } catch (const screen::KeysExhausted&) {
-    ADD_FAILURE() << "the session wanted more keys; it showed:\n" << s.term.Text();
+    ADD_FAILURE() << "the session wanted more keys; it showed:\n" << s.Term().Text();
   }
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(s.term.KeysLeft(), 0u);
+  EXPECT_EQ(s.Term().KeysLeft(), 0u);
   EXPECT_EQ(s.Doc("MEMO.TXT"), "Dear Bob,!\r\nSee you." + support::Chars({26, 26}));
 
   EXPECT_TRUE(s.Showed("Workfile: NONAME", "See you."));

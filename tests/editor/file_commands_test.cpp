@@ -18,6 +18,14 @@ using Lines = std::vector<std::string>;
 
 const std::string kEnd = Chars({26, 26});
 
+// A text changed since it was last saved, under a name when it has one.
+EditorState& OpenChanged(EditorPc& pc, const Lines& lines, std::string_view name = {}) {
+  EditorState& ed = pc.Open(lines);
+  if (!name.empty()) ed.WorkFile = name;
+  ed.Modified = true;
+  return ed;
+}
+
 TEST(FileNames, QualifyCompletesNamesWithoutADriveOrRoot) {
   EditorPc pc;
   struct Case {
@@ -48,8 +56,7 @@ TEST(FileNames, DisplayNameDropsTheDocumentDirectory) {
 
 TEST(FileCommands, SaveOfAnUnnamedTextAsksForANameAndWritesIt) {
   EditorPc pc;
-  EditorState& ed = pc.Open({"Dear sir,", "", "\tregards"});
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"Dear sir,", "", "\tregards"});
   pc.PickNewName("memo");
   pc::KeyText key = pc::kEsc;
   EXPECT_TRUE(SaveText(ed, key, ed.WorkFile));
@@ -63,9 +70,7 @@ TEST(FileCommands, SaveOfAnUnnamedTextAsksForANameAndWritesIt) {
 TEST(FileCommands, SaveOverAnExistingFileAsksEveryTime) {
   EditorPc pc;
   pc.WriteDoc("LETTER.TXT", "old");
-  EditorState& ed = pc.Open({"new"});
-  ed.WorkFile = std::string_view("LETTER.TXT");
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"new"}, "LETTER.TXT");
   std::vector<std::uint16_t> shapes;
   pc.env.beforeKey = [&] { shapes.push_back(pc.cursor.Shape()); };
   const std::uint16_t before = pc.cursor.Shape();
@@ -90,9 +95,7 @@ TEST(FileCommands, SaveOverAnExistingFileAsksEveryTime) {
 
 TEST(FileCommands, AFailedSaveKeepsTheTextModified) {
   EditorPc pc;
-  EditorState& ed = pc.Open({"text"});
-  ed.Modified = true;
-  ed.WorkFile = std::string_view("D:\\LETTER.TXT");  // no drive D:
+  EditorState& ed = OpenChanged(pc, {"text"}, "D:\\LETTER.TXT");  // no drive D:
   pc.env.keys.push_back(pc::kEnter);
   pc::KeyText key = pc::kEsc;
   EXPECT_FALSE(SaveText(ed, key, ed.WorkFile));
@@ -104,8 +107,7 @@ TEST(FileCommands, AFailedSaveKeepsTheTextModified) {
 TEST(FileCommands, SaveAsOverAnExistingFileAsksTwice) {
   EditorPc pc;
   pc.WriteDoc("LETTER.TXT", "old");
-  EditorState& ed = pc.Open({"new"});
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"new"});
   pc.env.choices.push_back({1, pc::kEnter});  // LETTER, the first file listed
   pc.env.yesNo.push_back(true);
   pc.env.keys.push_back(pc::CharKey('Y'));
@@ -130,8 +132,7 @@ TEST(FileCommands, SaveAsUnderANewNameInARootedDocumentDirectory) {
 
 TEST(FileCommands, SaveAsCancelledInThePicker) {
   EditorPc pc;
-  EditorState& ed = pc.Open({"text"});
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"text"});
   pc.CancelPicker();
   pc::KeyText key = pc::kEsc;
   EXPECT_FALSE(SaveTextAs(ed, key, ed.WorkFile));
@@ -155,9 +156,7 @@ TEST(FileCommands, OpenLoadsTheFileAndNamesTheText) {
 TEST(FileCommands, OpenOfAModifiedTextOffersToSaveIt) {
   EditorPc pc;
   pc.WriteDoc("LETTER.TXT", "one");
-  EditorState& ed = pc.Open({"changed"});
-  ed.WorkFile = std::string_view("draft.txt");
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"changed"}, "draft.txt");
   pc.env.keys.push_back(pc::kEsc);
   pc::KeyText key = pc::kEsc;
   OpenText(ed, key, false, SaveMode::Open);
@@ -230,9 +229,7 @@ TEST(FileCommands, AddFileOfAMissingNameChangesNothing) {
 
 TEST(FileCommands, NewAsksAboutChangesFirst) {
   EditorPc pc;
-  EditorState& ed = pc.Open({"one"});
-  ed.WorkFile = std::string_view("A.TXT");
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"one"}, "A.TXT");
   pc.env.keys.push_back(pc::kEsc);
   pc::KeyText key = pc::kEsc;
   NewCommand(ed, key);
@@ -260,8 +257,7 @@ TEST(QuerySave, ExitOfAnUnchangedTextAsksOnlyToQuit) {
 
 TEST(QuerySave, ExitOfANewTextSavesUnderTheChosenName) {
   EditorPc pc;
-  EditorState& ed = pc.Open({"one"});
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"one"});
   pc.env.keys.push_back(pc::CharKey('Y'));
   pc.PickNewName("LAST");
   pc.env.yesNo.push_back(true);
@@ -274,8 +270,7 @@ TEST(QuerySave, ExitOfANewTextSavesUnderTheChosenName) {
 
 TEST(QuerySave, AnEmptyNameEndsTheExitWithoutAskingToQuit) {
   EditorPc pc;
-  EditorState& ed = pc.Open({"one"});
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"one"});
   pc.env.keys.push_back(pc::CharKey('Y'));
   pc.env.choices.push_back({0, pc::kEnter});
   pc.env.fields.push_back({"", pc::kEsc});  // Esc in the name entry: back to the list
@@ -288,9 +283,7 @@ TEST(QuerySave, AnEmptyNameEndsTheExitWithoutAskingToQuit) {
 TEST(QuerySave, EscAtTheOverwriteQuestionCancels) {
   EditorPc pc;
   pc.WriteDoc("A.TXT", "old");
-  EditorState& ed = pc.Open({"one"});
-  ed.WorkFile = std::string_view("A.TXT");
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"one"}, "A.TXT");
   pc.env.keys.push_back(pc::CharKey('Y'));
   pc.env.keys.push_back(pc::kEsc);
   EXPECT_EQ(QuerySave(ed, SaveMode::Exit), 27);
@@ -300,8 +293,7 @@ TEST(QuerySave, EscAtTheOverwriteQuestionCancels) {
 
 TEST(QuerySave, AddFileNeverAsks) {
   EditorPc pc;
-  EditorState& ed = pc.Open({"one"});
-  ed.Modified = true;
+  EditorState& ed = OpenChanged(pc, {"one"});
   EXPECT_EQ(QuerySave(ed, SaveMode::Add), 'N');
   EXPECT_TRUE(pc.env.events.empty());
 }

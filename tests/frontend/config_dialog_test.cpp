@@ -22,7 +22,7 @@ class ConfigDialogTest : public ::testing::Test {
   ConfigDialogTest() {
     const ConfigRecord defaults = DefaultConfig("C:\\FAX\\");
     pc_.Data().config = defaults;
-    pc_.MakeFile(kIni, Bytes(pc::BytesOf(defaults), pc::BytesOf(defaults) + sizeof defaults));
+    pc_.MakeFile(kIni, support::RecordBytes(defaults));
     common::Env().RegisterEntry("INITFAX", [this](const env::EntryArgs&) { ++reloads_; });
   }
 
@@ -33,11 +33,9 @@ class ConfigDialogTest : public ::testing::Test {
     EXPECT_EQ(pc_.Term().KeysLeft(), 0u);
   }
   ConfigRecord Saved() const {
-    ConfigRecord record{};
     const Bytes bytes = pc_.FileBytes(kIni);
-    EXPECT_EQ(bytes.size(), sizeof record);
-    if (bytes.size() == sizeof record) std::memcpy(pc::BytesOf(record), bytes.data(), sizeof record);
-    return record;
+    EXPECT_EQ(bytes.size(), sizeof(ConfigRecord));
+    return support::RecordAt<ConfigRecord>(bytes);
   }
 
   PravenPc pc_{true};
@@ -84,7 +82,7 @@ TEST_F(ConfigDialogTest, OutsideLineCodeFollowsThePause) {
     EXPECT_EQ(saved.outsideLineCode, std::string_view(c.code)) << c.keys;
     EXPECT_EQ(saved.accessCodePause, c.pause) << c.keys;
     ConfigRecord reset = DefaultConfig("C:\\FAX\\");
-    pc_.MakeFile(kIni, Bytes(pc::BytesOf(reset), pc::BytesOf(reset) + sizeof reset));
+    pc_.MakeFile(kIni, support::RecordBytes(reset));
   }
 }
 
@@ -116,7 +114,7 @@ TEST_F(ConfigDialogTest, FieldKeysWorkFromTheFirstPress) {
   for (const Case& c : cases) {
     ConfigRecord start = DefaultConfig("C:\\FAX\\");
     start.senderName = std::string_view("FAX USER");
-    pc_.MakeFile(kIni, Bytes(pc::BytesOf(start), pc::BytesOf(start) + sizeof start));
+    pc_.MakeFile(kIni, support::RecordBytes(start));
     Run(std::string(c.keys) + " F2 y Esc y");
     EXPECT_EQ(Saved().senderName, std::string_view(c.sender)) << c.keys;
     EXPECT_EQ(Saved().dialingMode, std::string_view(c.dialing)) << c.keys;
@@ -145,7 +143,7 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndTheFooter) {
 }
 
 TEST_F(ConfigDialogTest, WithoutTheFileTheDialogStartsFromTheSettingsInUse) {
-  std::filesystem::remove(pc_.Host(kIni));
+  std::filesystem::remove(pc_.HostPath(kIni));
   pc_.Data().config.nationalCode = std::string_view("031");
   Run("F2 y Esc y");
   EXPECT_EQ(Saved().nationalCode, std::string_view("031"));

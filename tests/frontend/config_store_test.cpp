@@ -35,7 +35,7 @@ Bytes Pattern(std::size_t size) {
 
 Bytes ConfigBytes(const PravenPc& pc) {
   const ConfigRecord& config = pc.Data().config;
-  return Bytes(pc::BytesOf(config), pc::BytesOf(config) + sizeof config);
+  return support::RecordBytes(config);
 }
 
 TEST(LoadOrCreateConfig, AFileOfAnyOtherLengthIsReplacedByTheDefaults) {

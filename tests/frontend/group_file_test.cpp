@@ -33,7 +33,7 @@ class GroupFileTest : public ::testing::Test {
     record.fileList = std::string_view("LETTER.TXT");
     return record;
   }
-  void StoreClients() { pc_.MakeFile(kClients, DialogPc::BytesOfRecord(Stored("0201234567", "CLIENTS"))); }
+  void StoreClients() { pc_.MakeFile(kClients, support::RecordBytes(Stored("0201234567", "CLIENTS"))); }
 
   DialogPc pc_;
 };
@@ -42,7 +42,7 @@ TEST_F(GroupFileTest, F2StoresTheFormAndAsksBeforeOverwriting) {
   Form().faxNumber = std::string_view("111");
   Run("F2 \"clients\" Enter Esc y");
   const auto first = pc_.FileBytes(kClients);
-  EXPECT_EQ(first, DialogPc::BytesOfRecord(Form()));
+  EXPECT_EQ(first, support::RecordBytes(Form()));
   EXPECT_EQ(first.size(), 385u);
   EXPECT_EQ(pc_.Data().GroupFileName.View(), "CLIENTS.FAX");
 
@@ -51,7 +51,7 @@ TEST_F(GroupFileTest, F2StoresTheFormAndAsksBeforeOverwriting) {
   EXPECT_EQ(pc_.FileBytes(kClients), first);
   EXPECT_TRUE(pc_.Showed("File CLIENTS.FAX already exists, Overwrite?"));
   Run("F2 \"clients\" Enter y Esc y");
-  EXPECT_EQ(pc_.FileBytes(kClients), DialogPc::BytesOfRecord(Form()));
+  EXPECT_EQ(pc_.FileBytes(kClients), support::RecordBytes(Form()));
 }
 
 TEST_F(GroupFileTest, F2WithTypeGroupAlwaysAsksAboutTheCurrentFile) {
@@ -61,25 +61,25 @@ TEST_F(GroupFileTest, F2WithTypeGroupAlwaysAsksAboutTheCurrentFile) {
   EXPECT_FALSE(pc_.HostExists("C:\\FAX\\GROUP\\NEW.FAX"));
   EXPECT_TRUE(pc_.Showed("File NEW.FAX already exists, Overwrite?"));
   Run("F2 y Esc y");
-  EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\NEW.FAX"), DialogPc::BytesOfRecord(Form()));
+  EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\NEW.FAX"), support::RecordBytes(Form()));
 }
 
 TEST_F(GroupFileTest, F2WithTypeGroupButNoGroupFileAsksForAName) {
   pc_.Data().config.transmitType = 1;  // as the settings file may hold it at start-up
   Run("F2 \"team\" Enter Esc y");
   EXPECT_FALSE(pc_.Showed("already exists"));
-  EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\TEAM.FAX"), DialogPc::BytesOfRecord(Form()));
+  EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\TEAM.FAX"), support::RecordBytes(Form()));
   EXPECT_EQ(pc_.Data().GroupFileName.View(), "TEAM.FAX");
 }
 
 TEST_F(GroupFileTest, F2WithoutANameSavesNothing) {
   Run("F2 Esc Esc y");
-  EXPECT_TRUE(std::filesystem::is_empty(pc_.Host("C:\\FAX\\GROUP\\")));
+  EXPECT_TRUE(std::filesystem::is_empty(pc_.HostPath("C:\\FAX\\GROUP\\")));
   EXPECT_EQ(pc_.Data().GroupFileName.View(), "");
 }
 
 TEST_F(GroupFileTest, AGroupFileThatCannotBeMadeIsReported) {
-  std::filesystem::remove_all(pc_.Host("C:\\FAX\\GROUP\\"));
+  std::filesystem::remove_all(pc_.HostPath("C:\\FAX\\GROUP\\"));
   Form().faxNumber = std::string_view("111");
   Run("F2 \"x\" Enter y Esc y");
   EXPECT_TRUE(pc_.Showed("Can't create GROUPFILE: X.FAX!!!"));
@@ -111,7 +111,7 @@ TEST_F(GroupFileTest, ChosenGroupFileFillsTheFormAndIsSentAsOneTask) {
 
 TEST_F(GroupFileTest, AReadOnlyGroupFileIsPreviewedLoadedAndSent) {
   StoreClients();
-  std::filesystem::permissions(pc_.Host(kClients), std::filesystem::perms::owner_write,
+  std::filesystem::permissions(pc_.HostPath(kClients), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   const auto stored = pc_.FileBytes(kClients);
   Run("F9 Down Space Enter Down Down Down Down Down Down Enter Esc y");
@@ -124,7 +124,7 @@ TEST_F(GroupFileTest, AReadOnlyGroupFileIsPreviewedLoadedAndSent) {
 }
 
 TEST_F(GroupFileTest, GroupFileOfAnotherSizeIsLoadedButNeverSent) {
-  auto bytes = DialogPc::BytesOfRecord(Stored("0201234567", "CLIENTS"));
+  auto bytes = support::RecordBytes(Stored("0201234567", "CLIENTS"));
   bytes.resize(400, 0);
   pc_.MakeFile(kClients, bytes);
   Run("F9 Down Enter Down Down Down Down Down Down Enter Esc y");
@@ -139,7 +139,7 @@ TEST_F(GroupFileTest, CreateEntryMakesAGroupFileOfTheCurrentForm) {
   Run("F9 Enter \"newgrp\" Enter Esc y");
   EXPECT_EQ(pc_.Data().GroupFileName.View(), "NEWGRP.FAX");
   EXPECT_EQ(pc_.Data().config.transmitType, 1);
-  EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\NEWGRP.FAX"), DialogPc::BytesOfRecord(Form()));
+  EXPECT_EQ(pc_.FileBytes("C:\\FAX\\GROUP\\NEWGRP.FAX"), support::RecordBytes(Form()));
 }
 
 TEST_F(GroupFileTest, EscapeInTheChooserKeepsOrDropsTheGroup) {

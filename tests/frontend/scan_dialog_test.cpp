@@ -41,7 +41,7 @@ class ScanDialogTest : public ::testing::Test {
   ScanDialogTest() {
     ConfigRecord file = pc_.Data().config;
     file.senderName = std::string_view("FROM FILE");
-    pc_.MakeFile(kIni, DialogPc::BytesOfRecord(file));
+    pc_.MakeFile(kIni, support::RecordBytes(file));
   }
   void Run(std::string_view script, std::string_view afterWait = {}) {
     pc_.Run([this] { RunScanDialog(pc_.Data()); }, script, afterWait);
@@ -99,7 +99,7 @@ TEST_F(ScanDialogTest, SpaceChangesASettingAndF2SavesThemWithTaskKindThree) {
   EXPECT_EQ(saved.scanSettings.View(), "\\C=H\\B=D\\T=H\\D=N");
   EXPECT_EQ(saved.taskKind, 3);
   EXPECT_EQ(saved.senderName.View(), "FROM FILE");
-  EXPECT_EQ(pc_.FileBytes(kIni), DialogPc::BytesOfRecord(pc_.Data().config));
+  EXPECT_EQ(pc_.FileBytes(kIni), support::RecordBytes(pc_.Data().config));
   EXPECT_NE(Shown().find("Tone             : Halftone"), std::string::npos);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ScanDialogTest, ATaskThatIsNotSubmittedGivesNoPromptAndNoAnswer) {
   pc_.MakeFile(kIni, [] {
     ConfigRecord file{};
     file.queueDirectory = "C:\\" + std::string(63, 'Q') + "\\";
-    return DialogPc::BytesOfRecord(file);
+    return support::RecordBytes(file);
   }());
   Run(std::string(kScanRow) + "Enter Esc y");
   EXPECT_TRUE(pc_.LogMessages().back().starts_with("Error file name too long!!! ")) << pc_.LogMessages().back();

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/work_directories.h"
-#include "platform/dos/console.h"
-#include "platform/dos/dos.h"
-#include "platform/dos/drive_map.h"
-#include "platform/pc/machine.h"
+#include "tests/support/dos_pc.h"
 
 namespace frontend {
 namespace {
@@ -17,11 +14,8 @@ struct Case {
 };
 
 TEST(StartArguments, WorkDirectoryAndScreenSize) {
-  pc::Machine machine;
-  dos::DriveMap drives;
-  dos::BufferConsole console;
-  dos::InstallDos(machine, drives, console);
-  pc::ProgramScope scope(machine.NewProgram("PRAVEN", ""));
+  support::DosPc pc("start-arguments");
+  pc.StartProgram("PRAVEN");
   const Case cases[] = {
       {{"d:\\work"}, "C:\\RIXO", "D:\\WORK\\", 25, 80},
       {{"d:\\work\\"}, "C:\\RIXO", "D:\\WORK\\", 25, 80},
@@ -40,7 +34,7 @@ TEST(StartArguments, WorkDirectoryAndScreenSize) {
     EXPECT_EQ(args.rows, c.rows);
     EXPECT_EQ(args.columns, c.columns);
   }
-  EXPECT_NE(console.Output().find("Work directory too long"), std::string::npos);
+  EXPECT_NE(pc.console.Output().find("Work directory too long"), std::string::npos);
 }
 
 }  // namespace

@@ -8,28 +8,24 @@
 #include <vector>
 
 #include "platform/pc/machine.h"
+#include "tests/support/praven_pc.h"
 
 namespace queue {
 namespace {
 
 // A driver stand-in on INT 2Fh that records what each call brought and
 // answers as the test says.
-class CasCallTest : public ::testing::Test {
+class CasCallTest : public ::testing::Test, public support::PravenPc {
  protected:
-  CasCallTest() : program_(machine_.NewProgram("PRAVEN", "")), scope_(program_) {
-    machine_.InstallInterrupt(kCasInterrupt, [this](pc::RegisterRecord& regs) {
-      calls_.push_back(regs);
+  CasCallTest() {
+    InstallRecordingDriver([this](pc::RegisterRecord& regs) {
       if (answer_) answer_(regs);
     });
   }
 
-  pc::ConventionalMemory& Memory() { return machine_.Memory(); }
-  std::string TextAt(const pc::RegisterRecord& regs) { return machine_.Memory().ReadZ(regs.DS, regs.DX); }
+  pc::ConventionalMemory& Memory() { return machine.Memory(); }
+  std::string TextAt(const pc::RegisterRecord& regs) { return machine.Memory().ReadZ(regs.DS, regs.DX); }
 
-  pc::Machine machine_;
-  pc::ProgramContext& program_;
-  pc::ProgramScope scope_;
-  std::vector<pc::RegisterRecord> calls_;
   std::function<void(pc::RegisterRecord&)> answer_;
 };
 
@@ -44,11 +40,11 @@ TEST_F(CasCallTest, InstalledLooksAtAlOnlyAndKeepsTheWholeAx) {
     EXPECT_EQ(CasInstalled(), c.installed) << std::hex << c.ax;
     EXPECT_EQ(LastCasResult(), static_cast<std::int16_t>(c.ax));
   }
-  EXPECT_EQ(calls_.back().AX, 0xCB00);
+  EXPECT_EQ(Calls().back().AX, 0xCB00);
 }
 
 TEST_F(CasCallTest, NoDriverOnTheVectorIsNotInstalled) {
-  machine_.SetVector(kCasInterrupt, 0);
+  machine.SetVector(kCasInterrupt, 0);
   EXPECT_FALSE(CasInstalled());
 }
 
@@ -56,13 +52,13 @@ TEST_F(CasCallTest, SubmitTaskPassesTheZeroTerminatedPathInConventionalMemory) {
   answer_ = [](pc::RegisterRecord& regs) { regs.AX = 18; };
   const std::string path = "C:\\FAX\\DOC\\" + std::string(78 - 11, 'A');
   ASSERT_EQ(path.size(), 78u);
-  Memory().SetByte(program_.transferSegment, 78, 'X');  // must be overwritten by the zero
+  Memory().SetByte(program->transferSegment, 78, 'X');  // must be overwritten by the zero
 
   EXPECT_EQ(CasSubMitTask(path), 18);
-  ASSERT_EQ(calls_.size(), 1u);
-  const pc::RegisterRecord& r = calls_[0];
+  ASSERT_EQ(Calls().size(), 1u);
+  const pc::RegisterRecord& r = Calls()[0];
   EXPECT_EQ(r.AX, 0xCB01);
-  EXPECT_EQ(r.DS, program_.transferSegment);
+  EXPECT_EQ(r.DS, program->transferSegment);
   EXPECT_EQ(TextAt(r), path);
   EXPECT_EQ(Memory().Byte(r.DS, static_cast<std::uint16_t>(r.DX + 78)), 0);
   EXPECT_EQ(r.BX | r.CX | r.SI | r.DI | r.BP | r.ES, 0) << "only DS:DX is set";
@@ -74,12 +70,12 @@ TEST_F(CasCallTest, PathsTooLongForTheDriverAreRefusedNotCut) {
   EXPECT_EQ(CasSubMitTask(std::string(79, 'A')), kCasPathTooLong);
   EXPECT_EQ(LastCasResult(), kCasPathTooLong);
   EXPECT_EQ(CasMoveRfile(3, 1, std::string(255, 'B')), kCasPathTooLong);
-  EXPECT_TRUE(calls_.empty());
+  EXPECT_TRUE(Calls().empty());
 
   answer_ = [](pc::RegisterRecord& regs) { regs.AX = 0; };
   EXPECT_EQ(CasMoveRfile(3, 1, std::string(254, 'B')), 0);
-  ASSERT_EQ(calls_.size(), 1u);
-  EXPECT_EQ(TextAt(calls_[0]).size(), 254u);
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(TextAt(Calls()[0]).size(), 254u);
 }
 
 TEST_F(CasCallTest, FindFirstSetsItsRegistersAndAlwaysTakesBx) {
@@ -90,15 +86,15 @@ TEST_F(CasCallTest, FindFirstSetsItsRegistersAndAlwaysTakesBx) {
   std::uint16_t handle = 0;
   EXPECT_EQ(CasFindFirst(0, kNewestFirst, kReceiveQueue, handle), -516);
   EXPECT_EQ(handle, 0x1234);
-  const pc::RegisterRecord& r = calls_[0];
+  const pc::RegisterRecord& r = Calls()[0];
   EXPECT_EQ(r.AX, 0xCB05);
   EXPECT_EQ(r.CX, 0);
   EXPECT_EQ(r.DH(), 1);
   EXPECT_EQ(r.DL(), 1);
 
   CasFindFirst(kAnyStatus, kOldestFirst, kLogQueue, handle);
-  EXPECT_EQ(calls_[1].CX, 0xFFFF);
-  EXPECT_EQ(calls_[1].DX, 0x0002);
+  EXPECT_EQ(Calls()[1].CX, 0xFFFF);
+  EXPECT_EQ(Calls()[1].DX, 0x0002);
 }
 
 TEST_F(CasCallTest, DriverInfoComesBackFromTheBufferAndAnUnfilledBlockStaysAsItWas) {
@@ -108,7 +104,7 @@ TEST_F(CasCallTest, DriverInfoComesBackFromTheBufferAndAnUnfilledBlockStaysAsItW
   };
   DriverInfoBlock block{};
   CasGetDriverInfo(block);
-  EXPECT_EQ(calls_[0].AX, 0xCB0E);
+  EXPECT_EQ(Calls()[0].AX, 0xCB0E);
   EXPECT_EQ(block.senderName.Str(), "OFFICE");
 
   answer_ = [](pc::RegisterRecord& regs) { regs.AX = static_cast<std::uint16_t>(-257); };
@@ -129,7 +125,7 @@ TEST_F(CasCallTest, EventStatusFillsTheAreaAndTakesTheHandle) {
   EventStatus status{};
   std::uint16_t handle = 0;
   EXPECT_EQ(CasGetEventStatus(status, handle), 0);
-  EXPECT_EQ(calls_[0].AX, 0xCB10);
+  EXPECT_EQ(Calls()[0].AX, 0xCB10);
   EXPECT_EQ(handle, 7);
   EXPECT_EQ(status.header.status, 3);
   EXPECT_EQ(status.header.pagesDone, 2);
@@ -138,7 +134,7 @@ TEST_F(CasCallTest, EventStatusFillsTheAreaAndTakesTheHandle) {
 
 TEST_F(CasCallTest, MoveRfileSetsHandleFileNumberAndPath) {
   CasMoveRfile(0x0102, 1, "C:\\FAX\\DOC\\SCAN.PCX");
-  const pc::RegisterRecord& r = calls_[0];
+  const pc::RegisterRecord& r = Calls()[0];
   EXPECT_EQ(r.AX, 0xCB14);
   EXPECT_EQ(r.BX, 0x0102);
   EXPECT_EQ(r.CX, 1);
@@ -156,21 +152,21 @@ TEST_F(CasCallTest, SingleFileBlockReachesTheDriverByteForByte) {
     regs.AX = 9;
   };
   EXPECT_EQ(CasSubMitSingleFile(block), 9);
-  EXPECT_EQ(calls_[0].AX, 0xCB15);
+  EXPECT_EQ(Calls()[0].AX, 0xCB15);
   EXPECT_EQ(std::memcmp(seen.data(), pc::BytesOf(block), sizeof block), 0);
 }
 
 TEST_F(CasCallTest, LastResultBelongsToEachProgram) {
   answer_ = [](pc::RegisterRecord& regs) { regs.AX = 0x00FF; };
   CasInstalled();
-  pc::ProgramContext& other = machine_.NewProgram("TIVORA", "");
+  pc::ProgramContext& other = machine.NewProgram("TIVORA", "");
   {
     pc::ProgramScope inOther(other);
     EXPECT_EQ(LastCasResult(), 0);
     answer_ = [](pc::RegisterRecord& regs) { regs.AX = 4; };
     CasSubMitTask("C:\\RIXO\\FAX\\ECFFTR.REC");
     EXPECT_EQ(LastCasResult(), 4);
-    EXPECT_EQ(calls_.back().DS, other.transferSegment);
+    EXPECT_EQ(Calls().back().DS, other.transferSegment);
   }
   EXPECT_EQ(LastCasResult(), 0x00FF);
 }

@@ -32,13 +32,7 @@ struct FrontEnd {
   std::string LastLogMessage() const { return LastLogLine().substr(12); }
 };
 
-template <typename Record>
-Record RecordAt(const Bytes& bytes, std::size_t offset) {
-  Record record = ZeroRecord<Record>();
-  EXPECT_LE(offset + sizeof record, bytes.size());
-  if (offset + sizeof record <= bytes.size()) std::memcpy(pc::BytesOf(record), bytes.data() + offset, sizeof record);
-  return record;
-}
+using support::RecordAt;
 
 class SubmitTaskTest : public ::testing::Test {
  protected:
@@ -179,11 +173,11 @@ TEST_F(SubmitTaskTest, ANumberOrPathTooLongForItsFieldIsRefusedNotCut) {
   EXPECT_FALSE(SubmitTask("A.TXT " + longName, "1", "ME", "YOU", "", ""));
   EXPECT_EQ(LastLogMessage().rfind("Error file name too long!!! C:\\FAX\\DOC\\XXX", 0), 0u) << LastLogMessage();
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00, 0x00}));
-  EXPECT_FALSE(std::filesystem::exists(pc_.Host(kControlFile)));
+  EXPECT_FALSE(std::filesystem::exists(pc_.HostPath(kControlFile)));
 }
 
 TEST_F(SubmitTaskTest, AControlFileThatCannotBeWrittenIsNotSubmitted) {
-  std::filesystem::create_directory(pc_.Host(kControlFile));  // a name DOS cannot create a file under
+  std::filesystem::create_directory(pc_.HostPath(kControlFile));  // a name DOS cannot create a file under
   EXPECT_FALSE(SubmitTask("A.TXT", "1", "", "", "", ""));
   EXPECT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00}));
   EXPECT_EQ(LastLogMessage().rfind("Error write file C:\\FAX\\DOC\\ECFFTR.REC code: ", 0), 0u) << LastLogMessage();
@@ -266,7 +260,7 @@ class SubmitSendRecordFileTest : public SubmitTaskTest {
     record.senderName = std::string_view("ME");
     record.destinationName = std::string_view("GROUP");
     record.fileList = std::string_view("A.TXT B.TXT");
-    Bytes bytes(pc::BytesOf(record), pc::BytesOf(record) + sizeof record);
+    Bytes bytes = support::RecordBytes(record);
     bytes.resize(size, 0);
     return bytes;
   }

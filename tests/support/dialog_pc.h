@@ -6,7 +6,6 @@
 // page, as the background procedure would let it.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +15,6 @@
 #include "frontend/config_store.h"
 #include "platform/cas/cas_driver.h"
 #include "platform/cas/event_store.h"
-#include "platform/dos/drive_map.h"
 #include "queue/message_log.h"
 #include "frontend/praven_data.h"
 #include "tests/support/praven_pc.h"
@@ -55,10 +53,9 @@ class DialogPc : public PravenPc {
   cas::InstantEngine& LineEngine() { return *engine_; }
 
   void InstallCasDriver() {
-    casDrives_.Map('C', Root());
     cas::InstallOptions options;
     options.engine = cas::EngineChoice::kInstant;
-    cas::Installation installation = cas::InstallCasDriver(Machine(), casDrives_, options);
+    cas::Installation installation = cas::InstallCasDriver(Machine(), Drives(), options);
     ASSERT_TRUE(installation.driver) << installation.message;
     driver_ = std::move(installation.driver);
     engine_ = dynamic_cast<cas::InstantEngine*>(&driver_->LineEngine());
@@ -108,16 +105,9 @@ class DialogPc : public PravenPc {
   bool Showed(std::string_view text) const { return !LastScreenWith(text).empty(); }
 
   template <typename Record>
-  static Bytes BytesOfRecord(const Record& record) {
-    return Bytes(pc::BytesOf(record), pc::BytesOf(record) + sizeof record);
-  }
-  template <typename Record>
   Record ReadRecord(std::string_view dosPath) const {
-    Record record{};
-    const Bytes bytes = FileBytes(dosPath);
-    EXPECT_GE(bytes.size(), sizeof record) << dosPath;
-    if (bytes.size() >= sizeof record) std::memcpy(pc::BytesOf(record), bytes.data(), sizeof record);
-    return record;
+    SCOPED_TRACE(dosPath);
+    return RecordAt<Record>(FileBytes(dosPath));
   }
 
  private:
@@ -126,7 +116,6 @@ class DialogPc : public PravenPc {
   int waitPasses_ = 0;
   bool lineHeld_ = false;
   std::vector<std::string> screens_;
-  dos::DriveMap casDrives_;
   std::unique_ptr<cas::CasDriver> driver_;
   cas::InstantEngine* engine_ = nullptr;
 };

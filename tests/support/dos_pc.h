@@ -8,6 +8,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/paths.h"
 #include "tests/support/host_files.h"
 #include "tests/support/machine_pc.h"
 #include "tests/support/temp_folder.h"
@@ -29,6 +30,16 @@ struct DosPc : MachinePc {
   // A file on drive C:, its folders made as needed.
   void HostFile(const std::filesystem::path& relative, const std::string& bytes) const {
     WriteFile(root / relative, bytes);
+  }
+  // The host file of a DOS name, found as DOS finds it (in any case), or
+  // named as DOS would make it, with any folder on the way that is missing.
+  std::filesystem::path HostPath(std::string_view dosPath) const {
+    const dos::ParsedPath parsed = dos::ParseDosPath(nullptr, dosPath);
+    const dos::HostEntry entry = dos::ResolveDosPath(drives, parsed.path);
+    if (entry.Exists() || entry.Creatable()) return entry.host;
+    std::filesystem::path path = drives.LookupDrive(parsed.path.drive).value_or(root);
+    for (const std::string& part : parsed.path.parts) path /= part;
+    return path;
   }
 
   TempFolder folder;

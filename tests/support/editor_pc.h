@@ -60,7 +60,7 @@ class EditorPc : public DosBiosPc {
             static_cast<std::uint16_t>(screenColumns), log};
   }
 
-  std::filesystem::path DocFolder() const { return folder.Path() / "FAX" / "DOC"; }
+  std::filesystem::path DocFolder() const { return root / "FAX" / "DOC"; }
   void WriteDoc(const std::string& name, const std::string& bytes) const { WriteFile(DocFolder() / name, bytes); }
   std::string ReadDoc(const std::string& name) const { return ReadFile(DocFolder() / name); }
   bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }

@@ -1,7 +1,8 @@
 #pragma once
-// A machine with a headless environment and one running program, and a
-// window maker that does what the programs' MakeWindow does: record and
-// cell buffer from the program's heap, a dispose procedure that frees them.
+// The environment's own tests: the PC with DOS and the RIXO environment,
+// one program running, and a window maker that does what the programs'
+// MakeWindow does: record and cell buffer from the program's heap, a
+// dispose procedure that frees them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,18 +11,16 @@
 
 #include "platform/env/environment.h"
 #include "platform/pc/machine.h"
-#include "platform/screen/headless.h"
+#include "tests/support/environment_pc.h"
 
 namespace support {
 
-class EnvTest : public ::testing::Test {
+class EnvTest : public ::testing::Test, public EnvironmentPc {
  protected:
-  EnvTest() : environment_(term_, Options()), program_(&machine_.NewProgram("TESTPROG", "")), scope_(*program_) {
-    environment_.Install(machine_);
-    environment_.Windows().EnterWindowScreen();
+  EnvTest() : EnvironmentPc("env-test") {
+    StartProgram("TESTPROG");
+    Windows().EnterWindowScreen();
   }
-
-  virtual env::EnvironmentOptions Options() { return {}; }
 
   env::WindowHandle Make(std::uint8_t style, std::uint8_t columns, std::uint16_t rows, std::uint8_t left,
                     std::uint8_t top, std::uint8_t right, std::uint8_t bottom, std::string_view title) {
@@ -30,17 +29,17 @@ class EnvTest : public ::testing::Test {
     std::memset(static_cast<void*>(record), 0, sizeof(env::WindowRecord));
     const std::size_t size = static_cast<std::uint16_t>(columns * rows * 2);
     void* cells = p.heap.Allocate(size);
-    record->cellBuffer = machine_.Far().PublishObject(cells);
+    record->cellBuffer = machine.Far().PublishObject(cells);
     env::WindowHandle handle = record;
     Windows().DefineWindow(&handle, style, 0, record->cellBuffer, env::TextArea{columns, rows},
                            env::Rect{left, top, right, bottom}, title);
     record->flags = record->flags | env::kWindowDefined;
     pc::ProgramContext* owner = &p;
-    record->disposeProc = machine_.Far().PublishProc([this, owner](void* argument) {
+    record->disposeProc = machine.Far().PublishProc([this, owner](void* argument) {
       env::WindowRecord* r = *static_cast<env::WindowHandle*>(argument);
       disposed_.push_back(r);
-      void* buffer = machine_.Far().Object(r->cellBuffer);
-      machine_.Far().Withdraw(r->cellBuffer);
+      void* buffer = machine.Far().Object(r->cellBuffer);
+      machine.Far().Withdraw(r->cellBuffer);
       owner->heap.Free(buffer, static_cast<std::uint16_t>(r->columns * r->rows.Get() * 2));
       owner->heap.Free(r, sizeof(env::WindowRecord));
     });
@@ -60,7 +59,7 @@ class EnvTest : public ::testing::Test {
     env::BackgroundProc previous;
     Keyboard().GetBackgroundProc(previous);
     Keyboard().SetBackgroundProc([this, previous] {
-      seen_.push_back(term_.Screen());
+      seen_.push_back(Term().Screen());
       previous();
     });
   }
@@ -69,29 +68,24 @@ class EnvTest : public ::testing::Test {
     return seen_.at(wait).At(row - 1, column - 1).attribute;
   }
 
-  env::WindowOps& Windows() { return environment_.Windows(); }
-  env::KeyboardOps& Keyboard() { return environment_.Keyboard(); }
+  env::WindowOps& Windows() { return Environment().Windows(); }
+  env::KeyboardOps& Keyboard() { return Environment().Keyboard(); }
 
   // Row 1..25 of the screen as composed now, in UTF-8.
   std::string Row(int row) {
-    environment_.Present();
-    return term_.Utf8Line(row);
+    Environment().Present();
+    return Term().Utf8Line(row);
   }
   // Columns first..last (1-based) of a row.
   std::string Cut(int row, int first, int last) {
-    environment_.Present();
-    return term_.Line(row).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+    Environment().Present();
+    return Term().Line(row).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
   }
   std::uint8_t AttributeAt(int row, int column) {
-    environment_.Present();
-    return term_.Screen().At(row - 1, column - 1).attribute;
+    Environment().Present();
+    return Term().Screen().At(row - 1, column - 1).attribute;
   }
 
-  pc::Machine machine_;
-  screen::HeadlessFrontEnd term_;
-  env::Environment environment_;
-  pc::ProgramContext* program_;
-  pc::ProgramScope scope_;
   std::vector<env::WindowRecord*> disposed_;
   std::vector<screen::CellScreen> seen_;
 };

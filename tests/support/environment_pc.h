@@ -12,16 +12,25 @@
 
 namespace support {
 
+// kMade: the screen, console and BIOS devices are the environment's, but a
+// program finds no environment in vector 0FEh.
+enum class WithEnvironment { kNone, kMade, kInstalled };
+
 struct EnvironmentPc : DosPc {
-  explicit EnvironmentPc(std::string_view prefix, bool withEnvironment = true) : DosPc(prefix) {
-    if (!withEnvironment) return;
+  explicit EnvironmentPc(std::string_view prefix, WithEnvironment with = WithEnvironment::kInstalled,
+                         const env::EnvironmentOptions& options = {})
+      : DosPc(prefix) {
+    if (with == WithEnvironment::kNone) return;
     term = std::make_unique<screen::HeadlessFrontEnd>();
-    environment = std::make_unique<env::Environment>(*term);
-    environment->Install(machine);
+    environment = std::make_unique<env::Environment>(*term, options);
+    if (with == WithEnvironment::kInstalled) environment->Install(machine);
     bios::InstallBios(machine, environment->BiosDevices());
     UseConsole(environment->Console());
   }
   ~EnvironmentPc() { scope.reset(); }
+
+  screen::HeadlessFrontEnd& Term() { return *term; }
+  env::Environment& Environment() { return *environment; }
 
   std::unique_ptr<screen::HeadlessFrontEnd> term;
   std::unique_ptr<env::Environment> environment;

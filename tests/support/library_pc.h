@@ -18,18 +18,16 @@ struct LibraryPc : DosBiosPc {
   }
 };
 
-struct BoundProgram {
-  LibraryPc pc;
-  FakeEnvironment fake;
-  pc::ProgramContext& program;
-  pc::ProgramScope scope;
-
+struct BoundProgram : LibraryPc {
   explicit BoundProgram(std::size_t heapBudget = 64 * 1024, std::string_view commandLine = "")
-      : pc(heapBudget), program(pc.machine.NewProgram("TEST", commandLine)), scope(program) {
-    fake.Install(pc.machine);
+      : LibraryPc(heapBudget) {
+    StartProgram("TEST", commandLine);
+    fake.Install(machine);
     common::StartEnvironment();
     fake.log.clear();
   }
+
+  FakeEnvironment fake;
 };
 
 }  // namespace support

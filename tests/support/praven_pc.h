@@ -2,7 +2,6 @@
 // PRAVEN's process current on a PC with DOS (and, on request, the RIXO
 // environment), the clock held at the test date, and its work folders
 // C:\FAX\, C:\FAX\DOC\ and C:\FAX\GROUP\ made and set.
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "frontend/praven_data.h"
 #include "platform/pc/machine.h"
 #include "tests/support/environment_pc.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/test_date.h"
 
 namespace support {
@@ -22,7 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 class PravenPc : public EnvironmentPc {
  public:
-  explicit PravenPc(bool withEnvironment = false) : EnvironmentPc("queue-test", withEnvironment) {
+  explicit PravenPc(bool withEnvironment = false)
+      : EnvironmentPc("praven-test", withEnvironment ? WithEnvironment::kInstalled : WithEnvironment::kNone) {
     machine.Clock().SetFixed(kTestDate);
     StartProgram("PRAVEN");
     if (withEnvironment) common::StartEnvironment();
@@ -34,25 +35,14 @@ class PravenPc : public EnvironmentPc {
     std::filesystem::create_directories(root / "FAX" / "GROUP");
   }
 
-  // "C:\FAX\DOC\A.TXT" as a host path.
-  std::filesystem::path Host(std::string_view dosPath) const {
-    std::filesystem::path path = root;
-    std::string rest(dosPath.substr(3));
-    for (std::size_t at = 0; at <= rest.size();) {
-      const std::size_t end = std::min(rest.find('\\', at), rest.size());
-      if (end > at) path /= rest.substr(at, end - at);
-      at = end + 1;
-    }
-    return path;
-  }
   void MakeFile(std::string_view dosPath, const Bytes& bytes = {'x'}) const {
-    WriteFile(Host(dosPath), std::string(bytes.begin(), bytes.end()));
+    WriteFile(HostPath(dosPath), std::string(bytes.begin(), bytes.end()));
   }
   Bytes FileBytes(std::string_view dosPath) const {
-    const std::string bytes = ReadFile(Host(dosPath));
+    const std::string bytes = ReadFile(HostPath(dosPath));
     return Bytes(bytes.begin(), bytes.end());
   }
-  bool HostExists(std::string_view dosPath) const { return std::filesystem::exists(Host(dosPath)); }
+  bool HostExists(std::string_view dosPath) const { return std::filesystem::exists(HostPath(dosPath)); }
 
   // A driver stand-in on INT 2Fh that records every call and answers as told.
   void InstallRecordingDriver(std::function<void(pc::RegisterRecord&)> answer) {
@@ -81,8 +71,6 @@ class PravenPc : public EnvironmentPc {
   pc::Machine& Machine() { return machine; }
   dos::DriveMap& Drives() { return drives; }
   pc::ProgramContext& Program() { return *program; }
-  screen::HeadlessFrontEnd& Term() { return *term; }
-  env::Environment& Environment() { return *environment; }
   const std::vector<pc::RegisterRecord>& Calls() const { return calls_; }
   const std::filesystem::path& Root() const { return root; }
 

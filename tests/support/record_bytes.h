@@ -1,13 +1,35 @@
 #pragma once
 // Bytes of expected and found records, at their offsets, little-endian: for
 // a std::string or a std::vector<std::uint8_t> of a record's bytes.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/pc/le.h"
 
 namespace support {
+
+// A record's bytes as a file or a block holds them.
+template <typename Record>
+std::vector<std::uint8_t> RecordBytes(const Record& record) {
+  return {pc::BytesOf(record), pc::BytesOf(record) + sizeof record};
+}
+
+// The record at `at` of bytes; zeros, and a failed expectation, when the
+// bytes end before it does.
+template <typename Record, typename Bytes>
+Record RecordAt(const Bytes& bytes, std::size_t at = 0) {
+  Record record{};
+  EXPECT_LE(at + sizeof record, bytes.size()) << "the bytes end before the record";
+  if (at + sizeof record <= bytes.size()) std::memcpy(pc::BytesOf(record), bytes.data() + at, sizeof record);
+  return record;
+}
 
 template <typename Bytes>
 void PutByte(Bytes& bytes, std::size_t at, std::uint8_t value) {

@@ -4,10 +4,12 @@
 
 #include <stdexcept>
 
+#include "tests/support/machine_pc.h"
+
 namespace bios {
 namespace {
 
-class BiosTest : public ::testing::Test {
+class BiosTest : public ::testing::Test, public support::MachinePc {
  protected:
   BiosTest() { InstallBios(machine, {cursor, keys, speaker}); }
 
@@ -21,7 +23,6 @@ class BiosTest : public ::testing::Test {
   }
   static bool Zero(const pc::RegisterRecord& regs) { return (regs.Flags & pc::RegisterRecord::kZero) != 0; }
 
-  pc::Machine machine;
   CursorState cursor;
   ScriptedKeySource keys;
   RecordingSpeaker speaker;

@@ -15,7 +15,7 @@ class DriverTest : public CasTest {};
 
 TEST_F(DriverTest, AnswersInstalledAndChainsOtherMultiplexFunctions) {
   int chained = 0;
-  machine_.InstallInterrupt(0x2F, [&](pc::RegisterRecord& regs) {
+  machine.InstallInterrupt(0x2F, [&](pc::RegisterRecord& regs) {
     ++chained;
     regs.BX = 0x1234;
   });
@@ -31,11 +31,11 @@ TEST_F(DriverTest, AnswersInstalledAndChainsOtherMultiplexFunctions) {
 }
 
 TEST_F(DriverTest, UninstallGivesTheVectorBack) {
-  const pc::FarPtr before = machine_.Vector(0x2F);
+  const pc::FarPtr before = machine.Vector(0x2F);
   Boot();
-  EXPECT_NE(machine_.Vector(0x2F), before);
-  driver_.reset();
-  EXPECT_EQ(machine_.Vector(0x2F), before);
+  EXPECT_NE(machine.Vector(0x2F), before);
+  driver.reset();
+  EXPECT_EQ(machine.Vector(0x2F), before);
   pc::RegisterRecord regs;
   regs.AX = 0xCB00;
   pc::Intr(0x2F, regs);
@@ -57,13 +57,13 @@ TEST_F(DriverTest, InfoBlockCarriesTheSettingsAtTheirOffsets) {
             "device-name = Line one\n"
             "queue-directory = c:\\faxq\n");
   Boot();
-  EXPECT_EQ(driver_->BootMessage(), "");
-  for (std::uint16_t i = 0; i < 256; ++i) machine_.Memory().SetByte(Transfer(), i, 0xEE);
+  EXPECT_EQ(driver->BootMessage(), "");
+  for (std::uint16_t i = 0; i < 256; ++i) machine.Memory().SetByte(Transfer(), i, 0xEE);
   pc::RegisterRecord regs;
   regs.DS = Transfer();
   EXPECT_EQ(Result(Call(0x0E, regs)), 0);
   std::vector<std::uint8_t> block(256);
-  machine_.Memory().Read(Transfer(), 0, block);
+  machine.Memory().Read(Transfer(), 0, block);
   EXPECT_EQ(block[0], 1);
   EXPECT_EQ(block[1], 2);
   EXPECT_EQ(TextAt(block, 2, 68), "C:\\FAXQ\\");
@@ -80,10 +80,10 @@ TEST_F(DriverTest, MakesACommentedSettingsFileWhenThereIsNone) {
   const std::string s(text.begin(), text.end());
   EXPECT_NE(s.find("# "), std::string::npos);
   EXPECT_NE(s.find("sender-name = "), std::string::npos);
-  EXPECT_EQ(driver_->BootMessage(), "");
+  EXPECT_EQ(driver->BootMessage(), "");
   // The file it made reads back without a complaint.
   Restart();
-  EXPECT_EQ(driver_->BootMessage(), "");
+  EXPECT_EQ(driver->BootMessage(), "");
 }
 
 // Its own files are DOS names on drive C: as well: found as DOS finds them,
@@ -91,10 +91,10 @@ TEST_F(DriverTest, MakesACommentedSettingsFileWhenThereIsNone) {
 TEST_F(DriverTest, FindsItsFilesOnTheDriveWhateverTheirCaseOnTheHost) {
   WriteHost("cas/Cas.Ini", "sender-name = LOWER CASE\n");
   Boot();
-  EXPECT_EQ(driver_->BootMessage(), "");
-  EXPECT_EQ(driver_->Settings().senderName, "LOWER CASE");
+  EXPECT_EQ(driver->BootMessage(), "");
+  EXPECT_EQ(driver->Settings().senderName, "LOWER CASE");
   EXPECT_FALSE(fs::exists(Host("CAS")));
-  EXPECT_EQ(driver_->JournalPath(), fs::canonical(Host("cas")) / "JOURNAL.TXT");
+  EXPECT_EQ(driver->JournalPath(), fs::canonical(Host("cas")) / "JOURNAL.TXT");
 }
 
 TEST_F(DriverTest, BadSettingsLinesAreNamedAndTheRestIsUsed) {
@@ -103,23 +103,23 @@ TEST_F(DriverTest, BadSettingsLinesAreNamedAndTheRestIsUsed) {
             "fax-id = an identification that is far too long\n"
             "colour = blue\n");
   Boot();
-  const std::string& message = driver_->BootMessage();
+  const std::string& message = driver->BootMessage();
   EXPECT_NE(message.find("CAS.INI"), std::string::npos);
   EXPECT_NE(message.find("line 2"), std::string::npos);
   EXPECT_NE(message.find("line 3"), std::string::npos);
   EXPECT_EQ(message.find('\n'), std::string::npos) << "one message: " << message;
-  EXPECT_EQ(driver_->Settings().senderName, "GOOD NAME");
-  EXPECT_EQ(driver_->Settings().faxIdentification, cas::DriverSettings{}.faxIdentification);
+  EXPECT_EQ(driver->Settings().senderName, "GOOD NAME");
+  EXPECT_EQ(driver->Settings().faxIdentification, cas::DriverSettings{}.faxIdentification);
   EXPECT_EQ(Call(0x00).AL(), 0xFF);
 }
 
 TEST_F(DriverTest, HostInstallationReportsADriveThatIsNotThere) {
-  const cas::Installation none = cas::InstallCasDriver(machine_, drives_, {"E:\\CAS\\", cas::EngineChoice::kInstant});
+  const cas::Installation none = cas::InstallCasDriver(machine, drives, {"E:\\CAS\\", cas::EngineChoice::kInstant});
   EXPECT_EQ(none.driver, nullptr);
   EXPECT_NE(none.message.find("E:\\CAS\\"), std::string::npos);
   EXPECT_NE(Call(0x00).AL(), 0xFF);
 
-  cas::Installation installed = cas::InstallCasDriver(machine_, drives_, {"C:\\CAS\\", cas::EngineChoice::kInstant});
+  cas::Installation installed = cas::InstallCasDriver(machine, drives, {"C:\\CAS\\", cas::EngineChoice::kInstant});
   ASSERT_NE(installed.driver, nullptr);
   EXPECT_EQ(installed.message, "");
   EXPECT_EQ(Call(0x00).AL(), 0xFF);

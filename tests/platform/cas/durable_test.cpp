@@ -50,7 +50,6 @@ class PageLedger {
 class FullDiskTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
     hooks_.notice = [this](const std::string& line) { notices_.push_back(line); };
     WriteText("THREE.TXT", 130);  // three pages
     Boot();
@@ -58,7 +57,7 @@ class FullDiskTest : public CasTest {
   }
   // The ledger sees every write; while the disk is full none succeeds.
   void Attach() {
-    driver_->SetQueueWriter([this](const fs::path& file, std::span<const std::uint8_t> bytes) {
+    driver->SetQueueWriter([this](const fs::path& file, std::span<const std::uint8_t> bytes) {
       ledger_.Saw(file, bytes);
       return !full_ && cas::WriteWhole(file, bytes.data(), bytes.size());
     });
@@ -116,12 +115,12 @@ TEST_F(FullDiskTest, ACallWhoseProgressCannotBeWrittenHangsUpAndGoesOnLater) {
     engine_->RunUntilIdle();
     EXPECT_EQ(StatusIn(2, handle), 0);
     EXPECT_EQ(ledger_.Carried(handle), kEachPageOnce);
-    const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver_->JournalPath());
+    const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver->JournalPath());
     ASSERT_GE(journal.size(), 2u);
     EXPECT_EQ(journal[journal.size() - 2].outcome, cas::JournalOutcome::kUnsaved);
     EXPECT_EQ(journal[journal.size() - 2].text, "Sending");  // the state it could not write
     EXPECT_EQ(journal.back().tries, 2);
-    machine_.Clock().Advance(std::chrono::minutes(1));  // past its linger time
+    machine.Clock().Advance(std::chrono::minutes(1));  // past its linger time
   }
 }
 
@@ -156,7 +155,7 @@ TEST_F(FullDiskTest, ATemporaryFileACrashLeftIsClearedAtStart) {
   WriteHost(name, std::string(10, 'x'));
   WriteHost("CAS/QUEUE/QUEUE.IDX.NEW", std::string(3, 'x'));
   Restart();
-  EXPECT_EQ(driver_->BootMessage(), "");
+  EXPECT_EQ(driver->BootMessage(), "");
   EXPECT_FALSE(fs::exists(Host("CAS/QUEUE/QUEUE.IDX.NEW")));
   EXPECT_FALSE(fs::exists(Host(name)));
   engine_->RunUntilIdle();

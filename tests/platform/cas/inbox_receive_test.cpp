@@ -88,13 +88,14 @@ std::string Differences(const cas::Bitmap& a, const cas::Bitmap& b) {
 class InboxTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
-    inbox_ = root_ / "INBOX";
+    inbox_ = root / "INBOX";
     Boot();
-    driver_->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
+    driver->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
   }
-  std::unique_ptr<cas::InstantEngine> MakeEngine() override {
-    return std::make_unique<cas::InstantEngine>(cas::MakeT30Planner(), cas::MakeGeneratedScanner());
+  cas::InstallOptions LineOptions() override {
+    cas::InstallOptions options = CasTest::LineOptions();
+    options.planner = cas::MakeT30Planner();
+    return options;
   }
   std::vector<fs::path> InboxFiles() const {
     std::vector<fs::path> files;
@@ -120,7 +121,7 @@ class InboxTest : public CasTest {
     }
     fax.remoteIdent = ident;
     fax.remoteNumber = number;
-    const std::uint32_t ticket = driver_->RingIn(fax);
+    const std::uint32_t ticket = driver->RingIn(fax);
     engine_->RunUntilIdle();
     return ticket;
   }
@@ -131,9 +132,9 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
   const std::vector<cas::Bitmap> pages = {MarkedPage(1), MarkedPage(2), MarkedPage(3)};
   const std::uint32_t ticket = CallIn(pages, "BRANCH +44 20", "0201234567");
 
-  const std::optional<std::uint16_t> handle = driver_->AnsweredCall(ticket);
+  const std::optional<std::uint16_t> handle = driver->AnsweredCall(ticket);
   ASSERT_TRUE(handle.has_value());
-  const std::optional<cas::Event> event = driver_->Snapshot(*handle);
+  const std::optional<cas::Event> event = driver->Snapshot(*handle);
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->queue, cas::QueueId::kReceive);
   EXPECT_EQ(event->Status(), 0);
@@ -180,8 +181,8 @@ TEST_F(InboxTest, ThePdfPassesQpdfAndRendersBackToTheFaxPixelsAtEitherResolution
   const std::string info = Shell("pdfinfo -f 1 -l 2 '" + pdf.string() + "'");
   EXPECT_NE(info.find("Page    1 size:  609.882 x 839.755 pts"), std::string::npos) << info;  // 8.47 x 11.66 in
   EXPECT_NE(info.find("Page    2 size:  609.882 x 839.755 pts"), std::string::npos) << info;
-  const std::optional<cas::Bitmap> first = Rendered(pdf, 1, 196, root_);
-  const std::optional<cas::Bitmap> second = Rendered(pdf, 2, 98, root_);
+  const std::optional<cas::Bitmap> first = Rendered(pdf, 1, 196, root);
+  const std::optional<cas::Bitmap> second = Rendered(pdf, 2, 98, root);
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(*first == fine) << first->Width() << "x" << first->Height() << " " << Differences(*first, fine);
   EXPECT_TRUE(*second == normal) << second->Width() << "x" << second->Height() << " " << Differences(*second, normal);
@@ -229,10 +230,7 @@ TEST_F(InboxTest, TheListingShowsTheNewestFirstAndPassesOverOtherFiles) {
 }
 
 TEST_F(InboxTest, ScansStayOutOfTheInbox) {
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
-  ASSERT_GT(Submit(scan), 0);
+  ASSERT_GT(Submit(TaskFile::Scan()), 0);
   engine_->RunUntilIdle();
   ASSERT_EQ(List(1).size(), 1u);
   EXPECT_TRUE(InboxFiles().empty());
@@ -249,16 +247,16 @@ TEST_F(InboxTest, AStationSetToCallInAtATimeCallsOnceThatMinute) {
   WriteHost("CAS/CAS.INI", "calls-in = 09:07 " + Host("MORNING.TXT").string() + " MORNING CALL\n" +
                                "calls-in = 11:30 " + Host("MORNING.TXT").string() + "\n");
   Restart();
-  driver_->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
+  driver->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
   engine_->RunUntilIdle();
   engine_->RunUntilIdle();  // the same minute: no second call
   ASSERT_EQ(List(1).size(), 1u);
-  const std::optional<cas::Event> event = driver_->Snapshot(List(1)[0]);
+  const std::optional<cas::Event> event = driver->Snapshot(List(1)[0]);
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->header.remoteIdent.Str(), "MORNING CALL");
   EXPECT_EQ(event->header.pagesDone, 1);
   EXPECT_EQ(cas::ListInbox(inbox_).size(), 1u);
-  machine_.Clock().Advance(std::chrono::minutes(1));
+  machine.Clock().Advance(std::chrono::minutes(1));
   engine_->RunUntilIdle();
   EXPECT_EQ(List(1).size(), 1u);
 }

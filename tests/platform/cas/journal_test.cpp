@@ -101,7 +101,6 @@ TEST(Journal, ALineTheDiskTookOnlyPartOfLeavesNothing) {
 class JournalDriverTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
     Boot();
   }
 };
@@ -110,24 +109,22 @@ TEST_F(JournalDriverTest, SendsScansAndReceivedFaxesEachLeaveALine) {
   WriteText("A.TXT", 3);
   SendNow({"C:\\DOC\\A.TXT"});
   engine_->RunUntilIdle();
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  TaskFile scan = TaskFile::Scan();
   scan.destination = "SCAN";
   ASSERT_GT(Submit(scan), 0);
   engine_->RunUntilIdle();
-  driver_->SimulateIncoming({"CALLER FAX", "", 2, {}});
+  driver->SimulateIncoming({"CALLER FAX", "", 2, {}});
   engine_->RunUntilIdle();
 
   std::vector<std::string> kinds;
-  for (const cas::JournalEntry& e : cas::ReadJournal(driver_->JournalPath())) {
+  for (const cas::JournalEntry& e : cas::ReadJournal(driver->JournalPath())) {
     kinds.push_back(e.kind);
     EXPECT_EQ(e.outcome, cas::JournalOutcome::kEnded);
     EXPECT_EQ(e.code, 0);
   }
   // A scan delivers its page as a received event and then ends itself.
   EXPECT_EQ(kinds, (std::vector<std::string>{"send", "receive", "scan", "receive"}));
-  const cas::JournalEntry received = cas::ReadJournal(driver_->JournalPath()).back();
+  const cas::JournalEntry received = cas::ReadJournal(driver->JournalPath()).back();
   EXPECT_EQ(received.number, "CALLER FAX");
   EXPECT_EQ(received.pagesDone, 2);
 }

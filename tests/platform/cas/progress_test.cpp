@@ -144,7 +144,7 @@ TEST(TimedProgressTest, TheFirstPageShowsConnectTimeAndBytesBeforeItIsDone) {
   std::int16_t status = 1;
   for (int i = 0; i < 400 && status != 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::vector<std::uint8_t> area = support::CurrentEventArea(driver.Machine());
+    const std::vector<std::uint8_t> area = driver.CurrentEventArea();
     status = support::Word(area, 2);
     const std::int32_t sent = area[386] | (area[387] << 8) | (area[388] << 16) | (area[389] << 24);
     const int seconds = area[125] * 60 + area[124];

@@ -31,18 +31,18 @@ TEST_F(QueueLockTest, SecondDriverOnTheSameQueueRefusesAndChangesNothing) {
   Boot();
   WriteText("A.TXT", 3);
   ASSERT_GT(SendNow({"C:\\DOC\\A.TXT"}), 0);
-  const auto before = FolderBytes(root_);
+  const auto before = FolderBytes(root);
 
   pc::Machine other;
-  cas::Installation second = cas::InstallCasDriver(other, drives_, {});
+  cas::Installation second = cas::InstallCasDriver(other, drives, {});
   EXPECT_FALSE(second.driver);
   EXPECT_EQ(second.queueHolder, getpid());
   EXPECT_NE(second.message.find(std::to_string(getpid())), std::string::npos) << second.message;
-  EXPECT_EQ(FolderBytes(root_), before);
+  EXPECT_EQ(FolderBytes(root), before);
 
   // Once the first has gone, the queue is free again.
-  driver_.reset();
-  cas::Installation third = cas::InstallCasDriver(other, drives_, {});
+  driver.reset();
+  cas::Installation third = cas::InstallCasDriver(other, drives, {});
   EXPECT_TRUE(third.driver) << third.message;
   EXPECT_EQ(third.queueHolder, 0);
 }

@@ -21,7 +21,6 @@ namespace {
 class QueueTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
     WriteText("A.TXT", 3);
     Boot();
   }
@@ -75,7 +74,7 @@ TEST_F(QueueTest, EachProgramHasItsOwnSearch) {
   const std::vector<std::uint16_t> tasks = {Later(), Later()};
   ASSERT_EQ(FindFirst(0xFFFF, 0, 0).second, tasks[0]);
   {
-    pc::ProgramContext& other = machine_.NewProgram("OTHER", "");
+    pc::ProgramContext& other = machine.NewProgram("OTHER", "");
     pc::ProgramScope scope(other);
     EXPECT_EQ(FindNext().first, -515);
     EXPECT_EQ(FindFirst(0xFFFF, 1, 0).second, tasks[1]);
@@ -145,13 +144,13 @@ TEST_F(QueueTest, BadTasksAreRefusedAndNothingIsQueued) {
 }
 
 TEST_F(QueueTest, RelativeDocumentNamesAreKeptAsFullPaths) {
-  program_->currentDirectory[2] = "DOC";
+  program->currentDirectory[2] = "DOC";
   TaskFile task;
   task.paths = {"A.TXT"};
   WriteHost("DOC/ECFFTR.REC", task.Bytes());
   const std::int16_t handle = SubmitPath("ECFFTR.REC");
   ASSERT_GT(handle, 0);
-  program_->currentDirectory[2] = "";
+  program->currentDirectory[2] = "";
   ASSERT_TRUE(engine_->Step());
   EXPECT_EQ(Status().FilePath(), "C:\\DOC\\A.TXT");
   engine_->RunUntilIdle();
@@ -161,12 +160,12 @@ TEST_F(QueueTest, RelativeDocumentNamesAreKeptAsFullPaths) {
 TEST_F(QueueTest, TheQueueOutlivesARestart) {
   const std::uint16_t waiting = Later();
   const std::uint16_t received = [&] {
-    driver_->SimulateIncoming({});
+    driver->SimulateIncoming({});
     engine_->RunUntilIdle();
     return FindFirst(0, 0, 1).second;
   }();
   Restart();
-  EXPECT_EQ(driver_->BootMessage(), "");
+  EXPECT_EQ(driver->BootMessage(), "");
   EXPECT_EQ(List(0), std::vector<std::uint16_t>{waiting});
   EXPECT_EQ(List(1, 0, 0), std::vector<std::uint16_t>{received});
   EXPECT_EQ(Move(received, 1, "C:\\DOC\\R.PCX"), 0);
@@ -191,15 +190,15 @@ TEST_F(QueueTest, ASendCutOffByARestartGoesOnFromItsFirstUnconfirmedPage) {
     Restart();
     const std::int16_t handle = SendNow({"C:\\DOC\\LONG.TXT"});
     while (Status().PagesDone() < 2) ASSERT_TRUE(engine_->Step());
-    driver_->SimulateIncoming({"CALLER", "", 3, {}});
+    driver->SimulateIncoming({"CALLER", "", 3, {}});
     Restart();
-    EXPECT_NE(driver_->BootMessage().find(std::to_string(handle)), std::string::npos);
+    EXPECT_NE(driver->BootMessage().find(std::to_string(handle)), std::string::npos);
     int firstPageSeen = 0;
     while (engine_->Step())
       if (const StatusReply s = Status(); s.handle == handle && s.Status() == 3 && !firstPageSeen)
         firstPageSeen = s.PagesDone();
     EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), c.status);
-    const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver_->JournalPath());
+    const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver->JournalPath());
     ASSERT_FALSE(journal.empty());
     const cas::JournalEntry& last = journal.back();
     EXPECT_EQ(last.handle, handle);
@@ -222,7 +221,7 @@ TEST_F(QueueTest, ASendCutOffAfterItsLastPageIsNotSentAgain) {
 }
 
 TEST_F(QueueTest, AReceptionCutOffByARestartStaysInTheReceiveQueue) {
-  driver_->SimulateIncoming({"CALLER", "", 3, {}});
+  driver->SimulateIncoming({"CALLER", "", 3, {}});
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(engine_->Step());  // two pages in
   const StatusReply during = Status();
   ASSERT_EQ(during.Status(), 4);
@@ -235,7 +234,7 @@ TEST_F(QueueTest, ADamagedIndexIsKeptAsideAndNamed) {
   Later();
   WriteHost("CAS/QUEUE/QUEUE.IDX", std::string("garbage"));
   Restart();
-  EXPECT_NE(driver_->BootMessage().find("QUEUE.IDX"), std::string::npos);
+  EXPECT_NE(driver->BootMessage().find("QUEUE.IDX"), std::string::npos);
   EXPECT_TRUE(fs::exists(Host("CAS/QUEUE/QUEUE.BAD")));
   EXPECT_TRUE(List(0).empty());
   EXPECT_GT(Later(), 0);
@@ -248,7 +247,7 @@ TEST_F(QueueTest, AnEventWhoseControlFileIsGoneIsNamedAtBoot) {
   std::snprintf(name, sizeof name, "CAS/QUEUE/E%05u.CTL", static_cast<unsigned>(lost));
   WriteHost(name, std::string(100, '\0'));
   Restart();
-  EXPECT_NE(driver_->BootMessage().find(std::to_string(lost)), std::string::npos);
+  EXPECT_NE(driver->BootMessage().find(std::to_string(lost)), std::string::npos);
   EXPECT_EQ(List(0), std::vector<std::uint16_t>{kept});
 }
 

@@ -16,11 +16,10 @@ namespace {
 class ReceiveTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
     Boot();
   }
   std::uint16_t Receive(int pages) {
-    driver_->SimulateIncoming({"CALLER ID", "", pages, {}});
+    driver->SimulateIncoming({"CALLER ID", "", pages, {}});
     engine_->RunUntilIdle();
     const auto [code, handle] = FindFirst(0, 1, 1);
     EXPECT_EQ(code, 0);
@@ -29,7 +28,7 @@ class ReceiveTest : public CasTest {
 };
 
 TEST_F(ReceiveTest, AnIncomingFaxIsReceivedPageByPage) {
-  driver_->SimulateIncoming({"CALLER ID", "", 2, {}});
+  driver->SimulateIncoming({"CALLER ID", "", 2, {}});
   ASSERT_TRUE(engine_->Step());
   std::vector<int> seen;
   while (engine_->Step()) {
@@ -59,7 +58,7 @@ TEST_F(ReceiveTest, MoveTakesTheFileOutOfTheQueue) {
   EXPECT_EQ(fs::file_size(Host("DOC/IN.PCX")), size);
   EXPECT_EQ(Move(handle, 1, "C:\\DOC\\AGAIN.PCX"), -770);  // it is not the queue's any more
   // A relative name is taken from the caller's current directory.
-  program_->currentDirectory[2] = "DOC";
+  program->currentDirectory[2] = "DOC";
   EXPECT_EQ(Move(handle, 2, "PAGE2.PCX"), 0);
   EXPECT_TRUE(fs::exists(Host("DOC/PAGE2.PCX")));
 }
@@ -124,9 +123,7 @@ TEST_F(ReceiveTest, OnlyReceivedEventsHaveFilesToMove) {
 
 TEST_F(ReceiveTest, AScanDeliversANewReceivedEventWithAPcxPage) {
   const std::uint16_t earlier = Receive(1);
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=D\\T=H\\D=F";
+  TaskFile scan = TaskFile::Scan("\\C=N\\B=D\\T=H\\D=F");
   scan.date = 33;
   scan.destination = "PAGE.PCX";
   scan.paths = {"C:\\DOC\\C:\\CAS\\QUEUE"};  // what the front-end puts there: not looked at
@@ -148,10 +145,7 @@ TEST_F(ReceiveTest, AScanDeliversANewReceivedEventWithAPcxPage) {
 }
 
 TEST_F(ReceiveTest, AScanWithNormalDensityGivesTheShorterPage) {
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
-  ASSERT_GT(Submit(scan), 0);
+  ASSERT_GT(Submit(TaskFile::Scan()), 0);
   engine_->RunUntilIdle();
   const auto [code, page] = FindFirst(0, 1, 1);
   ASSERT_EQ(code, 0);
@@ -165,7 +159,7 @@ TEST_F(ReceiveTest, AFaxRingingWhileASendRunsWaitsForTheLine) {
   WriteText("OUT.TXT", 1);
   const std::int16_t task = SendNow({"C:\\DOC\\OUT.TXT"});
   ASSERT_TRUE(engine_->Step());  // the send is on the line
-  driver_->SimulateIncoming({"LATE CALLER", "", 1, {}});
+  driver->SimulateIncoming({"LATE CALLER", "", 1, {}});
   engine_->RunUntilIdle();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(task)), 0);
   EXPECT_EQ(List(1, 0, 0).size(), 1u);

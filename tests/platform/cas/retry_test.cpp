@@ -14,7 +14,6 @@ namespace {
 class RetryTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
     WriteHost("CAS/CAS.INI",
               "station = 5550100 busy\n"
               "station = 5550101 no-answer\n"
@@ -25,8 +24,8 @@ class RetryTest : public CasTest {
     WriteText("THREE.TXT", 130);  // three pages
     Boot();
   }
-  std::vector<cas::JournalEntry> Journal() const { return cas::ReadJournal(driver_->JournalPath()); }
-  std::int64_t Now() { return machine_.Clock().EpochSeconds(); }
+  std::vector<cas::JournalEntry> Journal() const { return cas::ReadJournal(driver->JournalPath()); }
+  std::int64_t Now() { return machine.Clock().EpochSeconds(); }
 };
 
 TEST_F(RetryTest, AFailedCallIsTriedAgainAfterTheDelayUntilTheTriesAreUsedUp) {
@@ -42,11 +41,11 @@ TEST_F(RetryTest, AFailedCallIsTriedAgainAfterTheDelayUntilTheTriesAreUsedUp) {
     // Waiting for its next try, five minutes on, shown as waiting.
     EXPECT_EQ(List(0, 0, 1), std::vector<std::uint16_t>{handle});
     EXPECT_EQ(Status().Status(), 1);
-    machine_.Clock().Advance(std::chrono::seconds(299));
+    machine.Clock().Advance(std::chrono::seconds(299));
     EXPECT_EQ(engine_->RunUntilIdle(), 0);
-    machine_.Clock().Advance(std::chrono::seconds(1));
+    machine.Clock().Advance(std::chrono::seconds(1));
     engine_->RunUntilIdle();
-    machine_.Clock().Advance(std::chrono::minutes(5));
+    machine.Clock().Advance(std::chrono::minutes(5));
     engine_->RunUntilIdle();
     EXPECT_TRUE(List(0).empty());
     EXPECT_EQ(StatusIn(2, handle), c.code);
@@ -67,7 +66,7 @@ TEST_F(RetryTest, AFailedCallIsTriedAgainAfterTheDelayUntilTheTriesAreUsedUp) {
               std::string::npos)
         << lines[0].note;
     EXPECT_EQ(lines[2].number, c.dial);
-    machine_.Clock().Advance(std::chrono::minutes(1));  // past the failure's linger time
+    machine.Clock().Advance(std::chrono::minutes(1));  // past the failure's linger time
   }
 }
 
@@ -92,7 +91,7 @@ TEST_F(RetryTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
         firstReportedPages.push_back(s.PagesDone());
         seen = true;
       }
-    machine_.Clock().Advance(std::chrono::minutes(5));
+    machine.Clock().Advance(std::chrono::minutes(5));
   }
   EXPECT_EQ(firstReportedPages, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(StatusIn(2, handle), 0);
@@ -140,7 +139,7 @@ TEST_F(RetryTest, TriesAndDelayComeFromTheSettings) {
   Restart();
   const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
   engine_->RunUntilIdle();
-  machine_.Clock().Advance(std::chrono::minutes(1));
+  machine.Clock().Advance(std::chrono::minutes(1));
   engine_->RunUntilIdle();
   EXPECT_EQ(StatusIn(2, handle), -645);
   EXPECT_EQ(Journal().back().tries, 2);

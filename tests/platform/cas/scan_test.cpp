@@ -133,14 +133,14 @@ TEST(ScanFrameTest, AFrameShorterThanItsLinesSayGivesAWhitePage) {
 
 class ScanTaskTest : public CasTest {
  protected:
-  std::unique_ptr<cas::InstantEngine> MakeEngine() override {
-    return std::make_unique<cas::InstantEngine>(nullptr, scanner_);
+  cas::InstallOptions LineOptions() override {
+    cas::InstallOptions options;
+    options.scanner = scanner_;
+    return options;
   }
   // Scans with the settings text; the received event's handle and its page.
   std::pair<std::uint16_t, std::optional<cas::Bitmap>> ScanOnce(const std::string& settings) {
-    TaskFile scan;
-    scan.kind = 3;
-    scan.dial = settings;
+    TaskFile scan = TaskFile::Scan(settings);
     scan.destination = "PAGE.PCX";
     EXPECT_GT(Submit(scan), 0);
     engine_->RunUntilIdle();
@@ -211,7 +211,7 @@ TEST_F(ScanTaskTest, SanesTestDeviceGivesThePage) {
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->Width(), cas::kFaxWidth);
   EXPECT_EQ(page->Height(), cas::kNormalRows);
-  EXPECT_EQ(RemoteIdentOf(handle), driver_->Settings().faxIdentification);
+  EXPECT_EQ(RemoteIdentOf(handle), driver->Settings().faxIdentification);
   // The test device draws its grid: black lines on white over its area,
   // 200 mm square at most (about 1606 x 772 fax pixels), white below.
   const int area = InkIn(*page, 0, 0, 1600, 770);
@@ -232,9 +232,7 @@ TEST_F(ScanTaskTest, AScanGivenUpAtTheDriverNeverDeliversAPage) {
   WriteText("LONG.TXT", 300);
   const std::int16_t send = SendNow({"C:\\DOC\\LONG.TXT"});
   while (Status().Status() != 3) ASSERT_TRUE(engine_->Step());  // the line is busy with the send
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  TaskFile scan = TaskFile::Scan();
   const auto Cancel = [&](std::uint16_t handle, std::uint8_t queue) {
     pc::RegisterRecord regs;
     regs.BX = handle;
@@ -264,13 +262,11 @@ TEST_F(ScanTaskTest, AScanGivenUpAtTheDriverNeverDeliversAPage) {
 // still waiting then is ended at boot instead of giving a page to nobody.
 TEST_F(ScanTaskTest, AScanLeftWaitingAtShutdownEndsAtBoot) {
   Boot();
-  TaskFile scan;
-  scan.kind = 3;
-  scan.dial = "\\C=N\\B=N\\T=L\\D=N";
+  TaskFile scan = TaskFile::Scan();
   const std::int16_t handle = Submit(scan);
   ASSERT_GT(handle, 0);
   Restart();
-  EXPECT_NE(driver_->BootMessage().find(std::to_string(handle)), std::string::npos) << driver_->BootMessage();
+  EXPECT_NE(driver->BootMessage().find(std::to_string(handle)), std::string::npos) << driver->BootMessage();
   engine_->RunUntilIdle();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 5);
   EXPECT_TRUE(List(1).empty());

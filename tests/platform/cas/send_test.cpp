@@ -17,8 +17,6 @@ using support::PutWord;
 using support::PutText;
 using support::Word;
 using support::TaskFile;
-using support::SubmitTaskFile;
-using support::CurrentEventArea;
 using support::StatusReply;
 using support::CasTest;
 
@@ -27,7 +25,6 @@ namespace {
 class SendTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
     WriteHost("CAS/CAS.INI",
               "station = 0201234567 answers HEAD OFFICE FAX\n"
               "station = 5550100 busy\n"
@@ -79,9 +76,9 @@ TEST_F(SendTest, ATaskRunsPageByPageAndEndsInTheLog) {
   EXPECT_EQ(s.handle, handle);
   EXPECT_EQ(s.Status(), 0);
   EXPECT_EQ(s.PagesDone(), 4);
-  machine_.Clock().Advance(std::chrono::seconds(29));
+  machine.Clock().Advance(std::chrono::seconds(29));
   EXPECT_EQ(Status().handle, handle);
-  machine_.Clock().Advance(std::chrono::seconds(1));  // linger-seconds is 30: no longer less than that
+  machine.Clock().Advance(std::chrono::seconds(1));  // linger-seconds is 30: no longer less than that
   EXPECT_EQ(Status().code, -516);
 }
 
@@ -94,10 +91,10 @@ TEST_F(SendTest, ARelativeNameWhoseFullPathOverrunsTheRecordIsRefused) {
   for (std::size_t at; (at = hostDeep.find("\\")) != std::string::npos;) hostDeep.replace(at, 1, "/");
   WriteHost(hostDeep + "/NOTE.TXT", "deep\r\n");
   WriteHost("NOTE.TXT", "root\r\n");
-  program_->currentDirectory[2] = deep;
+  program->currentDirectory[2] = deep;
   EXPECT_EQ(SendNow({"NOTE.TXT"}), -771);
 
-  program_->currentDirectory[2] = "DOC\\AAAAAAAA";
+  program->currentDirectory[2] = "DOC\\AAAAAAAA";
   WriteHost("DOC/AAAAAAAA/NOTE.TXT", "near\r\n");
   const std::int16_t handle = SendNow({"NOTE.TXT"});
   ASSERT_GT(handle, 0);
@@ -137,10 +134,10 @@ TEST_F(SendTest, ASendLaterTaskWaitsForItsTime) {
   ASSERT_GT(handle, 0);
 
   EXPECT_EQ(engine_->RunUntilIdle(), 0);
-  machine_.Clock().Advance(std::chrono::minutes(89));
+  machine.Clock().Advance(std::chrono::minutes(89));
   EXPECT_EQ(engine_->RunUntilIdle(), 0);
   EXPECT_EQ(Status().Status(), 1);
-  machine_.Clock().Advance(std::chrono::minutes(1));
+  machine.Clock().Advance(std::chrono::minutes(1));
   EXPECT_GT(engine_->RunUntilIdle(), 0);
   EXPECT_EQ(StatusIn(2, handle), 0);
 }
@@ -231,7 +228,7 @@ TEST_F(SendTest, SingleFileBlockSubmitsOneDocument) {
   PutText(block, 6, "ARCHIVE");
   PutText(block, 38, "C:\\DOC\\COPY.TXT");
   PutText(block, 118, "\\");  // copy on the fax device: no number
-  machine_.Memory().Write(Transfer(), 0x1000, block);
+  machine.Memory().Write(Transfer(), 0x1000, block);
   pc::RegisterRecord regs;
   regs.DS = Transfer();
   regs.DX = 0x1000;
@@ -243,10 +240,10 @@ TEST_F(SendTest, SingleFileBlockSubmitsOneDocument) {
   EXPECT_EQ(s.Status(), 0);
   EXPECT_EQ(s.PagesDone(), 2);
   EXPECT_EQ(s.Destination(), "ARCHIVE");
-  EXPECT_EQ(s.RemoteIdent(), driver_->Settings().faxIdentification);
+  EXPECT_EQ(s.RemoteIdent(), driver->Settings().faxIdentification);
 
   PutText(block, 38, "C:\\DOC\\NONE.TXT");
-  machine_.Memory().Write(Transfer(), 0x1000, block);
+  machine.Memory().Write(Transfer(), 0x1000, block);
   EXPECT_EQ(Result(Call(0x15, regs)), -770);
 }
 

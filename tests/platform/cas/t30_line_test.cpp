@@ -114,15 +114,16 @@ TEST_F(T30CallTest, AFileThatIsNotThereEndsTheCall) {
 class T30DriverTest : public CasTest {
  protected:
   void SetUp() override {
-    CasTest::SetUp();
     WriteHost("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\n"
                                          "station = 5550100 busy\n"
                                          "station = 5550103 fails-at-page 1\n"
                                          "tries = 2\n"));
     Boot();
   }
-  std::unique_ptr<cas::InstantEngine> MakeEngine() override {
-    return std::make_unique<cas::InstantEngine>(cas::MakeT30Planner());
+  cas::InstallOptions LineOptions() override {
+    cas::InstallOptions options;
+    options.planner = cas::MakeT30Planner();
+    return options;
   }
 };
 
@@ -202,7 +203,7 @@ TEST_F(T30DriverTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
   RunAllTries();
   EXPECT_EQ(StatusIn(2, handle), 0);
   std::vector<int> pages;
-  for (const cas::JournalEntry& e : cas::ReadJournal(driver_->JournalPath())) pages.push_back(e.pagesDone);
+  for (const cas::JournalEntry& e : cas::ReadJournal(driver->JournalPath())) pages.push_back(e.pagesDone);
   EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
 }
 

@@ -2,6 +2,8 @@
 // pages drawn as the call reaches them, a header line on each, ECM and
 // speed fallback over a line with faults, faxes received, and calls ended
 // in the middle.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -14,7 +16,7 @@
 #include "platform/cas/t30_send.h"
 #include "platform/cas/text_page.h"
 #include "tests/support/bitmaps.h"
-#include "tests/support/cas_test.h"
+#include "tests/support/cas_pc.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas_test {
@@ -253,43 +255,36 @@ TEST_F(T30LiveTest, AFaxRungInArrivesPageByPageAsTheStationSentIt) {
 
 // The driver the host runs, on its own thread at a time scale: the call is
 // on the line while the test watches it.
-class TimedLiveTest : public T30LiveTest {
+class TimedLiveTest : public ::testing::Test, public support::CasPc {
  protected:
+  TimedLiveTest() : CasPc("cas_live") {}
   void Boot(const std::string& ini) {
-    root_ = folder_ / "C";
-    fs::create_directories(root_ / "CAS");
-    std::ofstream(root_ / "CAS" / "CAS.INI") << ini;
-    drives_.Map('C', root_);
+    WriteSettings(ini);
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
-    cas_ = cas::InstallCasDriver(machine_, drives_, options);
-    ASSERT_NE(cas_.driver, nullptr);
+    ASSERT_TRUE(InstallDriver(options)) << bootMessage;
   }
   std::int16_t Send(int pages) {
     std::string text;
     for (int p = 1; p <= pages; ++p) text += "Page " + std::to_string(p) + "\r\n\f";
-    std::ofstream(root_ / "DOC.TXT", std::ios::binary) << text;
+    HostFile("DOC.TXT", text);
     support::TaskFile task;
     task.paths = {"C:\\DOC.TXT"};
-    return support::SubmitTaskFile(machine_, root_, task);
+    return SubmitTask(task);
   }
   // Waits (generously) until the current event shows what is asked.
   bool WaitFor(const std::function<bool(const std::vector<std::uint8_t>&)>& seen) {
     for (int i = 0; i < 3000; ++i) {
-      if (seen(support::CurrentEventArea(machine_))) return true;
+      if (seen(CurrentEventArea())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
   }
   std::vector<Bitmap> KeptOf(std::int16_t handle) {
-    const auto pages = cas::ReadFaxTiff(cas::RemoteFile(root_ / "CAS" / "QUEUE" / "REMOTE", static_cast<std::uint16_t>(handle)));
+    const auto pages = cas::ReadFaxTiff(cas::RemoteFile(root / "CAS" / "QUEUE" / "REMOTE", static_cast<std::uint16_t>(handle)));
     return pages ? *pages : std::vector<Bitmap>{};
   }
 
-  fs::path root_;
-  dos::DriveMap drives_;
-  pc::Machine machine_;
-  cas::Installation cas_;
 };
 
 TEST_F(TimedLiveTest, AnAbortDuringPageThreeEndsTheCallThere) {
@@ -302,8 +297,8 @@ TEST_F(TimedLiveTest, AnAbortDuringPageThreeEndsTheCallThere) {
   pc::Intr(0x2F, regs);
   EXPECT_EQ(static_cast<std::int16_t>(regs.AX), 0);
   ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 5; }));
-  EXPECT_EQ(support::Word(support::CurrentEventArea(machine_), 131), 2);
-  cas_.driver.reset();  // the engine has let go of the remote station's file
+  EXPECT_EQ(support::Word(CurrentEventArea(), 131), 2);
+  driver.reset();  // the engine has let go of the remote station's file
   // Two pages, and what of the third had arrived when the line went.
   EXPECT_GE(KeptOf(handle).size(), 2u);
   EXPECT_LE(KeptOf(handle).size(), 3u);
@@ -318,7 +313,7 @@ TEST_F(TimedLiveTest, ACallTakesItsLineTimeAtTheTimeScale) {
   ASSERT_GT(handle, 0);
   ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 0; }));
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::vector<std::uint8_t> area = support::CurrentEventArea(machine_);
+  const std::vector<std::uint8_t> area = CurrentEventArea();
   const int connected = area[124] + 60 * area[125];
   EXPECT_GT(connected, 5);
   EXPECT_LE(connected, real * 20 + 1);
@@ -329,7 +324,7 @@ TEST_F(TimedLiveTest, QuittingDuringALongCallEndsItWhereItIs) {
   const std::int16_t handle = Send(50);
   ASSERT_GT(handle, 0);
   ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 3 && support::Word(a, 131) >= 1; }));
-  cas_.driver.reset();
+  driver.reset();
   EXPECT_LT(KeptOf(handle).size(), 10u);
 }
 

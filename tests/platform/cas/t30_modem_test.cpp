@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -28,16 +30,15 @@
 #include "platform/cas/text_page.h"
 #include "queue/cas_error_text.h"
 #include "tests/support/bitmaps.h"
-#include "tests/support/cas_test.h"
+#include "tests/support/cas_pc.h"
+#include "tests/support/test_date.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
 
 namespace cas_test {
 
-using support::CurrentEventArea;
 using support::StatusReply;
-using support::SubmitTaskFile;
 using support::TaskFile;
 using support::TextAt;
 using support::Word;
@@ -65,8 +66,7 @@ TEST(DialCommandTest, KeepsWhatAModemDials) {
 // named at boot, and each task it fails ends with the line's code; none of
 // it waits longer than the modem's few seconds.
 TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
-  const support::TempFolder temp("cas_nomodem");
-  const fs::path root = temp.Path();
+  const support::TempFolder nowhere("cas_nomodem");
   const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal nobody answers on
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
@@ -79,35 +79,30 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
     std::string told;
     std::int16_t code;
   } cases[] = {
-      {(root / "ttyNONE").string(), false, "No such file or directory", -650},
+      {(nowhere.Path() / "ttyNONE").string(), false, "No such file or directory", -650},
       {silent, true, "in use by another program", -521},
       {silent, false, "does not answer AT", -647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
-    fs::remove_all(root);
-    fs::create_directories(root / "CAS");
-    std::ofstream(root / "CAS" / "CAS.INI") << "line = modem " << c.device << "\n";
-    std::ofstream(root / "NOTE.TXT") << "A line\r\n";
+    support::CasPc pc("cas_nomodem");
+    pc.WriteSettings("line = modem " + c.device + "\n");
+    pc.HostFile("NOTE.TXT", "A line\r\n");
     if (c.busy) {
       ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     }
-    dos::DriveMap drives;
-    drives.Map('C', root);
-    pc::Machine machine;
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
     options.engine = cas::EngineChoice::kInstant;
-    cas::Installation cas = cas::InstallCasDriver(machine, drives, options);
-    ASSERT_NE(cas.driver, nullptr);
-    EXPECT_NE(cas.message.find("CAS: modem " + c.device), std::string::npos) << cas.message;
-    EXPECT_NE(cas.message.find(c.told), std::string::npos) << cas.message;
+    ASSERT_TRUE(pc.InstallDriver(options));
+    EXPECT_NE(pc.bootMessage.find("CAS: modem " + c.device), std::string::npos) << pc.bootMessage;
+    EXPECT_NE(pc.bootMessage.find(c.told), std::string::npos) << pc.bootMessage;
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    ASSERT_GT(SubmitTaskFile(machine, root, task), 0);
-    dynamic_cast<cas::InstantEngine&>(cas.driver->LineEngine()).RunUntilIdle();
-    EXPECT_EQ(Word(CurrentEventArea(machine), 2), c.code);
-    cas.driver.reset();
+    ASSERT_GT(pc.SubmitTask(task), 0);
+    dynamic_cast<cas::InstantEngine&>(pc.driver->LineEngine()).RunUntilIdle();
+    EXPECT_EQ(Word(pc.CurrentEventArea(), 2), c.code);
+    pc.driver.reset();
     if (c.busy) flock(held, LOCK_UN);
   }
   close(held);
@@ -187,25 +182,19 @@ class ScriptedModem {
 };
 
 // A driver on the scripted modem, its engine running.
-struct ScriptedLine {
-  ScriptedLine(const ScriptedModem& modem, const std::string& settings) {
-    fs::create_directories(temp.Path() / "CAS");
-    std::ofstream(temp.Path() / "CAS" / "CAS.INI") << "line = modem " << modem.Device() << "\n" << settings;
-    std::ofstream(temp.Path() / "NOTE.TXT") << "A line\r\n";
-    drives.Map('C', temp.Path());
+struct ScriptedLine : support::CasPc {
+  ScriptedLine(const ScriptedModem& modem, const std::string& settings) : CasPc("cas_rings") {
+    WriteSettings("line = modem " + modem.Device() + "\n" + settings);
+    HostFile("NOTE.TXT", "A line\r\n");
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
-    cas = cas::InstallCasDriver(machine, drives, options);
+    InstallDriver(options);
   }
   std::int16_t Submit() {
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    return SubmitTaskFile(machine, temp.Path(), task);
+    return SubmitTask(task);
   }
-  support::TempFolder temp{"cas_rings"};
-  dos::DriveMap drives;
-  pc::Machine machine;
-  cas::Installation cas;
 };
 
 // The modem is set up for fax and left listening; it answers on the ring
@@ -214,14 +203,14 @@ struct ScriptedLine {
 TEST(ModemRingsTest, TheModemAnswersOnTheSetRingAndASendWaitsForTheCall) {
   ScriptedModem modem;
   ScriptedLine line(modem, "answer-rings = 2\n");
-  ASSERT_NE(line.cas.driver, nullptr);
+  ASSERT_NE(line.driver, nullptr);
   ASSERT_TRUE(modem.Heard("AT+FCLASS=1"));
   modem.Say("RING");
   ASSERT_GT(line.Submit(), 0);
   std::this_thread::sleep_for(std::chrono::seconds(1));  // what must not happen meanwhile
   EXPECT_EQ(modem.Count("ATA"), 0);
   EXPECT_EQ(modem.Count("ATD"), 0);
-  EXPECT_EQ(Word(CurrentEventArea(line.machine), 2), cas::kWaiting);
+  EXPECT_EQ(Word(line.CurrentEventArea(), 2), cas::kWaiting);
   modem.Say("RING");
   ASSERT_TRUE(modem.Heard("ATA"));
   EXPECT_EQ(modem.Count("ATD"), 0);
@@ -233,7 +222,7 @@ TEST(ModemRingsTest, TheModemAnswersOnTheSetRingAndASendWaitsForTheCall) {
 TEST(ModemRingsTest, WithoutAnswerRingsTheModemIsLeftAlone) {
   ScriptedModem modem;
   ScriptedLine line(modem, "");
-  ASSERT_NE(line.cas.driver, nullptr);
+  ASSERT_NE(line.driver, nullptr);
   for (int i = 0; i < 3; ++i) modem.Say("RING");
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(modem.Count("AT+FCLASS"), 0);
@@ -349,13 +338,12 @@ std::vector<Bitmap> TiffPages(const fs::path& folder) {
   return {*cas::DrawPlannedPage(plan, 0, 60, font.get()), *cas::DrawPlannedPage(plan, 1, 60, font.get())};
 }
 
-class ModemPairTest : public ::testing::Test {
+// Drive C: is a folder below the pair's links and efax's files.
+class ModemPairTest : public ::testing::Test, public support::CasPc {
  protected:
+  ModemPairTest() : CasPc("cas_modem", "C") {}
   void SetUp() override {
     if (!Exists("/usr/bin/efax")) GTEST_SKIP() << "efax is not installed (scripts/setup.sh installs it)";
-    folder_ = fs::temp_directory_path() / ("cas_modem_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "C" / "CAS");
   }
   // The modem pair, with options of its line.
   void StartPair(std::vector<std::string> options = {}) {
@@ -373,32 +361,29 @@ class ModemPairTest : public ::testing::Test {
   }
   std::string ModemB() const { return (folder_ / "modem-b").string(); }
   void TearDown() override {
-    driver_.driver.reset();
+    driver.reset();
     efax_.reset();
     pair_.reset();
-    fs::remove_all(folder_);
   }
   // settings: more lines of CAS.INI.
   void Boot(const std::string& settings = "") {
-    std::ofstream(folder_ / "C" / "CAS" / "CAS.INI") << "line = modem " << (folder_ / "modem-a").string()
-                                                     << "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" << settings;
-    drives_.Map('C', folder_ / "C");
-    machine_.Clock().SetFixed(pc::DateTime{2024, 5, 1, 10, 7, 0});
+    WriteSettings("line = modem " + (folder_ / "modem-a").string() + "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" +
+                  settings);
+    machine.Clock().SetFixed(support::kTestDate);
     cas::InstallOptions options;
     options.planner = cas::MakeT30Planner();
     options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
     options.inbox = cas::MakeInboxFiles();
     options.inboxFolder = folder_ / "Inbox";
-    driver_ = cas::InstallCasDriver(machine_, drives_, options);
-    ASSERT_NE(driver_.driver, nullptr);
+    ASSERT_TRUE(InstallDriver(options)) << bootMessage;
   }
   // What the driver drew for page index of the document, its header on top.
   Bitmap Sent(const fs::path& document, int index, int pages) {
-    const cas::DriverSettings& settings = driver_.driver->Settings();
+    const cas::DriverSettings& settings = driver->Settings();
     const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
     const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
     Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
-    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", {2024, 5, 1, 10, 7, 0}}, index + 1,
+    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", support::kTestDate}, index + 1,
                                             pages, font.get());
     Bitmap sent(page.Width(), page.Height());
     for (int y = 0; y < page.Height(); ++y)
@@ -409,7 +394,7 @@ class ModemPairTest : public ::testing::Test {
   // The status the only event ends with, waiting for it (generously).
   std::int16_t Final(int seconds) {
     for (int i = 0; i < seconds * 20; ++i) {
-      const std::int16_t status = Word(CurrentEventArea(machine_), 2);
+      const std::int16_t status = Word(CurrentEventArea(), 2);
       if (cas::IsFinished(status)) return status;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -423,10 +408,10 @@ class ModemPairTest : public ::testing::Test {
       if (p > 1) text += "\f";
       for (int i = 0; i < lines; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
     }
-    std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+    std::ofstream(root / "NOTE.TXT", std::ios::binary) << text;
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    return SubmitTaskFile(machine_, folder_ / "C", task);
+    return SubmitTask(task);
   }
   // How many pages of file are what the driver drew for NOTE.TXT of pages
   // pages, from page index first on; -1 when file does not hold count.
@@ -435,13 +420,13 @@ class ModemPairTest : public ::testing::Test {
     if (!kept || static_cast<int>(kept->size()) != pages - first) return -1;
     int same = 0;
     for (int p = first; p < pages; ++p)
-      same += Differing((*kept)[p - first], Sent(folder_ / "C" / "NOTE.TXT", p, pages)) == 0;
+      same += Differing((*kept)[p - first], Sent(root / "NOTE.TXT", p, pages)) == 0;
     return same;
   }
   // Waits (generously) until the current event shows what is asked.
   bool WaitFor(const std::function<bool(const StatusReply&)>& seen, int seconds = 120) {
     for (int i = 0; i < seconds * 50; ++i) {
-      if (seen(StatusReply{0, 0, CurrentEventArea(machine_)})) return true;
+      if (seen(StatusReply{0, 0, CurrentEventArea()})) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -475,17 +460,14 @@ class ModemPairTest : public ::testing::Test {
   std::vector<cas::JournalEntry> Journal() {
     std::vector<cas::JournalEntry> journal;
     for (int i = 0; i < 1200 && journal.empty(); ++i) {
-      journal = cas::ReadJournal(driver_.driver->JournalPath());
+      journal = cas::ReadJournal(driver->JournalPath());
       if (journal.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return journal;
   }
 
-  fs::path folder_;
+  const fs::path folder_ = folder.Path();
   std::unique_ptr<Child> pair_, efax_;
-  dos::DriveMap drives_;
-  pc::Machine machine_;
-  cas::Installation driver_;
 };
 
 TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
@@ -507,10 +489,10 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
     if (p > 1) text += "\f";
     for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
   }
-  std::ofstream(folder_ / "C" / "NOTE.TXT", std::ios::binary) << text;
+  std::ofstream(root / "NOTE.TXT", std::ios::binary) << text;
   TaskFile task;
   task.paths = {"C:\\NOTE.TXT"};
-  const std::int16_t handle = SubmitTaskFile(machine_, folder_ / "C", task);
+  const std::int16_t handle = SubmitTask(task);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(Final(150), 0) << Account(folder_ / "efax.out.err");
   EXPECT_EQ(efax_->Wait(30), 0);
@@ -519,7 +501,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
     std::snprintf(name, sizeof name, "recv.%03d", p + 1);
     const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
     ASSERT_TRUE(kept && kept->size() == 1u) << name;
-    EXPECT_EQ(Differing(kept->front(), Sent(folder_ / "C" / "NOTE.TXT", p, 2)), 0) << name;
+    EXPECT_EQ(Differing(kept->front(), Sent(root / "NOTE.TXT", p, 2)), 0) << name;
   }
 }
 
@@ -536,14 +518,14 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   int efax = -1;
   for (int i = 0; i < 180 && efax == -1; ++i) {
     efax = efax_->Wait(1);
-    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    const std::vector<std::uint8_t> now = CurrentEventArea();
     if (Word(now, 2) != cas::kReceiving) continue;
     receiving = true;
     EXPECT_EQ(TextAt(now, 218, 21), "555 0199");
-    std::ofstream(folder_ / "C" / "NOTE.TXT") << "After the fax\r\n";
+    std::ofstream(root / "NOTE.TXT") << "After the fax\r\n";
     TaskFile task;
     task.paths = {"C:\\NOTE.TXT"};
-    if (!send) send = SubmitTaskFile(machine_, folder_ / "C", task);
+    if (!send) send = SubmitTask(task);
   }
   EXPECT_EQ(efax, 0) << Account(folder_ / "efax.out.err");
   EXPECT_TRUE(receiving);
@@ -563,7 +545,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   std::int16_t status = 0;
   for (int i = 0; i < 200 && status != cas::kDialled; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    status = Word(CurrentEventArea(machine_), 2);
+    status = Word(CurrentEventArea(), 2);
   }
   EXPECT_EQ(status, cas::kDialled);
 }
@@ -577,7 +559,7 @@ TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
   const std::vector<Bitmap> pages = EfaxSends();
   bool onePage = false;
   for (int i = 0; i < 3000 && !onePage; ++i) {
-    const std::vector<std::uint8_t> now = CurrentEventArea(machine_);
+    const std::vector<std::uint8_t> now = CurrentEventArea();
     onePage = Word(now, 2) == cas::kReceiving && Word(now, 131) == 1;
     if (!onePage) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -638,7 +620,7 @@ TEST_F(ModemPairTest, PullingTheLineMidPageEndsTheTryAndTheSendIsTriedAgain) {
   StartPair();
   station = Station("second.tif");
   ASSERT_TRUE(station->Ready());
-  machine_.Clock().Advance(std::chrono::minutes(1));
+  machine.Clock().Advance(std::chrono::minutes(1));
   // The second call goes on from page 2, and its line is pulled too.
   ASSERT_TRUE(WaitMidPage(1));
   pair_->Kill();
@@ -661,7 +643,7 @@ TEST_F(ModemPairTest, StoppingTheDriverDuringALongCallEndsItAtOnce) {
   ASSERT_GT(SubmitText(50, 40), 0);
   ASSERT_TRUE(WaitMidPage(1));
   const auto start = std::chrono::steady_clock::now();
-  driver_.driver.reset();
+  driver.reset();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("stop_ms", static_cast<int>(seconds * 1000));
   EXPECT_LT(seconds, 2.0);  // about a second, with room for a loaded machine

@@ -38,9 +38,9 @@ TEST(TimedEngine, AnAbortWhileAPageIsOnTheLineEndsTheSendAsAborted) {
   ASSERT_GT(handle, 0);
   ASSERT_TRUE(Eventually([&] { return d.CurrentStatus() == 3; }));
   EXPECT_EQ(d.Abort(), 0);
-  ASSERT_TRUE(Eventually([&] { return !d.Handles(kLogQueue, kAborted).empty(); }));
-  EXPECT_EQ(d.Handles(kLogQueue, kAborted), std::vector<std::uint16_t>{static_cast<std::uint16_t>(handle)});
-  EXPECT_TRUE(d.Handles(kTaskQueue).empty());
+  ASSERT_TRUE(Eventually([&] { return !d.List(kLogQueue, 0, kAborted).empty(); }));
+  EXPECT_EQ(d.List(kLogQueue, 0, kAborted), std::vector<std::uint16_t>{static_cast<std::uint16_t>(handle)});
+  EXPECT_TRUE(d.List(kTaskQueue).empty());
 }
 
 TEST(TimedEngine, TasksSubmittedWhileOneIsSentAllGoOutInTurn) {
@@ -52,19 +52,19 @@ TEST(TimedEngine, TasksSubmittedWhileOneIsSentAllGoOutInTurn) {
     handles.push_back(static_cast<std::uint16_t>(handle));
     (void)d.CurrentStatus();
   }
-  ASSERT_TRUE(Eventually([&] { return d.Handles(kLogQueue).size() == handles.size(); }));
-  EXPECT_EQ(d.Handles(kLogQueue, kCompleted), handles);
-  EXPECT_TRUE(d.Handles(kTaskQueue).empty());
+  ASSERT_TRUE(Eventually([&] { return d.List(kLogQueue).size() == handles.size(); }));
+  EXPECT_EQ(d.List(kLogQueue, 0, kCompleted), handles);
+  EXPECT_TRUE(d.List(kTaskQueue).empty());
 }
 
 TEST(TimedEngine, AFaxRingingDuringASendIsReceivedAfterIt) {
   TimedDriver d("time-scale = 2000\nline-speed = 300\n");
   ASSERT_GT(d.Send("C:\\NOTE.TXT"), 0);
   // On a very busy machine the short page may be gone before a poll sees it.
-  ASSERT_TRUE(Eventually([&] { return d.CurrentStatus() == 3 || !d.Handles(kLogQueue).empty(); }));
+  ASSERT_TRUE(Eventually([&] { return d.CurrentStatus() == 3 || !d.List(kLogQueue).empty(); }));
   d.Driver().SimulateIncoming({"CALLER", "", 1, {}});
-  ASSERT_TRUE(Eventually([&] { return d.Handles(kReceiveQueue, kCompleted).size() == 1; }));
-  EXPECT_EQ(d.Handles(kLogQueue, kCompleted).size(), 1u) << "the send was not cut off by the call";
+  ASSERT_TRUE(Eventually([&] { return d.List(kReceiveQueue, 0, kCompleted).size() == 1; }));
+  EXPECT_EQ(d.List(kLogQueue, 0, kCompleted).size(), 1u) << "the send was not cut off by the call";
 }
 
 // Stopping mid-call joins the engine's thread; what it had written is a
@@ -78,7 +78,7 @@ TEST(TimedEngine, StoppingWhileAPageIsOnTheLineLeavesAQueueTheNextBootReads) {
   d.Boot();
   EXPECT_EQ(d.Driver().BootMessage().find("damaged"), std::string::npos) << d.Driver().BootMessage();
   EXPECT_EQ(d.Driver().BootMessage().find("cannot be read"), std::string::npos) << d.Driver().BootMessage();
-  EXPECT_EQ(d.Handles(kTaskQueue).size() + d.Handles(kLogQueue).size(), 2u);
+  EXPECT_EQ(d.List(kTaskQueue).size() + d.List(kLogQueue).size(), 2u);
 }
 
 }  // namespace

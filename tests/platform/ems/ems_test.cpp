@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/machine_pc.h"
+
 namespace ems {
 namespace {
 
@@ -15,16 +17,15 @@ pc::RegisterRecord Call(std::uint8_t function, std::uint16_t bx = 0, std::uint16
   return r;
 }
 
-class EmsTest : public ::testing::Test {
+class EmsTest : public ::testing::Test, public support::MachinePc {
  protected:
-  EmsTest() : driver_(8) { driver_.Install(machine_); }
-  pc::Machine machine_;
+  EmsTest() : driver_(8) { driver_.Install(machine); }
   EmsDriver driver_;
 };
 
 TEST_F(EmsTest, DeviceNameSitsAtOffsetTenOfTheVectorSegment) {
-  const std::uint16_t segment = pc::SegmentOf(machine_.Vector(kEmsVector));
-  EXPECT_EQ(machine_.Memory().ReadZ(segment, 10, 8), "EMMXXXX0");
+  const std::uint16_t segment = pc::SegmentOf(machine.Vector(kEmsVector));
+  EXPECT_EQ(machine.Memory().ReadZ(segment, 10, 8), "EMMXXXX0");
 }
 
 TEST_F(EmsTest, StatusFrameVersionAndCounts) {

@@ -42,20 +42,20 @@ TEST_F(ChooseTest, ArrowsMoveAndEveryOtherKeyEnds) {
   };
   WindowHandle w = FaxMenu();
   for (const ChoiceCase& c : cases) {
-    term_.PushScript(c.keys);
+    Term().PushScript(c.keys);
     std::int16_t index = c.start;
     KeyText key = pc::kNoKey;
     Windows().ChooseLine(w, 1, 1, 20, 5, 1, 1, index, key);
     EXPECT_EQ(index, c.index) << c.keys;
     EXPECT_EQ(key, c.key) << c.keys;
-    EXPECT_EQ(term_.KeysLeft(), 0u) << c.keys;
+    EXPECT_EQ(Term().KeysLeft(), 0u) << c.keys;
   }
 }
 
 TEST_F(ChooseTest, BarHighlightsTheItemAndGoesAfterwards) {
   WindowHandle w = FaxMenu();
   WatchScreens();
-  term_.PushScript("Down Enter");
+  Term().PushScript("Down Enter");
   std::int16_t index = 0;
   KeyText key;
   Windows().ChooseLine(w, 1, 1, 20, 5, 1, 1, index, key);
@@ -76,7 +76,7 @@ TEST_F(ChooseTest, WindowThatTakesTheKeysIsActiveAgain) {
   WindowHandle w = FaxMenu();
   Windows().DeactivateWindow(w);
   WatchScreens();
-  term_.PushScript("Enter");
+  Term().PushScript("Enter");
   std::int16_t index = 0;
   KeyText key;
   Windows().ChooseLine(w, 1, 1, 20, 5, 1, 1, index, key);
@@ -88,7 +88,7 @@ TEST_F(ChooseTest, FileTypeChooserHasThreeItemsTenColumnsApart) {
   WindowHandle w = MakeOpen(22, 1, 30, 20, 55, 21, "Type");
   Windows().WriteAt(w, 1, 1, "*.PCX     *.TXT     *.");
   WatchScreens();
-  term_.PushScript("Right Down Right");
+  Term().PushScript("Right Down Right");
   std::int16_t choice = 0;
   KeyText key;
   Windows().ChooseLineEx(w, 1, 1, 22, 5, 10, 1, choice, key);
@@ -101,7 +101,7 @@ TEST_F(ChooseTest, FileTypeChooserHasThreeItemsTenColumnsApart) {
   EXPECT_EQ(SeenAttribute(2, 20, 51), colour::kBar);
   EXPECT_EQ(SeenAttribute(2, 20, 52), colour::kBar);
   EXPECT_EQ(SeenAttribute(2, 20, 53), colour::kText);
-  term_.PushScript("Up Left Left");
+  Term().PushScript("Up Left Left");
   Windows().ChooseLineEx(w, 1, 1, 22, 5, 10, 1, choice, key);
   EXPECT_EQ(choice, 0);
   EXPECT_EQ(key, ExtendedKey(scan::Left));
@@ -112,7 +112,7 @@ TEST_F(ChooseTest, ListLongerThanTheWindowScrollsToTheBar) {
   WindowHandle w = MakeOpen(10, 8, 10, 5, 21, 9, "List");
   for (std::uint16_t i = 1; i <= 8; ++i) Windows().WriteAt(w, 1, i, "item " + std::to_string(i));
   WatchScreens();
-  term_.PushScript("Down Down Down Down Enter");
+  Term().PushScript("Down Down Down Down Enter");
   std::int16_t index = 0;
   KeyText key;
   Windows().ChooseLine(w, 1, 1, 10, 8, 1, 1, index, key);
@@ -128,15 +128,15 @@ TEST_F(ChooseTest, AskYesNoAnswers) {
   };
   for (const Case& c : {Case{"y", true}, Case{"Y", true}, Case{"n", false}, Case{"N", false}, Case{"Esc", false},
                         Case{"x Enter Down Space y", true}, Case{"Alt-X n", false}}) {
-    term_.PushScript(c.keys);
+    Term().PushScript(c.keys);
     EXPECT_EQ(Windows().AskYesNo("Sure you want to quit? "), c.answer) << c.keys;
-    EXPECT_EQ(term_.KeysLeft(), 0u) << c.keys;
+    EXPECT_EQ(Term().KeysLeft(), 0u) << c.keys;
   }
 }
 
 TEST_F(ChooseTest, AskYesNoShowsAOneRowBoxAndRemovesIt) {
   WatchScreens();
-  term_.PushScript("n");
+  Term().PushScript("n");
   Windows().AskYesNo("Back to fax menu? ");
   const std::string question = "Back to fax menu? ";
   const int left = (80 - static_cast<int>(question.size()) - 3) / 2 + 1;
@@ -152,7 +152,7 @@ TEST_F(ChooseTest, AskYesNoShowsTheWholeQuestion) {
        {std::string("Can't create GROUPFILE: X.FAX!!! OK"), std::string("Sure you want to quit? "),
         std::string(76, 'q') + "Z", std::string(75, 'q') + "Z"}) {
     WatchScreens();
-    term_.PushScript("n");
+    Term().PushScript("n");
     Windows().AskYesNo(question);
     const std::string shown = question.substr(0, 76);
     const std::string row = SeenRow(seen_.size() - 1, 12);
@@ -164,7 +164,7 @@ TEST_F(ChooseTest, AskYesNoShowsTheWholeQuestion) {
 }
 
 TEST_F(ChooseTest, RunningOutOfKeysFailsInsteadOfWaiting) {
-  term_.SetIdleLimit(std::chrono::milliseconds(5));
+  Term().SetIdleLimit(std::chrono::milliseconds(5));
   WindowHandle w = FaxMenu();
   std::int16_t index = 0;
   KeyText key;

@@ -8,16 +8,16 @@ using support::EnvTest;
 class DosScreenTest : public EnvTest {
  protected:
   DosScreenTest() { Windows().LeaveWindowScreen(); }
-  dos::Console& Console() { return environment_.Console(); }
+  dos::Console& Console() { return Environment().Console(); }
 };
 
 TEST_F(DosScreenTest, ControlCharactersActAsOnAPc) {
   Console().Write("ab\tc\r\nxyz\bY\r1\a\n");
   EXPECT_EQ(Cut(1, 1, 10), "ab      c ");
   EXPECT_EQ(Cut(2, 1, 4), "1yY ");
-  EXPECT_EQ(term_.BellCount(), 1);
-  EXPECT_EQ(environment_.Screen().cursor.row, 2);
-  EXPECT_EQ(environment_.Screen().cursor.column, 1);
+  EXPECT_EQ(Term().BellCount(), 1);
+  EXPECT_EQ(Environment().Screen().cursor.row, 2);
+  EXPECT_EQ(Environment().Screen().cursor.column, 1);
 }
 
 TEST_F(DosScreenTest, LongLinesWrapAndTheScreenScrolls) {
@@ -28,28 +28,28 @@ TEST_F(DosScreenTest, LongLinesWrapAndTheScreenScrolls) {
   EXPECT_EQ(Cut(2, 1, 6), "line 1");
   EXPECT_EQ(Cut(24, 1, 7), "line 23");
   EXPECT_EQ(Cut(25, 1, 7), "       ");
-  EXPECT_EQ(environment_.Screen().cursor.row, 24);
+  EXPECT_EQ(Environment().Screen().cursor.row, 24);
 }
 
 TEST_F(DosScreenTest, ReadingGivesCharactersAndExtendedKeysAsZeroThenScan) {
-  term_.PushScript("a F7 Enter Esc");
+  Term().PushScript("a F7 Enter Esc");
   EXPECT_EQ(Console().ReadChar(), 'a');
   EXPECT_EQ(Console().ReadChar(), 0);
   EXPECT_EQ(Console().ReadChar(), pc::scan::F7);
   EXPECT_EQ(Console().ReadChar(), 13);
   EXPECT_EQ(Console().ReadChar(), 27);
-  term_.SetIdleLimit(std::chrono::milliseconds(5));
+  Term().SetIdleLimit(std::chrono::milliseconds(5));
   EXPECT_EQ(Console().ReadChar(), -1);
 }
 
 TEST_F(DosScreenTest, OutputShowsAtOnceOnlyWhileTheDosScreenShows) {
   Console().Write("shown");
-  EXPECT_EQ(term_.Line(1).substr(0, 5), "shown");
+  EXPECT_EQ(Term().Line(1).substr(0, 5), "shown");
   Windows().EnterWindowScreen();
   Console().Write(" later");
-  EXPECT_NE(term_.Line(1).substr(0, 5), "shown");
+  EXPECT_NE(Term().Line(1).substr(0, 5), "shown");
   Windows().LeaveWindowScreen();
-  EXPECT_EQ(term_.Line(1).substr(0, 11), "shown later");
+  EXPECT_EQ(Term().Line(1).substr(0, 11), "shown later");
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ TEST_F(FieldTest, KeysEditAndEndTheField) {
   };
   WindowHandle w = Dialog();
   for (const FieldCase& c : cases) {
-    term_.PushScript(c.keys);
+    Term().PushScript(c.keys);
     KeyText key = pc::kNoKey;
     const std::string result = Windows().EditFieldEx(w, 22, 1, c.width, c.maxLength, c.text, "_", key);
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(key, c.key) << c.name;
-    EXPECT_EQ(term_.KeysLeft(), 0u) << c.name;
+    EXPECT_EQ(Term().KeysLeft(), 0u) << c.name;
   }
 }
 
@@ -57,7 +57,7 @@ TEST_F(FieldTest, FieldShowsPadWhileEditingAndBlanksAfter) {
   WindowHandle w = Dialog();
   Windows().WriteAt(w, 1, 5, "National code      : ");
   WatchScreens();
-  term_.PushScript("9 Enter");
+  Term().PushScript("9 Enter");
   KeyText key = pc::kNoKey;
   EXPECT_EQ(Windows().EditField(w, 22, 5, 5, "3", "_", key), "39");
   // Screen row 10 is text row 5; text column 22 is screen column 27.
@@ -71,7 +71,7 @@ TEST_F(FieldTest, FieldShowsPadWhileEditingAndBlanksAfter) {
 TEST_F(FieldTest, CursorFollowsTheEditingPlace) {
   WindowHandle w = Dialog();
   WatchScreens();
-  term_.PushScript("Left Enter");
+  Term().PushScript("Left Enter");
   KeyText key;
   Windows().EditField(w, 22, 1, 10, "ABC", "_", key);
   EXPECT_EQ(seen_.at(0).cursor.column, 5 + 21 + 3);  // after the text
@@ -85,7 +85,7 @@ TEST_F(FieldTest, LabelsStayInSightAndTheViewFollowsTheCursor) {
   WindowHandle w = MakeOpen(255, 12, 5, 5, 75, 17, "Send Menu");
   Windows().WriteAt(w, 1, 3, "FileName         :");
   WatchScreens();
-  term_.PushScript("\"" + std::string(60, 'a') + "\" Home Enter");
+  Term().PushScript("\"" + std::string(60, 'a') + "\" Home Enter");
   KeyText key;
   Windows().EditField(w, 21, 3, 255, "", "_", key);
   // Screen row 8 is text row 3; the inside starts at screen column 6.
@@ -104,7 +104,7 @@ TEST_F(FieldTest, LabelsStayInSightAndTheViewFollowsTheCursor) {
 TEST_F(FieldTest, FullFieldShowsAllItsTextWithTheCursorOnTheLast) {
   WindowHandle w = Dialog();
   WatchScreens();
-  term_.PushScript("5 6 Enter");
+  Term().PushScript("5 6 Enter");
   KeyText key;
   EXPECT_EQ(Windows().EditField(w, 22, 5, 5, "1234", "_", key), "12345");
   // Text column 22 is screen column 27.
@@ -133,7 +133,7 @@ TEST_F(FieldTest, KeyThatEndedTheChoiceIsTheFieldsFirstKey) {
   };
   WindowHandle w = Dialog();
   for (const Case& c : cases) {
-    term_.PushScript("k Enter");
+    Term().PushScript("k Enter");
     KeyText key = c.given;
     EXPECT_EQ(Windows().EditField(w, 22, 1, 10, "AB", "_", key), c.result) << screen::KeyName(c.given);
     EXPECT_EQ(key, pc::kEnter);
@@ -144,7 +144,7 @@ TEST_F(FieldTest, LongTextScrollsInsideAFieldCutByTheTextArea) {
   // A field wider than what is left of the text area.
   WindowHandle w = MakeOpen(10, 1, 5, 5, 30, 7, "");
   WatchScreens();
-  term_.PushScript("\"abcdefgh\" Home Enter");
+  Term().PushScript("\"abcdefgh\" Home Enter");
   KeyText key;
   EXPECT_EQ(Windows().EditField(w, 6, 1, 20, "", "_", key), "abcdefgh");
   // Five cells of the field: after "abcdefgh" the field shows "efgh_".

@@ -48,24 +48,24 @@ TEST_F(FormKeysTest, EditingKeyThatEndsTheChoiceEditsTheField) {
   for (const Case& c : cases) {
     fields_[0] = "AB";
     row_ = 0;
-    term_.PushScript(c.keys);
+    Term().PushScript(c.keys);
     EXPECT_EQ(Turn(), pc::kNoKey) << c.keys;
     EXPECT_EQ(fields_[0], c.result) << c.keys;
-    EXPECT_EQ(term_.KeysLeft(), 0u) << c.keys;
+    EXPECT_EQ(Term().KeysLeft(), 0u) << c.keys;
   }
 }
 
 TEST_F(FormKeysTest, EscInAFieldIsTheDialogsEscAndTheAnswerIsNotTyped) {
-  term_.PushScript("x Esc y");
+  Term().PushScript("x Esc y");
   EXPECT_EQ(Turn(), pc::kNoKey);
   EXPECT_EQ(Turn(), pc::kEsc);  // without another key press
   EXPECT_TRUE(Windows().AskYesNo("Back to fax menu? "));
   EXPECT_EQ(fields_[0], "AB");
-  EXPECT_EQ(term_.KeysLeft(), 0u);
+  EXPECT_EQ(Term().KeysLeft(), 0u);
 }
 
 TEST_F(FormKeysTest, DownAndUpInAFieldMoveOnInTheSameKeyPress) {
-  term_.PushScript("1 Down 2 Down 3 Up 4 Enter");
+  Term().PushScript("1 Down 2 Down 3 Up 4 Enter");
   for (int turn = 0; turn < 4; ++turn) Turn();
   EXPECT_EQ(fields_[0], "AB1");
   EXPECT_EQ(fields_[1], "CD24");
@@ -74,7 +74,7 @@ TEST_F(FormKeysTest, DownAndUpInAFieldMoveOnInTheSameKeyPress) {
 }
 
 TEST_F(FormKeysTest, FunctionKeyInAFieldIsTheDialogsToo) {
-  term_.PushScript("x F2");
+  Term().PushScript("x F2");
   Turn();
   EXPECT_EQ(Turn(), pc::ExtendedKey(scan::F2));
   EXPECT_EQ(fields_[0], "ABx");
@@ -82,7 +82,7 @@ TEST_F(FormKeysTest, FunctionKeyInAFieldIsTheDialogsToo) {
 
 TEST_F(FormKeysTest, ACarriedKeyGoesStaleWhenAnotherKeyIsRead) {
   // The program asked something else in between: the next choice waits.
-  term_.PushScript("Esc n Enter");
+  Term().PushScript("Esc n Enter");
   Turn();
   EXPECT_FALSE(Windows().AskYesNo("Sure? "));
   KeyText key = pc::kNoKey;
@@ -91,27 +91,27 @@ TEST_F(FormKeysTest, ACarriedKeyGoesStaleWhenAnotherKeyIsRead) {
 
   // Another window's choice does not take it, and drops it.
   WindowHandle menu = MakeOpen(20, 5, 30, 10, 60, 20, "Fax Menu");
-  term_.PushScript("Esc Enter Enter");
+  Term().PushScript("Esc Enter Enter");
   Turn();
   Windows().ChooseLine(menu, 1, 1, 20, 5, 1, 1, row_, key);
   EXPECT_EQ(key, pc::kEnter);
   Windows().ChooseLine(form_, 1, 1, 19, 3, 1, 1, row_, key);
   EXPECT_EQ(key, pc::kEnter);
-  EXPECT_EQ(term_.KeysLeft(), 0u);
+  EXPECT_EQ(Term().KeysLeft(), 0u);
 }
 
 // A dialog that opens a second field after the first (a later send's time,
 // then its date) hands Esc through it once, and asks it again when it
 // opens it once more (a date that was not valid).
 TEST_F(FormKeysTest, EscGoesThroughTheNextFieldOnce) {
-  term_.PushScript("Esc 9 Enter");
+  Term().PushScript("Esc 9 Enter");
   KeyText key = pc::kNoKey;
   EXPECT_EQ(Windows().EditField(form_, 36, 1, 5, "12:30", "_", key), "12:30");
   EXPECT_EQ(Windows().EditField(form_, 53, 1, 8, "03-04-26", "_", key), "03-04-26");
   EXPECT_EQ(key, pc::kEsc);
   EXPECT_EQ(Windows().EditField(form_, 53, 1, 8, "", "_", key), "9");
   EXPECT_EQ(key, pc::kEnter);
-  EXPECT_EQ(term_.KeysLeft(), 0u);
+  EXPECT_EQ(Term().KeysLeft(), 0u);
 }
 
 }  // namespace

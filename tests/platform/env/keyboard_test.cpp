@@ -22,7 +22,7 @@ TEST_F(KeyboardTest, ChainRunsWhileReadKeyTextWaits) {
     ran.push_back("second");
     first();
   });
-  term_.PushScript("Idle Idle x");
+  Term().PushScript("Idle Idle x");
   KeyText key;
   Keyboard().ReadKeyText(key);
   EXPECT_EQ(key, pc::CharKey('x'));
@@ -42,12 +42,12 @@ TEST_F(KeyboardTest, AKeyWaitInsideAnOutsideCallRunsTheChain) {
   });
   KeyText inner;
   bool served = false;
-  environment_.SetOutsideService([&] {
+  Environment().SetOutsideService([&] {
     if (served) return;
     served = true;
     Keyboard().ReadKeyText(inner);
   });
-  term_.PushScript("Idle a b");
+  Term().PushScript("Idle a b");
   KeyText key;
   Keyboard().ReadKeyText(key);
   EXPECT_EQ(inner, pc::CharKey('a'));
@@ -58,7 +58,7 @@ TEST_F(KeyboardTest, AKeyWaitInsideAnOutsideCallRunsTheChain) {
 TEST_F(KeyboardTest, ChainRunsOnceEvenWhenAKeyIsWaiting) {
   int runs = 0;
   Keyboard().SetBackgroundProc([&] { ++runs; });
-  term_.PushScript("a b");
+  Term().PushScript("a b");
   KeyText key;
   Keyboard().ReadKeyText(key);
   Keyboard().ReadKeyText(key);
@@ -75,36 +75,36 @@ TEST_F(KeyboardTest, EmptyProcedurePutsTheEnvironmentsOwnBack) {
   Keyboard().GetBackgroundProc(now);
   ASSERT_TRUE(now);
   int served = 0;
-  environment_.SetOutsideService([&] { ++served; });
+  Environment().SetOutsideService([&] { ++served; });
   now();
   EXPECT_EQ(served, 1);
 }
 
 TEST_F(KeyboardTest, OutsideServiceWaitsWhileSwitchingIsLocked) {
   int served = 0;
-  environment_.SetOutsideService([&] { ++served; });
-  EnvServiceTable& services = environment_.Services();
+  Environment().SetOutsideService([&] { ++served; });
+  EnvServiceTable& services = Environment().Services();
   services.LockSwitching();
   services.LockSwitching();
-  term_.PushScript("a");
+  Term().PushScript("a");
   KeyText key;
   Keyboard().ReadKeyText(key);
   EXPECT_EQ(served, 0);
   services.UnlockSwitching();
-  term_.PushScript("b");
+  Term().PushScript("b");
   Keyboard().ReadKeyText(key);
   EXPECT_EQ(served, 0);
   services.UnlockSwitching();
   services.UnlockSwitching();  // one too many stays at zero
-  EXPECT_EQ(environment_.SwitchLockDepth(), 0);
-  term_.PushScript("c");
+  EXPECT_EQ(Environment().SwitchLockDepth(), 0);
+  Term().PushScript("c");
   Keyboard().ReadKeyText(key);
   EXPECT_EQ(served, 1);
 }
 
 TEST_F(KeyboardTest, KeyWaitInsideTheChainDoesNotEnterItAgain) {
   int depth = 0, deepest = 0, served = 0;
-  environment_.SetOutsideService([&] { ++served; });
+  Environment().SetOutsideService([&] { ++served; });
   BackgroundProc own;
   Keyboard().GetBackgroundProc(own);
   Keyboard().SetBackgroundProc([&, own] {
@@ -114,7 +114,7 @@ TEST_F(KeyboardTest, KeyWaitInsideTheChainDoesNotEnterItAgain) {
     --depth;
     own();
   });
-  term_.PushScript("i o");
+  Term().PushScript("i o");
   KeyText key;
   Keyboard().ReadKeyText(key);
   EXPECT_EQ(deepest, 1);
@@ -123,16 +123,15 @@ TEST_F(KeyboardTest, KeyWaitInsideTheChainDoesNotEnterItAgain) {
 }
 
 TEST_F(KeyboardTest, ScriptThatRanOutFailsTheWait) {
-  term_.SetIdleLimit(std::chrono::milliseconds(5));
+  Term().SetIdleLimit(std::chrono::milliseconds(5));
   KeyText key;
   EXPECT_THROW(Keyboard().ReadKeyText(key), screen::KeysExhausted);
 }
 
 TEST_F(KeyboardTest, BiosSeesTheSameKeysWithoutTakingThem) {
-  bios::InstallBios(machine_, environment_.BiosDevices());
-  bios::KeySource& keys = environment_.BiosDevices().keys;
+  bios::KeySource& keys = Environment().BiosDevices().keys;
   EXPECT_FALSE(keys.KeyWaiting());
-  term_.PushScript("F2 a");
+  Term().PushScript("F2 a");
   EXPECT_EQ(keys.PeekKey(), bios::KeyWord(pc::scan::F2, 0));
   EXPECT_EQ(keys.PeekKey(), bios::KeyWord(pc::scan::F2, 0));
   KeyText key;
@@ -142,21 +141,21 @@ TEST_F(KeyboardTest, BiosSeesTheSameKeysWithoutTakingThem) {
 }
 
 TEST_F(KeyboardTest, SpeakerRingsTheBell) {
-  bios::Speaker& speaker = environment_.BiosDevices().speaker;
+  bios::Speaker& speaker = Environment().BiosDevices().speaker;
   speaker.Sound(400);
   speaker.NoSound();
-  EXPECT_EQ(term_.BellCount(), 1);
+  EXPECT_EQ(Term().BellCount(), 1);
 }
 
 TEST_F(KeyboardTest, ScreenIsPresentedBeforeEachWait) {
   WindowHandle w = MakeOpen(10, 1, 5, 5, 20, 7, "");
   Windows().WriteAt(w, 1, 1, "before");
-  term_.PushScript("a");
+  Term().PushScript("a");
   KeyText key;
-  const int presents = term_.PresentCount();
+  const int presents = Term().PresentCount();
   Keyboard().ReadKeyText(key);
-  EXPECT_GT(term_.PresentCount(), presents);
-  EXPECT_EQ(term_.Line(6).substr(5, 6), "before");
+  EXPECT_GT(Term().PresentCount(), presents);
+  EXPECT_EQ(Term().Line(6).substr(5, 6), "before");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ EnvServiceTable* TableInVector(pc::Machine& machine) {
 }
 
 TEST_F(ServicesTest, VectorHoldsTheServiceTable) {
-  EnvServiceTable* table = TableInVector(machine_);
-  ASSERT_EQ(table, &environment_.Services());
+  EnvServiceTable* table = TableInVector(machine);
+  ASSERT_EQ(table, &Environment().Services());
   EXPECT_EQ(*table->IdentWordPtr(), kLiveIdent);
   ModuleInterface iface;
   table->GetModule(kEnvironmentModule, iface);
@@ -26,7 +26,7 @@ TEST_F(ServicesTest, ModulesPresentAsConfigured) {
   };
   for (const Case& c : {Case{true, true}, Case{false, true}, Case{true, false}}) {
     screen::HeadlessFrontEnd term;
-    Environment environment(term, EnvironmentOptions{.keyboardModule = c.keyboard, .windowsModule = c.windows});
+    env::Environment environment(term, EnvironmentOptions{.keyboardModule = c.keyboard, .windowsModule = c.windows});
     EnvServiceTable& table = environment.Services();
     EXPECT_EQ(table.ModulePresent(kKeyboardModule), c.keyboard);
     EXPECT_EQ(table.ModulePresent(kWindowsModule), c.windows);
@@ -41,19 +41,19 @@ TEST_F(ServicesTest, ModulesPresentAsConfigured) {
     }
   }
   ModuleInterface other;
-  environment_.Services().GetModule(5, other);
+  Environment().Services().GetModule(5, other);
   EXPECT_EQ(other.table, nullptr);
 }
 
 TEST_F(ServicesTest, NoInstallLeavesNoEnvironment) {
   pc::Machine bare;
   screen::HeadlessFrontEnd term;
-  Environment environment(term);
+  env::Environment environment(term);
   EXPECT_EQ(TableInVector(bare), nullptr);
 }
 
 TEST_F(ServicesTest, RegistryKeepsNamedEntries) {
-  EnvServiceTable& table = environment_.Services();
+  EnvServiceTable& table = Environment().Services();
   std::vector<std::string> calls;
   table.RegisterEntry("TIVORA", [&](const EntryArgs& args) { calls.push_back("tivora " + args.at(0).Str()); });
   table.RegisterEntry("INITFAX", [&](const EntryArgs&) { calls.push_back("old"); });
@@ -72,9 +72,9 @@ TEST_F(ServicesTest, RegistryKeepsNamedEntries) {
 }
 
 TEST_F(ServicesTest, CurrentTaskIsTheCurrentProgram) {
-  EnvServiceTable& table = environment_.Services();
+  EnvServiceTable& table = Environment().Services();
   EXPECT_EQ(table.CurrentTaskPtr()->name.View(), "TESTPROG");
-  pc::ProgramContext& other = machine_.NewProgram("tivora", "");
+  pc::ProgramContext& other = machine.NewProgram("tivora", "");
   pc::ProgramScope scope(other);
   EXPECT_EQ(table.CurrentTaskPtr()->name.View(), "TIVORA");
 }
@@ -82,7 +82,7 @@ TEST_F(ServicesTest, CurrentTaskIsTheCurrentProgram) {
 TEST_F(ServicesTest, ExpandedMemoryFlagFollowsTheOption) {
   EXPECT_FALSE(*Windows().ExpandedMemoryFlag());
   screen::HeadlessFrontEnd term;
-  Environment withEms(term, EnvironmentOptions{.expandedMemory = true});
+  env::Environment withEms(term, EnvironmentOptions{.expandedMemory = true});
   EXPECT_TRUE(*withEms.Windows().ExpandedMemoryFlag());
 }
 

@@ -55,9 +55,30 @@ TEST_F(WindowsTest, WindowTypedInComesAboveTheStatusWindowWhileItsCursorIsUnderI
   Windows().WriteAt(editor, 1, 21, "typed here");
   Windows().GotoAt(editor, 11, 21);
   EXPECT_EQ(Cut(22, 2, 11), "typed here");
-  EXPECT_TRUE(term_.Screen().cursor.visible);
+  EXPECT_TRUE(Term().Screen().cursor.visible);
   Windows().GotoAt(editor, 1, 1);
   EXPECT_EQ(Cut(21, 5, 10), "\xB3" "Idle ");
+}
+
+// Where the window in use shows its text across the whole screen with
+// nothing over it: the rows its scrolling moves (0-based).
+TEST_F(WindowsTest, TheScrollingRowsAreTheWindowInUsesWithNothingOverThem) {
+  const auto scrolling = [this] {
+    Environment().Present();
+    return Term().Screen().scrolling;
+  };
+  MakeOpen(65, 2, 5, 20, 75, 24, "Current Fax Status", 16);
+  WindowHandle editor = MakeOpen(80, 24, 1, 1, 80, 25, "FAX EDITOR");
+  EXPECT_EQ(scrolling(), (screen::RowSpan{1, 18}));
+  // Come up over the status window, all its text rows are its own.
+  Windows().GotoAt(editor, 11, 21);
+  EXPECT_EQ(scrolling(), (screen::RowSpan{1, 23}));
+  Windows().GotoAt(editor, 1, 1);
+  // A window in use that is not as wide as the screen scrolls no rows of it.
+  WindowHandle menu = MakeOpen(20, 5, 30, 10, 60, 20, "Fax Menu");
+  EXPECT_TRUE(scrolling().Empty());
+  Windows().CloseWindow(menu);
+  EXPECT_EQ(scrolling(), (screen::RowSpan{1, 18}));
 }
 
 TEST_F(WindowsTest, AWindowThatWouldLoseTextToTheStatusWindowComesAboveIt) {
@@ -116,9 +137,9 @@ TEST_F(WindowsTest, LargeTextAreaScrollsToShowTheCursor) {
   EXPECT_EQ(Cut(2, 79, 79), "H");
   Windows().GotoAt(editor, 1, 24);
   EXPECT_EQ(Cut(24, 2, 9), "last row");
-  environment_.Present();
-  EXPECT_EQ(term_.Screen().cursor.row, 23);
-  EXPECT_EQ(term_.Screen().cursor.column, 1);
+  Environment().Present();
+  EXPECT_EQ(Term().Screen().cursor.row, 23);
+  EXPECT_EQ(Term().Screen().cursor.column, 1);
 }
 
 TEST_F(WindowsTest, WriteAtIsCutAtTheTextAreaAndIgnoresRowsOutside) {
@@ -134,7 +155,7 @@ TEST_F(WindowsTest, WriteAtIsCutAtTheTextAreaAndIgnoresRowsOutside) {
 TEST_F(WindowsTest, CellsOfTheBufferAreWhatTheWindowShows) {
   WindowHandle w = MakeOpen(4, 1, 10, 5, 20, 7, "");
   Windows().WriteAt(w, 1, 1, "AB");
-  auto* cells = static_cast<std::uint8_t*>(machine_.Far().Object(w->cellBuffer));
+  auto* cells = static_cast<std::uint8_t*>(machine.Far().Object(w->cellBuffer));
   ASSERT_NE(cells, nullptr);
   EXPECT_EQ(cells[0], 'A');
   EXPECT_EQ(cells[2], 'B');
@@ -148,16 +169,16 @@ TEST_F(WindowsTest, CellsOfTheBufferAreWhatTheWindowShows) {
 TEST_F(WindowsTest, ReleaseOwnerDiscardsOnlyThatProgramsWindows) {
   WindowHandle mine = MakeOpen(10, 1, 5, 5, 20, 7, "mine");
   WindowHandle hidden = Make(48, 10, 1, 5, 10, 20, 12, "never opened");
-  pc::ProgramContext& other = machine_.NewProgram("OTHER", "");
+  pc::ProgramContext& other = machine.NewProgram("OTHER", "");
   WindowHandle theirs;
   {
     pc::ProgramScope scope(other);
     theirs = MakeOpen(10, 1, 40, 5, 60, 7, "theirs");
   }
-  const std::size_t free = program_->heap.MemAvail();
-  Windows().ReleaseOwner(program_->pspSegment);
+  const std::size_t free = program->heap.MemAvail();
+  Windows().ReleaseOwner(program->pspSegment);
   EXPECT_EQ(disposed_, (std::vector<WindowRecord*>{hidden, mine}));
-  EXPECT_GT(program_->heap.MemAvail(), free);
+  EXPECT_GT(program->heap.MemAvail(), free);
   EXPECT_EQ(Cut(5, 40, 41), "\xC9\xCD");
   EXPECT_EQ(Cut(5, 5, 6), "  ");  // the desktop
   Windows().CloseWindow(mine);  // gone already: nothing happens
@@ -167,11 +188,11 @@ TEST_F(WindowsTest, ReleaseOwnerDiscardsOnlyThatProgramsWindows) {
 }
 
 TEST_F(WindowsTest, WindowsOfAProgramThatEndedWithoutReleaseAreDropped) {
-  machine_.AddProgram("LEAKY", [this] {
+  machine.AddProgram("LEAKY", [this] {
     WindowHandle w = MakeOpen(10, 1, 5, 5, 20, 7, "leaky");
     Windows().WriteAt(w, 1, 1, "still here");
   });
-  machine_.Run("LEAKY", "");
+  machine.Run("LEAKY", "");
   EXPECT_EQ(Cut(5, 5, 6), "  ");  // the desktop
   EXPECT_TRUE(disposed_.empty());
 }
@@ -191,7 +212,7 @@ TEST_F(WindowsTest, EmptyHandleIsIgnored) {
 TEST_F(WindowsTest, DosScreenAndWindowScreenSwitch) {
   WindowHandle w = MakeOpen(10, 1, 5, 5, 20, 7, "win");
   Windows().WriteAt(w, 1, 1, "window");
-  environment_.Console().Write("C:\\>dir\r\n");
+  Environment().Console().Write("C:\\>dir\r\n");
   EXPECT_FALSE(*Windows().DosScreenFlag());
   Windows().LeaveWindowScreen();
   EXPECT_TRUE(*Windows().DosScreenFlag());
@@ -211,20 +232,20 @@ namespace {
 TEST_F(EnvTest, AnIdleScreenIsNotSentAgainButEveryChangeIs) {
   WindowHandle w = MakeOpen(20, 5, 30, 10, 60, 20, "Fax Menu");
   Windows().WriteAt(w, 1, 1, "Edit fax");
-  environment_.Present();
-  const int presents = term_.PresentCount();
+  Environment().Present();
+  const int presents = Term().PresentCount();
   for (int i = 0; i < 3; ++i) {
     Windows().WriteAt(w, 1, 1, "Edit fax");  // the same text again, as a status poll writes it
-    environment_.Present();
+    Environment().Present();
   }
-  EXPECT_EQ(term_.PresentCount(), presents);
-  auto* cells = static_cast<std::uint8_t*>(machine_.Far().Object(w->cellBuffer));
+  EXPECT_EQ(Term().PresentCount(), presents);
+  auto* cells = static_cast<std::uint8_t*>(machine.Far().Object(w->cellBuffer));
   cells[0] = 'X';  // straight into the buffer
   EXPECT_EQ(Cut(11, 31, 38), "Xdit fax");
   Windows().GotoAt(w, 3, 2);
-  environment_.Present();
-  EXPECT_EQ(term_.Screen().cursor.column, 32);
-  EXPECT_EQ(term_.PresentCount(), presents + 2);
+  Environment().Present();
+  EXPECT_EQ(Term().Screen().cursor.column, 32);
+  EXPECT_EQ(Term().PresentCount(), presents + 2);
 }
 
 }  // namespace
