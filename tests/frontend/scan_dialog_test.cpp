@@ -65,7 +65,7 @@ class ScanDialogTest : public ::testing::Test {
           regs.AX = static_cast<std::uint16_t>(-514);  // the page beat the cancel
           break;
         case 0x14:
-          standIn_.movePaths.push_back(pc_.Machine().Memory().ReadZ(regs.DS, regs.DX));
+          standIn_.movePaths.push_back(pc_.machine.Memory().ReadZ(regs.DS, regs.DX));
           regs.AX = static_cast<std::uint16_t>(standIn_.moveAnswer);
           break;
         default: regs.AX = 0; break;

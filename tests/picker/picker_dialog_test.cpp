@@ -123,7 +123,7 @@ TEST_F(PickerTest, EveryTurnAndEveryReturnLogsTheFreeMemory) {
   // The heap holds 512 KiB, so the low 16 bits of what is free, read as a
   // signed number, are minus what is used; the list's 4608 bytes are held
   // while it turns and given back on return.
-  const long used = static_cast<long>(pc_.Program().heap.Budget() - rtl::MemAvail());
+  const long used = static_cast<long>(pc_.program->heap.Budget() - rtl::MemAvail());
   EXPECT_TRUE(returns[0].starts_with("start mem2: " + std::to_string(-used) + " ")) << returns[0];
   EXPECT_TRUE(turns[0].starts_with("start mem3: " + std::to_string(-(used + 4608)) + " ")) << turns[0];
 }

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "platform/cas/cas_driver.h"
-#include "platform/cas/engine.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "queue/message_log.h"
@@ -20,13 +16,9 @@ using support::PravenPc;
 class DriverRoundTrip : public ::testing::Test {
  protected:
   DriverRoundTrip() {
-    auto engine = std::make_unique<cas::InstantEngine>();
-    engine_ = engine.get();
-    driver_ = std::make_unique<cas::CasDriver>(pc_.Machine(), pc_.Drives(), "C:\\CAS\\", std::move(engine));
-    driver_->Install();
+    pc_.InstallCasDriver();
     pc_.MakeFile("C:\\FAX\\DOC\\LETTER.TXT", {'H', 'i', '\r', '\n'});
   }
-  ~DriverRoundTrip() override { driver_->Uninstall(); }
 
   bool SubmitTask(std::string_view list, std::string_view number, std::string_view sender, std::string_view destination,
                   std::string_view time, std::string_view date) {
@@ -36,8 +28,6 @@ class DriverRoundTrip : public ::testing::Test {
 
   PravenPc pc_;
   MessageLog log_;
-  cas::InstantEngine* engine_ = nullptr;
-  std::unique_ptr<cas::CasDriver> driver_;
 };
 
 TEST_F(DriverRoundTrip, ATaskIsSubmittedFoundRunAndLogged) {
@@ -52,7 +42,7 @@ TEST_F(DriverRoundTrip, ATaskIsSubmittedFoundRunAndLogged) {
   EXPECT_EQ(CasFindFirst(kAnyStatus, kNewestFirst, kTaskQueue, found), 0);
   EXPECT_EQ(found, handle);
 
-  engine_->RunUntilIdle();
+  pc_.LineEngine().RunUntilIdle();
   EXPECT_NE(CasFindFirst(kAnyStatus, kNewestFirst, kTaskQueue, found), 0) << "the task queue is empty";
   EXPECT_EQ(CasFindFirst(0, kNewestFirst, kLogQueue, found), 0) << "completed, in the log queue";
   EXPECT_EQ(found, handle);
@@ -62,13 +52,13 @@ TEST_F(DriverRoundTrip, ASendLaterTaskWaitsForItsTime) {
   SubmitTask("LETTER.TXT", "123456", "ME", "YOU", "10:30", "03-04-26");
   const std::int16_t handle = LastCasResult();
   ASSERT_GT(handle, 0) << CasErrorText(handle);
-  engine_->RunUntilIdle();
+  pc_.LineEngine().RunUntilIdle();
   std::uint16_t found = 0;
   EXPECT_EQ(CasFindFirst(1, kNewestFirst, kTaskQueue, found), 0) << "still waiting at 09:07";
   EXPECT_EQ(found, handle);
 
-  pc_.Machine().Clock().Advance(std::chrono::hours(2));
-  engine_->RunUntilIdle();
+  pc_.machine.Clock().Advance(std::chrono::hours(2));
+  pc_.LineEngine().RunUntilIdle();
   EXPECT_EQ(CasFindFirst(0, kNewestFirst, kLogQueue, found), 0);
   EXPECT_EQ(found, handle);
 }

@@ -51,7 +51,7 @@ TEST(MessageLog, SixteenthLinePushesOutTheOldest) {
 TEST(MessageLog, EachProgramHasItsOwnLog) {
   PravenPc pc;
   AddLogLine(pc.Log(), "mine");
-  pc::ProgramContext& other = pc.Machine().NewProgram("OTHER", "");
+  pc::ProgramContext& other = pc.machine.NewProgram("OTHER", "");
   EXPECT_EQ(other.State<frontend::PravenData>().messageLog.lineCount, 0);
   EXPECT_EQ(pc.Log().lineCount, 1);
 }

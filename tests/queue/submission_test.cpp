@@ -84,7 +84,7 @@ TEST_F(SubmitTaskTest, WritesHeaderAndOneRecordPerItemThenSubmits) {
   EXPECT_EQ(FileRecord(1).path.Str(), "C:\\FAX\\DOC\\B.TXT");
 
   ASSERT_EQ(pc_.CallFunctions(), (std::vector<std::uint8_t>{0x00, 0x01}));
-  EXPECT_EQ(pc_.Machine().Memory().ReadZ(pc_.Calls()[1].DS, pc_.Calls()[1].DX), kControlFile);
+  EXPECT_EQ(pc_.machine.Memory().ReadZ(pc_.Calls()[1].DS, pc_.Calls()[1].DX), kControlFile);
   EXPECT_EQ(LastCasResult(), 18);
   EXPECT_EQ(LastLogLine(), "03-04/09:07 CasSubMitTask code: 18 C:\\FAX\\DOC\\A.TXT B.TXT");
 }

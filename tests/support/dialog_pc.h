@@ -1,12 +1,10 @@
 #pragma once
-// PRAVEN's PC for the dialog tests: the environment over a headless screen,
-// DOS on a temporary drive C:, the clock held at the test date,
-// the default configuration, and on request the CAS driver with its instant
-// engine. The driver's line runs only while the scan dialog waits for its
-// page, as the background procedure would let it.
+// PRAVEN's PC for the dialog tests: the environment over a headless screen
+// and the default configuration; every screen shown is kept. A driver's
+// instant line runs only while the scan dialog waits for its page, as the
+// background procedure would let it.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,21 +44,10 @@ class DialogPc : public PravenPc {
       if (screens_.empty() || screens_.back() != text) screens_.push_back(std::move(text));
     });
   }
-  ~DialogPc() { driver_.reset(); }
 
   // While held, the scan's wait does not run the line: what is on it stays.
   void HoldLine(bool held) { lineHeld_ = held; }
-  cas::InstantEngine& LineEngine() { return *engine_; }
 
-  void InstallCasDriver() {
-    cas::InstallOptions options;
-    options.engine = cas::EngineChoice::kInstant;
-    cas::Installation installation = cas::InstallCasDriver(Machine(), Drives(), options);
-    ASSERT_TRUE(installation.driver) << installation.message;
-    driver_ = std::move(installation.driver);
-    engine_ = dynamic_cast<cas::InstantEngine*>(&driver_->LineEngine());
-    ASSERT_NE(engine_, nullptr);
-  }
 
   // Runs a dialog over keys that must all be used; keys in afterWait come
   // once the scan's wait has run.
@@ -76,7 +63,7 @@ class DialogPc : public PravenPc {
   // The driver's queue as it lies on disk.
   std::vector<cas::Event> DriverEvents() const {
     cas::EventStore store;
-    store.Load(Root() / "CAS" / "QUEUE");
+    store.Load(root / "CAS" / "QUEUE");
     return store.Events();
   }
 
@@ -116,8 +103,6 @@ class DialogPc : public PravenPc {
   int waitPasses_ = 0;
   bool lineHeld_ = false;
   std::vector<std::string> screens_;
-  std::unique_ptr<cas::CasDriver> driver_;
-  cas::InstantEngine* engine_ = nullptr;
 };
 
 }  // namespace support

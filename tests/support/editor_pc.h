@@ -63,7 +63,6 @@ class EditorPc : public DosBiosPc {
   std::filesystem::path DocFolder() const { return root / "FAX" / "DOC"; }
   void WriteDoc(const std::string& name, const std::string& bytes) const { WriteFile(DocFolder() / name, bytes); }
   std::string ReadDoc(const std::string& name) const { return ReadFile(DocFolder() / name); }
-  bool DocExists(const std::string& name) const { return std::filesystem::exists(DocFolder() / name); }
 
   // Scripts the file picker in create mode to return a new name.
   void PickNewName(const std::string& base) {

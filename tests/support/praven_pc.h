@@ -1,16 +1,19 @@
 #pragma once
 // PRAVEN's process current on a PC with DOS (and, on request, the RIXO
 // environment), the clock held at the test date, and its work folders
-// C:\FAX\, C:\FAX\DOC\ and C:\FAX\GROUP\ made and set.
+// C:\FAX\, C:\FAX\DOC\ and C:\FAX\GROUP\ made and set; on INT 2Fh, on request,
+// a recording stand-in or the real driver with an engine the test steps.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/environment.h"
 #include "frontend/praven_data.h"
+#include "platform/cas/cas_driver.h"
 #include "platform/pc/machine.h"
 #include "tests/support/environment_pc.h"
 #include "tests/support/record_bytes.h"
@@ -44,6 +47,18 @@ class PravenPc : public EnvironmentPc {
   }
   bool HostExists(std::string_view dosPath) const { return std::filesystem::exists(HostPath(dosPath)); }
 
+  // The CAS driver as the host installs it, with the instant engine.
+  void InstallCasDriver() {
+    cas::InstallOptions options;
+    options.engine = cas::EngineChoice::kInstant;
+    cas::Installation installation = cas::InstallCasDriver(machine, drives, options);
+    ASSERT_TRUE(installation.driver) << installation.message;
+    driver_ = std::move(installation.driver);
+    engine_ = dynamic_cast<cas::InstantEngine*>(&driver_->LineEngine());
+    ASSERT_NE(engine_, nullptr);
+  }
+  cas::InstantEngine& LineEngine() { return *engine_; }
+
   // A driver stand-in on INT 2Fh that records every call and answers as told.
   void InstallRecordingDriver(std::function<void(pc::RegisterRecord&)> answer) {
     answer_ = std::move(answer);
@@ -68,11 +83,11 @@ class PravenPc : public EnvironmentPc {
   frontend::PravenData& Data() const { return program->State<frontend::PravenData>(); }
   queue::MessageLog& Log() const { return Data().messageLog; }
 
-  pc::Machine& Machine() { return machine; }
-  dos::DriveMap& Drives() { return drives; }
-  pc::ProgramContext& Program() { return *program; }
   const std::vector<pc::RegisterRecord>& Calls() const { return calls_; }
-  const std::filesystem::path& Root() const { return root; }
+
+ protected:
+  std::unique_ptr<cas::CasDriver> driver_;  // goes before the machine
+  cas::InstantEngine* engine_ = nullptr;
 
  private:
   std::vector<pc::RegisterRecord> calls_;
