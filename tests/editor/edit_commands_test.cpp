@@ -37,7 +37,7 @@ void RunCases(const std::vector<Case>& cases) {
     EXPECT_EQ(ed.view.curLine, LineAt(ed.view, c.wantLine)) << c.what;
     EXPECT_EQ(ed.view.col, c.wantCol) << c.what;
     EXPECT_TRUE(ed.Modified) << c.what;
-    EXPECT_TRUE(pc.env.events.empty()) << c.what << ": " << pc.env.events.front();
+    EXPECT_TRUE(pc.fake.events.empty()) << c.what << ": " << pc.fake.events.front();
   }
 }
 
@@ -84,13 +84,13 @@ TEST(EditCommands, TypingAtTheLastColumnsIsRefusedOrIgnored) {
   EXPECT_FALSE(ed.Modified);
   EXPECT_EQ(ed.view.col, 32767);
 
-  pc.env.keys.push_back(pc::kEnter);  // dismisses the error box
+  pc.fake.keys.push_back(pc::kEnter);  // dismisses the error box
   ed.view.col = 32751;
   TypeChar(ed, 'X');
   EXPECT_TRUE(ed.Modified);
   EXPECT_EQ(ed.view.col, 32751);
   EXPECT_EQ(TextOf(ed.view), (Lines{"ab"}));
-  EXPECT_EQ(pc.env.events, (std::vector<std::string>{"Open Error Message", "Error Message: No more memory available !!! ",
+  EXPECT_EQ(pc.fake.events, (std::vector<std::string>{"Open Error Message", "Error Message: No more memory available !!! ",
                                                      "Close Error Message"}));
 }
 
@@ -237,7 +237,7 @@ TEST(EditCommands, RefusedMemoryIsReportedAndLeavesTheText) {
     ed.view.col = r.col;
     ed.view.overwrite = r.overwrite;
     void* hog = pc.program->heap.Allocate(pc.program->heap.MaxAvail() - 4600);
-    pc.env.keys.push_back(pc::kEnter);
+    pc.fake.keys.push_back(pc::kEnter);
     r.command(ed);
     pc.program->heap.Free(hog, 0);
     EXPECT_TRUE(pc.Saw("Error Message: No more memory available !!! ")) << r.what;
@@ -251,7 +251,7 @@ TEST(EditCommands, BackspaceJoinTooLongLeavesTheCursorBehindTheUpperLine) {
   const std::string longLine(32740, 'x');
   EditorState& ed = pc.Open({longLine, "abcdefghijklmn"});
   PlaceAt(ed.view, 2, 2, 1);
-  pc.env.keys.push_back(pc::kEnter);
+  pc.fake.keys.push_back(pc::kEnter);
   DeleteLeft(ed);
   EXPECT_TRUE(pc.Saw("Error Message: Line too long !!! "));
   EXPECT_EQ(TextOf(ed.view), (Lines{longLine, "abcdefghijklmn"}));

@@ -22,29 +22,29 @@ std::vector<std::string> Without(std::vector<std::string> events, std::string_vi
 
 TEST(EditorWindow, EscOpensTheMenuAndEscClosesIt) {
   EditorPc pc;
-  pc.env.keys = {pc::kEsc, kAltX};
-  pc.env.choices.push_back({0, pc::kEsc});
-  pc.env.yesNo.push_back(true);
+  pc.fake.keys = {pc::kEsc, kAltX};
+  pc.fake.choices.push_back({0, pc::kEsc});
+  pc.fake.yesNo.push_back(true);
   RunEditor(pc.state, pc.Setting());
-  EXPECT_EQ(Without(pc.env.events, "Title"),
+  EXPECT_EQ(Without(pc.fake.events, "Title"),
             (std::vector<std::string>{"Open FAX EDITOR", "Open Editor Menu", "Choose Editor Menu at 0",
                                       "Close Editor Menu", "AskYesNo Quit Editor?", "Close FAX EDITOR"}));
-  EXPECT_TRUE(pc.env.windows.empty());
+  EXPECT_TRUE(pc.fake.windows.empty());
   EXPECT_EQ(pc.program->heap.MemAvail(), pc.program->heap.Budget());
 }
 
 TEST(EditorWindow, TheMenuListsItsSixItemsOverTheEditorWindow) {
   EditorPc pc;
-  pc.env.keys = {pc::kEsc, kAltX};
-  pc.env.choices.push_back({0, pc::kEsc});
-  pc.env.yesNo.push_back(true);
+  pc.fake.keys = {pc::kEsc, kAltX};
+  pc.fake.choices.push_back({0, pc::kEsc});
+  pc.fake.yesNo.push_back(true);
   std::vector<std::string> rows;
-  pc.env.onChoose = [&](const support::FakeEnvironment::Window& menu) {
+  pc.fake.onChoose = [&](const support::FakeEnvironment::Window& menu) {
     for (const auto& [row, text] : menu.text) rows.push_back(text);
-    ASSERT_EQ(pc.env.windows.size(), 2u);
-    EXPECT_EQ(pc.env.windows[0].title, "FAX EDITOR");
-    EXPECT_EQ(pc.env.windows[0].right, 80);
-    EXPECT_EQ(pc.env.windows[0].bottom, 25);
+    ASSERT_EQ(pc.fake.windows.size(), 2u);
+    EXPECT_EQ(pc.fake.windows[0].title, "FAX EDITOR");
+    EXPECT_EQ(pc.fake.windows[0].right, 80);
+    EXPECT_EQ(pc.fake.windows[0].bottom, 25);
     EXPECT_EQ(menu.right, 78);
     EXPECT_EQ(menu.bottom, 9);
   };
@@ -55,12 +55,12 @@ TEST(EditorWindow, TheMenuListsItsSixItemsOverTheEditorWindow) {
 
 TEST(EditorWindow, CancelledOpenKeepsTheMenuOnItsItem) {
   EditorPc pc;
-  pc.env.keys = {pc::CharKey('a'), pc::kEsc, pc::kEsc, kAltX, pc::CharKey('N')};
+  pc.fake.keys = {pc::CharKey('a'), pc::kEsc, pc::kEsc, kAltX, pc::CharKey('N')};
   // Open, Esc in the save question: the menu asks again on the same item.
-  pc.env.choices = {{0, pc::kEnter}, {0, pc::kEsc}};
-  pc.env.yesNo.push_back(true);
+  pc.fake.choices = {{0, pc::kEnter}, {0, pc::kEsc}};
+  pc.fake.yesNo.push_back(true);
   RunEditor(pc.state, pc.Setting());
-  const std::vector<std::string> events = Without(pc.env.events, "Title");
+  const std::vector<std::string> events = Without(pc.fake.events, "Title");
   const std::vector<std::string> expected = {"Open FAX EDITOR",
                                              "Open Editor Menu",
                                              "Choose Editor Menu at 0",
@@ -79,36 +79,36 @@ TEST(EditorWindow, CancelledOpenKeepsTheMenuOnItsItem) {
 
 TEST(EditorWindow, MenuOpenWithAnEmptyNameStaysOnItsItem) {
   EditorPc pc;
-  pc.env.keys = {pc::kEsc, kAltX};
-  pc.env.choices = {{2, pc::kEnter}, {0, pc::kEsc}, {2, pc::kEsc}};  // Add File, Esc in the list
-  pc.env.yesNo.push_back(true);
+  pc.fake.keys = {pc::kEsc, kAltX};
+  pc.fake.choices = {{2, pc::kEnter}, {0, pc::kEsc}, {2, pc::kEsc}};  // Add File, Esc in the list
+  pc.fake.yesNo.push_back(true);
   RunEditor(pc.state, pc.Setting());
-  EXPECT_NE(std::find(pc.env.events.begin(), pc.env.events.end(), "Choose Files at 0"), pc.env.events.end());
-  EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "Choose Editor Menu at 2"), 1);
+  EXPECT_NE(std::find(pc.fake.events.begin(), pc.fake.events.end(), "Choose Files at 0"), pc.fake.events.end());
+  EXPECT_EQ(std::count(pc.fake.events.begin(), pc.fake.events.end(), "Choose Editor Menu at 2"), 1);
 }
 
 TEST(EditorWindow, QuitAnsweredNoGoesBackToEditing) {
   EditorPc pc;
-  pc.env.keys = {kAltX, pc::CharKey('A'), pc::CharKey('\xFF'), pc::ExtendedKey(pc::scan::F2), kAltX};
-  pc.env.yesNo = {false, true};
+  pc.fake.keys = {kAltX, pc::CharKey('A'), pc::CharKey('\xFF'), pc::ExtendedKey(pc::scan::F2), kAltX};
+  pc.fake.yesNo = {false, true};
   pc.PickNewName("OUT");
   pc.cursor.SetShape(0x0B0C);
   RunEditor(pc.state, pc.Setting());
   EXPECT_EQ(pc.cursor.Shape(), 0x0B0C);
   EXPECT_EQ(pc.ReadDoc("OUT.TXT"), Chars({'A', 0xFF, 26, 26}));
-  EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), "AskYesNo Quit Editor?"), 2);
-  EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
-  const auto title = std::find(pc.env.events.begin(), pc.env.events.end(), "Title Workfile: OUT.TXT");
-  EXPECT_NE(title, pc.env.events.end());
+  EXPECT_EQ(std::count(pc.fake.events.begin(), pc.fake.events.end(), "AskYesNo Quit Editor?"), 2);
+  EXPECT_EQ(pc.fake.events.back(), "Close FAX EDITOR");
+  const auto title = std::find(pc.fake.events.begin(), pc.fake.events.end(), "Title Workfile: OUT.TXT");
+  EXPECT_NE(title, pc.fake.events.end());
 }
 
 TEST(EditorWindow, F7ShowsTheMessagesWithTheMemoryTrace) {
   EditorPc pc(70000);
-  pc.env.keys = {pc::ExtendedKey(pc::scan::F7), pc::kEsc, kAltX};
-  pc.env.yesNo.push_back(true);
+  pc.fake.keys = {pc::ExtendedKey(pc::scan::F7), pc::kEsc, kAltX};
+  pc.fake.yesNo.push_back(true);
   std::string shown;
-  pc.env.beforeKey = [&] {
-    if (shown.empty()) shown = pc.env.Row("SYSTEM MESSAGES", 1);
+  pc.fake.beforeKey = [&] {
+    if (shown.empty()) shown = pc.fake.Row("SYSTEM MESSAGES", 1);
   };
   RunEditor(pc.state, pc.Setting());
   EXPECT_TRUE(pc.Saw("Close SYSTEM MESSAGES"));
@@ -120,16 +120,16 @@ TEST(EditorWindow, NoRoomForTheWindowLeavesAtOnce) {
   EditorPc pc(3000);
   RunEditor(pc.state, pc.Setting());
   EXPECT_NE(pc.console.Output().find("Error defining window: FAX EDITOR"), std::string::npos);
-  EXPECT_TRUE(pc.env.events.empty());
+  EXPECT_TRUE(pc.fake.events.empty());
 }
 
 TEST(EditorWindow, NoRoomForTheFirstLineLeavesAfterTheMessage) {
   EditorPc pc(4656 + 256);  // the window's record and cells, and a little
-  pc.env.keys = {pc::kEnter};
+  pc.fake.keys = {pc::kEnter};
   RunEditor(pc.state, pc.Setting());
   EXPECT_TRUE(pc.Saw("Unmade window: No more memory available !!! "));
-  EXPECT_EQ(pc.env.events.back(), "Close FAX EDITOR");
-  EXPECT_TRUE(pc.env.keys.empty());
+  EXPECT_EQ(pc.fake.events.back(), "Close FAX EDITOR");
+  EXPECT_TRUE(pc.fake.keys.empty());
 }
 
 }  // namespace

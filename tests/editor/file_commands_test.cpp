@@ -72,23 +72,23 @@ TEST(FileCommands, SaveOverAnExistingFileAsksEveryTime) {
   pc.WriteDoc("LETTER.TXT", "old");
   EditorState& ed = OpenChanged(pc, {"new"}, "LETTER.TXT");
   std::vector<std::uint16_t> shapes;
-  pc.env.beforeKey = [&] { shapes.push_back(pc.cursor.Shape()); };
+  pc.fake.beforeKey = [&] { shapes.push_back(pc.cursor.Shape()); };
   const std::uint16_t before = pc.cursor.Shape();
 
-  pc.env.keys.push_back(pc::kEsc);
+  pc.fake.keys.push_back(pc::kEsc);
   pc::KeyText key = pc::kEsc;
   EXPECT_FALSE(SaveText(ed, key, ed.WorkFile));
   EXPECT_EQ(key, pc::kNoKey);
   EXPECT_TRUE(ed.Modified);
   EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), "old");
 
-  pc.env.keys.push_back(pc::CharKey('y'));
+  pc.fake.keys.push_back(pc::CharKey('y'));
   EXPECT_TRUE(SaveText(ed, key, ed.WorkFile));
   EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), "new" + kEnd);
   EXPECT_FALSE(ed.Modified);
 
   const std::string question = "Verify: File LETTER.TXT already exists, Overwrite? (Y/N) ";
-  EXPECT_EQ(std::count(pc.env.events.begin(), pc.env.events.end(), question), 2);
+  EXPECT_EQ(std::count(pc.fake.events.begin(), pc.fake.events.end(), question), 2);
   EXPECT_EQ(shapes, (std::vector<std::uint16_t>{bios::kHiddenCursor, bios::kHiddenCursor}));
   EXPECT_EQ(pc.cursor.Shape(), before);
 }
@@ -96,7 +96,7 @@ TEST(FileCommands, SaveOverAnExistingFileAsksEveryTime) {
 TEST(FileCommands, AFailedSaveKeepsTheTextModified) {
   EditorPc pc;
   EditorState& ed = OpenChanged(pc, {"text"}, "D:\\LETTER.TXT");  // no drive D:
-  pc.env.keys.push_back(pc::kEnter);
+  pc.fake.keys.push_back(pc::kEnter);
   pc::KeyText key = pc::kEsc;
   EXPECT_FALSE(SaveText(ed, key, ed.WorkFile));
   EXPECT_TRUE(ed.Modified);
@@ -108,9 +108,9 @@ TEST(FileCommands, SaveAsOverAnExistingFileAsksTwice) {
   EditorPc pc;
   pc.WriteDoc("LETTER.TXT", "old");
   EditorState& ed = OpenChanged(pc, {"new"});
-  pc.env.choices.push_back({1, pc::kEnter});  // LETTER, the first file listed
-  pc.env.yesNo.push_back(true);
-  pc.env.keys.push_back(pc::CharKey('Y'));
+  pc.fake.choices.push_back({1, pc::kEnter});  // LETTER, the first file listed
+  pc.fake.yesNo.push_back(true);
+  pc.fake.keys.push_back(pc::CharKey('Y'));
   pc::KeyText key = pc::kEsc;
   EXPECT_TRUE(SaveTextAs(ed, key, ed.WorkFile));
   EXPECT_TRUE(pc.Saw("AskYesNo File LETTER.TXT already exists, Overwrite? (Y/N)"));
@@ -144,7 +144,7 @@ TEST(FileCommands, OpenLoadsTheFileAndNamesTheText) {
   EditorPc pc;
   pc.WriteDoc("LETTER.TXT", "one\r\ntwo" + kEnd);
   EditorState& ed = pc.Open({"old text"});
-  pc.env.choices.push_back({1, pc::kEnter});
+  pc.fake.choices.push_back({1, pc::kEnter});
   pc::KeyText key = pc::kEsc;
   OpenText(ed, key, false, SaveMode::Open);
   EXPECT_EQ(TextOf(ed.view), (Lines{"one", "two"}));
@@ -157,15 +157,15 @@ TEST(FileCommands, OpenOfAModifiedTextOffersToSaveIt) {
   EditorPc pc;
   pc.WriteDoc("LETTER.TXT", "one");
   EditorState& ed = OpenChanged(pc, {"changed"}, "draft.txt");
-  pc.env.keys.push_back(pc::kEsc);
+  pc.fake.keys.push_back(pc::kEsc);
   pc::KeyText key = pc::kEsc;
   OpenText(ed, key, false, SaveMode::Open);
   EXPECT_TRUE(pc.Saw("Verify: DRAFT.TXT changes, Save file (Y/N)? "));
   EXPECT_EQ(key, pc::kNoKey);
   EXPECT_EQ(TextOf(ed.view), (Lines{"changed"}));
 
-  pc.env.keys.push_back(pc::CharKey('N'));
-  pc.env.choices.push_back({1, pc::kEnter});
+  pc.fake.keys.push_back(pc::CharKey('N'));
+  pc.fake.choices.push_back({1, pc::kEnter});
   OpenText(ed, key, false, SaveMode::Open);
   EXPECT_EQ(TextOf(ed.view), (Lines{"one"}));
 }
@@ -176,7 +176,7 @@ TEST(FileCommands, OpenOfANewName) {
     EditorState& ed = pc.Open({"old"});
     ed.WorkFile = std::string_view("OLD.TXT");
     pc.PickNewName("FRESH");
-    pc.env.yesNo.push_back(goOn);
+    pc.fake.yesNo.push_back(goOn);
     pc::KeyText key = pc::kEsc;
     OpenText(ed, key, false, SaveMode::Open);
     EXPECT_TRUE(pc.Saw("AskYesNo File is new. Continue (Y/N): "));
@@ -192,8 +192,8 @@ TEST(FileCommands, APartlyLoadedFileDoesNotNameTheText) {
   const std::string bytes = "A\r\n" + std::string(40000, 'x') + "\r\nB";
   pc.WriteDoc("BIG.TXT", bytes);
   EditorState& ed = pc.Open();
-  pc.env.choices.push_back({1, pc::kEnter});
-  pc.env.keys.push_back(pc::kEnter);
+  pc.fake.choices.push_back({1, pc::kEnter});
+  pc.fake.keys.push_back(pc::kEnter);
   pc::KeyText key = pc::kEsc;
   OpenText(ed, key, false, SaveMode::Open);
   EXPECT_TRUE(pc.Saw("Error Message: File too big! Partial file read !!! "));
@@ -207,7 +207,7 @@ TEST(FileCommands, AddFileInsertsBelowTheCursorLine) {
   pc.WriteDoc("PART.TXT", "x\r\ny");
   EditorState& ed = pc.Open({"one", "two"});
   ed.WorkFile = std::string_view("MAIN.TXT");
-  pc.env.choices.push_back({1, pc::kEnter});
+  pc.fake.choices.push_back({1, pc::kEnter});
   pc::KeyText key = pc::kEsc;
   OpenText(ed, key, true, SaveMode::Add);
   EXPECT_EQ(TextOf(ed.view), (Lines{"one", "x", "y", "two"}));
@@ -219,7 +219,7 @@ TEST(FileCommands, AddFileOfAMissingNameChangesNothing) {
   EditorPc pc;
   EditorState& ed = pc.Open({"one"});
   pc.PickNewName("NOFILE");
-  pc.env.keys.push_back(pc::kSpace);
+  pc.fake.keys.push_back(pc::kSpace);
   pc::KeyText key = pc::kEsc;
   OpenText(ed, key, true, SaveMode::Add);
   EXPECT_TRUE(pc.Saw("Verify: File NOFILE.TXT not found!!! "));
@@ -230,13 +230,13 @@ TEST(FileCommands, AddFileOfAMissingNameChangesNothing) {
 TEST(FileCommands, NewAsksAboutChangesFirst) {
   EditorPc pc;
   EditorState& ed = OpenChanged(pc, {"one"}, "A.TXT");
-  pc.env.keys.push_back(pc::kEsc);
+  pc.fake.keys.push_back(pc::kEsc);
   pc::KeyText key = pc::kEsc;
   NewCommand(ed, key);
   EXPECT_EQ(key, pc::kNoKey);
   EXPECT_EQ(TextOf(ed.view), (Lines{"one"}));
 
-  pc.env.keys.push_back(pc::CharKey('n'));
+  pc.fake.keys.push_back(pc::CharKey('n'));
   key = pc::kEsc;
   NewCommand(ed, key);
   EXPECT_EQ(key, pc::kEsc);
@@ -249,18 +249,18 @@ TEST(QuerySave, ExitOfAnUnchangedTextAsksOnlyToQuit) {
   for (bool quit : {true, false}) {
     EditorPc pc;
     EditorState& ed = pc.Open({"one"});
-    pc.env.yesNo.push_back(quit);
+    pc.fake.yesNo.push_back(quit);
     EXPECT_EQ(QuerySave(ed, SaveMode::Exit), quit ? 'Y' : 'N');
-    EXPECT_EQ(pc.env.events, (std::vector<std::string>{"AskYesNo Quit Editor?"}));
+    EXPECT_EQ(pc.fake.events, (std::vector<std::string>{"AskYesNo Quit Editor?"}));
   }
 }
 
 TEST(QuerySave, ExitOfANewTextSavesUnderTheChosenName) {
   EditorPc pc;
   EditorState& ed = OpenChanged(pc, {"one"});
-  pc.env.keys.push_back(pc::CharKey('Y'));
+  pc.fake.keys.push_back(pc::CharKey('Y'));
   pc.PickNewName("LAST");
-  pc.env.yesNo.push_back(true);
+  pc.fake.yesNo.push_back(true);
   EXPECT_EQ(QuerySave(ed, SaveMode::Exit), 'Y');
   EXPECT_EQ(pc.ReadDoc("LAST.TXT"), "one" + kEnd);
   EXPECT_EQ(ed.WorkFile.View(), "LAST.TXT");
@@ -271,9 +271,9 @@ TEST(QuerySave, ExitOfANewTextSavesUnderTheChosenName) {
 TEST(QuerySave, AnEmptyNameEndsTheExitWithoutAskingToQuit) {
   EditorPc pc;
   EditorState& ed = OpenChanged(pc, {"one"});
-  pc.env.keys.push_back(pc::CharKey('Y'));
-  pc.env.choices.push_back({0, pc::kEnter});
-  pc.env.fields.push_back({"", pc::kEsc});  // Esc in the name entry: back to the list
+  pc.fake.keys.push_back(pc::CharKey('Y'));
+  pc.fake.choices.push_back({0, pc::kEnter});
+  pc.fake.fields.push_back({"", pc::kEsc});  // Esc in the name entry: back to the list
   pc.CancelPicker();
   EXPECT_EQ(QuerySave(ed, SaveMode::Exit), 27);
   EXPECT_TRUE(pc.Saw("Open Save FileName"));
@@ -284,8 +284,8 @@ TEST(QuerySave, EscAtTheOverwriteQuestionCancels) {
   EditorPc pc;
   pc.WriteDoc("A.TXT", "old");
   EditorState& ed = OpenChanged(pc, {"one"}, "A.TXT");
-  pc.env.keys.push_back(pc::CharKey('Y'));
-  pc.env.keys.push_back(pc::kEsc);
+  pc.fake.keys.push_back(pc::CharKey('Y'));
+  pc.fake.keys.push_back(pc::kEsc);
   EXPECT_EQ(QuerySave(ed, SaveMode::Exit), 27);
   EXPECT_FALSE(pc.Saw("AskYesNo Quit Editor?"));
   EXPECT_EQ(pc.ReadDoc("A.TXT"), "old");
@@ -295,7 +295,7 @@ TEST(QuerySave, AddFileNeverAsks) {
   EditorPc pc;
   EditorState& ed = OpenChanged(pc, {"one"});
   EXPECT_EQ(QuerySave(ed, SaveMode::Add), 'N');
-  EXPECT_TRUE(pc.env.events.empty());
+  EXPECT_TRUE(pc.fake.events.empty());
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ TEST(Render, FirstDrawingSendsEveryRowBlankOnesIncluded) {
   ASSERT_TRUE(StartText(ed.view, ed.ScreenRows));
   support::SetLine(*ed.view.curLine, "first");
   RenderAll(ed);
-  ASSERT_EQ(pc.env.editorWrites, 23);
-  EXPECT_EQ(pc.env.writtenRows.front(), "1: " + Padded("first"));
-  EXPECT_EQ(pc.env.writtenRows.back(), "23: " + Padded(""));
+  ASSERT_EQ(pc.fake.editorWrites, 23);
+  EXPECT_EQ(pc.fake.writtenRows.front(), "1: " + Padded("first"));
+  EXPECT_EQ(pc.fake.writtenRows.back(), "23: " + Padded(""));
   FreeText(ed.view);
 }
 
@@ -39,7 +39,7 @@ TEST(Render, AKeyThatChangesNothingSendsNoRow) {
     DispatchKey(ed, key);
     Refresh(ed);
   }
-  EXPECT_EQ(pc.env.editorWrites, 0);
+  EXPECT_EQ(pc.fake.editorWrites, 0);
 }
 
 TEST(Render, TypingSendsOnlyTheCursorLineOnce) {
@@ -47,8 +47,8 @@ TEST(Render, TypingSendsOnlyTheCursorLineOnce) {
   EditorState& ed = pc.Open({"one", "two"});
   TypeChar(ed, 'X');
   Refresh(ed);
-  EXPECT_EQ(pc.env.writtenRows, (std::vector<std::string>{"1: " + Padded("Xone")}));
-  EXPECT_EQ(pc.env.editorBytes, 80u);
+  EXPECT_EQ(pc.fake.writtenRows, (std::vector<std::string>{"1: " + Padded("Xone")}));
+  EXPECT_EQ(pc.fake.editorBytes, 80u);
 }
 
 TEST(Render, RowsBelowTheTextAreRewrittenBlankAfterADeletion) {
@@ -56,7 +56,7 @@ TEST(Render, RowsBelowTheTextAreRewrittenBlankAfterADeletion) {
   EditorState& ed = pc.Open({"one", "two", "three"});
   DeleteLine(ed);
   Refresh(ed);
-  EXPECT_EQ(pc.env.writtenRows,
+  EXPECT_EQ(pc.fake.writtenRows,
             (std::vector<std::string>{"1: " + Padded("two"), "2: " + Padded("three"), "3: " + Padded("")}));
 }
 
@@ -71,10 +71,10 @@ TEST(Render, HorizontalScrollKeepsTheCursorColumnInTheWindow) {
     ed.PlaceCursor = true;
     Refresh(ed);
     EXPECT_EQ(ed.view.hscroll, s.hscroll) << s.col;
-    EXPECT_EQ(pc.env.cursorColumn, s.windowColumn) << s.col;
+    EXPECT_EQ(pc.fake.cursorColumn, s.windowColumn) << s.col;
   }
   // The line's capacity (15) lies below hscroll 121: its row shows blank.
-  EXPECT_EQ(pc.env.Row("FAX EDITOR", 1), Padded(""));
+  EXPECT_EQ(pc.fake.Row("FAX EDITOR", 1), Padded(""));
 }
 
 TEST(Render, TitleFollowsTheWorkFile) {
@@ -86,7 +86,7 @@ TEST(Render, TitleFollowsTheWorkFile) {
   ShowTitle(ed);
   ed.WorkFile = std::string_view();
   ShowTitle(ed);
-  EXPECT_EQ(pc.env.events, (std::vector<std::string>{"Title Workfile: NONAME", "Title Workfile: LETTER.TXT",
+  EXPECT_EQ(pc.fake.events, (std::vector<std::string>{"Title Workfile: NONAME", "Title Workfile: LETTER.TXT",
                                                      "Title Workfile: NONAME"}));
 }
 
@@ -100,10 +100,10 @@ TEST(Render, ScreenSizesBeyondTheShadowAreCut) {
     EXPECT_EQ(ed.ScreenRows, c.editorRows);
     EXPECT_EQ(ed.ScreenColumns, c.editorColumns);
     EXPECT_EQ(ed.view.Height(), c.editorRows - 2);
-    ASSERT_EQ(pc.env.windows.size(), 1u);
-    EXPECT_EQ(pc.env.windows[0].right, c.editorColumns);
-    EXPECT_EQ(pc.env.windows[0].bottom, c.editorRows);
-    EXPECT_EQ(pc.env.Row("FAX EDITOR", 1).size(), static_cast<std::size_t>(c.editorColumns));
+    ASSERT_EQ(pc.fake.windows.size(), 1u);
+    EXPECT_EQ(pc.fake.windows[0].right, c.editorColumns);
+    EXPECT_EQ(pc.fake.windows[0].bottom, c.editorRows);
+    EXPECT_EQ(pc.fake.Row("FAX EDITOR", 1).size(), static_cast<std::size_t>(c.editorColumns));
   }
 }
 

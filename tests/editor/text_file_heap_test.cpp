@@ -183,7 +183,7 @@ TEST(TextFileHeap, LoadEndsAsTakingEachByteInTurn) {
           pc.Open();
         }
         pc.WriteDoc("LETTER.TXT", c.bytes);
-        pc.env.keys.push_back(pc::kEnter);  // for the message, if one comes
+        pc.fake.keys.push_back(pc::kEnter);  // for the message, if one comes
         return OutcomeOf(load(pc), pc);
       };
       const Outcome plain = run([](EditorPc& pc) { return PlainLoad(pc.ed->view).Run(pc.ReadDoc("LETTER.TXT")); });

@@ -115,7 +115,7 @@ TEST(TextFile, ALineOfTheLargestSizeLoadsAndOneMoreStopsTheLoad) {
     EditorPc pc;
     EditorState& ed = pc.Open();
     pc.WriteDoc("LETTER.TXT", "A\r\n" + std::string(32751 + extra, 'x') + "\r\nB");
-    pc.env.keys.push_back(pc::kEnter);
+    pc.fake.keys.push_back(pc::kEnter);
     EXPECT_EQ(LoadFile(ed, kFile), extra == 0);
     EXPECT_EQ(pc.Saw("Error Message: File too big! Partial file read !!! "), extra == 1);
     const Lines text = TextOf(ed.view);
@@ -130,7 +130,7 @@ TEST(TextFile, RunningOutOfMemoryKeepsWhatWasRead) {
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
   pc.WriteDoc("LETTER.TXT", bytes);
-  pc.env.keys.push_back(pc::kEnter);
+  pc.fake.keys.push_back(pc::kEnter);
   EXPECT_FALSE(LoadFile(ed, kFile));
   // The line store leaves enough free for the message's own box.
   EXPECT_TRUE(pc.Saw("Error Message: File too big! Partial file read !!! "));
@@ -149,7 +149,7 @@ TEST(TextFile, ALineTheHeapCannotHoldLoadsAsFarAsItGrows) {
   std::string line;
   for (int i = 0; i < 12000; ++i) line += static_cast<char>('a' + i % 26);
   pc.WriteDoc("LETTER.TXT", line + "\r\nnext");
-  pc.env.keys.push_back(pc::kEnter);
+  pc.fake.keys.push_back(pc::kEnter);
   EXPECT_FALSE(LoadFile(ed, kFile));
   EXPECT_TRUE(pc.Saw("Error Message: File too big! Partial file read !!! "));
   const Lines text = TextOf(ed.view);
@@ -169,7 +169,7 @@ TEST(TextFile, IOMessages) {
 TEST(TextFile, ACreateThatFailsShowsItsMessageAndWritesNothing) {
   EditorPc pc;
   EditorState& ed = pc.Open({"AB"});
-  pc.env.keys.push_back(pc::kEnter);
+  pc.fake.keys.push_back(pc::kEnter);
   EXPECT_FALSE(WriteLines("C:\\NOSUCH\\LETTER.TXT", FirstLine(ed.view)));
   EXPECT_TRUE(pc.Saw("Error Message: File is not open for output!!! "));
 }
@@ -179,7 +179,7 @@ TEST(TextFile, AFailedSaveLeavesTheOldFileWhole) {
   EditorState& ed = pc.Open({"NEW TEXT"});
   pc.WriteDoc("LETTER.TXT", "OLD TEXT");
   std::filesystem::permissions(pc.DocFolder() / "LETTER.TXT", std::filesystem::perms::owner_read);
-  pc.env.keys.push_back(pc::kEnter);
+  pc.fake.keys.push_back(pc::kEnter);
   EXPECT_FALSE(WriteLines(kFile, FirstLine(ed.view)));
   EXPECT_TRUE(pc.Saw("Error Message: Read error or directory not found!!! "));
   EXPECT_EQ(pc.ReadDoc("LETTER.TXT"), "OLD TEXT");

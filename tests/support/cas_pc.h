@@ -82,7 +82,7 @@ struct StatusReply {
 struct CasPc : DosPc {
   explicit CasPc(std::string_view prefix, const std::filesystem::path& below = {}) : DosPc(prefix, below) {}
 
-  void WriteSettings(std::string_view lines) const { HostFile("CAS/CAS.INI", std::string(lines)); }
+  void WriteSettings(std::string_view lines) const { HostFile("CAS/CAS.INI", lines); }
   // As the host boots it; false when the driver could not be made.
   bool InstallDriver(const cas::InstallOptions& options = {}) {
     cas::Installation installation = cas::InstallCasDriver(machine, drives, options);
@@ -119,8 +119,7 @@ struct CasPc : DosPc {
   }
   // Writes task as C:\TASK.REC and submits it (01h); the answer.
   std::int16_t SubmitTask(const TaskFile& task) {
-    const std::vector<std::uint8_t> bytes = task.Bytes();
-    HostFile("TASK.REC", std::string(bytes.begin(), bytes.end()));
+    HostFile("TASK.REC", task.Bytes());
     machine.Memory().WriteZ(kScratch, 0, "C:\\TASK.REC");
     pc::RegisterRecord regs;
     regs.DS = kScratch;

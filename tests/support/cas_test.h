@@ -59,10 +59,6 @@ class CasTest : public ::testing::Test, public CasPc {
   }
 
   std::filesystem::path Host(const std::string& relative) const { return root / relative; }
-  void WriteHost(const std::string& relative, const std::string& bytes) { HostFile(relative, bytes); }
-  void WriteHost(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
-    HostFile(relative, std::string(bytes.begin(), bytes.end()));
-  }
   std::vector<std::uint8_t> ReadHost(const std::string& relative) const {
     const std::string bytes = ReadFile(Host(relative));
     return {bytes.begin(), bytes.end()};
@@ -71,7 +67,7 @@ class CasTest : public ::testing::Test, public CasPc {
   void WriteText(const std::string& name, int lines) {
     std::string text;
     for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + "\r\n";
-    WriteHost("DOC/" + name, text);
+    HostFile("DOC/" + name, text);
   }
 
   std::uint16_t Transfer() const { return program->transferSegment; }
@@ -84,7 +80,7 @@ class CasTest : public ::testing::Test, public CasPc {
     return Result(Call(0x01, regs));
   }
   std::int16_t Submit(const TaskFile& task) {
-    WriteHost("DOC/ECFFTR.REC", task.Bytes());
+    HostFile("DOC/ECFFTR.REC", task.Bytes());
     return SubmitPath("C:\\DOC\\ECFFTR.REC");
   }
   std::int16_t SendNow(const std::vector<std::string>& paths, const std::string& dial = "T0201234567") {

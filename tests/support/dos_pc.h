@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bios/bios.h"
 #include "platform/dos/dos.h"
@@ -28,8 +29,11 @@ struct DosPc : MachinePc {
   // DOS writes to this console from now on.
   void UseConsole(dos::Console& other) { dos::InstallDos(machine, drives, other); }
   // A file on drive C:, its folders made as needed.
-  void HostFile(const std::filesystem::path& relative, const std::string& bytes) const {
+  void HostFile(const std::filesystem::path& relative, std::string_view bytes) const {
     WriteFile(root / relative, bytes);
+  }
+  void HostFile(const std::filesystem::path& relative, const std::vector<std::uint8_t>& bytes) const {
+    WriteFile(root / relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
   // The host file of a DOS name, found as DOS finds it (in any case), or
   // named as DOS would make it, with any folder on the way that is missing.

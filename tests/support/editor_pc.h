@@ -1,8 +1,7 @@
 #pragma once
-// A PC for the editor's tests: DOS on a temporary folder as drive C: (the
-// document directory is C:\FAX\DOC\), the BIOS, and PRAVEN running with the
-// common library bound to the fake environment. The editor's state is set
-// up with its window made, as RunEditor does before its key loop.
+// A PC for the editor's tests: the library's bound program, as PRAVEN, with
+// a larger heap and the document directory C:\FAX\DOC\. The editor's state
+// is set up with its window made, as RunEditor does before its key loop.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,9 +11,8 @@
 #include "editor/editor_window.h"
 #include "editor/render.h"
 #include "queue/message_log_record.h"
-#include "tests/support/dos_pc.h"
 #include "tests/support/editor_text.h"
-#include "tests/support/fake_environment.h"
+#include "tests/support/library_pc.h"
 
 namespace support {
 
@@ -25,14 +23,10 @@ inline std::string Chars(std::initializer_list<int> values) {
   return bytes;
 }
 
-class EditorPc : public DosBiosPc {
+class EditorPc : public BoundProgram {
  public:
   explicit EditorPc(std::size_t heapBudget = 4u << 20, int screenRows = 25, int screenColumns = 80)
-      : DosBiosPc("editor-test"), screenRows(screenRows), screenColumns(screenColumns) {
-    machine.SetHeapBudget(heapBudget);
-    env.Install(machine);
-    StartProgram("PRAVEN");
-    common::StartEnvironment();
+      : BoundProgram(heapBudget, "", "PRAVEN"), screenRows(screenRows), screenColumns(screenColumns) {
     std::filesystem::create_directories(DocFolder());
   }
   ~EditorPc() {
@@ -49,8 +43,8 @@ class EditorPc : public DosBiosPc {
                                                               "FAX EDITOR"});
     SetText(ed->view, lines, ed->ScreenRows - 2);
     RenderAll(*ed);
-    env.ClearCounts();
-    env.events.clear();
+    fake.ClearCounts();
+    fake.events.clear();
     return *ed;
   }
 
@@ -66,18 +60,17 @@ class EditorPc : public DosBiosPc {
 
   // Scripts the file picker in create mode to return a new name.
   void PickNewName(const std::string& base) {
-    env.choices.push_back({0, pc::kEnter});
-    env.fields.push_back({base, pc::kEnter});
+    fake.choices.push_back({0, pc::kEnter});
+    fake.fields.push_back({base, pc::kEnter});
   }
-  void CancelPicker() { env.choices.push_back({0, pc::kEsc}); }
+  void CancelPicker() { fake.choices.push_back({0, pc::kEsc}); }
   bool Saw(std::string_view event) const {
-    for (const std::string& e : env.events) {
+    for (const std::string& e : fake.events) {
       if (e == event) return true;
     }
     return false;
   }
 
-  FakeEnvironment env;
   editor::EditorState state;  // as PRAVEN keeps it
   editor::EditorState* ed = nullptr;
   std::string docDir = "C:\\FAX\\DOC\\";

@@ -19,9 +19,10 @@ struct LibraryPc : DosBiosPc {
 };
 
 struct BoundProgram : LibraryPc {
-  explicit BoundProgram(std::size_t heapBudget = 64 * 1024, std::string_view commandLine = "")
+  explicit BoundProgram(std::size_t heapBudget = 64 * 1024, std::string_view commandLine = "",
+                        std::string_view name = "TEST")
       : LibraryPc(heapBudget) {
-    StartProgram("TEST", commandLine);
+    StartProgram(name, commandLine);
     fake.Install(machine);
     common::StartEnvironment();
     fake.log.clear();

@@ -1,8 +1,8 @@
 #pragma once
-// The last step of the chain: the whole workstation as rixo boots it, on the
-// headless front end over a fresh drive C: in a temporary folder. The host
-// builds its own PC, DOS and environment, so this step holds the host, not
-// the pieces: keys in, then the screen, the files and the driver's queue out.
+// The whole workstation as rixo boots it, on the headless front end over a
+// fresh drive C: in a temporary folder. The host builds its own PC, DOS and
+// environment, so this step holds the host, not the pieces: keys in, then
+// the screen, the files and the driver's queue out.
 #include <chrono>
 #include <filesystem>
 #include <memory>

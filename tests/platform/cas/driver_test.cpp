@@ -51,7 +51,7 @@ TEST_F(DriverTest, UnknownFunctionsAnswerUnknownCommand) {
 }
 
 TEST_F(DriverTest, InfoBlockCarriesTheSettingsAtTheirOffsets) {
-  WriteHost("CAS/CAS.INI",
+  HostFile("CAS/CAS.INI",
             "sender-name = Jan de Vries\n"
             "fax-id = +31 20 5550100\n"
             "device-name = Line one\n"
@@ -89,7 +89,7 @@ TEST_F(DriverTest, MakesACommentedSettingsFileWhenThereIsNone) {
 // Its own files are DOS names on drive C: as well: found as DOS finds them,
 // whatever case the host folder gives them.
 TEST_F(DriverTest, FindsItsFilesOnTheDriveWhateverTheirCaseOnTheHost) {
-  WriteHost("cas/Cas.Ini", "sender-name = LOWER CASE\n");
+  HostFile("cas/Cas.Ini", "sender-name = LOWER CASE\n");
   Boot();
   EXPECT_EQ(driver->BootMessage(), "");
   EXPECT_EQ(driver->Settings().senderName, "LOWER CASE");
@@ -98,7 +98,7 @@ TEST_F(DriverTest, FindsItsFilesOnTheDriveWhateverTheirCaseOnTheHost) {
 }
 
 TEST_F(DriverTest, BadSettingsLinesAreNamedAndTheRestIsUsed) {
-  WriteHost("CAS/CAS.INI",
+  HostFile("CAS/CAS.INI",
             "sender-name = GOOD NAME\n"
             "fax-id = an identification that is far too long\n"
             "colour = blue\n");

@@ -152,8 +152,8 @@ TEST_F(FullDiskTest, ATemporaryFileACrashLeftIsClearedAtStart) {
   const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}));
   char name[32];
   std::snprintf(name, sizeof name, "CAS/QUEUE/E%05u.CTL.NEW", static_cast<unsigned>(handle));
-  WriteHost(name, std::string(10, 'x'));
-  WriteHost("CAS/QUEUE/QUEUE.IDX.NEW", std::string(3, 'x'));
+  HostFile(name, std::string(10, 'x'));
+  HostFile("CAS/QUEUE/QUEUE.IDX.NEW", std::string(3, 'x'));
   Restart();
   EXPECT_EQ(driver->BootMessage(), "");
   EXPECT_FALSE(fs::exists(Host("CAS/QUEUE/QUEUE.IDX.NEW")));

@@ -116,7 +116,7 @@ class InboxTest : public CasTest {
     cas::IncomingFax fax;
     for (std::size_t i = 0; i < pages.size(); ++i) {
       const std::string name = "STATION" + std::to_string(i + 1) + ".PCX";
-      WriteHost(name, cas::EncodePcx(pages[i], 196));
+      HostFile(name, cas::EncodePcx(pages[i], 196));
       fax.files.push_back({Host(name), 1});
     }
     fax.remoteIdent = ident;
@@ -167,8 +167,8 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
 
 TEST_F(InboxTest, ThePdfPassesQpdfAndRendersBackToTheFaxPixelsAtEitherResolution) {
   const cas::Bitmap fine = MarkedPage(1), normal = MarkedPage(2, cas::kNormalRows);
-  WriteHost("CAS/P1.PCX", cas::EncodePcx(fine, 196));
-  WriteHost("CAS/P2.PCX", cas::EncodePcx(normal, 98));
+  HostFile("CAS/P1.PCX", cas::EncodePcx(fine, 196));
+  HostFile("CAS/P2.PCX", cas::EncodePcx(normal, 98));
   cas::ReceivedFax fax;
   fax.receivedAt = {2026, 12, 22, 14, 5, 9};
   fax.remoteIdent = "FAR";
@@ -192,7 +192,7 @@ TEST_F(InboxTest, ThePdfPassesQpdfAndRendersBackToTheFaxPixelsAtEitherResolution
 }
 
 TEST_F(InboxTest, ASecondFaxOfTheSameSecondTakesTheNextNameAndReplacesNothing) {
-  WriteHost("CAS/P1.PCX", cas::EncodePcx(MarkedPage(1), 196));
+  HostFile("CAS/P1.PCX", cas::EncodePcx(MarkedPage(1), 196));
   cas::ReceivedFax fax;
   fax.receivedAt = {2026, 12, 22, 14, 5, 9};
   fax.remoteIdent = "../../etc";  // a name part, never a path
@@ -209,7 +209,7 @@ TEST_F(InboxTest, ASecondFaxOfTheSameSecondTakesTheNextNameAndReplacesNothing) {
 
 TEST_F(InboxTest, TheListingShowsTheNewestFirstAndPassesOverOtherFiles) {
   for (int i = 0; i < 2; ++i) {
-    WriteHost("CAS/P.PCX", cas::EncodePcx(MarkedPage(1), 196));
+    HostFile("CAS/P.PCX", cas::EncodePcx(MarkedPage(1), 196));
     cas::ReceivedFax fax;
     fax.receivedAt = {2026, 12, 22, 9 + i, 0, 0};
     fax.remoteIdent = i ? "SECOND" : "FIRST";
@@ -243,8 +243,8 @@ namespace cas_test {
 namespace {
 
 TEST_F(InboxTest, AStationSetToCallInAtATimeCallsOnceThatMinute) {
-  WriteHost("MORNING.TXT", std::string("Good morning from the branch.\r\n"));
-  WriteHost("CAS/CAS.INI", "calls-in = 09:07 " + Host("MORNING.TXT").string() + " MORNING CALL\n" +
+  HostFile("MORNING.TXT", std::string("Good morning from the branch.\r\n"));
+  HostFile("CAS/CAS.INI", "calls-in = 09:07 " + Host("MORNING.TXT").string() + " MORNING CALL\n" +
                                "calls-in = 11:30 " + Host("MORNING.TXT").string() + "\n");
   Restart();
   driver->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);

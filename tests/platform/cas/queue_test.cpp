@@ -127,7 +127,7 @@ TEST_F(QueueTest, BadTasksAreRefusedAndNothingIsQueued) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteHost("DOC/ECFFTR.REC", c.bytes);
+    HostFile("DOC/ECFFTR.REC", c.bytes);
     EXPECT_EQ(SubmitPath("C:\\DOC\\ECFFTR.REC"), c.code);
   }
   EXPECT_EQ(SubmitPath("C:\\DOC\\NOFILE.REC"), -770);
@@ -139,7 +139,7 @@ TEST_F(QueueTest, BadTasksAreRefusedAndNothingIsQueued) {
     if (entry.path().filename() == cas::kQueueLockFile) continue;
     EXPECT_EQ(entry.path().extension(), ".IDX") << entry.path();
   }
-  WriteHost("DOC/ECFFTR.REC", valid().Bytes());
+  HostFile("DOC/ECFFTR.REC", valid().Bytes());
   EXPECT_GT(SubmitPath("C:\\DOC\\ECFFTR.REC"), 0);
 }
 
@@ -147,7 +147,7 @@ TEST_F(QueueTest, RelativeDocumentNamesAreKeptAsFullPaths) {
   program->currentDirectory[2] = "DOC";
   TaskFile task;
   task.paths = {"A.TXT"};
-  WriteHost("DOC/ECFFTR.REC", task.Bytes());
+  HostFile("DOC/ECFFTR.REC", task.Bytes());
   const std::int16_t handle = SubmitPath("ECFFTR.REC");
   ASSERT_GT(handle, 0);
   program->currentDirectory[2] = "";
@@ -186,7 +186,7 @@ TEST_F(QueueTest, ASendCutOffByARestartGoesOnFromItsFirstUnconfirmedPage) {
   };
   for (const Case& c : {Case{"", 0, 5, 2}, Case{"tries = 1\n", 5, 2, 1}}) {
     SCOPED_TRACE(c.ini);
-    WriteHost("CAS/CAS.INI", c.ini);
+    HostFile("CAS/CAS.INI", c.ini);
     Restart();
     const std::int16_t handle = SendNow({"C:\\DOC\\LONG.TXT"});
     while (Status().PagesDone() < 2) ASSERT_TRUE(engine_->Step());
@@ -232,7 +232,7 @@ TEST_F(QueueTest, AReceptionCutOffByARestartStaysInTheReceiveQueue) {
 
 TEST_F(QueueTest, ADamagedIndexIsKeptAsideAndNamed) {
   Later();
-  WriteHost("CAS/QUEUE/QUEUE.IDX", std::string("garbage"));
+  HostFile("CAS/QUEUE/QUEUE.IDX", std::string("garbage"));
   Restart();
   EXPECT_NE(driver->BootMessage().find("QUEUE.IDX"), std::string::npos);
   EXPECT_TRUE(fs::exists(Host("CAS/QUEUE/QUEUE.BAD")));
@@ -245,14 +245,14 @@ TEST_F(QueueTest, AnEventWhoseControlFileIsGoneIsNamedAtBoot) {
   const std::uint16_t kept = Later();
   char name[32];
   std::snprintf(name, sizeof name, "CAS/QUEUE/E%05u.CTL", static_cast<unsigned>(lost));
-  WriteHost(name, std::string(100, '\0'));
+  HostFile(name, std::string(100, '\0'));
   Restart();
   EXPECT_NE(driver->BootMessage().find(std::to_string(lost)), std::string::npos);
   EXPECT_EQ(List(0), std::vector<std::uint16_t>{kept});
 }
 
 TEST_F(QueueTest, TheLogKeepsItsLimit) {
-  WriteHost("CAS/CAS.INI", std::string("queue-limit = 2\n"));
+  HostFile("CAS/CAS.INI", std::string("queue-limit = 2\n"));
   Restart();
   std::vector<std::uint16_t> sent;
   for (int i = 0; i < 3; ++i) {

@@ -75,7 +75,7 @@ TEST_F(ReceiveTest, MoveIntoADirectoryKeepsTheFileName) {
 
 TEST_F(ReceiveTest, MovesThatCannotBeDoneLoseNothing) {
   const std::uint16_t handle = Receive(2);
-  WriteHost("DOC/TAKEN.PCX", std::string("mine"));
+  HostFile("DOC/TAKEN.PCX", std::string("mine"));
   struct Case {
     std::uint16_t handle, file;
     std::string target;
@@ -104,7 +104,7 @@ TEST_F(ReceiveTest, MovesThatCannotBeDoneLoseNothing) {
 TEST_F(ReceiveTest, APageNobodyMovedIsNeverWrittenOver) {
   // As a queue that let an event go and then gave its handle again finds it.
   const std::string next = "CAS/QUEUE/R00001" "01.PCX";
-  WriteHost(next, std::string("an older page"));
+  HostFile(next, std::string("an older page"));
   const std::uint16_t handle = Receive(1);
   ASSERT_EQ(handle, 1);
   const std::vector<std::uint8_t> old = ReadHost(next);

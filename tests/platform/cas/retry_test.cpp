@@ -14,7 +14,7 @@ namespace {
 class RetryTest : public CasTest {
  protected:
   void SetUp() override {
-    WriteHost("CAS/CAS.INI",
+    HostFile("CAS/CAS.INI",
               "station = 5550100 busy\n"
               "station = 5550101 no-answer\n"
               "station = 5550102 bad-number\n"
@@ -107,7 +107,7 @@ TEST_F(RetryTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
 // Redials of a busy number keep the pages the task has, so that its journal
 // lines count them.
 TEST_F(RetryTest, ABusyNumberRedialledKeepsThePageCount) {
-  WriteHost("CAS/CAS.INI", "station = 5550100 busy\ndial-retries = 2\ntries = 1\n");
+  HostFile("CAS/CAS.INI", "station = 5550100 busy\ndial-retries = 2\ntries = 1\n");
   Restart();
   const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
   engine_->RunUntilIdle();
@@ -135,7 +135,7 @@ TEST_F(RetryTest, TheTriesAndTheNextTryLastOnDisk) {
 }
 
 TEST_F(RetryTest, TriesAndDelayComeFromTheSettings) {
-  WriteHost("CAS/CAS.INI", "station = 5550100 busy\ndial-retries = 0\ntries = 2\nretry-minutes = 1\n");
+  HostFile("CAS/CAS.INI", "station = 5550100 busy\ndial-retries = 0\ntries = 2\nretry-minutes = 1\n");
   Restart();
   const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
   engine_->RunUntilIdle();

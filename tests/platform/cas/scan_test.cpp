@@ -178,7 +178,7 @@ TEST_F(ScanTaskTest, WithoutTheScannersPageTheDrawnPageArrivesAndSaysSo) {
                         Case{"no device", "scanner = none\n", false, "NO SCANNER none"},
                         Case{"a scanner that fails", "", true, "NO SCANNER test"}}) {
     SCOPED_TRACE(c.what);
-    WriteHost("CAS/CAS.INI", c.ini);
+    HostFile("CAS/CAS.INI", c.ini);
     scanner_ = c.broken ? std::make_shared<BrokenScanner>() : nullptr;
     Restart();
     const auto [handle, page] = ScanOnce("\\C=N\\B=N\\T=L\\D=F");

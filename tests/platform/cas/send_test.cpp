@@ -25,7 +25,7 @@ namespace {
 class SendTest : public CasTest {
  protected:
   void SetUp() override {
-    WriteHost("CAS/CAS.INI",
+    HostFile("CAS/CAS.INI",
               "station = 0201234567 answers HEAD OFFICE FAX\n"
               "station = 5550100 busy\n"
               "station = 5550101 no-answer\n"
@@ -89,13 +89,13 @@ TEST_F(SendTest, ARelativeNameWhoseFullPathOverrunsTheRecordIsRefused) {
   const std::string deep = "DOC\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH";
   std::string hostDeep = deep;
   for (std::size_t at; (at = hostDeep.find("\\")) != std::string::npos;) hostDeep.replace(at, 1, "/");
-  WriteHost(hostDeep + "/NOTE.TXT", "deep\r\n");
-  WriteHost("NOTE.TXT", "root\r\n");
+  HostFile(hostDeep + "/NOTE.TXT", "deep\r\n");
+  HostFile("NOTE.TXT", "root\r\n");
   program->currentDirectory[2] = deep;
   EXPECT_EQ(SendNow({"NOTE.TXT"}), -771);
 
   program->currentDirectory[2] = "DOC\\AAAAAAAA";
-  WriteHost("DOC/AAAAAAAA/NOTE.TXT", "near\r\n");
+  HostFile("DOC/AAAAAAAA/NOTE.TXT", "near\r\n");
   const std::int16_t handle = SendNow({"NOTE.TXT"});
   ASSERT_GT(handle, 0);
   engine_->RunUntilIdle();
@@ -203,7 +203,7 @@ TEST_F(SendTest, ADocumentThatWentAwayWhileWaitingEndsTheTask) {
 
 TEST_F(SendTest, PcxDocumentsAreOnePageAndABadOneIsRefusedOnTheLine) {
   const std::vector<std::uint8_t> picture = cas::EncodePcx(cas::ReceivedPage(1), 98);
-  WriteHost("DOC/LOGO.PCX", picture);
+  HostFile("DOC/LOGO.PCX", picture);
   WriteText("NOTE.TXT", 61);
   const std::int16_t good = SendNow({"C:\\DOC\\LOGO.PCX", "C:\\DOC\\NOTE.TXT"});
   ASSERT_GT(good, 0);
@@ -213,7 +213,7 @@ TEST_F(SendTest, PcxDocumentsAreOnePageAndABadOneIsRefusedOnTheLine) {
   EXPECT_EQ(pictureBytes, static_cast<std::int32_t>(picture.size()));
   EXPECT_EQ(Status().TotalPages(), 3);
 
-  WriteHost("DOC/BAD.PCX", std::string(200, 'x'));
+  HostFile("DOC/BAD.PCX", std::string(200, 'x'));
   const std::int16_t bad = SendNow({"C:\\DOC\\BAD.PCX"});
   ASSERT_GT(bad, 0);
   engine_->RunUntilIdle();

@@ -114,7 +114,7 @@ TEST_F(T30CallTest, AFileThatIsNotThereEndsTheCall) {
 class T30DriverTest : public CasTest {
  protected:
   void SetUp() override {
-    WriteHost("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\n"
+    HostFile("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\n"
                                          "station = 5550100 busy\n"
                                          "station = 5550103 fails-at-page 1\n"
                                          "tries = 2\n"));
@@ -156,7 +156,7 @@ TEST_F(T30DriverTest, ATaskGoesOverTheLineAndTheStationKeepsTheFax) {
 // received page sets the text as a document of the two lines would be set.
 TEST_F(T30DriverTest, ALongLineArrivesWrappedNotCut) {
   const std::string first(80, 'W'), rest = std::string(39, 'x') + "Z";
-  WriteHost("DOC/WIDE.TXT", first + rest + "\r\n");
+  HostFile("DOC/WIDE.TXT", first + rest + "\r\n");
   const std::int16_t handle = SendNow({"C:\\DOC\\WIDE.TXT"});
   engine_->RunUntilIdle();
   ASSERT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 0);
@@ -165,7 +165,7 @@ TEST_F(T30DriverTest, ALongLineArrivesWrappedNotCut) {
   ASSERT_TRUE(received.has_value());
   ASSERT_EQ(received->size(), 1u);
 
-  WriteHost("TWO.TXT", first + "\r\n" + rest + "\r\n");
+  HostFile("TWO.TXT", first + "\r\n" + rest + "\r\n");
   const cas::RenderedPages expected = cas::RenderDocuments({cas::JobFile{.hostPath = Host("TWO.TXT")}}, 60);
   ASSERT_EQ(expected.pages.size(), 1u);
   const cas::Bitmap& page = received->front();
@@ -196,7 +196,7 @@ TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
 // The station drops the second page of every call: each call goes on from
 // the first page not confirmed, so the third gets the last page through.
 TEST_F(T30DriverTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
-  WriteHost("CAS/CAS.INI", "station = 5550103 fails-at-page 2\ntries = 3\n");
+  HostFile("CAS/CAS.INI", "station = 5550103 fails-at-page 2\ntries = 3\n");
   Restart();
   WriteText("THREE.TXT", 130);
   const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550103"));
@@ -217,7 +217,7 @@ TEST_F(T30DriverTest, APcxClaimingAHugePageIsABadPage) {
   PutWord(huge, 10, 65535);
   huge[65] = 1;
   PutWord(huge, 66, 8192);
-  WriteHost("DOC/HUGE.PCX", huge);
+  HostFile("DOC/HUGE.PCX", huge);
   const std::int16_t handle = SendNow({"C:\\DOC\\HUGE.PCX"});
   engine_->RunUntilIdle();
   EXPECT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), -642);
