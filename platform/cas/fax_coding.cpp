@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace cas {
 
@@ -60,63 +61,69 @@ constexpr Code kPass = {0x1, 4}, kHorizontal = {0x1, 3};
 constexpr Code kVertical[7] = {{0x02, 7}, {0x02, 6}, {0x2, 3}, {0x1, 1}, {0x3, 3}, {0x03, 6}, {0x03, 7}};
 
 // Code words put together first bit first, into a buffer grown ahead of
-// need so that a code word costs a shift and an add.
+// need so that a code word costs a shift and an add. A function that puts
+// down a row's worth works on a copy and hands it back: a copy of its own
+// stays in registers, where the writer's bytes could, for all the compiler
+// knows, be the writer itself.
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-  ~BitWriter() { out_.resize(used_); }
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(&out), data_(out.data()) {}
   // Room for a row's worth of code words (no row needs more than 2 x 14
-  // bits per pixel plus its end-of-line marks).
+  // bits per pixel plus its end-of-line marks) and a word stored past them.
   void Reserve(int width) {
     const std::size_t need = used_ + static_cast<std::size_t>(width) * 4 + 64;
-    if (out_.size() < need) out_.resize(std::max(need, out_.size() * 2));
+    if (out_->size() < need) out_->resize(need);  // what the buffer has reserved ahead is touched as it is used
+    data_ = out_->data();
   }
   void Put(Code c) { Put(c.bits, c.length); }
-  // Up to 32 bits, the last of them in the lowest bit of bits.
-  void Put(std::uint32_t bits, int length) {
-    acc_ = acc_ << length | bits;
+  // Up to kMostBits bits, the last of them in the lowest bit of bits. The
+  // bits wait at the top of a word, which is stored whole each time and
+  // moved on by the bytes it filled: no test of whether a word is full.
+  static constexpr int kMostBits = 57;
+  void Put(std::uint64_t bits, int length) {
+    acc_ |= bits << (63 - length) << 1 >> count_;
     count_ += length;
-    if (count_ >= 32) {
-      count_ -= 32;
-      const auto word = static_cast<std::uint32_t>(acc_ >> count_);
-      std::uint8_t* at = out_.data() + used_;
-      at[0] = static_cast<std::uint8_t>(word >> 24);
-      at[1] = static_cast<std::uint8_t>(word >> 16);
-      at[2] = static_cast<std::uint8_t>(word >> 8);
-      at[3] = static_cast<std::uint8_t>(word);
-      used_ += 4;
-    }
+    std::uint64_t word = acc_;
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    std::memcpy(data_ + used_, &word, 8);
+    const int filled = count_ >> 3;
+    used_ += static_cast<std::size_t>(filled);
+    acc_ = filled == 8 ? 0 : acc_ << (filled * 8);
+    count_ &= 7;
   }
   // n one-bits: n vertical-mode V0 codes.
   void PutOnes(int n) {
-    for (; n > 16; n -= 16) Put(0xFFFF, 16);
-    Put((1u << n) - 1, n);
+    for (; n > 32; n -= 32) Put(0xFFFFFFFF, 32);
+    Put((std::uint64_t{1} << n) - 1, n);
   }
   // count bits of coded, from its bit from on (first bit in a byte's top
-  // bit); coded ends in at least four bytes past them.
+  // bit); coded ends in at least eight bytes past them.
   void PutCopy(const std::vector<std::uint8_t>& coded, std::size_t from, std::size_t count) {
-    for (; count > 0; from += 24) {
-      const std::uint8_t* at = coded.data() + from / 8;
-      const std::uint32_t word = std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
-      const int take = static_cast<int>(std::min<std::size_t>(count, 24));
-      Put(word << (from % 8) >> (32 - take), take);
+    for (; count > 0; from += 48) {
+      std::uint64_t word;
+      std::memcpy(&word, coded.data() + from / 8, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      const int take = static_cast<int>(std::min<std::size_t>(count, 48));
+      Put(word << (from % 8) >> (64 - take), take);
       count -= static_cast<std::size_t>(take);
     }
   }
   std::size_t Bits() const { return used_ * 8 + static_cast<std::size_t>(count_); }
-  void Flush() {
-    while (count_ >= 8) {
-      count_ -= 8;
-      out_[used_++] = static_cast<std::uint8_t>(acc_ >> count_);
-    }
-    if (count_ > 0) out_[used_++] = static_cast<std::uint8_t>(acc_ << (8 - count_));
+  // So many bytes more to come: room for them at once.
+  void Expect(std::size_t bytes) { out_->reserve(used_ + bytes + 1024); }
+  // The last bits padded out to a byte, and the buffer cut to what was put.
+  void Finish() {
+    if (count_ > 0) data_[used_++] = static_cast<std::uint8_t>(acc_ >> 56);
+    acc_ = 0;
     count_ = 0;
+    out_->resize(used_);
   }
 
  private:
-  std::vector<std::uint8_t>& out_;
+  std::vector<std::uint8_t>* out_;
+  std::uint8_t* data_;
   std::size_t used_ = 0;
-  std::uint64_t acc_ = 0;
+  std::uint64_t acc_ = 0;  // count_ bits waiting, from the top bit down; fewer than eight
   int count_ = 0;
 };
 
@@ -149,8 +156,15 @@ constexpr RunBits MakeRunBits(const RunCodes& codes) {
 constexpr RunBits kWhiteRunBits = MakeRunBits(kWhiteRuns);
 constexpr RunBits kBlackRunBits = MakeRunBits(kBlackRuns);
 
-void PutRun(BitWriter& w, int run, bool black) {
+[[gnu::noinline]] int PutLongRun(BitWriter& w, int run) {
   for (; run > kMostRun; run -= kMostRun) w.Put(kSharedMakeUp[12]);
+  return run;
+}
+
+// Inlined where it is put: a run is rarely longer than one code takes.
+[[gnu::always_inline]] inline void PutRun(BitWriter& w, int run, bool black) {
+  if (run > kMostRun) [[unlikely]]
+    run = PutLongRun(w, run);
   w.Put((black ? kBlackRuns : kWhiteRuns)[static_cast<std::size_t>(run)]);
 }
 
@@ -186,11 +200,14 @@ int OneDBits(const int* changes, int count, int width) {
   return bits + RunLength(width - at, count % 2 == 1);
 }
 
-// Modified READ: the coding row's changes a against the reference row's b.
-void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
-  int a0 = -1;
-  bool black = false;  // the colour of the run at a0
-  std::size_t ia = 0;  // a[ia] is a1, the first change right of a0
+// Modified READ: the coding row's changes a against the reference row's b,
+// each mode handed to modes as it is chosen.
+// Coding starts left of the row, or (from = 1) at its first change, in black.
+template <typename Modes>
+void TwoDModes(Modes& modes, const int* a, const int* b, int width, std::size_t from = 0) {
+  int a0 = from == 0 ? -1 : a[0];
+  bool black = from == 1;  // the colour of the run at a0
+  std::size_t ia = from;   // a[ia] is a1, the first change right of a0
   std::size_t ib = 0;  // b[ib] is the first reference change right of a0
   while (a0 < width) {
     while (b[ib] <= a0) ++ib;  // a0 < width stops it at the sentinels
@@ -201,25 +218,145 @@ void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
     const int b2 = b[i1 + 1];
     const int a1 = a[ia];
     if (b2 < a1) {
-      w.Put(kPass);
+      modes.Pass(b2);
       a0 = b2;
     } else if (a1 - b1 >= -3 && a1 - b1 <= 3) {
-      w.Put(kVertical[a1 - b1 + 3]);
+      modes.Vertical(a1 - b1, a1);
       a0 = a1;
       black = !black;
       ++ia;
     } else {
       const int a2 = a[ia + 1];
-      w.Put(kHorizontal);
-      PutRun(w, a1 - std::max(a0, 0), black);
-      PutRun(w, a2 - a1, !black);
+      modes.Horizontal(a0, a1, a2, black, b1);
       a0 = a2;
       ia += 2;
     }
   }
 }
 
+// The modes put down as they come.
+struct PutModes {
+  BitWriter& w;
+  void Pass(int) { w.Put(kPass); }
+  void Vertical(int delta, int) { w.Put(kVertical[delta + 3]); }
+  void Horizontal(int a0, int a1, int a2, bool black, int) {
+    w.Put(kHorizontal);
+    PutRun(w, a1 - std::max(a0, 0), black);
+    PutRun(w, a2 - a1, !black);
+  }
+};
+
+void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
+  PutModes modes{w};
+  TwoDModes(modes, a, b, width);
+}
+
+// A shape's changes lie below 256: a change far past them stands for
+// whatever its neighbours to the right have.
+constexpr int kFar = 1 << 16;
+
+// Code words kept for putting down later, packed into words of up to 32 bits.
+class CodeList {
+ public:
+  explicit CodeList(std::vector<ShapeCode::Bits>& codes) : codes_(codes), start_(codes.size()) {}
+  void Add(Code c) {
+    if (codes_.size() > start_ && codes_.back().length + c.length <= BitWriter::kMostBits) {
+      ShapeCode::Bits& last = codes_.back();
+      last.bits = last.bits << c.length | c.bits;
+      last.length = static_cast<std::uint8_t>(last.length + c.length);
+    } else {
+      codes_.push_back({c.bits, c.length});
+    }
+  }
+  void AddRun(int run, bool black) { Add((black ? kBlackRuns : kWhiteRuns)[static_cast<std::size_t>(run)]); }
+  std::uint32_t End() const { return static_cast<std::uint32_t>(codes_.size()); }
+
+ private:
+  std::vector<ShapeCode::Bits>& codes_;
+  std::size_t start_;
+};
+
+// A shape's row coded on its own, minding what only its neighbours know:
+// the first run of a horizontal mode from left of the shape, a reference
+// change to its right that a change of its own may be near, a horizontal
+// mode's second run into the next shape.
+class ShapeModes {
+ public:
+  ShapeModes(std::vector<ShapeCode::Bits>& codes, ShapeCode::Entry& entry, std::int16_t* leadA1)
+      : list_(codes), entry_(entry), leadA1_(leadA1) {
+    entry_.from = list_.End();
+  }
+  ~ShapeModes() { entry_.to = list_.End(); }
+  void Pass(int b2) {
+    list_.Add(kPass);
+    entry_.lastA0 = static_cast<std::int16_t>(b2);
+  }
+  void Vertical(int delta, int a1) {
+    if (a1 >= kFar) return;  // the row's end, past the shape
+    list_.Add(kVertical[delta + 3]);
+    entry_.lastA0 = static_cast<std::int16_t>(a1);
+  }
+  void Horizontal(int a0, int a1, int a2, bool black, int b1) {
+    if (b1 >= kFar) entry_.lonelyA1 = static_cast<std::int16_t>(std::max<int>(entry_.lonelyA1, a1));
+    if (a0 < 0) {
+      *leadA1_ = static_cast<std::int16_t>(a1);
+    } else {
+      list_.Add(kHorizontal);
+      list_.AddRun(a1 - a0, black);
+    }
+    if (a2 >= kFar) {
+      entry_.openA1 = static_cast<std::int16_t>(a1);
+      return;
+    }
+    list_.AddRun(a2 - a1, !black);
+    entry_.lastA0 = static_cast<std::int16_t>(a2);
+  }
+
+ private:
+  CodeList list_;
+  ShapeCode::Entry& entry_;
+  std::int16_t* leadA1_;
+};
+
 }  // namespace
+
+ShapeCode::ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<std::uint16_t>& edgeStart) {
+  const std::size_t rows = edgeStart.empty() ? 0 : edgeStart.size() - 1;
+  rows_.resize(rows + 1);
+  lowest_ = kFar;
+  highest_ = -1;
+  std::vector<int> above(kSentinels, kFar), current;
+  for (std::size_t r = 0; r <= rows; ++r) {
+    current.clear();
+    if (r < rows) current.assign(edges.begin() + edgeStart[r], edges.begin() + edgeStart[r + 1]);
+    Row& row = rows_[r];
+    const int count = static_cast<int>(current.size());
+    CodeList oneD(codes_);
+    row.oneD = oneD.End();
+    for (int i = 1; i < count; ++i) {
+      const int run = current[static_cast<std::size_t>(i)] - current[static_cast<std::size_t>(i) - 1];
+      oneD.AddRun(run, i % 2 == 1);
+      row.oneDBits += RunLength(run, i % 2 == 1);
+    }
+    row.oneDEnd = oneD.End();
+    current.insert(current.end(), kSentinels, kFar);
+    {
+      ShapeModes fresh(codes_, row.fresh, &row.leadA1);
+      TwoDModes(fresh, current.data(), above.data(), kFar);
+    }
+    if (count > 0) {
+      row.first = static_cast<std::int16_t>(current.front());
+      row.last = static_cast<std::int16_t>(current[static_cast<std::size_t>(count) - 1]);
+      lowest_ = std::min<int>(lowest_, row.first);
+      highest_ = std::max<int>(highest_, row.last);
+      row.carried.lastA0 = row.first;
+      ShapeModes carried(codes_, row.carried, &row.leadA1);
+      TwoDModes(carried, current.data(), above.data(), kFar, 1);
+    }
+    above.swap(current);
+  }
+}
+
 
 namespace {
 
@@ -288,29 +425,156 @@ void RowChanges(const Bitmap& page, int y, std::vector<int>& changes) {
 
 namespace {
 
+// Where a shape's code is what the row's coding puts down: its changes
+// apart from the next shape's (or the row's end, at next), and none of its
+// horizontal modes' a1 within three pixels of a reference change there.
+bool CodesAlone(const ShapePlace& p, const ShapeCode::Entry& entry, int next) {
+  return next > p.highest && next - (p.left + entry.lonelyA1) > 3;
+}
+
+// The left edge of the changes of shape i + 1, or the row's end.
+int NextChanges(std::span<const ShapePlace> shapes, std::size_t i, int width) {
+  return i + 1 < shapes.size() ? shapes[i + 1].lowest : width;
+}
+
+// Shape p's row of the band's row, when it has one (or is just below it).
+const ShapeCode::Row* RowOf(const ShapePlace& p, int row) {
+  const int r = row - p.top;
+  return static_cast<unsigned>(r) <= static_cast<unsigned>(p.rows) ? p.row0 + r : nullptr;
+}
+
+void PutCodes(BitWriter& w, const ShapeCode::Bits* codes, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to; ++i) w.Put(codes[i].bits, codes[i].length);
+}
+
+// A row set from shapes against the row above, from their codes, and what
+// it would cost in one dimension; nothing, with nothing put, where a
+// shape's code depends on its neighbours. A horizontal mode left open by
+// one shape ends at the next change, where the next shape that has one is
+// come into in black.
+template <bool kCountOneD>
+std::optional<int> PutShapedTwoD(BitWriter& out, const ShapedRow& shaped, int width) {
+  BitWriter w = out;
+  int a0 = -1;
+  int open = ShapeCode::kNone;  // the a1 of a horizontal mode whose second run is still to end
+  int oneDBits = 0, at = 0;     // at: where the row's last one-dimensional run ended
+  for (std::size_t i = 0; i < shaped.shapes.size(); ++i) {
+    const ShapePlace& p = shaped.shapes[i];
+    const ShapeCode::Row* row = RowOf(p, shaped.row);
+    if (i + 2 < shaped.shapes.size())
+      if (const ShapeCode::Row* ahead = RowOf(shaped.shapes[i + 2], shaped.row)) __builtin_prefetch(ahead);
+    if (!row) continue;
+    if (kCountOneD && row->first != ShapeCode::kNone) {
+      oneDBits += RunLength(p.left + row->first - at, false) + row->oneDBits;
+      at = p.left + row->last;
+    }
+    const bool carried = open != ShapeCode::kNone;
+    if (carried && row->first == ShapeCode::kNone) continue;  // jumped over
+    const ShapeCode::Entry& entry = carried ? row->carried : row->fresh;
+    if (!CodesAlone(p, entry, NextChanges(shaped.shapes, i, width))) return std::nullopt;
+    if (carried) {
+      PutRun(w, p.left + row->first - open, false);
+    } else if (row->leadA1 != ShapeCode::kNone) {
+      w.Put(kHorizontal);
+      PutRun(w, p.left + row->leadA1 - std::max(a0, 0), false);
+    }
+    PutCodes(w, p.codes, entry.from, entry.to);
+    if (entry.lastA0 != ShapeCode::kNone) a0 = p.left + entry.lastA0;
+    open = entry.openA1 == ShapeCode::kNone ? ShapeCode::kNone : p.left + entry.openA1;
+  }
+  if (open != ShapeCode::kNone)
+    PutRun(w, width - open, false);  // the row ends with it
+  else
+    w.Put(kVertical[3]);  // the row's end against the reference's
+  out = w;
+  return oneDBits + RunLength(width - at, false);
+}
+
+// The same row in one dimension.
+void PutShapedOneD(BitWriter& out, const ShapedRow& shaped, int width) {
+  BitWriter w = out;
+  int at = 0;
+  for (const ShapePlace& p : shaped.shapes) {
+    const ShapeCode::Row* row = RowOf(p, shaped.row);
+    if (!row || row->first == ShapeCode::kNone) continue;
+    PutRun(w, p.left + row->first - at, false);
+    PutCodes(w, p.codes, row->oneD, row->oneDEnd);
+    at = p.left + row->last;
+  }
+  PutRun(w, width - at, false);
+  out = w;
+}
+
 // A row against the row above: the same row again is a V0 for each change
 // and one for the end.
-void PutTwoD(BitWriter& w, const Changes& current, const Changes& reference, int width) {
+void PutTwoD(BitWriter& out, const Changes& current, const Changes& reference, int width) {
+  BitWriter w = out;
   if (current == reference)
     w.PutOnes(current.count + 1);
   else
     EncodeTwoD(w, current.at.data(), reference.at.data(), width);
+  out = w;
 }
+
+// A page's rows in turn, top down, each against the row above: from its
+// shapes' codes where the page is set from shapes and they allow, else from
+// the rows' changes.
+class RowCoder {
+ public:
+  explicit RowCoder(const PageChanges& page) : page_(page), width_(page.Width()), reference_(width_), current_(width_) {}
+  // Row y in two dimensions, after row y - 1; whether from shapes. What it
+  // would cost in one dimension is counted when asked for.
+  template <bool kCountOneD = false>
+  bool PutTwoD(BitWriter& w, int y) {
+    const ShapedRow shaped = page_.Shapes(y);
+    if (shaped.known)
+      if (const std::optional<int> bits = PutShapedTwoD<kCountOneD>(w, shaped, width_)) {
+        oneDBits_ = *bits;
+        aboveKnown_ = false;
+        return true;
+      }
+    if (!aboveKnown_) reference_.Find(page_, y - 1);
+    current_.Find(page_, y);
+    cas::PutTwoD(w, current_, reference_, width_);
+    std::swap(reference_, current_);
+    aboveKnown_ = true;
+    oneDBits_ = -1;
+    return false;
+  }
+  // What the row just put would cost in one dimension.
+  int OneDBits() const { return oneDBits_ >= 0 ? oneDBits_ : cas::OneDBits(reference_.at.data(), reference_.count, width_); }
+  // Row y in one dimension; shaped when its shapes were found apart.
+  void PutOneD(BitWriter& out, int y, bool shaped) {
+    if (shaped) {
+      PutShapedOneD(out, page_.Shapes(y), width_);
+      return;
+    }
+    current_.Find(page_, y);
+    BitWriter w = out;
+    EncodeOneD(w, current_.at.data(), current_.count, width_);
+    out = w;
+  }
+
+ private:
+  const PageChanges& page_;
+  int width_;
+  Changes reference_, current_;  // a white row above the first: T.6 codes the first row against one
+  bool aboveKnown_ = true;       // reference_ holds the row above
+  int oneDBits_ = -1;            // of the row just put from shapes
+};
 
 // Modified Huffman (an EOL before each row) or modified modified READ.
 void EncodeRows(BitWriter& w, const PageChanges& page, FaxCoding coding) {
   const int width = page.Width();
-  Changes reference(width), current(width);  // a white row: T.6 codes the first row against one
+  RowCoder rows(page);
   for (int y = 0; y < page.Height(); ++y) {
     w.Reserve(width);
-    current.Find(page, y);
     if (coding == FaxCoding::kT4OneD) {
       w.Put(kEol);
-      EncodeOneD(w, current.at.data(), current.count, width);
+      rows.PutOneD(w, y, false);
     } else {
-      PutTwoD(w, current, reference, width);
+      rows.PutTwoD(w, y);
     }
-    std::swap(reference, current);
   }
 }
 
@@ -351,7 +615,11 @@ std::vector<bool> OneDimensionalRows(const std::vector<int>& extra) {
 struct CodedRows {
   explicit CodedRows(int rows) : start(static_cast<std::size_t>(rows) + 1) {}
   std::size_t Bits(int y) const { return start[static_cast<std::size_t>(y) + 1] - start[static_cast<std::size_t>(y)]; }
-  void CopyTo(BitWriter& w, int y) const { w.PutCopy(bits, start[static_cast<std::size_t>(y)], Bits(y)); }
+  void CopyTo(BitWriter& out, int y) const {
+    BitWriter w = out;
+    w.PutCopy(bits, start[static_cast<std::size_t>(y)], Bits(y));
+    out = w;
+  }
   std::vector<std::uint8_t> bits;
   std::vector<std::size_t> start;
 };
@@ -362,35 +630,35 @@ void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
   const int width = page.Width(), rows = page.Height();
   CodedRows twoDRows(rows);
   std::vector<int> extra(static_cast<std::size_t>(rows));
+  std::vector<bool> shaped(static_cast<std::size_t>(rows));
+  RowCoder coder(page);
+  twoDRows.bits.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width) / 64);  // a page of text's worth
   {
     BitWriter twoD(twoDRows.bits);
-    Changes reference(width), current(width);
     for (int y = 0; y < rows; ++y) {
       const auto row = static_cast<std::size_t>(y);
       twoD.Reserve(width);
-      current.Find(page, y);
       twoDRows.start[row] = twoD.Bits();
-      PutTwoD(twoD, current, reference, width);
-      extra[row] = OneDBits(current.at.data(), current.count, width) - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
-      std::swap(reference, current);
+      shaped[row] = coder.PutTwoD<true>(twoD, y);
+      extra[row] = coder.OneDBits() - static_cast<int>(twoD.Bits() - twoDRows.start[row]);
     }
     twoDRows.start.back() = twoD.Bits();
-    twoD.Flush();
+    twoD.Finish();
   }
-  twoDRows.bits.resize(twoDRows.bits.size() + 4);  // PutCopy reads a word at a time
+  twoDRows.bits.resize(twoDRows.bits.size() + 8);  // PutCopy reads a word at a time
   const std::vector<bool> oneD = OneDimensionalRows(extra);
-  Changes current(width);
+  std::size_t bits = 0;
+  for (int y = 0; y < rows; ++y) bits += 13 + twoDRows.Bits(y) + (oneD[static_cast<std::size_t>(y)] ? extra[static_cast<std::size_t>(y)] : 0);
+  w.Expect(bits / 8);
   for (int y = 0; y < rows; ++y) {
     const bool oneDRow = oneD[static_cast<std::size_t>(y)];
     w.Reserve(width);
     w.Put(kEol);
     w.Put(oneDRow ? 1 : 0, 1);
-    if (oneDRow) {
-      current.Find(page, y);
-      EncodeOneD(w, current.at.data(), current.count, width);
-    } else {
+    if (oneDRow)
+      coder.PutOneD(w, y, shaped[static_cast<std::size_t>(y)]);
+    else
       twoDRows.CopyTo(w, y);
-    }
   }
 }
 
@@ -398,20 +666,18 @@ void EncodeModifiedRead(BitWriter& w, const PageChanges& page) {
 
 std::vector<std::uint8_t> EncodeFaxPage(const PageChanges& page, FaxCoding coding) {
   std::vector<std::uint8_t> out;
-  {
-    BitWriter w(out);
-    if (coding == FaxCoding::kT4TwoD)
-      EncodeModifiedRead(w, page);
-    else
-      EncodeRows(w, page, coding);
-    w.Reserve(page.Width());
-    const int ends = coding == FaxCoding::kT6 ? 2 : 6;  // EOFB, or RTC
-    for (int i = 0; i < ends; ++i) {
-      w.Put(kEol);
-      if (coding == FaxCoding::kT4TwoD) w.Put({1, 1});
-    }
-    w.Flush();
+  BitWriter w(out);
+  if (coding == FaxCoding::kT4TwoD)
+    EncodeModifiedRead(w, page);
+  else
+    EncodeRows(w, page, coding);
+  w.Reserve(page.Width());
+  const int ends = coding == FaxCoding::kT6 ? 2 : 6;  // EOFB, or RTC
+  for (int i = 0; i < ends; ++i) {
+    w.Put(kEol);
+    if (coding == FaxCoding::kT4TwoD) w.Put({1, 1});
   }
+  w.Finish();
   return out;
 }
 

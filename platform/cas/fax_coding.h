@@ -5,6 +5,7 @@
 // page cost next to nothing.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,80 @@ enum class FaxCoding {
 // At fine resolution T.4 allows a one-dimensional row no less often than every fourth.
 inline constexpr int kT4RowsPerOneD = 4;
 
+// A small shape (a letter) with each of its rows coded once on its own:
+// against the row above in two dimensions and in one. A page set from such
+// shapes side by side is then coded a shape at a time, not a change at a
+// time, wherever the shapes keep far enough apart for their codes to be
+// what the row's coding would put down.
+class ShapeCode {
+ public:
+  ShapeCode() = default;
+  // Row r's changes from the shape's left edge, as PageChanges::Find has
+  // them: edges[edgeStart[r]] up to edges[edgeStart[r + 1]].
+  ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<std::uint16_t>& edgeStart);
+
+  struct Bits {
+    std::uint64_t bits;  // the last bit lowest
+    std::uint8_t length;
+  };
+  static constexpr int kNone = -30000;
+  // Row r (r up to the shape's rows: the white row below it) coded against
+  // row r - 1 (white above the first), from one way of coming into it.
+  struct Entry {
+    std::uint32_t from = 0, to = 0;  // its codes
+    // A horizontal mode that had no reference change to its right: the
+    // rightmost such a1, which a neighbour's reference change within three
+    // pixels would have made vertical; else kNone.
+    std::int16_t lonelyA1 = kNone;
+    std::int16_t lastA0 = kNone;  // where it leaves a0; kNone when it codes nothing
+    // It ends in a horizontal mode whose second run ends at the next
+    // change right of the shape: that mode's a1; else kNone.
+    std::int16_t openA1 = kNone;
+  };
+  struct Row {
+    Entry fresh;    // come into from the left, in white
+    Entry carried;  // come into at its first change, in black: a horizontal mode from the left ends there
+    // Coming in fresh, the first mode is horizontal from left of the shape
+    // (its first run is the neighbours' to know): where that run ends; else kNone.
+    std::int16_t leadA1 = kNone;
+    std::int16_t first = kNone, last = kNone;  // its first and last change, when not white
+    std::uint32_t oneD = 0, oneDEnd = 0;       // the runs from its first change to its last, in one dimension
+    std::int32_t oneDBits = 0;
+  };
+  int Rows() const { return static_cast<int>(rows_.size()) - 1; }
+  const Row& At(int r) const { return rows_[static_cast<std::size_t>(r)]; }
+  const Bits* Codes() const { return codes_.data(); }
+  int Lowest() const { return lowest_; }    // of all its changes
+  int Highest() const { return highest_; }
+
+ private:
+  std::vector<Row> rows_;
+  std::vector<Bits> codes_;
+  int lowest_ = 0, highest_ = 0;
+};
+
+// A shape set on a band of a page's rows: its left edge at left, its first
+// row at the band's row top. What the coding looks up of the shape for
+// each of its rows is held here, a look-up nearer.
+struct ShapePlace {
+  ShapePlace(int left, int top, const ShapeCode& shape)
+      : left(left), top(top), rows(shape.Rows()), lowest(left + shape.Lowest()), highest(left + shape.Highest()),
+        row0(&shape.At(0)), codes(shape.Codes()) {}
+  int left, top, rows;
+  int lowest, highest;  // of its changes on the page
+  const ShapeCode::Row* row0;
+  const ShapeCode::Bits* codes;
+};
+
+// A row of a page set from shapes: row row of a band, whose shapes stand
+// left to right, the row above being the band's row above (white above
+// the band). Not known where the row is not made so.
+struct ShapedRow {
+  std::span<const ShapePlace> shapes;
+  int row = 0;
+  bool known = false;
+};
+
 // A page as what the coding works from: where the colour changes in each
 // row. A drawn page finds them in its bits; a page of text can know them
 // from its glyphs without being drawn.
@@ -33,6 +108,9 @@ class PageChanges {
   // starting from white (the first is where the first black run begins),
   // into out, which has room for Width() + 1; their count.
   virtual int Find(int y, int* out) const = 0;
+  // Row y as the rows of shapes, where the page is set from shapes; rows
+  // not known so are coded from their changes.
+  virtual ShapedRow Shapes(int /*y*/) const { return {}; }
 };
 
 // A drawn page's changes, of a page kept elsewhere or (made from a

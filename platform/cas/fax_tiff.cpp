@@ -169,10 +169,13 @@ bool WriteFaxTiff(const std::filesystem::path& file, std::size_t pages, const Dr
   Quiet();
   TiffFile tiff(TIFFOpen(file.c_str(), "w"));
   if (!tiff) return false;
-  // Each page is coded by the thread that drew it, while it is in that core's cache.
+  // Each page is coded by the thread that drew it, while it is in that
+  // core's cache. The first is drawn before the others start: it makes most
+  // of the glyphs of a text, which they would wait for one at a time.
   std::vector<std::optional<CodedPage>> coded(pages);
+  std::unique_ptr<PageChanges> first = pages > 0 ? draw(0) : nullptr;
   ForEachInParallel(pages, [&](std::size_t i) {
-    if (const std::unique_ptr<PageChanges> page = draw(i)) coded[i] = Coded(*page, coding);
+    if (const std::unique_ptr<PageChanges> page = i == 0 ? std::move(first) : draw(i)) coded[i] = Coded(*page, coding);
   });
   return WritePages(tiff.get(), coded, coding);
 }

@@ -98,6 +98,7 @@ const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
   g.pitch = b.pitch;
   g.bits.assign(b.buffer, b.buffer + static_cast<std::size_t>(b.pitch) * b.rows);
   SetEdges(g);
+  if (!g.edgeStart.empty()) g.code = ShapeCode(g.edges, g.edgeStart);
   if (g.width <= 32)
     for (int row = 0; row < g.rows; ++row) {
       std::uint32_t word = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/cas/fax_coding.h"
 #include "platform/cas/pcx.h"
 
 namespace cas {
@@ -32,6 +33,7 @@ class TextFont {
     // starting from white: edges[edgeStart[r]] up to edges[edgeStart[r + 1]].
     std::vector<std::uint8_t> edges;
     std::vector<std::uint16_t> edgeStart;
+    ShapeCode code;  // its rows coded, when their changes are known
   };
 
   int CellWidth() const;

@@ -157,7 +157,18 @@ class TextRows : public PageChanges {
     }
     return static_cast<int>(at - out);
   }
+  // Unless the line above reaches down to the row above.
+  ShapedRow Shapes(int y) const override {
+    if (y < kTop) return {{}, 0, true};
+    const std::size_t n = static_cast<std::size_t>((y - kTop) / pitch_);
+    const int row = y - kTop - static_cast<int>(n) * pitch_;
+    if (row == 0 && n > 0 && n - 1 < lines_.size() && reachesFoot_[n - 1]) return {};
+    if (n >= lines_.size()) return {{}, 0, true};
+    return {shapes_[n], row, true};
+  }
   std::vector<std::vector<Placed>> lines_;
+  std::vector<std::vector<ShapePlace>> shapes_;  // the same glyphs as shapes
+  std::vector<bool> reachesFoot_;                // per line: a glyph has ink in its last row
 
  private:
   int pitch_;
@@ -175,7 +186,11 @@ std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lin
     inCells = inCells && g.left >= 0 && g.left + g.width <= font.CellWidth() && g.top >= 0 && g.top + g.rows <= pitch &&
               g.edgeStart.size() == static_cast<std::size_t>(g.rows) + 1;
     rows->lines_.resize(n + 1);
+    rows->shapes_.resize(n + 1);
+    rows->reachesFoot_.resize(n + 1);
     rows->lines_[n].push_back({left + g.left, &g});
+    rows->shapes_[n].emplace_back(left + g.left, g.top, g.code);
+    if (g.top + g.rows == pitch) rows->reachesFoot_[n] = true;
   });
   if (!inCells) return nullptr;
   return rows;
