@@ -144,8 +144,10 @@ TEST_F(HylafaxTest, ATwoPageTextFaxIsKeptByFaxgettyAsTheDriverDrewIt) {
   StartPair();
   const HylafaxSpool& spool = Spool();
   ASSERT_TRUE(spool.GiveToFaxUser());
-  hylafax_ = std::make_unique<Child>(std::vector<std::string>{kFaxGetty, "-q", spool.Root().string(), spool.Device()},
-                                     folder_ / "faxgetty.out", true);
+  // -p: it keeps its priority beside the other tests.
+  hylafax_ = std::make_unique<Child>(
+      std::vector<std::string>{kFaxGetty, "-p", "-q", spool.Root().string(), spool.Device()}, folder_ / "faxgetty.out",
+      true);
   // The driver dials only once faxgetty has set its modem up.
   ASSERT_TRUE(Until([&] { return spool.Status().rfind("Running and idle", 0) == 0; }, 120)) << spool.Logs();
   Boot();
