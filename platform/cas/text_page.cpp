@@ -164,11 +164,19 @@ class TextRows : public PageChanges {
     const int row = y - kTop - static_cast<int>(n) * pitch_;
     if (row == 0 && n > 0 && n - 1 < lines_.size() && reachesFoot_[n - 1]) return {};
     if (n >= lines_.size()) return {{}, 0, true};
-    return {shapes_[n], row, true};
+    const Band& band = bands_[n];
+    if (row < band.top || row > band.bottom) return {{}, row, true};  // above or below all its glyphs
+    return {band.shapes, row, true};
   }
   std::vector<std::vector<Placed>> lines_;
-  std::vector<std::vector<ShapePlace>> shapes_;  // the same glyphs as shapes
-  std::vector<bool> reachesFoot_;                // per line: a glyph has ink in its last row
+  // Each line's glyphs as shapes, and the rows they have (with the row
+  // below them, which codes their last row's ends).
+  struct Band {
+    std::vector<ShapePlace> shapes;
+    int top = 0, bottom = -1;
+  };
+  std::vector<Band> bands_;
+  std::vector<bool> reachesFoot_;  // per line: a glyph has ink in its last row
 
  private:
   int pitch_;
@@ -186,10 +194,13 @@ std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lin
     inCells = inCells && g.left >= 0 && g.left + g.width <= font.CellWidth() && g.top >= 0 && g.top + g.rows <= pitch &&
               g.edgeStart.size() == static_cast<std::size_t>(g.rows) + 1;
     rows->lines_.resize(n + 1);
-    rows->shapes_.resize(n + 1);
+    rows->bands_.resize(n + 1);
     rows->reachesFoot_.resize(n + 1);
     rows->lines_[n].push_back({left + g.left, &g});
-    rows->shapes_[n].emplace_back(left + g.left, g.top, g.code);
+    TextRows::Band& band = rows->bands_[n];
+    band.top = band.shapes.empty() ? g.top : std::min(band.top, g.top);
+    band.bottom = std::max(band.bottom, g.top + g.rows);
+    band.shapes.emplace_back(left + g.left, g.top, g.code);
     if (g.top + g.rows == pitch) rows->reachesFoot_[n] = true;
   });
   if (!inCells) return nullptr;
