@@ -251,8 +251,8 @@ void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
   TwoDModes(modes, a, b, width);
 }
 
-// A shape's changes lie below 256: a change far past them stands for
-// whatever its neighbours to the right have.
+// A change far past a shape's stands for whatever its neighbours to the
+// right have.
 constexpr int kFar = 1 << 16;
 
 // Code words kept for putting down later, packed into words of up to 32 bits.
@@ -320,7 +320,7 @@ class ShapeModes {
 
 }  // namespace
 
-ShapeCode::ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<std::uint16_t>& edgeStart) {
+ShapeCode::ShapeCode(std::span<const std::uint16_t> edges, std::span<const std::uint16_t> edgeStart) {
   const std::size_t rows = edgeStart.empty() ? 0 : edgeStart.size() - 1;
   rows_.resize(rows + 1);
   lowest_ = kFar;

@@ -32,7 +32,7 @@ class ShapeCode {
   ShapeCode() = default;
   // Row r's changes from the shape's left edge, as PageChanges::Find has
   // them: edges[edgeStart[r]] up to edges[edgeStart[r + 1]].
-  ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<std::uint16_t>& edgeStart);
+  ShapeCode(std::span<const std::uint16_t> edges, std::span<const std::uint16_t> edgeStart);
 
   struct Bits {
     std::uint64_t bits;  // the last bit lowest

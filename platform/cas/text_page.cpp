@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/cas/fax_coding.h"
 #include "platform/screen/cp437.h"
@@ -111,7 +113,7 @@ void LayOut(const std::vector<std::string>& lines, int linesPerPage, const TextF
       if (column >= kFontColumns) break;
       if (c != ' ' && c != 0) {
         if (!glyphs[c]) glyphs[c] = &font.GlyphOf(screen::Cp437ToUnicode(c));
-        place(n, left + column * font.CellWidth(), top, *glyphs[c]);
+        place(n, left + column * font.CellWidth(), top, *glyphs[c], c);
       }
       ++column;
     }
@@ -120,7 +122,7 @@ void LayOut(const std::vector<std::string>& lines, int linesPerPage, const TextF
 
 Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont& font) {
   Bitmap page(kFaxWidth, kFineRows);
-  LayOut(lines, linesPerPage, font, [&](std::size_t, int left, int top, const TextFont::Glyph& glyph) {
+  LayOut(lines, linesPerPage, font, [&](std::size_t, int left, int top, const TextFont::Glyph& glyph, unsigned char) {
     TextFont::Draw(page, glyph, left, top);
   });
   return page;
@@ -184,25 +186,71 @@ class TextRows : public PageChanges {
 
 }  // namespace
 
+namespace {
+
+// A line's glyphs as shapes: each word (glyphs in cells side by side) that
+// the font has as one shape as that, the others glyph by glyph.
+class BandMaker {
+ public:
+  BandMaker(const TextFont& font, TextRows::Band& band) : font_(font), band_(band) {}
+  ~BandMaker() { Flush(); }
+  void Add(int cellLeft, const TextFont::Glyph& g, unsigned char c) {
+    if (!glyphs_.empty() && cellLeft != cellLeft_ + static_cast<int>(glyphs_.size()) * font_.CellWidth()) Flush();
+    if (glyphs_.empty()) cellLeft_ = cellLeft;
+    glyphs_.push_back(&g);
+    bytes_.push_back(static_cast<char>(c));
+  }
+
+ private:
+  void Flush() {
+    const TextFont::Word* word = glyphs_.size() > 1 ? font_.WordOf(bytes_, glyphs_) : nullptr;
+    if (word)
+      Place(cellLeft_ + word->left, word->top, word->code);
+    else
+      for (std::size_t i = 0; i < glyphs_.size(); ++i)
+        Place(cellLeft_ + static_cast<int>(i) * font_.CellWidth() + glyphs_[i]->left, glyphs_[i]->top, glyphs_[i]->code);
+    glyphs_.clear();
+    bytes_.clear();
+  }
+  void Place(int left, int top, const ShapeCode& code) {
+    band_.top = band_.shapes.empty() ? top : std::min(band_.top, top);
+    band_.bottom = std::max(band_.bottom, top + code.Rows());
+    band_.shapes.emplace_back(left, top, code);
+  }
+  const TextFont& font_;
+  TextRows::Band& band_;
+  int cellLeft_ = 0;
+  std::vector<const TextFont::Glyph*> glyphs_;
+  std::string bytes_;
+};
+
+}  // namespace
+
 std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lines, int linesPerPage,
                                              const TextFont& font) {
   const int pitch = LinePitch(linesPerPage);
   auto rows = std::make_unique<TextRows>(pitch);
   bool inCells = true;
-  LayOut(lines, linesPerPage, font, [&](std::size_t n, int left, int, const TextFont::Glyph& g) {
+  std::optional<BandMaker> band;  // of the line being laid out
+  std::size_t bandLine = 0;
+  LayOut(lines, linesPerPage, font, [&](std::size_t n, int left, int, const TextFont::Glyph& g, unsigned char c) {
     if (g.rows == 0 || g.width == 0) return;
     inCells = inCells && g.left >= 0 && g.left + g.width <= font.CellWidth() && g.top >= 0 && g.top + g.rows <= pitch &&
               g.edgeStart.size() == static_cast<std::size_t>(g.rows) + 1;
-    rows->lines_.resize(n + 1);
-    rows->bands_.resize(n + 1);
-    rows->reachesFoot_.resize(n + 1);
+    if (!inCells) return;
+    if (!band || bandLine != n) {
+      band.reset();  // the line before is done
+      rows->lines_.resize(n + 1);
+      rows->bands_.resize(n + 1);
+      rows->reachesFoot_.resize(n + 1);
+      band.emplace(font, rows->bands_[n]);
+      bandLine = n;
+    }
     rows->lines_[n].push_back({left + g.left, &g});
-    TextRows::Band& band = rows->bands_[n];
-    band.top = band.shapes.empty() ? g.top : std::min(band.top, g.top);
-    band.bottom = std::max(band.bottom, g.top + g.rows);
-    band.shapes.emplace_back(left + g.left, g.top, g.code);
+    band->Add(left, g, c);
     if (g.top + g.rows == pitch) rows->reachesFoot_[n] = true;
   });
+  band.reset();
   if (!inCells) return nullptr;
   return rows;
 }

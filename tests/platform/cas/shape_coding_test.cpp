@@ -22,7 +22,7 @@ struct RandomShape {
       bool black = false;
       for (int x = 0; x <= width; ++x) {
         const bool pixel = x < width && row[static_cast<std::size_t>(x)];
-        if (pixel != black) edges.push_back(static_cast<std::uint8_t>(x));
+        if (pixel != black) edges.push_back(static_cast<std::uint16_t>(x));
         black = pixel;
       }
       bits.push_back(row);
@@ -32,7 +32,7 @@ struct RandomShape {
   }
   int rows;
   std::vector<std::vector<bool>> bits;
-  std::vector<std::uint8_t> edges;
+  std::vector<std::uint16_t> edges;
   std::vector<std::uint16_t> edgeStart;
   ShapeCode code;
 };
