@@ -126,7 +126,7 @@ constexpr std::size_t kMostWords = 1024;
 // The glyphs' rows in cells side by side as the rows of one shape, from
 // the first glyph's left edge and the highest glyph's top: their changes
 // left to right, but where two glyphs touch.
-TextFont::Word MakeWord(const std::vector<const TextFont::Glyph*>& glyphs, int cellWidth) {
+TextFont::Word MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cellWidth) {
   TextFont::Word word;
   word.left = glyphs.front()->left;
   word.top = glyphs.front()->top;
@@ -159,17 +159,19 @@ TextFont::Word MakeWord(const std::vector<const TextFont::Glyph*>& glyphs, int c
 
 }  // namespace
 
-const TextFont::Word* TextFont::WordOf(std::string_view bytes, const std::vector<const Glyph*>& glyphs) const {
+void TextFont::WordsOf(std::span<WordAsked> words) const {
   State& s = *state_;
   const std::lock_guard<std::mutex> lock(s.mutex);
-  auto it = s.words.find(std::string(bytes));
-  if (it == s.words.end()) {
-    if (s.words.size() < kMostWords) s.words.emplace(bytes, State::SeenWord{1, std::nullopt});
-    return nullptr;
+  for (WordAsked& asked : words) {
+    auto it = s.words.find(std::string(asked.bytes));
+    if (it == s.words.end()) {
+      if (s.words.size() < kMostWords) s.words.emplace(asked.bytes, State::SeenWord{1, std::nullopt});
+      continue;
+    }
+    State::SeenWord& seen = it->second;
+    if (!seen.word && ++seen.seen >= kWordSeen) seen.word = MakeWord(asked.glyphs, s.cellWidth);
+    if (seen.word) asked.word = &*seen.word;
   }
-  State::SeenWord& seen = it->second;
-  if (!seen.word && ++seen.seen >= kWordSeen) seen.word = MakeWord(glyphs, s.cellWidth);
-  return seen.word ? &*seen.word : nullptr;
 }
 
 void TextFont::Draw(Bitmap& page, const Glyph& glyph, int left, int top) {

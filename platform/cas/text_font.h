@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,11 +46,17 @@ class TextFont {
   int CellWidth() const;
   // The character's glyph, made on first use; safe from several threads.
   const Glyph& GlyphOf(char32_t character) const;
-  // The word of these bytes, set in these glyphs (their changes known), as
-  // one shape: once it has been asked for often enough in the font's life
-  // that coding it as one saves more than making it costs; nothing before.
-  // Safe from several threads.
-  const Word* WordOf(std::string_view bytes, const std::vector<const Glyph*>& glyphs) const;
+  // A word: its bytes, set in these glyphs (their changes known), and the
+  // word as one shape once it has been asked for often enough in the
+  // font's life that coding it as one saves more than making it costs.
+  struct WordAsked {
+    std::string_view bytes;
+    std::span<const Glyph* const> glyphs;
+    const Word* word = nullptr;
+  };
+  // The words of a page, all at once: one look at the font's words. Safe
+  // from several threads.
+  void WordsOf(std::span<WordAsked> words) const;
   // Draws the character in the cell whose top left corner is (left, top).
   void Draw(Bitmap& page, char32_t character, int left, int top) const;
   static void Draw(Bitmap& page, const Glyph& glyph, int left, int top);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/cas/fax_coding.h"
 #include "platform/screen/cp437.h"
@@ -188,70 +189,67 @@ class TextRows : public PageChanges {
 
 namespace {
 
-// A line's glyphs as shapes: each word (glyphs in cells side by side) that
-// the font has as one shape as that, the others glyph by glyph.
-class BandMaker {
- public:
-  BandMaker(const TextFont& font, TextRows::Band& band) : font_(font), band_(band) {}
-  ~BandMaker() { Flush(); }
-  void Add(int cellLeft, const TextFont::Glyph& g, unsigned char c) {
-    if (!glyphs_.empty() && cellLeft != cellLeft_ + static_cast<int>(glyphs_.size()) * font_.CellWidth()) Flush();
-    if (glyphs_.empty()) cellLeft_ = cellLeft;
-    glyphs_.push_back(&g);
-    bytes_.push_back(static_cast<char>(c));
-  }
-
- private:
-  void Flush() {
-    const TextFont::Word* word = glyphs_.size() > 1 ? font_.WordOf(bytes_, glyphs_) : nullptr;
-    if (word)
-      Place(cellLeft_ + word->left, word->top, word->code);
-    else
-      for (std::size_t i = 0; i < glyphs_.size(); ++i)
-        Place(cellLeft_ + static_cast<int>(i) * font_.CellWidth() + glyphs_[i]->left, glyphs_[i]->top, glyphs_[i]->code);
-    glyphs_.clear();
-    bytes_.clear();
-  }
-  void Place(int left, int top, const ShapeCode& code) {
-    band_.top = band_.shapes.empty() ? top : std::min(band_.top, top);
-    band_.bottom = std::max(band_.bottom, top + code.Rows());
-    band_.shapes.emplace_back(left, top, code);
-  }
-  const TextFont& font_;
-  TextRows::Band& band_;
-  int cellLeft_ = 0;
-  std::vector<const TextFont::Glyph*> glyphs_;
-  std::string bytes_;
+// Glyphs of a line in cells side by side: a word, or a glyph alone.
+struct GlyphRun {
+  std::size_t line;
+  int cellLeft;
+  std::size_t from, count;  // its glyphs and bytes among the page's
 };
+
+void PlaceShape(TextRows::Band& band, int left, int top, const ShapeCode& code) {
+  band.top = band.shapes.empty() ? top : std::min(band.top, top);
+  band.bottom = std::max(band.bottom, top + code.Rows());
+  band.shapes.emplace_back(left, top, code);
+}
 
 }  // namespace
 
+// Each word the font has as one shape goes on the page as that, the other
+// glyphs one by one.
 std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lines, int linesPerPage,
                                              const TextFont& font) {
-  const int pitch = LinePitch(linesPerPage);
+  const int pitch = LinePitch(linesPerPage), cell = font.CellWidth();
   auto rows = std::make_unique<TextRows>(pitch);
   bool inCells = true;
-  std::optional<BandMaker> band;  // of the line being laid out
-  std::size_t bandLine = 0;
+  std::vector<GlyphRun> runs;
+  std::vector<const TextFont::Glyph*> glyphs;
+  std::string bytes;
   LayOut(lines, linesPerPage, font, [&](std::size_t n, int left, int, const TextFont::Glyph& g, unsigned char c) {
     if (g.rows == 0 || g.width == 0) return;
-    inCells = inCells && g.left >= 0 && g.left + g.width <= font.CellWidth() && g.top >= 0 && g.top + g.rows <= pitch &&
+    inCells = inCells && g.left >= 0 && g.left + g.width <= cell && g.top >= 0 && g.top + g.rows <= pitch &&
               g.edgeStart.size() == static_cast<std::size_t>(g.rows) + 1;
-    if (!inCells) return;
-    if (!band || bandLine != n) {
-      band.reset();  // the line before is done
-      rows->lines_.resize(n + 1);
-      rows->bands_.resize(n + 1);
-      rows->reachesFoot_.resize(n + 1);
-      band.emplace(font, rows->bands_[n]);
-      bandLine = n;
-    }
+    rows->lines_.resize(n + 1);
+    rows->reachesFoot_.resize(n + 1);
     rows->lines_[n].push_back({left + g.left, &g});
-    band->Add(left, g, c);
     if (g.top + g.rows == pitch) rows->reachesFoot_[n] = true;
+    GlyphRun* run = runs.empty() ? nullptr : &runs.back();
+    if (run && run->line == n && left == run->cellLeft + static_cast<int>(run->count) * cell)
+      ++run->count;
+    else
+      runs.push_back({n, left, glyphs.size(), 1});
+    glyphs.push_back(&g);
+    bytes.push_back(static_cast<char>(c));
   });
-  band.reset();
   if (!inCells) return nullptr;
+  std::vector<TextFont::WordAsked> words;
+  for (const GlyphRun& run : runs)
+    if (run.count > 1)
+      words.push_back({std::string_view(bytes).substr(run.from, run.count), std::span(glyphs).subspan(run.from, run.count)});
+  font.WordsOf(words);
+  rows->bands_.resize(rows->lines_.size());
+  auto word = words.begin();
+  for (const GlyphRun& run : runs) {
+    TextRows::Band& band = rows->bands_[run.line];
+    const TextFont::Word* asWord = run.count > 1 ? (word++)->word : nullptr;
+    if (asWord) {
+      PlaceShape(band, run.cellLeft + asWord->left, asWord->top, asWord->code);
+      continue;
+    }
+    for (std::size_t i = 0; i < run.count; ++i) {
+      const TextFont::Glyph& g = *glyphs[run.from + i];
+      PlaceShape(band, run.cellLeft + static_cast<int>(i) * cell + g.left, g.top, g.code);
+    }
+  }
   return rows;
 }
 
