@@ -10,7 +10,8 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libpoppler-cpp-dev libgs-dev ghostscript libpng-dev libjpeg-dev imagemagick libcups2-dev
           libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev
           cups-daemon cups-client  # a cupsd of the tests' own, for printing to fax
-          python3 efax)  # efax: the independent fax program the modem line is tested against
+          python3 efax  # efax: the independent fax program the modem line is tested against
+          hylafax-server)  # HylaFAX: another; the tests run its faxgetty and faxq on spools of their own
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
@@ -21,4 +22,14 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  # Installed here only for the tests, HylaFAX's own servers (hfaxd listens
+  # on the network) do not stay running.
+  if [[ " ${missing[*]} " == *" hylafax-server "* ]]; then
+    if [ -d /run/systemd/system ]; then
+      $sudo_cmd systemctl disable --now hylafax.service faxq.service hfaxd.service || true
+    else
+      $sudo_cmd service hylafax stop || true
+      $sudo_cmd update-rc.d hylafax disable || true
+    fi
+  fi
 fi

@@ -1,0 +1,254 @@
+#pragma once
+// The software modem pair run beside a test, the workstation's driver on
+// side A: what the tests against other fax programs share.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/modem_pair/answering_station.h"
+#include "platform/cas/documents.h"
+#include "platform/cas/fax_tiff.h"
+#include "platform/cas/inbox_files.h"
+#include "platform/cas/journal.h"
+#include "platform/cas/page_header.h"
+#include "platform/cas/t30_send.h"
+#include "platform/cas/text_page.h"
+#include "queue/cas_error_text.h"
+#include "tests/support/bitmaps.h"
+#include "tests/support/cas_pc.h"
+#include "tests/support/test_date.h"
+
+extern char** environ;
+
+namespace cas_test {
+
+namespace fs = std::filesystem;
+using cas::Bitmap;
+using support::Differing;
+using support::StatusReply;
+using support::TaskFile;
+using support::Word;
+
+// A program run beside the test, ended by its process id (with the
+// programs it started, when it has a process group of its own).
+class Child {
+ public:
+  explicit Child(std::vector<std::string> args, const fs::path& output = {}, bool ownGroup = false) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!output.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_addopen(&actions, 2, (output.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    target_ = ownGroup ? -pid_ : pid_;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() { Stop(); }
+  // Gone at once, as a pulled plug is.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(target_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  bool Running() const { return pid_ > 0; }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(target_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(target_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    if (target_ < 0) kill(target_, SIGKILL);  // what the program left behind
+    pid_ = -1;
+  }
+  // Waits for the program to end by itself; its exit code, or -1.
+  int Wait(int seconds) {
+    int status = 0;
+    for (int i = 0; i < seconds * 50; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1, target_ = -1;
+};
+
+inline bool Exists(const std::string& program) { return access(program.c_str(), X_OK) == 0; }
+
+// What a peer said about its call, for a test that fails.
+inline std::string Account(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two fine pages of text, as a TIFF that a peer sends.
+inline std::vector<Bitmap> TiffPages(const fs::path& folder) {
+  std::string text;
+  for (int p = 1; p <= 2; ++p) {
+    if (p > 1) text += "\f";
+    for (int i = 0; i < 5; ++i) text += "Peer page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+  }
+  std::ofstream(folder / "pages.txt", std::ios::binary) << text;
+  const cas::DocumentPlan plan = cas::PlanDocuments({{folder / "pages.txt", 0}}, 60);
+  const auto font = cas::PageFont("", 60);
+  return {*cas::DrawPlannedPage(plan, 0, 60, font.get()), *cas::DrawPlannedPage(plan, 1, 60, font.get())};
+}
+
+// The modem pair with the workstation's driver on side A; the peer on side B
+// is the test's. Drive C: is a folder below the pair's links and the peer's
+// files.
+class ModemPairFixture : public ::testing::Test, public support::CasPc {
+ protected:
+  ModemPairFixture() : CasPc("cas_modem", "C") {}
+  // The modem pair, with options of its line.
+  void StartPair(std::vector<std::string> options = {}) {
+    std::vector<std::string> args{MODEM_PAIR_BINARY, "--links", folder_.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    // A pair started again: the last one's links name terminals that may
+    // already be another program's.
+    fs::remove(folder_ / "modem-a");
+    fs::remove(folder_ / "modem-b");
+    pair_ = std::make_unique<Child>(args, folder_ / "pair.out");
+    ASSERT_TRUE(pair_->Running());
+    for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(folder_ / "modem-b"));
+  }
+  std::string ModemB() const { return (folder_ / "modem-b").string(); }
+  // Ends the programs on side B, before the pair goes.
+  virtual void StopPeers() {}
+  void TearDown() override {
+    driver.reset();
+    StopPeers();
+    pair_.reset();
+  }
+  // settings: more lines of CAS.INI.
+  void Boot(const std::string& settings = "") {
+    WriteSettings("line = modem " + (folder_ / "modem-a").string() + "\nfax-id = 555 0100\nsender-name = MODEM TEST\n" +
+                  settings);
+    machine.Clock().SetFixed(support::kTestDate);
+    cas::InstallOptions options;
+    options.planner = cas::MakeT30Planner();
+    options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
+    options.inbox = cas::MakeInboxFiles();
+    options.inboxFolder = folder_ / "Inbox";
+    ASSERT_TRUE(InstallDriver(options)) << bootMessage;
+  }
+  // What the driver drew for page index of the document, its header on top.
+  Bitmap Sent(const fs::path& document, int index, int pages) {
+    const cas::DriverSettings& settings = driver->Settings();
+    const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
+    const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
+    Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
+    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", support::kTestDate}, index + 1,
+                                            pages, font.get());
+    Bitmap sent(page.Width(), page.Height());
+    for (int y = 0; y < page.Height(); ++y)
+      for (int x = 0; x < page.Width(); ++x)
+        if (y < band.Height() ? band.Black(x, y) : page.Black(x, y)) sent.SetBlack(x, y);
+    return sent;
+  }
+  // The status the only event ends with, waiting for it (generously).
+  std::int16_t Final(int seconds) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      const std::int16_t status = Word(CurrentEventArea(), 2);
+      if (cas::IsFinished(status)) return status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 1;
+  }
+
+  // A text of pages pages in C:\NOTE.TXT, submitted; its handle.
+  std::int16_t SubmitText(int pages, int lines = 6) {
+    std::string text;
+    for (int p = 1; p <= pages; ++p) {
+      if (p > 1) text += "\f";
+      for (int i = 0; i < lines; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
+    }
+    HostFile("NOTE.TXT", text);
+    TaskFile task;
+    task.paths = {"C:\\NOTE.TXT"};
+    return SubmitTask(task);
+  }
+  // How many pages of file are what the driver drew for NOTE.TXT of pages
+  // pages, from page index first on; -1 when file does not hold count.
+  int PagesAsDrawn(const fs::path& file, int pages, int first = 0) {
+    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(file);
+    if (!kept || static_cast<int>(kept->size()) != pages - first) return -1;
+    int same = 0;
+    for (int p = first; p < pages; ++p)
+      same += Differing((*kept)[p - first], Sent(root / "NOTE.TXT", p, pages)) == 0;
+    return same;
+  }
+  // Waits (generously) until the current event shows what is asked.
+  bool WaitFor(const std::function<bool(const StatusReply&)>& seen, int seconds = 120) {
+    for (int i = 0; i < seconds * 50; ++i) {
+      if (seen(StatusReply{0, 0, CurrentEventArea()})) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until the current page is on the line: its bytes are going out.
+  bool WaitMidPage(int pagesDone) {
+    std::int32_t before = -1;
+    return WaitFor([&](const StatusReply& a) {
+      if (a.Status() != cas::kSending || a.PagesDone() != pagesDone) return false;
+      if (before < 0) before = a.FileBytes();
+      return a.FileBytes() > before;
+    });
+  }
+  std::unique_ptr<modem_pair::AnsweringStation> Station(const std::string& file) {
+    auto station = std::make_unique<modem_pair::AnsweringStation>(ModemB(), folder_ / file, true);
+    for (int i = 0; i < 250 && !station->Ready() && !station->Ended(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return station;
+  }
+  // The journal, once it has a line (waiting for it, generously).
+  std::vector<cas::JournalEntry> Journal(int seconds = 60) {
+    std::vector<cas::JournalEntry> journal;
+    for (int i = 0; i < seconds * 20 && journal.empty(); ++i) {
+      journal = cas::ReadJournal(driver->JournalPath());
+      if (journal.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return journal;
+  }
+
+  const fs::path folder_ = folder.Path();
+  std::unique_ptr<Child> pair_;
+};
+
+}  // namespace cas_test
