@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the workstation needs to build and run on Debian.
-# Packages named as arguments are installed too (bench/setup.sh names the
-# benchmarks' peers that way).
+# Packages named as arguments are installed too (scripts/test.sh names the
+# tests' peers that way, bench/setup.sh the benchmarks').
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev libtiff-dev libspandsp-dev libsane-dev
           libfreetype-dev libfontconfig-dev fonts-dejavu-core tmux
           clang-14 libclang-rt-14-dev libfuzzer-14-dev
           libpoppler-cpp-dev libgs-dev ghostscript libpng-dev libjpeg-dev imagemagick libcups2-dev
-          libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev
-          cups-daemon cups-client  # a cupsd of the tests' own, for printing to fax
-          python3 efax  # efax: the independent fax program the modem line is tested against
-          hylafax-server)  # HylaFAX: another; the tests run its faxgetty and faxq on spools of their own
+          libqpdf-dev qpdf poppler-utils libchafa-dev libglib2.0-dev python3)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -16,7 +16,10 @@ for arg in "$@"; do
     *) echo "usage: scripts/test.sh [--checked]" >&2; exit 2 ;;
   esac
 done
-scripts/setup.sh
+# The tests' peers: a cupsd of their own for printing to fax; efax and
+# HylaFAX, the independent fax programs the modem line is tested against
+# (the tests run HylaFAX's faxgetty and faxq on spools of their own).
+scripts/setup.sh cups-daemon cups-client efax hylafax-server
 jobs=$(nproc)
 failed=0
 

@@ -2,6 +2,7 @@
 // The PC with DOS and the CAS driver on INT 2Fh, made as the host makes it
 // over the same drive map; and the driver's records as a program sees them
 // in conventional memory.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "platform/cas/cas_driver.h"
 #include "tests/support/dos_pc.h"
+#include "tests/support/eventually.h"
 #include "tests/support/record_bytes.h"
 
 namespace support {
@@ -124,6 +126,11 @@ struct CasPc : DosPc {
     pc::RegisterRecord regs;
     regs.DS = kScratch;
     return Result(Call(0x01, regs));
+  }
+  // Waits until the current event shows what is asked; false when it never did.
+  template <typename Seen>
+  bool WaitForEvent(Seen seen, std::chrono::milliseconds most = std::chrono::seconds(120)) {
+    return Eventually([&] { return seen(StatusReply{0, 0, CurrentEventArea()}); }, most);
   }
   // The current event's area as function 10h fills it.
   std::vector<std::uint8_t> CurrentEventArea() {

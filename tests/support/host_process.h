@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/eventually.h"
 #include "tests/support/host_files.h"
 
 extern char** environ;
@@ -112,16 +113,5 @@ class HostProcess {
   bool waited_ = false;
   int status_ = -1;
 };
-
-// Waits (generously) until check() holds; false when it never did.
-template <typename Check>
-bool Eventually(Check check, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!check()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 }  // namespace support

@@ -27,6 +27,7 @@ namespace {
 
 using cas::Bitmap;
 using support::Differing;
+using support::StatusReply;
 
 constexpr int kBelowHeader = cas::kFineRows - cas::kHeaderRows;
 
@@ -272,14 +273,6 @@ class TimedLiveTest : public ::testing::Test, public support::CasPc {
     task.paths = {"C:\\DOC.TXT"};
     return SubmitTask(task);
   }
-  // Waits (generously) until the current event shows what is asked.
-  bool WaitFor(const std::function<bool(const std::vector<std::uint8_t>&)>& seen) {
-    for (int i = 0; i < 3000; ++i) {
-      if (seen(CurrentEventArea())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-  }
   std::vector<Bitmap> KeptOf(std::int16_t handle) {
     const auto pages = cas::ReadFaxTiff(cas::RemoteFile(root / "CAS" / "QUEUE" / "REMOTE", static_cast<std::uint16_t>(handle)));
     return pages ? *pages : std::vector<Bitmap>{};
@@ -291,12 +284,12 @@ TEST_F(TimedLiveTest, AnAbortDuringPageThreeEndsTheCallThere) {
   Boot("time-scale = 40\n");
   const std::int16_t handle = Send(6);
   ASSERT_GT(handle, 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 3 && support::Word(a, 131) == 2; }));
+  ASSERT_TRUE(WaitForEvent([](const StatusReply& a) { return a.Status() == cas::kSending && a.PagesDone() == 2; }));
   pc::RegisterRecord regs;
   regs.AX = 0xCB02;
   pc::Intr(0x2F, regs);
   EXPECT_EQ(static_cast<std::int16_t>(regs.AX), 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 5; }));
+  ASSERT_TRUE(WaitForEvent([](const StatusReply& a) { return a.Status() == cas::kAborted; }));
   EXPECT_EQ(support::Word(CurrentEventArea(), 131), 2);
   driver.reset();  // the engine has let go of the remote station's file
   // Two pages, and what of the third had arrived when the line went.
@@ -311,7 +304,7 @@ TEST_F(TimedLiveTest, ACallTakesItsLineTimeAtTheTimeScale) {
   const auto start = std::chrono::steady_clock::now();
   const std::int16_t handle = Send(2);
   ASSERT_GT(handle, 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 0; }));
+  ASSERT_TRUE(WaitForEvent([](const StatusReply& a) { return a.Status() == cas::kCompleted; }));
   const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::vector<std::uint8_t> area = CurrentEventArea();
   const int connected = area[124] + 60 * area[125];
@@ -323,7 +316,7 @@ TEST_F(TimedLiveTest, QuittingDuringALongCallEndsItWhereItIs) {
   Boot("time-scale = 20\n");
   const std::int16_t handle = Send(50);
   ASSERT_GT(handle, 0);
-  ASSERT_TRUE(WaitFor([](const std::vector<std::uint8_t>& a) { return support::Word(a, 2) == 3 && support::Word(a, 131) >= 1; }));
+  ASSERT_TRUE(WaitForEvent([](const StatusReply& a) { return a.Status() == cas::kSending && a.PagesDone() >= 1; }));
   driver.reset();
   EXPECT_LT(KeptOf(handle).size(), 10u);
 }

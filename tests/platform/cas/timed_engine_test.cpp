@@ -18,16 +18,8 @@ namespace {
 
 using support::TimedDriver;
 
-// Polls until the condition holds; a generous deadline, since the machine
-// may be busy with other builds.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
+// Thirty seconds: the machine may be busy with other builds.
+bool Eventually(const std::function<bool()>& condition) { return support::Eventually(condition, std::chrono::seconds(30)); }
 
 constexpr std::uint8_t kTaskQueue = 0, kReceiveQueue = 1, kLogQueue = 2;
 constexpr std::uint16_t kCompleted = 0, kAborted = 5;
