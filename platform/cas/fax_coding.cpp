@@ -251,8 +251,8 @@ void EncodeTwoD(BitWriter& w, const int* a, const int* b, int width) {
   TwoDModes(modes, a, b, width);
 }
 
-// A shape's changes lie below 256: a change far past them stands for
-// whatever its neighbours to the right have.
+// A change far past a shape's stands for whatever its neighbours to the
+// right have.
 constexpr int kFar = 1 << 16;
 
 // Code words kept for putting down later, packed into words of up to 32 bits.
@@ -320,7 +320,7 @@ class ShapeModes {
 
 }  // namespace
 
-ShapeCode::ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<std::uint16_t>& edgeStart) {
+ShapeCode::ShapeCode(std::span<const std::uint16_t> edges, std::span<const std::uint16_t> edgeStart) {
   const std::size_t rows = edgeStart.empty() ? 0 : edgeStart.size() - 1;
   rows_.resize(rows + 1);
   lowest_ = kFar;
@@ -355,6 +355,10 @@ ShapeCode::ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<s
     }
     above.swap(current);
   }
+  reach_ = highest_;
+  for (const Row& row : rows_)
+    for (const Entry* entry : {&row.fresh, &row.carried})
+      if (entry->lonelyA1 != kNone) reach_ = std::max(reach_, entry->lonelyA1 + 3);
 }
 
 
@@ -432,6 +436,15 @@ bool CodesAlone(const ShapePlace& p, const ShapeCode::Entry& entry, int next) {
   return next > p.highest && next - (p.left + entry.lonelyA1) > 3;
 }
 
+// Whether every shape's code is what its row's coding puts down, in every
+// row of the band: its changes and what its modes look at keep apart from
+// the next shape's changes.
+bool BandApart(std::span<const ShapePlace> shapes, int width) {
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    if ((i + 1 < shapes.size() ? shapes[i + 1].lowest : width) <= shapes[i].reach) return false;
+  return true;
+}
+
 // The left edge of the changes of shape i + 1, or the row's end.
 int NextChanges(std::span<const ShapePlace> shapes, std::size_t i, int width) {
   return i + 1 < shapes.size() ? shapes[i + 1].lowest : width;
@@ -453,7 +466,7 @@ void PutCodes(BitWriter& w, const ShapeCode::Bits* codes, std::uint32_t from, st
 // one shape ends at the next change, where the next shape that has one is
 // come into in black.
 template <bool kCountOneD>
-std::optional<int> PutShapedTwoD(BitWriter& out, const ShapedRow& shaped, int width) {
+std::optional<int> PutShapedTwoD(BitWriter& out, const ShapedRow& shaped, int width, bool apart) {
   BitWriter w = out;
   int a0 = -1;
   int open = ShapeCode::kNone;  // the a1 of a horizontal mode whose second run is still to end
@@ -461,8 +474,6 @@ std::optional<int> PutShapedTwoD(BitWriter& out, const ShapedRow& shaped, int wi
   for (std::size_t i = 0; i < shaped.shapes.size(); ++i) {
     const ShapePlace& p = shaped.shapes[i];
     const ShapeCode::Row* row = RowOf(p, shaped.row);
-    if (i + 2 < shaped.shapes.size())
-      if (const ShapeCode::Row* ahead = RowOf(shaped.shapes[i + 2], shaped.row)) __builtin_prefetch(ahead);
     if (!row) continue;
     if (kCountOneD && row->first != ShapeCode::kNone) {
       oneDBits += RunLength(p.left + row->first - at, false) + row->oneDBits;
@@ -471,7 +482,7 @@ std::optional<int> PutShapedTwoD(BitWriter& out, const ShapedRow& shaped, int wi
     const bool carried = open != ShapeCode::kNone;
     if (carried && row->first == ShapeCode::kNone) continue;  // jumped over
     const ShapeCode::Entry& entry = carried ? row->carried : row->fresh;
-    if (!CodesAlone(p, entry, NextChanges(shaped.shapes, i, width))) return std::nullopt;
+    if (!apart && !CodesAlone(p, entry, NextChanges(shaped.shapes, i, width))) return std::nullopt;
     if (carried) {
       PutRun(w, p.left + row->first - open, false);
     } else if (row->leadA1 != ShapeCode::kNone) {
@@ -527,8 +538,12 @@ class RowCoder {
   template <bool kCountOneD = false>
   bool PutTwoD(BitWriter& w, int y) {
     const ShapedRow shaped = page_.Shapes(y);
+    if (shaped.known && shaped.shapes.data() != band_.data()) {
+      band_ = shaped.shapes;
+      bandApart_ = BandApart(band_, width_);
+    }
     if (shaped.known)
-      if (const std::optional<int> bits = PutShapedTwoD<kCountOneD>(w, shaped, width_)) {
+      if (const std::optional<int> bits = PutShapedTwoD<kCountOneD>(w, shaped, width_, bandApart_)) {
         oneDBits_ = *bits;
         aboveKnown_ = false;
         return true;
@@ -561,6 +576,8 @@ class RowCoder {
   Changes reference_, current_;  // a white row above the first: T.6 codes the first row against one
   bool aboveKnown_ = true;       // reference_ holds the row above
   int oneDBits_ = -1;            // of the row just put from shapes
+  std::span<const ShapePlace> band_;  // the shapes of the last row put from shapes
+  bool bandApart_ = false;            // and whether they keep apart in all its rows
 };
 
 // Modified Huffman (an EOL before each row) or modified modified READ.

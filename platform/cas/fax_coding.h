@@ -32,7 +32,7 @@ class ShapeCode {
   ShapeCode() = default;
   // Row r's changes from the shape's left edge, as PageChanges::Find has
   // them: edges[edgeStart[r]] up to edges[edgeStart[r + 1]].
-  ShapeCode(const std::vector<std::uint8_t>& edges, const std::vector<std::uint16_t>& edgeStart);
+  ShapeCode(std::span<const std::uint16_t> edges, std::span<const std::uint16_t> edgeStart);
 
   struct Bits {
     std::uint64_t bits;  // the last bit lowest
@@ -67,11 +67,14 @@ class ShapeCode {
   const Bits* Codes() const { return codes_.data(); }
   int Lowest() const { return lowest_; }    // of all its changes
   int Highest() const { return highest_; }
+  // What coding any of its rows looks at: its changes, and up to three
+  // pixels right of a horizontal mode's a1 that had no reference change.
+  int Reach() const { return reach_; }
 
  private:
   std::vector<Row> rows_;
   std::vector<Bits> codes_;
-  int lowest_ = 0, highest_ = 0;
+  int lowest_ = 0, highest_ = 0, reach_ = 0;
 };
 
 // A shape set on a band of a page's rows: its left edge at left, its first
@@ -80,9 +83,9 @@ class ShapeCode {
 struct ShapePlace {
   ShapePlace(int left, int top, const ShapeCode& shape)
       : left(left), top(top), rows(shape.Rows()), lowest(left + shape.Lowest()), highest(left + shape.Highest()),
-        row0(&shape.At(0)), codes(shape.Codes()) {}
+        reach(left + shape.Reach()), row0(&shape.At(0)), codes(shape.Codes()) {}
   int left, top, rows;
-  int lowest, highest;  // of its changes on the page
+  int lowest, highest, reach;  // on the page
   const ShapeCode::Row* row0;
   const ShapeCode::Bits* codes;
 };

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace cas {
@@ -24,6 +26,11 @@ struct TextFont::State {
   int ascender = 0;  // pixels from the cell's top to the baseline
   std::mutex mutex;  // FreeType's face serves one thread at a time
   std::unordered_map<char32_t, Glyph> glyphs;  // never erased: references stay valid
+  struct SeenWord {
+    int seen = 0;
+    std::optional<Word> word;
+  };
+  std::unordered_map<std::string, SeenWord> words;  // the same
   ~State() {
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
@@ -72,7 +79,7 @@ void SetEdges(TextFont::Glyph& g) {
     bool black = false;
     for (int x = 0; x <= g.width; ++x) {
       const bool pixel = x < g.width && (bits[x / 8] >> (7 - x % 8) & 1);
-      if (pixel != black) g.edges.push_back(static_cast<std::uint8_t>(x));
+      if (pixel != black) g.edges.push_back(static_cast<std::uint16_t>(x));
       black = pixel;
     }
     g.edgeStart.push_back(static_cast<std::uint16_t>(g.edges.size()));
@@ -107,6 +114,64 @@ const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
       g.words.push_back(g.width == 32 ? word : word & ~(~std::uint32_t{0} >> g.width));
     }
   return g;
+}
+
+namespace {
+
+// A word made of the glyphs met so often, and no more words than this:
+// a word met once or twice costs more to make than it saves.
+constexpr int kWordSeen = 3;
+constexpr std::size_t kMostWords = 1024;
+
+// The glyphs' rows in cells side by side as the rows of one shape, from
+// the first glyph's left edge and the highest glyph's top: their changes
+// left to right, but where two glyphs touch.
+TextFont::Word MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cellWidth) {
+  TextFont::Word word;
+  word.left = glyphs.front()->left;
+  word.top = glyphs.front()->top;
+  int bottom = 0;
+  for (const TextFont::Glyph* g : glyphs) {
+    word.top = std::min(word.top, g->top);
+    bottom = std::max(bottom, g->top + g->rows);
+  }
+  std::vector<std::uint16_t> edges, edgeStart{0};
+  for (int y = word.top; y < bottom; ++y) {
+    const std::size_t rowStart = edges.size();
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const TextFont::Glyph& g = *glyphs[i];
+      const int r = y - g.top;
+      if (r < 0 || r >= g.rows) continue;
+      const int shift = static_cast<int>(i) * cellWidth + g.left - word.left;
+      for (int e = g.edgeStart[static_cast<std::size_t>(r)]; e < g.edgeStart[static_cast<std::size_t>(r) + 1]; ++e) {
+        const auto x = static_cast<std::uint16_t>(shift + g.edges[static_cast<std::size_t>(e)]);
+        if (edges.size() > rowStart && edges.back() == x)
+          edges.pop_back();
+        else
+          edges.push_back(x);
+      }
+    }
+    edgeStart.push_back(static_cast<std::uint16_t>(edges.size()));
+  }
+  word.code = ShapeCode(edges, edgeStart);
+  return word;
+}
+
+}  // namespace
+
+void TextFont::WordsOf(std::span<WordAsked> words) const {
+  State& s = *state_;
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  for (WordAsked& asked : words) {
+    auto it = s.words.find(std::string(asked.bytes));
+    if (it == s.words.end()) {
+      if (s.words.size() < kMostWords) s.words.emplace(asked.bytes, State::SeenWord{1, std::nullopt});
+      continue;
+    }
+    State::SeenWord& seen = it->second;
+    if (!seen.word && ++seen.seen >= kWordSeen) seen.word = MakeWord(asked.glyphs, s.cellWidth);
+    if (seen.word) asked.word = &*seen.word;
+  }
 }
 
 void TextFont::Draw(Bitmap& page, const Glyph& glyph, int left, int top) {

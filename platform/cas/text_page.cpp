@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/cas/fax_coding.h"
 #include "platform/screen/cp437.h"
@@ -111,7 +114,7 @@ void LayOut(const std::vector<std::string>& lines, int linesPerPage, const TextF
       if (column >= kFontColumns) break;
       if (c != ' ' && c != 0) {
         if (!glyphs[c]) glyphs[c] = &font.GlyphOf(screen::Cp437ToUnicode(c));
-        place(n, left + column * font.CellWidth(), top, *glyphs[c]);
+        place(n, left + column * font.CellWidth(), top, *glyphs[c], c);
       }
       ++column;
     }
@@ -120,7 +123,7 @@ void LayOut(const std::vector<std::string>& lines, int linesPerPage, const TextF
 
 Bitmap FontPage(const std::vector<std::string>& lines, int linesPerPage, const TextFont& font) {
   Bitmap page(kFaxWidth, kFineRows);
-  LayOut(lines, linesPerPage, font, [&](std::size_t, int left, int top, const TextFont::Glyph& glyph) {
+  LayOut(lines, linesPerPage, font, [&](std::size_t, int left, int top, const TextFont::Glyph& glyph, unsigned char) {
     TextFont::Draw(page, glyph, left, top);
   });
   return page;
@@ -164,11 +167,19 @@ class TextRows : public PageChanges {
     const int row = y - kTop - static_cast<int>(n) * pitch_;
     if (row == 0 && n > 0 && n - 1 < lines_.size() && reachesFoot_[n - 1]) return {};
     if (n >= lines_.size()) return {{}, 0, true};
-    return {shapes_[n], row, true};
+    const Band& band = bands_[n];
+    if (row < band.top || row > band.bottom) return {{}, row, true};  // above or below all its glyphs
+    return {band.shapes, row, true};
   }
   std::vector<std::vector<Placed>> lines_;
-  std::vector<std::vector<ShapePlace>> shapes_;  // the same glyphs as shapes
-  std::vector<bool> reachesFoot_;                // per line: a glyph has ink in its last row
+  // Each line's glyphs as shapes, and the rows they have (with the row
+  // below them, which codes their last row's ends).
+  struct Band {
+    std::vector<ShapePlace> shapes;
+    int top = 0, bottom = -1;
+  };
+  std::vector<Band> bands_;
+  std::vector<bool> reachesFoot_;  // per line: a glyph has ink in its last row
 
  private:
   int pitch_;
@@ -176,23 +187,69 @@ class TextRows : public PageChanges {
 
 }  // namespace
 
+namespace {
+
+// Glyphs of a line in cells side by side: a word, or a glyph alone.
+struct GlyphRun {
+  std::size_t line;
+  int cellLeft;
+  std::size_t from, count;  // its glyphs and bytes among the page's
+};
+
+void PlaceShape(TextRows::Band& band, int left, int top, const ShapeCode& code) {
+  band.top = band.shapes.empty() ? top : std::min(band.top, top);
+  band.bottom = std::max(band.bottom, top + code.Rows());
+  band.shapes.emplace_back(left, top, code);
+}
+
+}  // namespace
+
+// Each word the font has as one shape goes on the page as that, the other
+// glyphs one by one.
 std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lines, int linesPerPage,
                                              const TextFont& font) {
-  const int pitch = LinePitch(linesPerPage);
+  const int pitch = LinePitch(linesPerPage), cell = font.CellWidth();
   auto rows = std::make_unique<TextRows>(pitch);
   bool inCells = true;
-  LayOut(lines, linesPerPage, font, [&](std::size_t n, int left, int, const TextFont::Glyph& g) {
+  std::vector<GlyphRun> runs;
+  std::vector<const TextFont::Glyph*> glyphs;
+  std::string bytes;
+  LayOut(lines, linesPerPage, font, [&](std::size_t n, int left, int, const TextFont::Glyph& g, unsigned char c) {
     if (g.rows == 0 || g.width == 0) return;
-    inCells = inCells && g.left >= 0 && g.left + g.width <= font.CellWidth() && g.top >= 0 && g.top + g.rows <= pitch &&
+    inCells = inCells && g.left >= 0 && g.left + g.width <= cell && g.top >= 0 && g.top + g.rows <= pitch &&
               g.edgeStart.size() == static_cast<std::size_t>(g.rows) + 1;
     rows->lines_.resize(n + 1);
-    rows->shapes_.resize(n + 1);
     rows->reachesFoot_.resize(n + 1);
     rows->lines_[n].push_back({left + g.left, &g});
-    rows->shapes_[n].emplace_back(left + g.left, g.top, g.code);
     if (g.top + g.rows == pitch) rows->reachesFoot_[n] = true;
+    GlyphRun* run = runs.empty() ? nullptr : &runs.back();
+    if (run && run->line == n && left == run->cellLeft + static_cast<int>(run->count) * cell)
+      ++run->count;
+    else
+      runs.push_back({n, left, glyphs.size(), 1});
+    glyphs.push_back(&g);
+    bytes.push_back(static_cast<char>(c));
   });
   if (!inCells) return nullptr;
+  std::vector<TextFont::WordAsked> words;
+  for (const GlyphRun& run : runs)
+    if (run.count > 1)
+      words.push_back({std::string_view(bytes).substr(run.from, run.count), std::span(glyphs).subspan(run.from, run.count)});
+  font.WordsOf(words);
+  rows->bands_.resize(rows->lines_.size());
+  auto word = words.begin();
+  for (const GlyphRun& run : runs) {
+    TextRows::Band& band = rows->bands_[run.line];
+    const TextFont::Word* asWord = run.count > 1 ? (word++)->word : nullptr;
+    if (asWord) {
+      PlaceShape(band, run.cellLeft + asWord->left, asWord->top, asWord->code);
+      continue;
+    }
+    for (std::size_t i = 0; i < run.count; ++i) {
+      const TextFont::Glyph& g = *glyphs[run.from + i];
+      PlaceShape(band, run.cellLeft + static_cast<int>(i) * cell + g.left, g.top, g.code);
+    }
+  }
   return rows;
 }
 

@@ -22,7 +22,7 @@ struct RandomShape {
       bool black = false;
       for (int x = 0; x <= width; ++x) {
         const bool pixel = x < width && row[static_cast<std::size_t>(x)];
-        if (pixel != black) edges.push_back(static_cast<std::uint8_t>(x));
+        if (pixel != black) edges.push_back(static_cast<std::uint16_t>(x));
         black = pixel;
       }
       bits.push_back(row);
@@ -32,23 +32,26 @@ struct RandomShape {
   }
   int rows;
   std::vector<std::vector<bool>> bits;
-  std::vector<std::uint8_t> edges;
+  std::vector<std::uint16_t> edges;
   std::vector<std::uint16_t> edgeStart;
   ShapeCode code;
 };
 
 // Bands of shapes side by side, each a random gap from the last: touching
 // (their changes meet), a pixel apart, or up to a few more, where their
-// codes depend on each other. Some shapes reach the foot of their band.
+// codes depend on each other. Bands of a few shapes (few) are often apart
+// as a whole, some of them only just. Some shapes reach the foot of their
+// band.
 class ShapesPage : public PageChanges {
  public:
-  ShapesPage(int width, int bands, int pitch, unsigned seed) : drawn_(width, bands * pitch), pitch_(pitch) {
+  ShapesPage(int width, int bands, int pitch, unsigned seed, bool few)
+      : drawn_(width, bands * pitch), pitch_(pitch) {
     std::mt19937 random(seed);
     for (int i = 0; i < 40; ++i) shapes_.emplace_back(random, pitch);
     bands_.resize(static_cast<std::size_t>(bands));
     reachesFoot_.resize(bands_.size());
     for (std::size_t n = 0; n < bands_.size(); ++n) {
-      for (int left = static_cast<int>(random() % 3);;) {
+      for (int left = static_cast<int>(random() % 3), placed = 0; !few || placed < 3; ++placed) {
         const RandomShape& s = shapes_[random() % shapes_.size()];
         const int shapeWidth = s.bits[0].size() > 0 ? static_cast<int>(s.bits[0].size()) : 1;
         if (left + shapeWidth >= width) break;
@@ -88,9 +91,10 @@ class ShapesPage : public PageChanges {
 };
 
 TEST(ShapeCodingTest, ShapesCodeAsTheirPixels) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
     SCOPED_TRACE(seed);
-    const ShapesPage page(seed % 2 ? 1728 : 203, 12, 4 + static_cast<int>(seed % 5) * 3, seed);
+    const bool few = seed % 4 < 2;
+    const ShapesPage page(seed % 2 ? 1728 : 203, few ? 60 : 12, 4 + static_cast<int>(seed % 5) * 3, seed, few);
     for (FaxCoding coding : {FaxCoding::kT4OneD, FaxCoding::kT4TwoD, FaxCoding::kT6}) {
       SCOPED_TRACE(static_cast<int>(coding));
       EXPECT_EQ(EncodeFaxPage(page, coding), EncodeFaxPage(page.Drawn(), coding));

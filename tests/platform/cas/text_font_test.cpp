@@ -76,23 +76,27 @@ TEST_F(FontPageTest, EveryLetterStaysApart) {
 }
 
 // A text page known from its glyphs codes as the page drawn: every row's
-// changes the same, where glyphs touch (underlines, rules, blocks) too; a
-// page whose glyphs reach out of their cells is left to be drawn.
+// changes the same, where glyphs touch (underlines, rules, blocks) too, and
+// once its words are met often enough to be coded as one; a page whose
+// glyphs reach out of their cells is left to be drawn.
 TEST_F(FontPageTest, ChangesFromTheGlyphsAreThoseOfThePageDrawn) {
   std::string everyByte;
   for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+  const std::string words = "The quick brown fox jumps over the lazy dog.";
   const std::vector<std::vector<std::string>> pages = {
-      {"The quick brown fox jumps over the lazy dog.", "\tTabbed\tline", "____----====||||", "", std::string(90, 'M')},
+      {words, "\tTabbed\tline", "____----====||||", "", std::string(90, 'M')},
       {everyByte.substr(0, 80), everyByte.substr(80, 80), everyByte.substr(160), "\xC4\xC4\xC4\xDB\xDB\xB0\xB0"},
+      {words, "", words, "jumps  over", words, "  ____ ____", "rnm illicit", "\xC4\xC4\xC4 \xC4\xC4\xC4 \xC4\xC4\xC4"},
   };
-  for (std::size_t n = 0; n < pages.size(); ++n) {
+  for (std::size_t n = 0; n < 2 * pages.size(); ++n) {  // the second time round, their words are met often
     SCOPED_TRACE(n);
-    const std::unique_ptr<PageChanges> known = TextPageChanges(pages[n], 60, *font_);
+    const std::vector<std::string>& lines = pages[n % pages.size()];
+    const std::unique_ptr<PageChanges> known = TextPageChanges(lines, 60, *font_);
     if (!known) {
-      EXPECT_EQ(n, 1u) << "plain text is known from its glyphs";
+      EXPECT_EQ(n % pages.size(), 1u) << "plain text is known from its glyphs";
       continue;
     }
-    const Bitmap drawn = RenderTextPage(pages[n], 60, font_.get());
+    const Bitmap drawn = RenderTextPage(lines, 60, font_.get());
     ASSERT_EQ(known->Height(), drawn.Height());
     std::vector<int> changes, expected;
     for (int y = 0; y < drawn.Height(); ++y) {
@@ -101,7 +105,26 @@ TEST_F(FontPageTest, ChangesFromTheGlyphsAreThoseOfThePageDrawn) {
       RowChanges(drawn, y, expected);
       ASSERT_EQ(changes, expected) << "row " << y;
     }
-    EXPECT_EQ(EncodeFaxPage(*known, FaxCoding::kT4TwoD), EncodeFaxPage(drawn, FaxCoding::kT4TwoD));
+    for (FaxCoding coding : {FaxCoding::kT4TwoD, FaxCoding::kT6})
+      EXPECT_EQ(EncodeFaxPage(*known, coding), EncodeFaxPage(drawn, coding));
+  }
+}
+
+// Set as large as its cell allows, a rule's and a block's glyphs touch
+// their neighbours: words of them, coded as one once met often, still code
+// as the page drawn.
+TEST(TextFontTest, WordsOfTouchingGlyphsCodeAsThePageDrawn) {
+  const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  if (!std::filesystem::exists(dejavu)) GTEST_SKIP() << "no DejaVu Sans Mono here";
+  const std::unique_ptr<TextFont> font = TextFont::Load(dejavu, 19, 35);
+  ASSERT_NE(font, nullptr);
+  const std::vector<std::string> lines(4, "\xC4\xC4\xC4 ___ \xC4\xC4\xC4 ___ \xC4\xC4\xC4");
+  const Bitmap drawn = RenderTextPage(lines, 60, font.get());
+  for (int round = 0; round < 2; ++round) {
+    const std::unique_ptr<PageChanges> known = TextPageChanges(lines, 60, *font);
+    ASSERT_NE(known, nullptr);
+    for (FaxCoding coding : {FaxCoding::kT4TwoD, FaxCoding::kT6})
+      EXPECT_EQ(EncodeFaxPage(*known, coding), EncodeFaxPage(drawn, coding));
   }
 }
 
