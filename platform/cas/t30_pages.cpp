@@ -77,7 +77,13 @@ std::int32_t PageFeed::PageBytes() const {
 
 std::int32_t PageFeed::PageBytesSent() const {
   if (!t30_) return 0;
-  return std::min(t30_->t4.tx.t4_t6_tx.bit_ptr, t30_->t4.tx.image_size);
+  std::int32_t sent = std::min(t30_->t4.tx.t4_t6_tx.bit_ptr, t30_->t4.tx.image_size);
+  // With error correction a block of the page is coded into frames before
+  // any goes out: its frames still to send are not on the line yet.
+  if (t30_->error_correcting_mode)
+    for (int i = std::max(t30_->ecm_current_tx_frame, 0); i < t30_->ecm_frames && i < 256; ++i)
+      sent -= std::max<std::int32_t>(t30_->ecm_len[i], 0);
+  return std::max<std::int32_t>(sent, 0);
 }
 
 int PageFeed::ReadRow(void* user, std::uint8_t buf[], std::size_t len) {
