@@ -184,12 +184,10 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
   }
   // The status the only event ends with, waiting for it (generously).
   std::int16_t Final(int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      const std::int16_t status = Word(CurrentEventArea(), 2);
-      if (cas::IsFinished(status)) return status;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 1;
+    std::int16_t status = 1;
+    const bool ended = WaitForEvent(
+        [&](const StatusReply& a) { return cas::IsFinished(status = a.Status()); }, std::chrono::seconds(seconds));
+    return ended ? status : 1;
   }
 
   // A text of pages pages in C:\NOTE.TXT, submitted; its handle.
@@ -216,11 +214,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
   }
   // Waits (generously) until the current event shows what is asked.
   bool WaitFor(const std::function<bool(const StatusReply&)>& seen, int seconds = 120) {
-    for (int i = 0; i < seconds * 50; ++i) {
-      if (seen(StatusReply{0, 0, CurrentEventArea()})) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return WaitForEvent(seen, std::chrono::seconds(seconds));
   }
   // Waits until the current page is on the line: its bytes are going out.
   bool WaitMidPage(int pagesDone) {
@@ -240,10 +234,8 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
   // The journal, once it has a line (waiting for it, generously).
   std::vector<cas::JournalEntry> Journal(int seconds = 60) {
     std::vector<cas::JournalEntry> journal;
-    for (int i = 0; i < seconds * 20 && journal.empty(); ++i) {
-      journal = cas::ReadJournal(driver->JournalPath());
-      if (journal.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    support::Eventually([&] { return !(journal = cas::ReadJournal(driver->JournalPath())).empty(); },
+                        std::chrono::seconds(seconds));
     return journal;
   }
 

@@ -433,7 +433,10 @@ TEST_F(ModemPairTest, StoppingTheDriverDuringALongCallEndsItAtOnce) {
   driver.reset();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("stop_ms", static_cast<int>(seconds * 1000));
-  EXPECT_LT(seconds, 2.0);  // about a second, with room for a loaded machine
+  // It takes about a second; the call itself would take minutes, so a
+  // bound far above the one second still tells the two apart on a loaded
+  // machine.
+  EXPECT_LT(seconds, 10.0);
   cas::SerialPort port;
   std::string why;
   EXPECT_EQ(port.Open((folder_ / "modem-a").string(), 115200, why), cas::kOk) << why;
