@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -141,8 +142,9 @@ constexpr std::size_t kMostWords = 1024;
 
 // The glyphs' rows in cells side by side as the rows of one shape, from
 // the first glyph's left edge and the highest glyph's top: their changes
-// left to right, but where two glyphs touch.
-TextFont::Word MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cellWidth) {
+// left to right, but where two glyphs touch. Nothing for a word of more
+// changes than a shape's rows can count.
+std::optional<TextFont::Word> MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cellWidth) {
   TextFont::Word word;
   word.left = glyphs.front()->left;
   word.top = glyphs.front()->top;
@@ -167,6 +169,7 @@ TextFont::Word MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cell
           edges.push_back(x);
       }
     }
+    if (edges.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
     edgeStart.push_back(static_cast<std::uint16_t>(edges.size()));
   }
   word.code = ShapeCode(edges, edgeStart);
@@ -198,10 +201,11 @@ void TextFont::WordsOf(std::span<WordAsked> words) const {
     }
   }
   if (toMake.empty()) return;
-  std::vector<Word> made;
+  std::vector<std::optional<Word>> made;
   for (const auto& [asked, seen] : toMake) made.push_back(MakeWord(asked->glyphs, s.cellWidth));
   const std::lock_guard<std::mutex> lock(s.mutex);
   for (std::size_t i = 0; i < toMake.size(); ++i) {
+    if (!made[i]) continue;  // left glyph by glyph, and not made again
     toMake[i].second->word = std::move(made[i]);
     toMake[i].first->word = &*toMake[i].second->word;
   }
