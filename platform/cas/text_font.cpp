@@ -5,7 +5,10 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,8 +29,10 @@ struct TextFont::State {
   int ascender = 0;  // pixels from the cell's top to the baseline
   std::mutex mutex;  // FreeType's face serves one thread at a time
   std::unordered_map<char32_t, Glyph> glyphs;  // never erased: references stay valid
+  std::array<std::atomic<const Glyph*>, 256> recent{};  // the glyph last looked up, by character modulo 256
   struct SeenWord {
     int seen = 0;
+    bool making = false;  // by a thread that has let go of the lock to make it
     std::optional<Word> word;
   };
   std::unordered_map<std::string, SeenWord> words;  // the same
@@ -86,20 +91,14 @@ void SetEdges(TextFont::Glyph& g) {
   }
 }
 
-}  // namespace
-
-const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
-  State& s = *state_;
-  const std::lock_guard<std::mutex> lock(s.mutex);
-  auto [it, made] = s.glyphs.try_emplace(character);
-  Glyph& g = it->second;
-  if (!made) return g;
-  FT_Face face = s.face;
-  if (FT_Load_Char(face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
+// The glyph of g.character as FreeType sets it, with its rows' changes
+// and codes; left empty when FreeType cannot set it.
+void Rasterise(FT_Face face, int inset, int ascender, TextFont::Glyph& g) {
+  if (FT_Load_Char(face, g.character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return;
   const FT_Bitmap& b = face->glyph->bitmap;
-  if (b.pixel_mode != FT_PIXEL_MODE_MONO || b.pitch <= 0) return g;
-  g.left = s.inset + face->glyph->bitmap_left;
-  g.top = s.ascender - face->glyph->bitmap_top;
+  if (b.pixel_mode != FT_PIXEL_MODE_MONO || b.pitch <= 0) return;
+  g.left = inset + face->glyph->bitmap_left;
+  g.top = ascender - face->glyph->bitmap_top;
   g.width = static_cast<int>(b.width);
   g.rows = static_cast<int>(b.rows);
   g.pitch = b.pitch;
@@ -113,6 +112,24 @@ const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
         word |= std::uint32_t{g.bits[static_cast<std::size_t>(row * g.pitch + i)]} << (24 - 8 * i);
       g.words.push_back(g.width == 32 ? word : word & ~(~std::uint32_t{0} >> g.width));
     }
+}
+
+}  // namespace
+
+const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
+  State& s = *state_;
+  // A glyph met before is found without the lock, which the pages' threads
+  // would otherwise queue for at every character they meet.
+  std::atomic<const Glyph*>& recent = s.recent[character % s.recent.size()];
+  if (const Glyph* known = recent.load(std::memory_order_acquire); known && known->character == character) return *known;
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  auto [it, made] = s.glyphs.try_emplace(character);
+  Glyph& g = it->second;
+  if (made) {
+    g.character = character;
+    Rasterise(s.face, s.inset, s.ascender, g);
+  }
+  recent.store(&g, std::memory_order_release);
   return g;
 }
 
@@ -125,8 +142,9 @@ constexpr std::size_t kMostWords = 1024;
 
 // The glyphs' rows in cells side by side as the rows of one shape, from
 // the first glyph's left edge and the highest glyph's top: their changes
-// left to right, but where two glyphs touch.
-TextFont::Word MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cellWidth) {
+// left to right, but where two glyphs touch. Nothing for a word of more
+// changes than a shape's rows can count.
+std::optional<TextFont::Word> MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cellWidth) {
   TextFont::Word word;
   word.left = glyphs.front()->left;
   word.top = glyphs.front()->top;
@@ -151,6 +169,7 @@ TextFont::Word MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cell
           edges.push_back(x);
       }
     }
+    if (edges.size() > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
     edgeStart.push_back(static_cast<std::uint16_t>(edges.size()));
   }
   word.code = ShapeCode(edges, edgeStart);
@@ -161,16 +180,34 @@ TextFont::Word MakeWord(std::span<const TextFont::Glyph* const> glyphs, int cell
 
 void TextFont::WordsOf(std::span<WordAsked> words) const {
   State& s = *state_;
-  const std::lock_guard<std::mutex> lock(s.mutex);
-  for (WordAsked& asked : words) {
-    auto it = s.words.find(std::string(asked.bytes));
-    if (it == s.words.end()) {
-      if (s.words.size() < kMostWords) s.words.emplace(asked.bytes, State::SeenWord{1, std::nullopt});
-      continue;
+  // Words are made outside the lock, so that other pages go on meanwhile
+  // (setting such a word glyph by glyph).
+  std::vector<std::pair<WordAsked*, State::SeenWord*>> toMake;
+  {
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    for (WordAsked& asked : words) {
+      auto it = s.words.find(std::string(asked.bytes));
+      if (it == s.words.end()) {
+        if (s.words.size() < kMostWords) s.words.emplace(asked.bytes, State::SeenWord{1, false, std::nullopt});
+        continue;
+      }
+      State::SeenWord& seen = it->second;
+      if (seen.word) {
+        asked.word = &*seen.word;
+      } else if (++seen.seen >= kWordSeen && !seen.making) {
+        seen.making = true;
+        toMake.emplace_back(&asked, &seen);
+      }
     }
-    State::SeenWord& seen = it->second;
-    if (!seen.word && ++seen.seen >= kWordSeen) seen.word = MakeWord(asked.glyphs, s.cellWidth);
-    if (seen.word) asked.word = &*seen.word;
+  }
+  if (toMake.empty()) return;
+  std::vector<std::optional<Word>> made;
+  for (const auto& [asked, seen] : toMake) made.push_back(MakeWord(asked->glyphs, s.cellWidth));
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  for (std::size_t i = 0; i < toMake.size(); ++i) {
+    if (!made[i]) continue;  // left glyph by glyph, and not made again
+    toMake[i].second->word = std::move(made[i]);
+    toMake[i].first->word = &*toMake[i].second->word;
   }
 }
 

@@ -27,6 +27,7 @@ class TextFont {
   // A character as FreeType sets it, kept as packed rows: each character
   // is rasterised once for the font's size.
   struct Glyph {
+    char32_t character = 0;
     int left = 0, top = 0;  // of the bitmap, from the cell's top left corner
     int width = 0, rows = 0, pitch = 0;
     std::vector<std::uint8_t> bits;  // rows of pitch bytes, first pixel in the top bit

@@ -160,7 +160,8 @@ class TextRows : public PageChanges {
     }
     return static_cast<int>(at - out);
   }
-  // Unless the line above reaches down to the row above.
+  // Row y from its line's shapes, unless the line above reaches down to
+  // the row above (that row is then another line's).
   ShapedRow Shapes(int y) const override {
     if (y < kTop) return {{}, 0, true};
     const std::size_t n = static_cast<std::size_t>((y - kTop) / pitch_);
@@ -184,10 +185,6 @@ class TextRows : public PageChanges {
  private:
   int pitch_;
 };
-
-}  // namespace
-
-namespace {
 
 // Glyphs of a line in cells side by side: a word, or a glyph alone.
 struct GlyphRun {
