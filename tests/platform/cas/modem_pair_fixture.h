@@ -144,8 +144,8 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
     fs::remove(folder_ / "modem-b");
     pair_ = std::make_unique<Child>(args, folder_ / "pair.out");
     ASSERT_TRUE(pair_->Running());
-    for (int i = 0; i < 250 && !(fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b")); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    support::Eventually([&] { return fs::exists(folder_ / "modem-a") && fs::exists(folder_ / "modem-b"); },
+                        std::chrono::seconds(5));
     ASSERT_TRUE(fs::exists(folder_ / "modem-b"));
   }
   std::string ModemB() const { return (folder_ / "modem-b").string(); }
@@ -227,8 +227,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
   }
   std::unique_ptr<modem_pair::AnsweringStation> Station(const std::string& file) {
     auto station = std::make_unique<modem_pair::AnsweringStation>(ModemB(), folder_ / file, true);
-    for (int i = 0; i < 250 && !station->Ready() && !station->Ended(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    support::Eventually([&] { return station->Ready() || station->Ended(); }, std::chrono::seconds(5));
     return station;
   }
   // The journal, once it has a line (waiting for it, generously).

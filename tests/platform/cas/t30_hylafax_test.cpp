@@ -127,11 +127,7 @@ class HylafaxTest : public ModemPairFixture {
   }
   // Waits (generously) until done says so.
   static bool Until(const std::function<bool()>& done, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
+    return support::Eventually(done, std::chrono::seconds(seconds));
   }
 
   std::unique_ptr<HylafaxSpool> spool_;

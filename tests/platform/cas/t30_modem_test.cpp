@@ -115,8 +115,7 @@ class ScriptedModem {
   }
   // Waits (generously) for the first such command.
   bool Heard(const std::string& prefix) const {
-    for (int i = 0; i < 1000 && Count(prefix) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return Count(prefix) > 0;
+    return support::Eventually([&] { return Count(prefix) > 0; });
   }
 
  private:
@@ -264,11 +263,9 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
                                   folder_ / "efax.out");
   // A call that rings while efax still sets its modem up meets commands
   // halfway: the driver dials only once efax listens.
-  bool listening = false;
-  for (int i = 0; i < 1200 && !listening; ++i) {
-    listening = Account(folder_ / "efax.out.err").find("waiting for activity") != std::string::npos;
-    if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const bool listening = support::Eventually(
+      [&] { return Account(folder_ / "efax.out.err").find("waiting for activity") != std::string::npos; },
+      std::chrono::seconds(60));
   ASSERT_TRUE(listening) << Account(folder_ / "efax.out.err");
   Boot();
   std::string text;
@@ -329,12 +326,7 @@ TEST_F(ModemPairTest, ATwoPageTiffFromEfaxIsReceivedAsAnEventWithItsPages) {
   ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
   for (int p = 0; p < 2; ++p) EXPECT_EQ(Differing((*kept)[p], WithEfaxHeader(pages[p])), 0) << "page " << p + 1;
   // The send waited for the line, and now has it.
-  std::int16_t status = 0;
-  for (int i = 0; i < 200 && status != cas::kDialled; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    status = Word(CurrentEventArea(), 2);
-  }
-  EXPECT_EQ(status, cas::kDialled);
+  EXPECT_TRUE(WaitForEvent([](const StatusReply& a) { return a.Status() == cas::kDialled; }, std::chrono::seconds(10)));
 }
 
 // The line goes (the modem pair ends) while page 2 comes in: the event
@@ -344,12 +336,8 @@ TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
   StartPair();
   Boot("answer-rings = 1\nline-speed = 14400\n");
   const std::vector<Bitmap> pages = EfaxSends();
-  bool onePage = false;
-  for (int i = 0; i < 3000 && !onePage; ++i) {
-    const std::vector<std::uint8_t> now = CurrentEventArea();
-    onePage = Word(now, 2) == cas::kReceiving && Word(now, 131) == 1;
-    if (!onePage) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const bool onePage = WaitForEvent(
+      [](const StatusReply& a) { return a.Status() == cas::kReceiving && a.PagesDone() == 1; }, std::chrono::seconds(150));
   ASSERT_TRUE(onePage) << Account(folder_ / "efax.out.err");
   pair_->Stop();
   const std::vector<cas::JournalEntry> journal = Journal();
@@ -368,16 +356,14 @@ TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
 // page's speed, and a noisy line spoils some, which go again.
 TEST_F(ModemPairTest, WithErrorCorrectionPagesCrossANoisyPairWhole) {
   StartPair({"--line-type", "local", "--clicks", "20"});
-  modem_pair::AnsweringStation station(ModemB(), folder_ / "station.tif", true);
-  for (int i = 0; i < 250 && !station.Ready() && !station.Ended(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_TRUE(station.Ready());
+  std::unique_ptr<modem_pair::AnsweringStation> station = Station("station.tif");
+  ASSERT_TRUE(station->Ready());
   Boot("line-speed = 14400\n");
   ASSERT_GT(SubmitText(2), 0);
   EXPECT_EQ(Final(300), 0);
-  for (int i = 0; i < 1500 && !station.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(station.Result(), cas::kCompleted);
-  EXPECT_GT(station.FramesResent(), 0);
+  support::Eventually([&] { return station->Ended(); }, std::chrono::seconds(30));
+  EXPECT_EQ(station->Result(), cas::kCompleted);
+  EXPECT_GT(station->FramesResent(), 0);
   EXPECT_EQ(PagesAsDrawn(folder_ / "station.tif", 2), 2);
 }
 
