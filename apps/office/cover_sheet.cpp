@@ -5,7 +5,7 @@
 
 #include "apps/office/plain_text.h"
 #include "apps/office/user_folder.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/text_page.h"
 #include "platform/screen/cp437.h"
 
 namespace office {

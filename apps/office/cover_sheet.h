@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "apps/convert/fax_page.h"
-#include "platform/cas/text_font.h"
+#include "platform/cas/pages/text_font.h"
 
 namespace office {
 

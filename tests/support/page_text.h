@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/pcx.h"
-#include "platform/cas/text_font.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/pcx.h"
+#include "platform/cas/pages/text_font.h"
+#include "platform/cas/pages/text_page.h"
 #include "platform/screen/cp437.h"
 
 namespace support {

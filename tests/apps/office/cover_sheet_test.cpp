@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/text_page.h"
 #include "tests/support/host_files.h"
 #include "tests/support/page_text.h"
 #include "tests/support/temp_folder.h"
