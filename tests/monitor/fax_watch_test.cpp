@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common/environment.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/journal.h"
 
 #include "tests/support/tivora_pc.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/cas/fax_tiff.h"
+#include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/lines/hylafax/hylafax_client.h"
 #include "platform/cas/lines/hylafax/hylafax_jobs.h"
 #include "tests/platform/cas/hylafax_server.h"

@@ -1,7 +1,7 @@
 // Sends whose line fails are tried again later, from the first page the
 // remote station has not confirmed; every try is a journal line.
-#include "platform/cas/event_store.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/event_store.h"
+#include "platform/cas/driver/journal.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {
