@@ -37,7 +37,7 @@ LAYERS = {
     "platform/cas/lines/hylafax": [],
     "platform/cas/t30": ["platform/cas/engine", "platform/cas/lines/simulated"],
     "platform/cas/lines/modem": ["platform/cas/t30"],
-    "platform/cas/lines": ["platform/cas/lines/modem"],
+    "platform/cas/lines": ["platform/cas/lines/modem", "platform/cas/lines/hylafax"],
     "platform/cas/inbox": ["platform/cas/pages"],
     "platform/cas/driver": ["platform/cas/lines", "platform/cas/inbox", "platform/dos"],
     "platform/env": ["platform/dos", "platform/bios", "platform/screen"],
