@@ -13,7 +13,7 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
 #include "apps/rixo/workstation.h"
-#include "platform/cas/records.h"
+#include "platform/cas/records/records.h"
 #include "platform/dos/temp_folder.h"
 #include "queue/cas_error_text.h"
 

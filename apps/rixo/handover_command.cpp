@@ -7,7 +7,7 @@
 #include "apps/rixo/workstation.h"
 #include "monitor/installation.h"
 #include "monitor/submit_document.h"
-#include "platform/cas/dos_names.h"
+#include "platform/cas/driver/dos_names.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 

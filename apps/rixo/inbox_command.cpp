@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "apps/rixo/commands.h"
-#include "platform/cas/inbox_files.h"
-#include "platform/cas/settings.h"
+#include "platform/cas/inbox/inbox_files.h"
+#include "platform/cas/settings/settings.h"
 
 namespace rixo {
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/cas/queue_lock.h"
+#include "platform/cas/driver/queue_lock.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {

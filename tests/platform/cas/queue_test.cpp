@@ -1,8 +1,8 @@
 // What is queued and what is refused, the order the queues are searched in,
 // and the queue on disk across restarts.
-#include "platform/cas/event_store.h"
-#include "platform/cas/queue_lock.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/event_store.h"
+#include "platform/cas/driver/queue_lock.h"
+#include "platform/cas/driver/journal.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
