@@ -65,17 +65,20 @@ CommandWords ReadCommandWords(const std::vector<std::string>& words, std::span<c
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
     const OptionRule* rule = RuleFor(name, rules);
-    if (!rule) return {{}, {}, "unknown option " + name};
-    if (read.Has(name) && !rule->repeats) return {{}, {}, name + " is given twice"};
+    if (!rule) return {{}, {}, {}, "unknown option " + name};
+    if (read.Has(name) && !rule->repeats) return {{}, {}, {}, name + " is given twice"};
     std::vector<std::string>& values = read.options[name];
     if (rule->kind == OptionRule::Kind::kFlag) {
-      if (equals != std::string::npos) return {{}, {}, name + " takes no value"};
+      if (equals != std::string::npos) return {{}, {}, {}, name + " takes no value"};
+      read.occurrences[name].emplace_back();
       continue;
     }
-    if (equals == std::string::npos && i + 1 >= words.size()) return {{}, {}, name + " needs a value"};
+    if (equals == std::string::npos && i + 1 >= words.size()) return {{}, {}, {}, name + " needs a value"};
     const std::string value = equals == std::string::npos ? words[++i] : word.substr(equals + 1);
-    if (std::string problem = CheckValue(*rule, value); !problem.empty()) return {{}, {}, problem};
+    if (std::string problem = CheckValue(*rule, value); !problem.empty()) return {{}, {}, {}, problem};
     values.push_back(value);
+    std::vector<std::string>& occurrence = read.occurrences[name].emplace_back(1, value);
+    if (rule->alsoNext && i + 1 < words.size() && rule->alsoNext(words[i + 1])) occurrence.push_back(words[++i]);
   }
   return read;
 }

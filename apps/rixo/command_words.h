@@ -23,10 +23,16 @@ struct OptionRule {
   bool repeats = false;
   // What the value is, for the refusal: "--wait takes " + says.
   std::string_view says = "";
+  // A text option that takes the word after its value too when this holds
+  // for that word (--to NAME NUMBER); kept in the same occurrence.
+  bool (*alsoNext)(std::string_view word) = nullptr;
 };
 
 struct CommandWords {
   std::map<std::string, std::vector<std::string>, std::less<>> options;  // by name, values in order
+  // By name, each occurrence's words in order: its value, and the word
+  // alsoNext took after it.
+  std::map<std::string, std::vector<std::vector<std::string>>, std::less<>> occurrences;
   std::vector<std::string> operands;
   std::string error;  // one line, when the words are not of the rules
 

@@ -14,6 +14,7 @@ const OptionRule kRules[] = {
     {"--to", Kind::kText, 1, 31},
     {"--drive", Kind::kText, 3, 4096, true},
     {"--quiet", Kind::kFlag},
+    {"--pair", Kind::kText, 1, 31, true, "", [](std::string_view next) { return next.starts_with("0"); }},
 };
 
 TEST(CommandWords, OptionsAnywhereUntilTheEndMarkAndValuesAsTheyAre) {
@@ -29,6 +30,14 @@ TEST(CommandWords, OptionsAnywhereUntilTheEndMarkAndValuesAsTheyAre) {
   EXPECT_TRUE(read.Has("--quiet"));
   EXPECT_EQ(read.operands, (std::vector<std::string>{"0201", "--to", "file.pdf"}));
   EXPECT_EQ(ReadCommandWords({}, kRules).Number("--wait", 30), 30);
+}
+
+TEST(CommandWords, AnOptionMayTakeTheWordAfterItsValueAsItsRuleSays) {
+  const CommandWords read = ReadCommandWords({"--pair", "Smith", "0201", "--pair", "Jones", "file", "--pair", "Lee"}, kRules);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.occurrences.at("--pair"),
+            (std::vector<std::vector<std::string>>{{"Smith", "0201"}, {"Jones"}, {"Lee"}}));
+  EXPECT_EQ(read.operands, (std::vector<std::string>{"file"}));
 }
 
 TEST(CommandWords, EveryBadWordIsOneLine) {
