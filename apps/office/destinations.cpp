@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "apps/office/fax_number.h"
 #include "apps/office/plain_text.h"
 
 namespace office {
@@ -122,7 +123,7 @@ class Resolver {
         Take(entry.entries[0].name, entry.entries[0].number);
       } else if (line[0] == '@') {
         ByGroup(line.substr(1));
-      } else if (IsFaxNumber(line)) {
+      } else if (FaxNumberProblem(line).empty()) {
         Take("", line);
       } else {
         ByName(line);
@@ -142,7 +143,7 @@ int AskedFromWords(const std::string& first, const std::string* next, Destinatio
     asked = {DestinationAsked::Kind::kGroup, first.substr(1), "", {}};
     return 1;
   }
-  if (next && IsFaxNumber(*next)) {
+  if (next && FaxNumberProblem(*next).empty()) {
     asked = {DestinationAsked::Kind::kNumber, first, *next, {}};
     return 2;
   }

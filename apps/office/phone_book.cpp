@@ -1,8 +1,8 @@
 #include "apps/office/phone_book.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "apps/office/fax_number.h"
 #include "apps/office/plain_text.h"
 #include "apps/office/user_folder.h"
 #include "apps/office/vcard.h"
@@ -11,7 +11,6 @@ namespace office {
 
 namespace {
 
-constexpr std::string_view kBetweenDigits = " +-()/.,*#";
 constexpr std::size_t kMostFileBytes = 16 << 20;
 
 // "= 0201 234567 @clients @all": the number, then the groups.
@@ -31,21 +30,12 @@ std::string SplitNumberAndGroups(std::string_view rest, PhoneBookEntry& entry) {
     }
     at = end;
   }
-  if (!IsFaxNumber(number)) return "\"" + number + "\" is not a fax number";
+  if (const std::string problem = FaxNumberProblem(number); !problem.empty()) return "\"" + number + "\" " + problem;
   entry.number = number;
   return "";
 }
 
 }  // namespace
-
-bool IsFaxNumber(std::string_view text) {
-  bool digit = false;
-  for (char c : text) {
-    if (std::isdigit(static_cast<unsigned char>(c))) digit = true;
-    else if (kBetweenDigits.find(c) == std::string_view::npos) return false;
-  }
-  return digit;
-}
 
 PhoneBook ParsePhoneBook(std::string_view text, std::string_view source) {
   PhoneBook book;

@@ -22,10 +22,6 @@ struct PhoneBook {
   std::vector<std::string> faults;  // lines or cards passed over, and why
 };
 
-// Digits with the characters people write between them (blanks, + - ( ) /
-// .) and those a dial string may hold (, * #); at least one digit.
-bool IsFaxNumber(std::string_view text);
-
 // phonebook.txt's lines; source names the file in the entries.
 PhoneBook ParsePhoneBook(std::string_view text, std::string_view source);
 // phonebook.txt and every *.vcf file of the folder, in name order; a file

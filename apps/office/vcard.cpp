@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/office/fax_number.h"
 #include "apps/office/plain_text.h"
 
 namespace office {
@@ -205,7 +206,7 @@ PhoneBook ParseVCards(std::string_view text, std::string_view source) {
         book.faults.push_back(where + ": no name (FN, N or ORG)");
       else if (card->fax.empty())
         ;  // a contact without a fax number: nothing to fax
-      else if (!IsFaxNumber(card->fax))
+      else if (!FaxNumberProblem(card->fax).empty())
         book.faults.push_back(where + " (" + card->Name() + "): \"" + card->fax + "\" is not a fax number");
       else
         book.entries.push_back({card->Name(), card->fax, card->groups, where});

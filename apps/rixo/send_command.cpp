@@ -2,60 +2,46 @@
 
 #include <sstream>
 
+#include "apps/office/fax_number.h"
 #include "apps/office/user_folder.h"
 #include "apps/rixo/commands.h"
 
 namespace rixo {
 
-SendParse ParseSend(const std::vector<std::string>& args) {
+bool IsNumberWord(std::string_view word) { return office::FaxNumberProblem(word).empty(); }
+
+SendParse ParseSend(const CommandWords& words) {
   SendParse parse;
   SendRequest& request = parse.request;
-  std::vector<std::string> words;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || !arg.starts_with("--")) {
-      words.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--cover") {
-      request.cover = true;
-    } else if (arg != "--to" && arg != "--list" && arg != "--subject" && arg != "--note") {
-      return {{}, "unknown option " + arg};
-    } else if (i + 1 >= args.size()) {
-      return {{}, arg + " needs a value"};
-    } else if (arg == "--to") {
-      office::DestinationAsked asked;
-      i += static_cast<std::size_t>(office::AskedFromWords(args[i + 1], i + 2 < args.size() ? &args[i + 2] : nullptr, asked));
-      request.destinations.push_back(std::move(asked));
-    } else if (arg == "--list") {
-      request.destinations.push_back({office::DestinationAsked::Kind::kList, "", "", args[++i]});
-    } else {
-      (arg == "--subject" ? request.subject : request.note) = args[++i];
-      request.cover = true;
-    }
+  for (const std::vector<std::string>& to : words.occurrences.count("--to") ? words.occurrences.at("--to")
+                                                                            : std::vector<std::vector<std::string>>{}) {
+    office::DestinationAsked asked;
+    office::AskedFromWords(to[0], to.size() > 1 ? &to[1] : nullptr, asked);
+    request.destinations.push_back(std::move(asked));
   }
+  for (const std::string& list : words.All("--list"))
+    request.destinations.push_back({office::DestinationAsked::Kind::kList, "", "", list});
+  request.subject = words.Text("--subject");
+  request.note = words.Text("--note");
+  request.cover = words.Has("--cover") || words.Has("--subject") || words.Has("--note");
+  request.id = words.Text("--id");
+  std::vector<std::string> operands = words.operands;
   // Without --to or --list, the first word is the number, as it always was.
-  if (request.destinations.empty() && !words.empty()) {
-    if (words[0].find('@') != std::string::npos)
-      return {{}, "NUMBER holds an @; the destination's name goes with --to NAME"};
-    request.destinations.push_back({office::DestinationAsked::Kind::kNumber, "", words[0], {}});
-    words.erase(words.begin());
+  if (request.destinations.empty()) {
+    if (operands.empty()) return {{}, "no NUMBER and no FILE"};
+    if (const std::string problem = office::FaxNumberProblem(operands[0]); !problem.empty())
+      return {{}, "NUMBER \"" + operands[0] + "\" " + problem};
+    request.destinations.push_back({office::DestinationAsked::Kind::kNumber, "", operands[0], {}});
+    operands.erase(operands.begin());
   }
-  if (request.destinations.empty() || words.empty()) return {{}, ""};
-  request.files.assign(words.begin(), words.end());
+  if (operands.empty()) return {{}, "no FILE to send"};
+  request.files.assign(operands.begin(), operands.end());
   return parse;
 }
 
 int RunSend(const CommandCall& call) {
-  SendParse parse = ParseSend(call.args);
-  if (parse.request.files.empty()) {
-    if (!parse.error.empty()) call.err << "rixo send: " << parse.error << "\n";
-    call.err << CommandUsage(*FindCommand("send"));
-    return kSendUnreadable;
-  }
+  SendParse parse = ParseSend(call.words);
+  if (!parse.error.empty()) return UsageError(*FindCommand("send"), call.err, parse.error);
   parse.request.driveC = call.driveC;
   parse.request.configFolder = office::UserConfigFolder();
   // Each fax goes to the workstation of the send's own drive C:, answered

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/office/destinations.h"
+#include "apps/rixo/command_words.h"
 #include "apps/rixo/exit_codes.h"
 
 namespace rixo {
@@ -31,16 +32,20 @@ struct SendRequest {
   std::filesystem::path configFolder;  // the user's: phone book, cover template, rixo.conf
   bool cover = false;
   std::string subject, note;  // UTF-8, for the cover sheet
+  std::string id;             // --id: the request id; empty for none
 };
 
-// Parses the words after "send", the common options taken out; an error
-// (one line) when they make no request. The drive and the configuration
-// folder are the caller's to set.
+// The request the words after "send" make, their options read by the
+// command's rules already; an error (one line) when they make none. The
+// drive and the configuration folder are the caller's to set.
 struct SendParse {
   SendRequest request;
   std::string error;
 };
-SendParse ParseSend(const std::vector<std::string>& args);
+SendParse ParseSend(const CommandWords& words);
+
+// The rule of --to: the word after NAME is its number when it is one.
+bool IsNumberWord(std::string_view word);
 
 // One fax of a send, as it was handed over.
 struct SentFax {

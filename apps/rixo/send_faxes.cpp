@@ -7,6 +7,7 @@
 #include "apps/convert/convert.h"
 #include "apps/convert/fax_documents.h"
 #include "apps/office/cover_sheet.h"
+#include "apps/office/fax_number.h"
 #include "apps/office/office_settings.h"
 #include "apps/rixo/send_command.h"
 #include "apps/rixo/send_folders.h"
@@ -33,9 +34,11 @@ std::string PageRange(std::size_t first, std::size_t count) {
 
 std::string Described(const office::Destination& to) { return to.name.empty() ? to.number : to.name + ", " + to.number; }
 
-// "NUMBER@NAME" as the monitor takes it; its names are code page 437.
+// "NUMBER@NAME" as the monitor takes it: the dialling characters of the
+// number (every number resolved is one), the name in code page 437.
 std::string HandOverDestination(const office::Destination& to) {
-  return to.name.empty() ? to.number : to.number + "@" + screen::Utf8ToCp437(to.name);
+  const std::string number = office::DialNumber(to.number);
+  return to.name.empty() ? number : number + "@" + screen::Utf8ToCp437(to.name);
 }
 
 // Every page of every file, or the line that says which file cannot be faxed.

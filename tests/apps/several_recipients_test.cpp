@@ -111,7 +111,7 @@ TEST_F(SeveralRecipients, AGroupOfThreeWithOneBusyGetsOneCoveredFaxEach) {
   Said queue;
   ASSERT_TRUE(support::Eventually([&] {
     queue = Rixo("queue");
-    return queue.text.find("Branch South         0305 550           0/3      ") != std::string::npos &&
+    return queue.text.find("Branch South         0305550            0/3      ") != std::string::npos &&
            queue.text.find("Waiting: 1") != std::string::npos;
   })) << queue.text;
   EXPECT_NE(queue.text.find("Head Office"), std::string::npos) << queue.text;

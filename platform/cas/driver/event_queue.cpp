@@ -107,6 +107,7 @@ void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) 
   }
   e.header.status = kWaiting;
   e.retryAt = clock_.EpochSeconds() + static_cast<std::int64_t>(settings_.retryMinutes) * 60;
+  NoteEndedLocked(handle);
   JournalLocked(e, JournalOutcome::kRetry, status, "next try " + TimeOfDay(e.retryAt));
   CommitLocked(e);
 }
@@ -115,7 +116,7 @@ void EventQueue::EndedLocked(Event e, Code status, std::string note) {
   e.header.status = status;
   e.finishedAt = clock_.EpochSeconds();
   if (e.queue == QueueId::kTask) e.queue = QueueId::kLog;
-  lastFinished_ = e.handle;
+  NoteEndedLocked(e.handle);
   JournalLocked(e, JournalOutcome::kEnded, status, std::move(note));
   if (CommitLocked(e)) store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
 }
@@ -246,20 +247,23 @@ Code EventQueue::FindNext(std::uint16_t key, std::uint16_t& handle) {
   return kNoMoreEvents;
 }
 
-// The event on the line; else the one that finished a moment ago; else the
-// task that will go next.
+void EventQueue::NoteEndedLocked(std::uint16_t handle) {
+  lastEnded_ = handle;
+  lastEndedAt_ = clock_.EpochSeconds();
+}
+
+// The event on the line; else the newest result, for its linger time: the
+// event whose try ended last, ended or waiting for its next try; else the
+// task that will go next. Only what happened last shows: a call that starts
+// replaces an older failure at once.
 const Event* EventQueue::CurrentLocked() {
-  const Event* finished = lastFinished_ ? store_.Find(lastFinished_) : nullptr;
-  if (finished && clock_.EpochSeconds() - finished->finishedAt >= settings_.lingerSeconds) finished = nullptr;
-  // A failure stays in view for its linger time, even when the line has
-  // gone on to the next task meanwhile.
-  if (finished && finished->Status() < 0) return finished;
   for (std::uint16_t handle : {receiving_, running_})
     if (const Event* e = handle ? store_.Find(handle) : nullptr) return e;
   // One held for the disk shows as the disk has it.
   for (const auto& [handle, held] : unsaved_)
     if (const Event* e = store_.Find(handle)) return e;
-  if (finished) return finished;
+  if (lastEnded_ && clock_.EpochSeconds() - lastEndedAt_ < settings_.lingerSeconds)
+    if (const Event* e = store_.Find(lastEnded_)) return e;
   const Event* next = nullptr;
   std::int64_t nextDue = 0;
   for (const Event& e : store_.Events()) {

@@ -105,7 +105,9 @@ class EventQueue : public LineSink {
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
   bool Retryable(const Event& event, Code status) const;
   std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
+  // What function 10h reports, and so the status window shows.
   const Event* CurrentLocked();
+  void NoteEndedLocked(std::uint16_t handle);
   static bool Matches(const Event& event, QueueId queue, std::uint16_t status);
   bool JobFiles(const Event& event, Job& job, Code& code) const;
 
@@ -119,7 +121,9 @@ class EventQueue : public LineSink {
   EventStore store_;
   std::uint16_t running_ = 0;    // the task on the line
   std::uint16_t receiving_ = 0;  // the received event being written
-  std::uint16_t lastFinished_ = 0;
+  // The event whose try ended last, and when: the line's newest result.
+  std::uint16_t lastEnded_ = 0;
+  std::int64_t lastEndedAt_ = 0;
   bool receivingScan_ = false;   // the received event is a scan's page
   pc::DateTime receivedAt_;
   std::shared_ptr<const Inbox> inbox_;

@@ -95,6 +95,7 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
     running_ = 0;
     e.header.status = kWaiting;
     unsaved_[handle] = e;
+    NoteEndedLocked(handle);
   } else {
     EndLocked(handle, kAborted);
   }
