@@ -24,11 +24,11 @@ int WithQueueFiles(const CommandCall& call, const std::function<int(Workstation&
   return work(ws);
 }
 
-int AskOrUseQueueFiles(const CommandCall& call, const std::function<int(Workstation& ws)>& work) {
-  const Exchange exchange = call.TryWorkstation();
-  if (exchange.state == ExchangeState::Answered) return call.Print(exchange.reply);
+int AskOrUseQueueFiles(const CommandCall& call, const std::vector<std::string>& request,
+                       const std::function<int(Workstation& ws)>& work) {
+  const Exchange exchange = call.TryWorkstation(request);
   if (exchange.state == ExchangeState::NoWorkstation) return WithQueueFiles(call, work);
-  return call.AskWorkstation();
+  return call.Report(exchange);
 }
 
 }  // namespace rixo

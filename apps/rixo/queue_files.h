@@ -13,8 +13,10 @@ namespace rixo {
 // missing), one line and kCommandNoAnswer or kCommandUsage.
 int WithQueueFiles(const CommandCall& call, const std::function<int(Workstation& ws)>& work);
 
-// The answer to a command that asks the running workstation first and
-// does without it when none runs.
-int AskOrUseQueueFiles(const CommandCall& call, const std::function<int(Workstation& ws)>& work);
+// The answer to a command that asks the running workstation first (with
+// these words) and does without it when none runs. The one --wait covers
+// the connection and the answer together.
+int AskOrUseQueueFiles(const CommandCall& call, const std::vector<std::string>& request,
+                       const std::function<int(Workstation& ws)>& work);
 
 }  // namespace rixo
