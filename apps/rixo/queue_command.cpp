@@ -29,18 +29,16 @@ int List(Workstation& ws, bool live, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int RunQueue(const CommandCall& call) {
-  if (!call.args.empty()) {
-    call.err << CommandUsage(*FindCommand("queue"));
-    return kCommandUsage;
-  }
-  return AskOrUseQueueFiles(call, cas::QueueAccess::kLook,
+  if (!call.args.empty()) return UsageError(*FindCommand("queue"), call.err, "no arguments are taken: " + call.args[0]);
+  return AskOrUseQueueFiles(call, {}, cas::QueueAccess::kLook,
                             [&call](Workstation& ws) { return List(ws, false, call.out, call.err); });
 }
 
-void ServeQueue(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer) {
-  if (!args.empty() || !ws.Driver()) {
-    answer.Err() << (ws.Driver() ? CommandUsage(*FindCommand("queue")) : "rixo queue: this workstation runs without a fax driver\n");
-    return answer.Send(ws.Driver() ? kCommandUsage : kCommandNoAnswer);
+void ServeQueue(Workstation& ws, const CommandWords& words, ControlAnswer& answer) {
+  if (!words.operands.empty()) return answer.Send(UsageError(*FindCommand("queue"), answer.Err()));
+  if (!ws.Driver()) {
+    answer.Err() << "rixo queue: this workstation runs without a fax driver\n";
+    return answer.Send(kCommandNoAnswer);
   }
   answer.Send(List(ws, true, answer.Out(), answer.Err()));
 }

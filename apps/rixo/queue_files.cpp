@@ -25,12 +25,11 @@ int WithQueueFiles(const CommandCall& call, cas::QueueAccess access, const std::
   return work(ws);
 }
 
-int AskOrUseQueueFiles(const CommandCall& call, cas::QueueAccess access,
+int AskOrUseQueueFiles(const CommandCall& call, const std::vector<std::string>& request, cas::QueueAccess access,
                        const std::function<int(Workstation& ws)>& work) {
-  const Exchange exchange = call.TryWorkstation();
-  if (exchange.state == ExchangeState::Answered) return call.Print(exchange.reply);
+  const Exchange exchange = call.TryWorkstation(request);
   if (exchange.state == ExchangeState::NoWorkstation) return WithQueueFiles(call, access, work);
-  return call.AskWorkstation();
+  return call.Report(exchange);
 }
 
 }  // namespace rixo

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "apps/rixo/commands.h"
-#include "platform/cas/event_store.h"
+#include "platform/cas/driver/event_store.h"
 
 namespace rixo {
 
@@ -16,9 +16,10 @@ namespace rixo {
 // neither mends what the last run left, which is the driver's at boot.
 int WithQueueFiles(const CommandCall& call, cas::QueueAccess access, const std::function<int(Workstation& ws)>& work);
 
-// The answer to a command that asks the running workstation first and
-// does without it when none runs.
-int AskOrUseQueueFiles(const CommandCall& call, cas::QueueAccess access,
+// The answer to a command that asks the running workstation first (with
+// these words) and does without it when none runs. The one --wait covers
+// the connection and the answer together.
+int AskOrUseQueueFiles(const CommandCall& call, const std::vector<std::string>& request, cas::QueueAccess access,
                        const std::function<int(Workstation& ws)>& work);
 
 }  // namespace rixo

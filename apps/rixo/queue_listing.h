@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/event_store.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/event_store.h"
+#include "platform/cas/driver/journal.h"
 
 namespace rixo {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "apps/rixo/options.h"
-#include "platform/cas/cas_driver.h"
+#include "platform/cas/driver/cas_driver.h"
 #include "platform/dos/drive_map.h"
 #include "platform/ems/ems.h"
 #include "platform/env/environment.h"

@@ -1,6 +1,6 @@
 // `rixo queue` and `rixo cancel`: through the running workstation, and on
 // the queue files when none runs.
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/journal.h"
 #include "tests/support/host_files.h"
 #include "tests/support/outside_commands.h"
 
@@ -112,7 +112,9 @@ TEST_F(QueueControl, WithoutAWorkstationAQueryWritesNothing) {
                                   cut + "  Smith"))
       << said.out;
   EXPECT_EQ(support::FolderBytes(bench_.C()), before);
-  EXPECT_EQ(RunHere("inbox", {}).code, 0);
+  std::ostringstream out, err;
+  EXPECT_EQ(rixo::RunCommand(*rixo::FindCommand("inbox"), {"--drive", "C=" + bench_.C().string()}, out, err), 0)
+      << err.str();
   EXPECT_EQ(support::FolderBytes(bench_.C()), before);
 
   said = RunHere("cancel", {waiting});

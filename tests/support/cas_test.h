@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/cas_driver.h"
-#include "platform/cas/scan_source.h"
+#include "platform/cas/driver/cas_driver.h"
+#include "platform/cas/scan/scan_source.h"
 #include "tests/support/cas_pc.h"
 #include "tests/support/host_files.h"
 #include "tests/support/test_date.h"

@@ -13,7 +13,7 @@
 
 #include "common/environment.h"
 #include "frontend/praven_data.h"
-#include "platform/cas/cas_driver.h"
+#include "platform/cas/driver/cas_driver.h"
 #include "platform/pc/machine.h"
 #include "tests/support/environment_pc.h"
 #include "tests/support/record_bytes.h"

@@ -11,7 +11,7 @@
 
 #include "monitor/installation.h"
 #include "monitor/monitor_settings.h"
-#include "platform/cas/engine.h"
+#include "platform/cas/engine/engine.h"
 #include "tests/support/cas_stand_in.h"
 #include "tests/support/workstation_pc.h"
 

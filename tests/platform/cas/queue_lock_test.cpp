@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/cas/queue_lock.h"
+#include "platform/cas/driver/queue_lock.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {

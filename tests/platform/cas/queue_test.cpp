@@ -2,9 +2,9 @@
 // and the queue on disk across restarts.
 #include <functional>
 
-#include "platform/cas/event_store.h"
-#include "platform/cas/queue_lock.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/event_store.h"
+#include "platform/cas/driver/queue_lock.h"
+#include "platform/cas/driver/journal.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 

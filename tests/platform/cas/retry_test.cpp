@@ -1,7 +1,7 @@
 // Sends whose line fails are tried again later, from the first page the
 // remote station has not confirmed; every try is a journal line.
-#include "platform/cas/event_store.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/event_store.h"
+#include "platform/cas/driver/journal.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {
@@ -67,6 +67,33 @@ TEST_F(RetryTest, AFailedCallIsTriedAgainAfterTheDelayUntilTheTriesAreUsedUp) {
         << lines[0].note;
     EXPECT_EQ(lines[2].number, c.dial);
     machine.Clock().Advance(std::chrono::minutes(1));  // past the failure's linger time
+  }
+}
+
+// The current event is what happened last on the line: the next call as
+// soon as it dials, and then what its try came to, whatever an earlier
+// event ended with a moment before.
+TEST_F(RetryTest, TheNewestTryIsTheCurrentEventOverAnEarlierResult) {
+  for (const char* first : {"T0201234567", "T5550102"}) {
+    SCOPED_TRACE(first);
+    const auto earlier = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, first));
+    engine_->RunUntilIdle();
+    ASSERT_EQ(Status().handle, earlier);
+    const auto busy = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
+    bool dialled = false;
+    while (engine_->Step()) {
+      const StatusReply s = Status();
+      dialled = dialled || (s.handle == busy && s.Status() == 2);
+      if (dialled) {
+        EXPECT_EQ(s.handle, busy);
+      }
+    }
+    EXPECT_TRUE(dialled);
+    const StatusReply after = Status();
+    EXPECT_EQ(after.handle, busy);
+    EXPECT_EQ(after.Status(), 1);  // waiting for its next try
+    ASSERT_EQ(driver->Cancel(busy), 0);
+    machine.Clock().Advance(std::chrono::minutes(1));  // past the linger time
   }
 }
 

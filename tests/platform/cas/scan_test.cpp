@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cas/scan_frame.h"
-#include "platform/cas/scan_source.h"
+#include "platform/cas/scan/scan_frame.h"
+#include "platform/cas/scan/scan_source.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {
