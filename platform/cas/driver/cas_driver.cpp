@@ -11,6 +11,8 @@
 #include "platform/cas/driver/event_queue.h"
 #include "platform/cas/driver/queue_lock.h"
 #include "platform/cas/driver/submission.h"
+#include "platform/cas/engine/instant_engine.h"
+#include "platform/cas/engine/timed_engine.h"
 
 namespace cas {
 
