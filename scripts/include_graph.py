@@ -34,9 +34,10 @@ LAYERS = {
     "platform/cas/scan": ["platform/cas/pages", "platform/cas/settings"],
     "platform/cas/engine": ["platform/cas/scan"],
     "platform/cas/lines/simulated": [],
+    "platform/cas/lines/hylafax": [],
     "platform/cas/t30": ["platform/cas/engine", "platform/cas/lines/simulated"],
     "platform/cas/lines/modem": ["platform/cas/t30"],
-    "platform/cas/lines": ["platform/cas/lines/modem"],
+    "platform/cas/lines": ["platform/cas/lines/modem", "platform/cas/lines/hylafax"],
     "platform/cas/inbox": ["platform/cas/pages"],
     "platform/cas/driver": ["platform/cas/lines", "platform/cas/inbox", "platform/dos"],
     "platform/env": ["platform/dos", "platform/bios", "platform/screen"],
@@ -51,10 +52,12 @@ LAYERS = {
     "monitor": ["queue"],
     # The host and its tools.
     "apps/convert": ["monitor", "platform/cas/pages"],
+    # Cover sheets, the phone book and the user's settings, on the converter.
+    "apps/office": ["apps/convert"],
     "apps/modem_pair": ["platform/cas/driver"],
     # The CUPS backend runs `rixo send` and goes by its exit codes.
     "apps/cups": ["apps/rixo"],
-    "apps/rixo": ["frontend", "monitor", "apps/convert", "platform/cas/driver"],
+    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],
@@ -72,11 +75,8 @@ LAYERS = {
 # Ties between two parts that are still to be broken: allowed, and left out
 # of the cycle check, until then.
 TIES = {
-    ("platform/cas/pages", "platform/cas/engine"): "documents.h takes JobFile from engine.h",
-    ("platform/cas/engine", "platform/cas/driver"): "the engines take IsLocalCopy from submission.h",
     ("platform/cas/t30", "platform/cas/lines/modem"): "the T.30 calls make the modem's lines",
     ("platform/cas/t30", "platform/cas/lines"): "the T.30 send call names its station's file by t30_send.h",
-    ("platform/cas/lines", "platform/cas/driver"): "the line choice takes IsLocalCopy from submission.h",
 }
 SOURCES = (".h", ".cpp")
 SKIPPED = ("build", ".git", "cmake")
