@@ -40,6 +40,8 @@ LAYERS = {
     "platform/cas/lines": ["platform/cas/lines/modem", "platform/cas/lines/hylafax"],
     "platform/cas/inbox": ["platform/cas/pages"],
     "platform/cas/driver": ["platform/cas/lines", "platform/cas/inbox", "platform/dos"],
+    # Mail beside the driver: the outbox, received faxes mailed, answers.
+    "platform/cas/mail": ["platform/cas/driver"],
     "platform/env": ["platform/dos", "platform/bios", "platform/screen"],
     # The system's own subsystems: the common library, the CAS calls, the
     # file picker that the editor and the shell share, the editor, the
@@ -53,11 +55,11 @@ LAYERS = {
     # The host and its tools.
     "apps/convert": ["monitor", "platform/cas/pages"],
     # Cover sheets, the phone book and the user's settings, on the converter.
-    "apps/office": ["apps/convert"],
+    "apps/office": ["apps/convert", "platform/cas/mail"],
     "apps/modem_pair": ["platform/cas/driver"],
     # The CUPS backend runs `rixo send` and goes by its exit codes.
     "apps/cups": ["apps/rixo"],
-    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver"],
+    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/mail"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],

@@ -41,17 +41,29 @@ std::string HandOverDestination(const office::Destination& to) {
   return to.name.empty() ? number : number + "@" + screen::Utf8ToCp437(to.name);
 }
 
-// Every page of every file, or the line that says which file cannot be faxed.
-std::vector<FaxPage> ConvertAll(const SendRequest& request, int linesPerPage, std::string& error) {
+std::string ShownAs(const SendRequest& request, std::size_t i) {
+  return i < request.shownAs.size() ? request.shownAs[i] : request.files[i].string();
+}
+
+std::string Counted(std::size_t pages) { return std::to_string(pages) + (pages == 1 ? " page" : " pages"); }
+
+// Every page of every file, or the line that says which file cannot be
+// faxed; what was made of each, and what was passed over, in the outcome.
+std::vector<FaxPage> ConvertAll(const SendRequest& request, int linesPerPage, std::string& error, SendOutcome& outcome) {
   convert::ConvertOptions options;
   options.linesPerPage = linesPerPage;
   std::vector<FaxPage> pages;
-  for (const std::filesystem::path& file : request.files) {
-    convert::Conversion conversion = convert::ConvertDocument(file, options);
+  for (std::size_t i = 0; i < request.files.size(); ++i) {
+    convert::Conversion conversion = convert::ConvertDocument(request.files[i], options);
+    if (conversion.Failed() && request.passOverUnreadable) {
+      outcome.passedOver.push_back(ShownAs(request, i) + " " + conversion.error);
+      continue;
+    }
     if (conversion.Failed()) {
-      error = file.string() + " " + conversion.error;
+      error = ShownAs(request, i) + " " + conversion.error;
       return {};
     }
+    outcome.faxed.push_back(ShownAs(request, i) + " (" + Counted(conversion.pages.size()) + ")");
     for (FaxPage& page : conversion.pages) pages.push_back(std::move(page));
   }
   return pages;
@@ -219,28 +231,28 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
   if (!resolved.errors.empty() || resolved.destinations.empty()) {
     for (const std::string& error : resolved.errors) err << "rixo send: " << error << "\n";
     err << "rixo send: nothing was handed over\n";
-    return {kSendUnreadable, {}};
+    return {kSendUnreadable, {}, {}, {}};
   }
   const SendFolders where = FindSendFolders(request.driveC);
   if (!where.error.empty()) {
     err << "rixo send: " << where.error << "; nothing was handed over\n";
-    return {kCommandNoWorkstation, {}};
+    return {kCommandNoWorkstation, {}, {}, {}};
   }
   std::string problem;
   std::optional<Covers> covers;
   if (request.cover && !(covers = PrepareCovers(request, where, err, problem))) {
     err << "rixo send: " << problem << "; nothing was handed over\n";
-    return {kSendUnreadable, {}};
+    return {kSendUnreadable, {}, {}, {}};
   }
-  const std::vector<FaxPage> pages = ConvertAll(request, where.linesPerPage, problem);
+  SendOutcome outcome;
+  const std::vector<FaxPage> pages = ConvertAll(request, where.linesPerPage, problem, outcome);
+  if (problem.empty() && pages.empty() && (!covers || request.passOverUnreadable)) problem = "the files make no page";
   if (!problem.empty()) {
     err << "rixo send: " << problem << "; nothing was handed over\n";
-    return {kSendUnreadable, {}};
+    outcome.exitCode = kSendUnreadable;
+    return outcome;
   }
-  if (pages.empty() && !covers) {
-    err << "rixo send: the files make no page; nothing was handed over\n";
-    return {kSendUnreadable, {}};
-  }
+  if (covers) outcome.faxed.insert(outcome.faxed.begin(), "a cover sheet (1 page)");
   const auto chunks = Chunks(pages, covers.has_value());
   std::vector<DestinationFaxes> sends;
   for (const office::Destination& to : resolved.destinations) {
@@ -253,7 +265,8 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
     const office::CoverText text = office::FillCover(covers->layout.text, covers->layout.source, fields);
     if (!text.error.empty()) {
       err << "rixo send: " << Described(to) << ": " << text.error << "; nothing was handed over\n";
-      return {kSendUnreadable, {}};
+      outcome.exitCode = kSendUnreadable;
+      return outcome;
     }
     send.cover = office::RenderCover(text.lines, covers->font.get());
   }
@@ -270,9 +283,9 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
   if (const std::string error = writer.Write(chunks, sends); !error.empty()) {
     err << "rixo send: the pages could not be written in " << where.folders.pages.string() << " (" << error
         << "); nothing was handed over\n";
-    return {kSendNotWritten, {}};
+    outcome.exitCode = kSendNotWritten;
+    return outcome;
   }
-  SendOutcome outcome;
   std::vector<std::string> notQueued;
   int firstFailure = 0;
   for (const DestinationFaxes& send : sends) {

@@ -23,6 +23,8 @@ const char* OutcomeName(JournalOutcome outcome) {
   switch (outcome) {
     case JournalOutcome::kRetry: return "retry";
     case JournalOutcome::kUnsaved: return "unsaved";
+    case JournalOutcome::kMailed: return "mailed";
+    case JournalOutcome::kUnmailed: return "unmailed";
     default: return "ended";
   }
 }
@@ -31,6 +33,8 @@ std::optional<JournalOutcome> OutcomeOf(std::string_view name) {
   if (name == "ended") return JournalOutcome::kEnded;
   if (name == "retry") return JournalOutcome::kRetry;
   if (name == "unsaved") return JournalOutcome::kUnsaved;
+  if (name == "mailed") return JournalOutcome::kMailed;
+  if (name == "unmailed") return JournalOutcome::kUnmailed;
   return std::nullopt;
 }
 
