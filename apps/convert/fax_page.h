@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "apps/convert/gray_image.h"
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 
 namespace convert {
 

@@ -11,7 +11,7 @@
 #include "apps/convert/ghostscript.h"
 #include "apps/convert/pdf_page_count.h"
 #include "apps/convert/pgm_stream.h"
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 
 namespace convert {
 

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "apps/modem_pair/answering_station.h"
-#include "platform/cas/documents.h"
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/inbox_files.h"
-#include "platform/cas/journal.h"
-#include "platform/cas/page_header.h"
-#include "platform/cas/t30_send.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/documents.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/inbox/inbox_files.h"
+#include "platform/cas/driver/journal.h"
+#include "platform/cas/pages/page_header.h"
+#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/pages/text_page.h"
 #include "queue/cas_error_text.h"
 #include "tests/support/bitmaps.h"
 #include "tests/support/cas_pc.h"
@@ -162,7 +162,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
                   settings);
     machine.Clock().SetFixed(support::kTestDate);
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
+    options.planner = cas::MakeT30Planner(hooks_);
     options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
     options.inbox = cas::MakeInboxFiles();
     options.inboxFolder = folder_ / "Inbox";
@@ -240,6 +240,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
 
   const fs::path folder_ = folder.Path();
   std::unique_ptr<Child> pair_;
+  cas::LineHooks hooks_;  // the driver's line, as Boot makes it
 };
 
 }  // namespace cas_test

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/cas/documents.h"
-#include "platform/cas/packed_time.h"
-#include "platform/cas/pcx.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/documents.h"
+#include "platform/cas/driver/packed_time.h"
+#include "platform/cas/pages/pcx.h"
+#include "platform/cas/pages/text_page.h"
 #include "platform/pc/clock.h"
 #include "tests/support/temp_folder.h"
 
