@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/cas/parallel.h"
+#include "platform/cas/pages/parallel.h"
 
 namespace cas {
 namespace {
