@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "monitor/submit_document.h"
@@ -55,13 +57,8 @@ bool Unused(const std::string& stem, std::size_t pages, const std::set<std::stri
   return true;
 }
 
-struct WriteError {
-  std::string text;
-  bool nameTaken = false;  // another file got there first
-};
-
-// Written whole and flushed.
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes, WriteError& error) {
+// Written whole; the reason otherwise.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, std::string& error) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -69,25 +66,18 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes, WriteError& error) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (done == bytes.size() && fsync(fd) == 0) return true;
-  error.text = std::strerror(errno ? errno : EIO);
+  if (done == bytes.size()) return true;
+  error = std::strerror(errno ? errno : EIO);
   return false;
 }
 
-// A file made anew, never over another one; -1 with the reason otherwise.
-int CreateNew(const std::filesystem::path& file, WriteError& error) {
+// A file made anew, never over another one; -1 otherwise, taken telling
+// whether another file got there first.
+int CreateNew(const std::filesystem::path& file, bool& taken, std::string& error) {
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) error = {std::strerror(errno), errno == EEXIST};
+  taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) error = std::strerror(errno);
   return fd;
-}
-
-bool WriteNew(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, WriteError& error) {
-  const int fd = CreateNew(file, error);
-  if (fd < 0) return false;
-  const bool whole = WriteAll(fd, bytes, error);
-  close(fd);
-  if (!whole) unlink(file.c_str());
-  return whole;
 }
 
 void FlushFolder(const std::filesystem::path& folder) {
@@ -111,58 +101,115 @@ std::vector<std::uint8_t> PageListBytes(const std::string& stem, std::size_t pag
   return {bytes, bytes + sizeof list};
 }
 
-// False, with the files written so far removed, when a file cannot be made.
-bool WriteUnder(const std::string& stem, std::span<const FaxPage> pages, const FaxFolders& folders, WrittenFax& fax,
-                WriteError& error) {
-  fax = WrittenFax{stem, {}};
-  // The page list is claimed first, so that a send racing for the same name
-  // loses. Until its 91 bytes are in, the monitor would pass it over.
-  const std::filesystem::path list = folders.documents / (stem + ".FAX");
-  const int claim = CreateNew(list, error);
-  if (claim < 0) return false;
-  // Each page is encoded, written and flushed on a thread of its own: the
-  // flushes are what takes the time, and the disk takes them together.
-  std::vector<WriteError> errors(pages.size());
-  std::vector<char> done(pages.size());
+// So many files are kept open, their bytes on the way to the disk, before
+// they are flushed together.
+constexpr std::size_t kMostUnflushed = 64;
+constexpr std::size_t kMostFlushers = 16;
+
+// Each file flushed and closed, on threads side by side: the flushes are
+// what takes the time, and the disk takes them together.
+bool FlushAndClose(std::vector<int>& fds, std::string& error) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failed{0};
+  auto flush = [&] {
+    for (std::size_t i = next++; i < fds.size(); i = next++) {
+      if (fdatasync(fds[i]) != 0) failed = errno;
+      close(fds[i]);
+    }
+  };
   {
-    std::vector<std::jthread> writers;
-    for (std::size_t i = 0; i < pages.size(); ++i)
-      writers.emplace_back([&, i] {
-        done[i] = WriteNew(folders.pages / PageName(stem, i, pages[i]), PageBytes(pages[i]), errors[i]);
-      });
+    std::vector<std::jthread> flushers;
+    for (std::size_t t = 1; t < std::min(fds.size(), kMostFlushers); ++t) {
+      try {
+        flushers.emplace_back(flush);
+      } catch (const std::system_error&) {
+        break;  // the threads there are flush them
+      }
+    }
+    flush();
   }
-  bool written = true;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (done[i]) fax.files.push_back(folders.pages / PageName(stem, i, pages[i]));
-    else if (written) error = errors[i];
-    written = written && done[i];
-  }
-  written = written && WriteAll(claim, PageListBytes(stem, pages.size()), error);
-  close(claim);
-  fax.files.push_back(list);
-  if (!written) {
-    RemoveFax(fax);
-    return false;
-  }
-  FlushFolder(folders.pages);
-  FlushFolder(folders.documents);
-  return true;
+  fds.clear();
+  if (failed == 0) return true;
+  error = std::strerror(failed);
+  return false;
 }
 
 }  // namespace
 
+FaxWriter::~FaxWriter() {
+  if (list_ >= 0) close(list_);
+  for (int fd : unflushed_) close(fd);
+  if (!kept_)
+    for (const WrittenFax& fax : faxes_) RemoveFax(fax);
+}
+
+// A fresh name, claimed by its page list first, so that a send racing for
+// the same name loses. Until its 91 bytes are in, the monitor passes it over.
+bool FaxWriter::StartFax() {
+  bool taken = true;
+  for (int attempt = 0; attempt < kTries && taken; ++attempt) {
+    const std::set<std::string> documents = NamesIn(folders_.documents);
+    const std::set<std::string> pageFiles = NamesIn(folders_.pages);
+    const std::string stem = NewStem();
+    if (!Unused(stem, kPagesPerFax, documents, pageFiles)) continue;
+    const std::filesystem::path list = folders_.documents / (stem + ".FAX");
+    list_ = CreateNew(list, taken, error_);
+    if (list_ >= 0) {
+      faxes_.push_back({stem, {list}, 0});
+      return true;
+    }
+  }
+  if (taken) error_ = "no free name";
+  return false;
+}
+
+bool FaxWriter::Add(const FaxPage& page) {
+  if (list_ < 0 && !StartFax()) return false;
+  WrittenFax& fax = faxes_.back();
+  const std::filesystem::path file = folders_.pages / PageName(fax.documentName, fax.pages, page);
+  bool taken = false;
+  const int fd = CreateNew(file, taken, error_);
+  if (fd < 0) return false;
+  fax.files.insert(fax.files.end() - 1, file);  // the page list stays last
+  unflushed_.push_back(fd);
+  if (!WriteAll(fd, PageBytes(page), error_)) return false;
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // on its way to the disk while the next page is made
+  if (++fax.pages == kPagesPerFax && !CloseFax()) return false;
+  return unflushed_.size() < kMostUnflushed || FlushPending();
+}
+
+bool FaxWriter::CloseFax() {
+  const WrittenFax& fax = faxes_.back();
+  const int list = list_;
+  list_ = -1;
+  unflushed_.push_back(list);
+  return WriteAll(list, PageListBytes(fax.documentName, fax.pages), error_);
+}
+
+bool FaxWriter::FlushPending() { return FlushAndClose(unflushed_, error_); }
+
+bool FaxWriter::Finish() {
+  if (list_ >= 0 && !CloseFax()) return false;
+  if (!FlushPending()) return false;
+  FlushFolder(folders_.pages);
+  FlushFolder(folders_.documents);
+  return true;
+}
+
+std::vector<WrittenFax> FaxWriter::Keep() {
+  kept_ = true;
+  return faxes_;
+}
+
 FaxWrite WriteFax(std::span<const FaxPage> pages, const FaxFolders& folders) {
   if (pages.size() > kPagesPerFax) return {std::nullopt, "more pages than a page list holds"};
-  WriteError error{"no free name", true};
-  for (int attempt = 0; attempt < kTries && error.nameTaken; ++attempt) {
-    const std::set<std::string> documents = NamesIn(folders.documents);
-    const std::set<std::string> pageFiles = NamesIn(folders.pages);
-    const std::string stem = NewStem();
-    if (!Unused(stem, pages.size(), documents, pageFiles)) continue;
-    WrittenFax fax;
-    if (WriteUnder(stem, pages, folders, fax, error)) return {std::move(fax), ""};
-  }
-  return {std::nullopt, error.text};
+  FaxWriter writer(folders);
+  for (const FaxPage& page : pages)
+    if (!writer.Add(page)) return {std::nullopt, writer.Error()};
+  if (!writer.Finish()) return {std::nullopt, writer.Error()};
+  std::vector<WrittenFax> written = writer.Keep();
+  if (written.empty()) return {std::nullopt, "no pages"};
+  return {std::move(written.front()), ""};
 }
 
 void RemoveFax(const WrittenFax& fax) {

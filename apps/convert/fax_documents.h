@@ -23,6 +23,38 @@ struct FaxFolders {
 struct WrittenFax {
   std::string documentName;  // as handed over: the page list's name without ".FAX"
   std::vector<std::filesystem::path> files;  // the pages, then the page list
+  std::size_t pages = 0;
+};
+
+// Pages written as they come, ten to a fax, each fax under a name of its
+// own, so that a long document never lies in memory whole. What has not
+// been kept is removed when the writer goes.
+class FaxWriter {
+ public:
+  explicit FaxWriter(FaxFolders folders) : folders_(std::move(folders)) {}
+  ~FaxWriter();
+  FaxWriter(const FaxWriter&) = delete;
+  FaxWriter& operator=(const FaxWriter&) = delete;
+
+  // False, with Error(), when the page cannot be written.
+  bool Add(const FaxPage& page);
+  // Every page and page list on disk, flushed; false with Error().
+  bool Finish();
+  // The faxes stay when the writer goes; the caller removes any it gives up.
+  std::vector<WrittenFax> Keep();
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool StartFax();
+  bool CloseFax();
+  bool FlushPending();
+
+  FaxFolders folders_;
+  std::vector<WrittenFax> faxes_;
+  int list_ = -1;              // the page list being filled, claimed under its name
+  std::vector<int> unflushed_;  // written, not yet on disk
+  std::string error_;
+  bool kept_ = false;
 };
 
 struct FaxWrite {

@@ -54,7 +54,7 @@ const std::vector<Command>& Commands() {
        RunHandover, ServeHandover},
       {"queue", "", "list the waiting tasks, the event on the line and the last that ended", RunQueue, ServeQueue},
       {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", RunCancel, ServeCancel},
-      {"send", "[--to NAME] NUMBER FILE...",
+      {"send", "[--to NAME] [--password-file FILE] NUMBER FILE...",
        "turn files into fax pages and hand them over as one fax (ten pages a fax)", RunSend, nullptr},
       {"call-in", "[--from NUMBER] [--ident ID] FILE...",
        "a station calls the workstation and sends the files' pages; ends 0 once they were received", RunCallIn,

@@ -1,5 +1,7 @@
 #include "apps/rixo/send_command.h"
 
+#include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "apps/convert/convert.h"
@@ -22,20 +24,54 @@ std::string PageRange(std::size_t first, std::size_t count) {
   return count == 1 ? "page " + std::to_string(first) : "pages " + std::to_string(first) + "-" + std::to_string(first + count - 1);
 }
 
-// Every page of every file, or the line that says which file cannot be faxed.
-std::vector<convert::FaxPage> ConvertAll(const SendRequest& request, int linesPerPage, std::string& error) {
+// The password's first line, without its line end.
+bool ReadPassword(const std::filesystem::path& file, std::string& password, std::string& error) {
+  std::ifstream in;
+  if (file != "-") in.open(file);
+  std::istream& from = file == "-" ? std::cin : in;
+  if (file != "-" && !in) {
+    error = "the password file " + file.string() + " cannot be read";
+    return false;
+  }
+  std::getline(from, password);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return true;
+}
+
+// Every page of every file written as faxes, or the line that says why not
+// (exit code in code).
+std::vector<convert::WrittenFax> ConvertAll(const SendRequest& request, const SendFolders& where, std::string& error,
+                                            int& code) {
   convert::ConvertOptions options;
-  options.linesPerPage = linesPerPage;
-  std::vector<convert::FaxPage> pages;
+  options.linesPerPage = where.linesPerPage;
+  options.limits = where.limits;
+  if (!request.passwordFile.empty() && !ReadPassword(request.passwordFile, options.password, error)) {
+    code = kSendUnreadable;
+    return {};
+  }
+  convert::FaxWriter writer(where.folders);
+  int pages = 0;
+  bool unwritten = false;
   for (const std::filesystem::path& file : request.files) {
-    convert::Conversion conversion = convert::ConvertDocument(file, options);
-    if (conversion.Failed()) {
-      error = file.string() + " " + conversion.error;
+    options.limits.mostPages = where.limits.sendPages - pages;
+    const std::string why = convert::ConvertDocument(file, options, [&](convert::FaxPage&& page) {
+      unwritten = !writer.Add(page);
+      pages += unwritten ? 0 : 1;
+      return !unwritten;
+    });
+    if (unwritten) break;
+    if (!why.empty()) {
+      error = file.string() + " " + why;
+      code = kSendUnreadable;
       return {};
     }
-    for (convert::FaxPage& page : conversion.pages) pages.push_back(std::move(page));
   }
-  return pages;
+  if (unwritten || !writer.Finish()) {
+    error = "the pages could not be written in " + where.folders.pages.string() + " (" + writer.Error() + ")";
+    code = kSendNotWritten;
+    return {};
+  }
+  return writer.Keep();
 }
 
 // A fax that was not taken is removed, unless the monitor may still take it
@@ -49,9 +85,12 @@ SendParse ParseSend(const std::vector<std::string>& args) {
   std::vector<std::string> words;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--to" && i + 1 >= args.size()) return {{}, arg + " needs a value"};
+    const bool valued = arg == "--to" || arg == "--password-file";
+    if (valued && i + 1 >= args.size()) return {{}, arg + " needs a value"};
     if (arg == "--to") {
       parse.request.name = args[++i];
+    } else if (arg == "--password-file") {
+      parse.request.passwordFile = args[++i];
     } else if (arg.starts_with("--") && words.empty()) {
       return {{}, "unknown option " + arg};
     } else {
@@ -72,37 +111,34 @@ int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostr
     err << "rixo send: " << where.error << "; nothing was handed over\n";
     return kCommandNoWorkstation;
   }
-  std::string unreadable;
-  const std::vector<convert::FaxPage> pages = ConvertAll(request, where.linesPerPage, unreadable);
-  if (!unreadable.empty()) {
-    err << "rixo send: " << unreadable << "; nothing was handed over\n";
-    return kSendUnreadable;
+  std::string why;
+  int code = 0;
+  const std::vector<convert::WrittenFax> faxes = ConvertAll(request, where, why, code);
+  if (!why.empty()) {
+    err << "rixo send: " << why << "; nothing was handed over\n";
+    return code;
   }
+  std::size_t pages = 0;
+  for (const convert::WrittenFax& fax : faxes) pages += fax.pages;
   const std::string destination = request.name.empty() ? request.number : request.number + "@" + request.name;
-  const auto faxes = convert::SplitIntoFaxes(pages);
   if (faxes.size() > 1)
-    out << pages.size() << " pages go as " << faxes.size() << " faxes to " << request.number << " (a fax holds at most "
+    out << pages << " pages go as " << faxes.size() << " faxes to " << request.number << " (a fax holds at most "
         << convert::kPagesPerFax << " pages)\n";
   std::size_t first = 1;
   for (std::size_t i = 0; i < faxes.size(); ++i) {
     const std::string which = faxes.size() > 1 ? "fax " + std::to_string(i + 1) + " of " + std::to_string(faxes.size()) +
-                                                     ", " + PageRange(first, faxes[i].size()) + ": "
+                                                     ", " + PageRange(first, faxes[i].pages) + ": "
                                                : "";
-    const convert::FaxWrite written = convert::WriteFax(faxes[i], where.folders);
-    if (!written.fax) {
-      err << "rixo send: " << which << "the pages could not be written in " << where.folders.pages.string() << " ("
-          << written.error << "); nothing more was handed over\n";
-      return kSendNotWritten;
-    }
-    const HandOverAnswer answer = handOver(written.fax->documentName, destination);
+    const HandOverAnswer answer = handOver(faxes[i].documentName, destination);
     out << (answer.out.empty() ? "" : which) << AsSend(answer.out);
     err << (answer.err.empty() ? "" : which) << AsSend(answer.err);
-    if (!KeepAfter(answer)) convert::RemoveFax(*written.fax);
     if (answer.exitCode != 0) {
+      if (!KeepAfter(answer)) convert::RemoveFax(faxes[i]);
+      for (std::size_t after = i + 1; after < faxes.size(); ++after) convert::RemoveFax(faxes[after]);
       if (i + 1 < faxes.size()) err << "rixo send: the faxes after fax " << i + 1 << " were not handed over\n";
       return answer.exitCode;
     }
-    first += faxes[i].size();
+    first += faxes[i].pages;
   }
   return 0;
 }

@@ -26,6 +26,9 @@ struct SendRequest {
   std::string name;  // the destination's name; empty for the monitor's default
   std::vector<std::filesystem::path> files;
   std::filesystem::path driveC;
+  // --password-file: the first line of this file (standard input for "-")
+  // opens encrypted PDFs; not on the command line, where other users see it.
+  std::filesystem::path passwordFile;
 };
 
 // Parses the words after "send", the common options taken out; an error
@@ -36,8 +39,9 @@ struct SendParse {
 };
 SendParse ParseSend(const std::vector<std::string>& args);
 
-// Converts every file first: one that cannot be faxed stops the send before
-// anything is written. Then each fax is written and handed over in turn,
+// Converts every file first, its pages written as they come: one that cannot
+// be faxed, or too many pages, stops the send before anything is handed over,
+// and what was written is removed. Then each fax is handed over in turn,
 // until one is not queued. Returns the exit code.
 int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
 

@@ -45,10 +45,10 @@ std::string PageFolder(const std::string& directory, const dos::DriveMap& drives
   return "";
 }
 
-int LinesPerPage(const dos::DriveMap& drives) {
+cas::DriverSettings DriverSettingsIn(const dos::DriveMap& drives) {
   const cas::HostName file = cas::FindHostName(drives, nullptr, kDriverSettings);
-  if (file.code != cas::kOk || file.isDirectory) return cas::DriverSettings{}.linesPerPage;
-  return cas::ParseSettings(ReadAll(file.host), kDriverSettings).settings.linesPerPage;
+  if (file.code != cas::kOk || file.isDirectory) return {};
+  return cas::ParseSettings(ReadAll(file.host), kDriverSettings).settings;
 }
 
 }  // namespace
@@ -68,7 +68,9 @@ SendFolders FindSendFolders(const std::filesystem::path& driveC) {
   found.folders.documents = fax.host;
   const monitor::MonitorSettings settings = MonitorSettingsIn(drives);
   found.error = PageFolder(settings.pageDirectory.Str(), drives, found.folders.pages);
-  found.linesPerPage = LinesPerPage(drives);
+  const cas::DriverSettings driver = DriverSettingsIn(drives);
+  found.linesPerPage = driver.linesPerPage;
+  found.limits = {driver.sendPages, driver.sendPages, driver.pageSeconds, driver.rendererMegabytes};
   return found;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where `rixo send` puts a fax on a workstation's drive C: the page list in
 // RIXO's FAX folder, the pages where the monitor's DORIN.INI says it looks
-// for them, and how many lines the driver sets on a text page.
+// for them, how many lines the driver sets on a text page, and what the
+// driver's settings let a send's documents cost.
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,7 @@ namespace rixo {
 struct SendFolders {
   convert::FaxFolders folders;
   int linesPerPage = 60;
+  convert::ConvertLimits limits;
   std::string error;  // one line, when the drive holds no workstation's folders
 };
 
