@@ -126,6 +126,8 @@ std::string TooManyPages(const ConvertLimits& limits, int pages, bool atLeast) {
   return said + "more than the " + std::to_string(limits.sendPages) + " a send takes (send-pages in CAS.INI)";
 }
 
+std::string Seconds(int seconds) { return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"); }
+
 std::string ConvertDocument(const std::filesystem::path& file, const ConvertOptions& options, const PageTaker& take) {
   const Contents contents = ReadHead(file);
   if (!contents.error.empty()) return contents.error;

@@ -51,6 +51,8 @@ struct ConvertOptions {
 
 // Why a document is refused for its pages: "has 600 pages, more than the 500 a send takes".
 std::string TooManyPages(const ConvertLimits& limits, int pages, bool atLeast = false);
+// "1 second", "30 seconds".
+std::string Seconds(int seconds);
 
 // A picture of any size on a fax page: fitted, widened to the fax width and
 // made bilevel.

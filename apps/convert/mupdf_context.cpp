@@ -21,7 +21,7 @@ using Budget = MupdfBudget;
 bool Take(Budget& budget, std::size_t bytes) {
   std::size_t used = budget.used.load(std::memory_order_relaxed);
   do {
-    if (used + bytes > budget.most) {
+    if (bytes > budget.most || used + bytes > budget.most) {
       budget.refused.store(true);
       return false;
     }
@@ -31,7 +31,7 @@ bool Take(Budget& budget, std::size_t bytes) {
 
 void* Allocate(void* user, std::size_t size) {
   Budget& budget = *static_cast<Budget*>(user);
-  if (size > budget.most || !Take(budget, size + kHeader)) return nullptr;
+  if (!Take(budget, size + kHeader)) return nullptr;
   auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
   if (!block) {
     budget.used -= size + kHeader;

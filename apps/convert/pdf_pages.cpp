@@ -268,8 +268,8 @@ std::string PdfPages(const std::filesystem::path& file, const ConvertOptions& op
     return worker;
   };
   job.tooSlow = [&](int index) {
-    return "has a page (" + std::to_string(index + 1) + ") that takes longer than " + std::to_string(limits.pageSeconds) +
-           " seconds to render (page-seconds in CAS.INI)";
+    return "has a page (" + std::to_string(index + 1) + ") that takes longer than " + Seconds(limits.pageSeconds) +
+           " to render (page-seconds in CAS.INI)";
   };
   std::string error = MakePagesInOrder(job, take);
   if (!error.empty() && budget.refused) return MemoryRefusal(limits);

@@ -112,8 +112,8 @@ class Interpretation {
     return why;
   }
   std::string TooSlow() const {
-    return "has a page (" + std::to_string(pages_ + 1) + ") that takes longer than " +
-           std::to_string(limits_.pageSeconds) + " seconds to render (page-seconds in CAS.INI)";
+    return "has a page (" + std::to_string(pages_ + 1) + ") that takes longer than " + Seconds(limits_.pageSeconds) +
+           " to render (page-seconds in CAS.INI)";
   }
   std::string Failed() const {
     if (said_.find("VMerror") != std::string::npos || said_.find("limitcheck") != std::string::npos)
