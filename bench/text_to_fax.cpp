@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cas/documents.h"
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/documents.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/text_page.h"
 
 int main(int argc, char** argv) {
   const bool t6 = argc > 1 && std::strcmp(argv[1], "--t6") == 0;

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/cas/dos_names.h"
+#include "platform/cas/driver/dos_names.h"
 #include "platform/dos/names.h"
 #include "platform/dos/paths.h"
 

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/cas/cas_driver.h"
-#include "platform/cas/scan_source.h"
+#include "platform/cas/driver/cas_driver.h"
+#include "platform/cas/scan/scan_source.h"
 #include "tests/support/machine_pc.h"
 #include "tests/support/test_date.h"
+#include "platform/cas/engine/instant_engine.h"
+#include "platform/cas/scan/generated_scanner.h"
 
 namespace fuzz {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The CAS control file as the system writes it and as the driver reports
 // the current event, and the parameter block of a single-file submission:
-// the layouts the driver shares with its callers (platform/cas/records.h),
+// the layouts the driver shares with its callers (platform/cas/records/records.h),
 // and the values the front-end puts in them.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/cas/records.h"
+#include "platform/cas/records/records.h"
 
 namespace queue {
 

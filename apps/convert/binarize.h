@@ -5,7 +5,7 @@
 // Which is which is judged per 16x16 block by how much of it is grey, and
 // a photograph takes in the inked blocks that touch it.
 #include "apps/convert/gray_image.h"
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 
 namespace convert {
 

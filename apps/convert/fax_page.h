@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "apps/convert/gray_image.h"
-#include "platform/cas/pcx.h"
-#include "platform/cas/settings.h"
+#include "platform/cas/pages/pcx.h"
+#include "platform/cas/settings/settings.h"
 
 namespace convert {
 

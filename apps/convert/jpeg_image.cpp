@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "apps/convert/image_files.h"
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 
 namespace convert {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 
 namespace convert {
 

@@ -12,7 +12,7 @@
 #include "apps/convert/mupdf_context.h"
 #include "apps/convert/page_fit.h"
 #include "apps/convert/page_pipeline.h"
-#include "platform/cas/parallel.h"
+#include "platform/cas/pages/parallel.h"
 
 namespace convert {
 

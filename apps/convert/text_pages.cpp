@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/documents.h"
+#include "platform/cas/pages/documents.h"
 #include "platform/screen/cp437.h"
 
 namespace convert {

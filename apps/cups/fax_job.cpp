@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "apps/rixo/exit_codes.h"
+#include "apps/rixo/fax_number.h"
 
 namespace cups_backend {
 
@@ -75,20 +76,6 @@ class Options {
 
 }  // namespace
 
-std::string DialNumber(std::string_view written) {
-  static constexpr std::string_view kSpacing = " -().\t/";
-  static constexpr std::string_view kDialling = "0123456789+*#,;TPWtpw";
-  std::string number;
-  bool digit = false;
-  for (char c : written) {
-    if (kSpacing.find(c) != std::string_view::npos) continue;
-    if (kDialling.find(c) == std::string_view::npos) return "";
-    digit = digit || std::isdigit(static_cast<unsigned char>(c));
-    number += c;
-  }
-  return digit ? number : "";
-}
-
 FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string_view title) {
   const Options options(optionText);
   const UriParts uri = SplitUri(deviceUri);
@@ -103,12 +90,12 @@ FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string
                  {uri.number, "the printer's device URI"}};
   for (const Source& source : sources) {
     if (source.written.empty()) continue;
-    job.number = DialNumber(source.written);
+    job.number = rixo::DialNumber(source.written);
     if (job.number.empty()) job.error = "\"" + source.written + "\" from " + source.what + " is not a fax number";
     return job;
   }
   // A title is often a file's name; it counts only when it is a number.
-  job.number = DialNumber(title);
+  job.number = rixo::DialNumber(title);
   if (job.number.empty())
     job.error = "no fax number: give one with -o fax-number=NUMBER, in the printer's URI (rixo:/NUMBER) or as the "
                 "job's title";

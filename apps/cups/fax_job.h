@@ -21,10 +21,6 @@ struct FaxJob {
 // options is the job's option text as CUPS gives it to a backend.
 FaxJob FaxJobFor(std::string_view deviceUri, const char* options, std::string_view title);
 
-// A number as people write it ("+49 (201) 123-45") in the characters a
-// dial string takes; empty when it holds anything else or no digit.
-std::string DialNumber(std::string_view written);
-
 // The backend's exit code for `rixo send`'s: a fax that will not go is
 // cancelled, one that may go later is retried.
 int BackendExitCode(int sendExitCode);

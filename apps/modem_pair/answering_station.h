@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/cas/class1_session.h"
-#include "platform/cas/serial_port.h"
+#include "platform/cas/lines/modem/class1_session.h"
+#include "platform/cas/lines/modem/serial_port.h"
 
 namespace modem_pair {
 

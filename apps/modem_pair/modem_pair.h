@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/cas/line_model.h"
+#include "platform/cas/lines/simulated/line_model.h"
 
 namespace modem_pair {
 

@@ -13,7 +13,7 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
 #include "apps/rixo/workstation.h"
-#include "platform/cas/records.h"
+#include "platform/cas/records/records.h"
 #include "platform/dos/temp_folder.h"
 #include "queue/cas_error_text.h"
 
@@ -31,36 +31,19 @@ constexpr auto kLongestRinging = std::chrono::minutes(10);
 struct CallInWords {
   std::string number, ident = "REMOTE FAX";
   std::vector<std::string> files;
-  std::string ticket;  // --ticket: how far a call rung in has got
+  std::optional<std::uint32_t> ticket;  // --ticket: how far a call rung in has got
   std::string error;
 };
 
-CallInWords Refused(std::string why) {
+// The words, their options checked already by the command's rules.
+CallInWords ParseCallIn(const CommandWords& read) {
   CallInWords words;
-  words.error = std::move(why);
-  return words;
-}
-
-CallInWords ParseCallIn(const std::vector<std::string>& args) {
-  CallInWords words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool valued = arg == "--from" || arg == "--ident" || arg == "--ticket";
-    if (valued && i + 1 >= args.size()) return Refused(arg + " needs a value");
-    if (arg == "--from")
-      words.number = args[++i];
-    else if (arg == "--ident")
-      words.ident = args[++i];
-    else if (arg == "--ticket")
-      words.ticket = args[++i];
-    else if (arg.starts_with("--") && words.files.empty())
-      return Refused("unknown option " + arg);
-    else
-      words.files.push_back(arg);
-  }
-  if (words.ident.empty() || words.ident.size() > 20) return Refused("--ident takes 1 to 20 characters");
-  if (words.number.size() > 46) return Refused("--from takes at most 46 characters");
-  if (words.ticket.empty() && words.files.empty()) return Refused("no FILE to send");
+  words.number = read.Text("--from");
+  words.ident = read.Text("--ident", words.ident);
+  if (read.Has("--ticket")) words.ticket = static_cast<std::uint32_t>(read.Number("--ticket", 0));
+  words.files = read.operands;
+  if (!words.ticket && words.files.empty()) words.error = "no FILE to send";
+  if (words.ticket && !words.files.empty()) words.error = "--ticket takes no FILE";
   return words;
 }
 
@@ -121,14 +104,14 @@ std::string Pages(int n) { return std::to_string(n) + (n == 1 ? " page" : " page
 
 // Asks until the call is over, telling what happens as it happens.
 int FollowCall(const CommandCall& call, const std::string& ticket) {
-  CommandCall ask{call.name, {"--ticket", ticket}, call.drives, call.driveC, call.deadline, call.out, call.err};
+  const std::vector<std::string> ask = RequestWords({{"--ticket", ticket}}, {});
   const auto rang = std::chrono::steady_clock::now();
   CallState last;
   last.word = "ringing";
   call.out << "The station calls the workstation...\n" << std::flush;
   for (;;) {
     std::this_thread::sleep_for(kPollEvery);
-    const Exchange exchange = ask.TryWorkstation();
+    const Exchange exchange = call.TryWorkstation(ask);
     if (exchange.state != ExchangeState::Answered || exchange.reply.exitCode != 0) {
       call.err << "rixo call-in: the workstation went away during the call; whether the fax arrived is not known\n";
       return kCommandNoAnswer;
@@ -176,12 +159,9 @@ void AnswerState(Workstation& ws, std::uint32_t ticket, ControlAnswer& answer) {
 }  // namespace
 
 int RunCallIn(const CommandCall& call) {
-  const CallInWords words = ParseCallIn(call.args);
-  if (!words.error.empty() || !words.ticket.empty()) {
-    call.err << "rixo call-in: " << (words.error.empty() ? "--ticket is the workstation's own" : words.error) << "\n"
-             << CommandUsage(*FindCommand(call.name));
-    return kCommandUsage;
-  }
+  const CallInWords words = ParseCallIn(call.words);
+  if (!words.error.empty() || words.ticket)
+    return UsageError(*FindCommand(call.name), call.err, words.ticket ? "--ticket is the workstation's own" : words.error);
   const SendFolders where = FindSendFolders(call.driveC);
   dos::TempFolder folder("rixo-send");
   std::string error = folder.Path().empty() ? "no temporary folder can be made" : "";
@@ -191,21 +171,17 @@ int RunCallIn(const CommandCall& call) {
     call.err << "rixo call-in: " << error << "; nobody called\n";
     return kExitUnreadable;
   }
-  CommandCall ring{call.name, {"--from", words.number, "--ident", words.ident}, call.drives, call.driveC, call.deadline,
-                   call.out, call.err};
-  for (const std::filesystem::path& page : pages) ring.args.push_back(page.string());
-  const Exchange exchange = ring.TryWorkstation();
-  if (exchange.state != ExchangeState::Answered || exchange.reply.exitCode != 0) return ring.AskWorkstation();
+  std::vector<std::string> files;
+  for (const std::filesystem::path& page : pages) files.push_back(page.string());
+  const Exchange exchange = call.TryWorkstation(RequestWords({{"--from", words.number}, {"--ident", words.ident}}, files));
+  if (exchange.state != ExchangeState::Answered || exchange.reply.exitCode != 0) return call.Report(exchange);
   return FollowCall(call, exchange.reply.out.substr(0, exchange.reply.out.find('\n')));
 }
 
-void ServeCallIn(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer) {
-  const CallInWords words = ParseCallIn(args);
-  if (!words.error.empty()) {
-    answer.Err() << "rixo call-in: " << words.error << "\n";
-    return answer.Send(kCommandUsage);
-  }
-  if (!words.ticket.empty()) return AnswerState(ws, static_cast<std::uint32_t>(std::stoul(words.ticket)), answer);
+void ServeCallIn(Workstation& ws, const CommandWords& read, ControlAnswer& answer) {
+  const CallInWords words = ParseCallIn(read);
+  if (!words.error.empty()) return answer.Send(UsageError(*FindCommand("call-in"), answer.Err(), words.error));
+  if (words.ticket) return AnswerState(ws, *words.ticket, answer);
   cas::CasDriver* driver = ws.Driver();
   if (!driver) {
     answer.Err() << "rixo call-in: the workstation runs without a fax driver; nobody called\n";

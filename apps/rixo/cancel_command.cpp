@@ -1,6 +1,5 @@
 // `rixo cancel HANDLE`: a waiting task is cancelled, the event on the line
 // aborted, through the running workstation or on its queue files.
-#include <charconv>
 
 #include "apps/rixo/commands.h"
 #include "apps/rixo/queue_files.h"
@@ -16,12 +15,9 @@ constexpr int kExitEnded = 6;
 
 std::optional<std::uint16_t> HandleOf(const std::vector<std::string>& args) {
   if (args.size() != 1) return std::nullopt;
-  int handle = 0;
-  const std::string& text = args[0];
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), handle);
-  if (error != std::errc() || end != text.data() + text.size() || handle < 1 || handle > cas::kLastHandle)
-    return std::nullopt;
-  return static_cast<std::uint16_t>(handle);
+  const std::optional<std::int64_t> handle = WholeNumber(args[0], 1, cas::kLastHandle);
+  if (!handle) return std::nullopt;
+  return static_cast<std::uint16_t>(*handle);
 }
 
 int Cancel(Workstation& ws, std::uint16_t handle, std::ostream& out, std::ostream& err) {
@@ -46,9 +42,7 @@ int Cancel(Workstation& ws, std::uint16_t handle, std::ostream& out, std::ostrea
 }
 
 int Usage(std::ostream& err) {
-  err << "rixo cancel: HANDLE is the number of an event, 1 to 32767, as rixo queue lists it\n"
-      << CommandUsage(*FindCommand("cancel"));
-  return kCommandUsage;
+  return UsageError(*FindCommand("cancel"), err, "HANDLE is the number of an event, 1 to 32767, as rixo queue lists it");
 }
 
 }  // namespace
@@ -56,11 +50,19 @@ int Usage(std::ostream& err) {
 int RunCancel(const CommandCall& call) {
   const std::optional<std::uint16_t> handle = HandleOf(call.args);
   if (!handle) return Usage(call.err);
-  return AskOrUseQueueFiles(call, [&](Workstation& ws) { return Cancel(ws, *handle, call.out, call.err); });
+  return AskOrUseQueueFiles(call, RequestWords({}, call.args), cas::QueueAccess::kChange, [&](Workstation& ws) {
+    // Mending the index is the driver's, at its boot, where it is told.
+    if (ws.Driver()->QueueRebuilt()) {
+      call.err << "rixo cancel: the queue's index (QUEUE.IDX) is missing or damaged; start the workstation, which "
+                  "makes it again from the control files, and cancel there\n";
+      return kCommandNoAnswer;
+    }
+    return Cancel(ws, *handle, call.out, call.err);
+  });
 }
 
-void ServeCancel(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer) {
-  const std::optional<std::uint16_t> handle = HandleOf(args);
+void ServeCancel(Workstation& ws, const CommandWords& words, ControlAnswer& answer) {
+  const std::optional<std::uint16_t> handle = HandleOf(words.operands);
   if (!handle) return answer.Send(Usage(answer.Err()));
   if (!ws.Driver()) {
     answer.Err() << "rixo cancel: this workstation runs without a fax driver\n";

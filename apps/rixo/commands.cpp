@@ -1,6 +1,8 @@
 #include "apps/rixo/commands.h"
 
-#include <charconv>
+#include <cctype>
+#include <cstdint>
+#include <iterator>
 
 #include "apps/rixo/workstation.h"
 
@@ -8,40 +10,23 @@ namespace rixo {
 
 namespace {
 
-std::string UsageLine(const Command& command) {
-  const std::string args = *command.usage ? std::string(" ") + command.usage : "";
-  return std::string("usage: rixo ") + command.name + " [--drive X=DIR]... [--wait SECONDS]" + args;
-}
+std::string UsageLine(const Command& command) { return "usage: " + CommandSynopsis(command); }
 
-// Reads --drive and --wait wherever they stand; false, with a line on err,
-// for a bad one.
-bool TakeCommonOptions(const std::vector<std::string>& words, CommandCall& call) {
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word != "--drive" && word != "--wait") {
-      call.args.push_back(word);
-      continue;
-    }
-    if (i + 1 >= words.size()) {
-      call.err << "rixo " << call.name << ": " << word << " needs a value\n";
+using Kind = OptionRule::Kind;
+
+const OptionRule kCommonRules[] = {
+    {"--drive", Kind::kText, 3, 4096, true, "X=DIR, a drive letter and a folder"},
+    {"--wait", Kind::kNumber, 1, 3600, false, "whole seconds, 1 to 3600"},
+};
+
+// The drives of --drive; false, with a line on err, for one that is not X=DIR.
+bool TakeDrives(const CommandWords& words, CommandCall& call) {
+  for (const std::string& value : words.All("--drive")) {
+    if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
+      call.err << "rixo " << call.name << ": --drive takes X=DIR: " << value << "\n";
       return false;
     }
-    const std::string& value = words[++i];
-    if (word == "--drive") {
-      if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
-        call.err << "rixo " << call.name << ": --drive takes X=DIR: " << value << "\n";
-        return false;
-      }
-      call.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))] = value.substr(2);
-      continue;
-    }
-    int seconds = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-    if (error != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 3600) {
-      call.err << "rixo " << call.name << ": --wait takes whole seconds, 1 to 3600: " << value << "\n";
-      return false;
-    }
-    call.deadline = std::chrono::seconds(seconds);
+    call.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))] = value.substr(2);
   }
   return true;
 }
@@ -51,17 +36,29 @@ bool TakeCommonOptions(const std::vector<std::string>& words, CommandCall& call)
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table{
       {"handover", "DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
-       RunHandover, ServeHandover},
-      {"queue", "", "list the waiting tasks, the event on the line and the last that ended", RunQueue, ServeQueue},
-      {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", RunCancel, ServeCancel},
+       {}, RunHandover, ServeHandover},
+      {"queue", "", "list the waiting tasks, the event on the line and the last that ended", {}, RunQueue,
+       ServeQueue},
+      {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", {}, RunCancel, ServeCancel},
       {"send", "[--to NAME] [--password-file FILE] NUMBER FILE...",
-       "turn files into fax pages and hand them over as one fax (ten pages a fax)", RunSend, nullptr},
+       "turn files into fax pages and hand them over as one fax (ten pages a fax)",
+       {{"--to", Kind::kText, 1, 31, false, "a name of 1 to 31 characters"},
+        {"--password-file", Kind::kText, 1, 4096, false, "a file whose first line opens an encrypted PDF, or -"}},
+       RunSend, nullptr},
       {"call-in", "[--from NUMBER] [--ident ID] FILE...",
-       "a station calls the workstation and sends the files' pages; ends 0 once they were received", RunCallIn,
-       ServeCallIn},
-      {"inbox", "", "list the received faxes in the inbox folder, newest first", RunInbox, nullptr},
+       "a station calls the workstation and sends the files' pages; ends 0 once they were received",
+       {{"--from", Kind::kText, 0, 46, false, "a number of at most 46 characters"},
+        {"--ident", Kind::kText, 1, 20, false, "1 to 20 characters"},
+        // The workstation's own: how far a call rung in has got.
+        {"--ticket", Kind::kNumber, 1, UINT32_MAX}},
+       RunCallIn, ServeCallIn},
+      {"inbox", "", "list the received faxes in the inbox folder, newest first", {}, RunInbox, nullptr,
+       CommonOptions::kDrive},
       {"view", "FILE [--page N] [--mode symbols|sixel|kitty]",
-       "show a fax page (TIFF, PCX, or an inbox PDF) in the terminal", RunView, nullptr},
+       "show a fax page (TIFF, PCX, or an inbox PDF) in the terminal",
+       {{"--page", Kind::kNumber, 1, 1000000, false, "a page number"},
+        {"--mode", Kind::kText, 1, 16, false, "symbols, sixel or kitty"}},
+       RunView, nullptr, CommonOptions::kNone},
   };
   return table;
 }
@@ -72,26 +69,25 @@ const Command* FindCommand(std::string_view name) {
   return nullptr;
 }
 
-int CommandCall::Print(const ControlReply& reply) const {
-  out << reply.out;
-  err << reply.err;
-  return reply.exitCode;
-}
-
-Exchange CommandCall::TryWorkstation() const {
+Exchange CommandCall::TryWorkstation(const std::vector<std::string>& request) const {
   const SocketPath socket = Socket();
   if (socket.path.empty()) return {ExchangeState::NoWorkstation, {}};
-  ControlRequest request{{name}};
-  request.words.insert(request.words.end(), args.begin(), args.end());
-  return Ask(socket.path, request, deadline);
+  ControlRequest words{{name}};
+  words.words.insert(words.words.end(), request.begin(), request.end());
+  return Ask(socket.path, words, deadline);
 }
 
-int CommandCall::AskWorkstation() const {
-  const Exchange exchange = TryWorkstation();
+int CommandCall::AskWorkstation(const std::vector<std::string>& request) const {
+  return Report(TryWorkstation(request));
+}
+
+int CommandCall::Report(const Exchange& exchange) const {
   const std::string where = Socket().path.empty() ? Socket().error : Socket().path;
   switch (exchange.state) {
     case ExchangeState::Answered:
-      return Print(exchange.reply);
+      out << exchange.reply.out;
+      err << exchange.reply.err;
+      return exchange.reply.exitCode;
     case ExchangeState::NoWorkstation:
       err << "rixo " << name << ": no fax workstation is running on " << driveC.string() << " (nothing answers at "
           << where << ")\n";
@@ -112,11 +108,17 @@ int CommandCall::AskWorkstation() const {
 
 int RunCommand(const Command& command, const std::vector<std::string>& words, std::ostream& out,
                std::ostream& err) {
-  CommandCall call{command.name, {}, {}, {}, std::chrono::seconds(30), out, err};
-  if (!TakeCommonOptions(words, call)) {
-    err << UsageLine(command) << "\n";
-    return kCommandUsage;
-  }
+  const std::size_t common = command.common == CommonOptions::kDriveAndWait ? 2 : command.common == CommonOptions::kDrive ? 1 : 0;
+  std::vector<OptionRule> rules(std::begin(kCommonRules), std::begin(kCommonRules) + common);
+  rules.insert(rules.end(), command.options.begin(), command.options.end());
+  CommandWords read = ReadCommandWords(words, rules);
+  if (!read.error.empty()) return UsageError(command, err, read.error);
+  CommandCall call{command.name, read.operands, {}, {}, std::chrono::seconds(30), out, err};
+  if (!TakeDrives(read, call)) return UsageError(command, err);
+  call.deadline = std::chrono::seconds(read.Number("--wait", 30));
+  read.options.erase("--drive");
+  read.options.erase("--wait");
+  call.words = std::move(read);
   call.driveC = call.drives.count('C') ? std::filesystem::path(call.drives['C']) : DefaultDriveFolder();
   return command.run(call);
 }
@@ -129,9 +131,24 @@ void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer&
     answer.Send(kCommandUsage);
     return;
   }
-  command->serve(ws, {request.words.begin() + 1, request.words.end()}, answer);
+  const CommandWords words = ReadCommandWords({request.words.begin() + 1, request.words.end()}, command->options);
+  if (!words.error.empty()) return answer.Send(UsageError(*command, answer.Err(), words.error));
+  command->serve(ws, words, answer);
 }
 
 std::string CommandUsage(const Command& command) { return UsageLine(command) + "\n"; }
+
+std::string CommandSynopsis(const Command& command) {
+  std::string line = std::string("rixo ") + command.name;
+  if (command.common != CommonOptions::kNone) line += " [--drive X=DIR]...";
+  if (command.common == CommonOptions::kDriveAndWait) line += " [--wait SECONDS]";
+  return *command.usage ? line + " " + command.usage : line;
+}
+
+int UsageError(const Command& command, std::ostream& err, const std::string& problem) {
+  if (!problem.empty()) err << "rixo " << command.name << ": " << problem << "\n";
+  err << CommandUsage(command);
+  return kCommandUsage;
+}
 
 }  // namespace rixo

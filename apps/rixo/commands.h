@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "apps/rixo/command_words.h"
 #include "apps/rixo/control_client.h"
 #include "apps/rixo/control_socket.h"
 #include "apps/rixo/exit_codes.h"
@@ -22,40 +23,57 @@ class Workstation;
 // A sub-command as the shell gives it.
 struct CommandCall {
   std::string name;
-  std::vector<std::string> args;          // with the common options taken out
+  std::vector<std::string> args;          // the operands
   std::map<char, std::string> drives;     // --drive X=DIR
   std::filesystem::path driveC;           // the C: folder: --drive C=DIR or the default
   std::chrono::milliseconds deadline{30000};  // --wait SECONDS
   std::ostream& out;
   std::ostream& err;
+  CommandWords words = {};                // the command's own options, and the operands
 
   // The workstation's control socket for this C: folder.
   SocketPath Socket() const { return ControlSocketPath(driveC); }
-  // Sends name and args to the running workstation and prints its answer;
-  // returns its exit code, or says why there is none.
-  int AskWorkstation() const;
-  // The same, but the exchange is handed back when nothing answers, for a
-  // command that can do without the workstation.
-  Exchange TryWorkstation() const;
-  // Prints a reply's texts; returns its exit code.
-  int Print(const ControlReply& reply) const;
+  // Sends the name and these words (RequestWords) to the running
+  // workstation and prints its answer; returns its exit code, or says why
+  // there is none.
+  int AskWorkstation(const std::vector<std::string>& request) const;
+  // The same, but the exchange is handed back, for a command that can do
+  // without the workstation or reads the answer itself.
+  Exchange TryWorkstation(const std::vector<std::string>& request) const;
+  // Prints what an exchange came to: the reply's texts, or why there is
+  // none; returns the exit code.
+  int Report(const Exchange& exchange) const;
 };
+
+using ServeFunction = void (*)(Workstation& ws, const CommandWords& words, ControlAnswer& answer);
+
+// The options every command of a kind takes: those that ask the
+// workstation --drive and --wait, those that read its files --drive only.
+enum class CommonOptions { kDriveAndWait, kDrive, kNone };
 
 struct Command {
   const char* name;
   const char* usage;    // the arguments, for the usage line
   const char* summary;  // one line for --help
+  // Its own options, beside --drive and --wait; the workstation reads a
+  // request's words by the same rules.
+  std::vector<OptionRule> options;
   int (*run)(const CommandCall& call);
   // The workstation's side; nullptr for a command that never asks it.
-  void (*serve)(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+  ServeFunction serve;
+  CommonOptions common = CommonOptions::kDriveAndWait;
 };
 
 const std::vector<Command>& Commands();
 const Command* FindCommand(std::string_view name);
 // "usage: rixo NAME [--drive X=DIR]... [--wait SECONDS] ARGS" and a line end.
 std::string CommandUsage(const Command& command);
+// "rixo NAME [--drive X=DIR]... [--wait SECONDS] ARGS", as --help lists it.
+std::string CommandSynopsis(const Command& command);
+// "rixo NAME: " + problem and the usage line; the usage error's code.
+int UsageError(const Command& command, std::ostream& err, const std::string& problem = "");
 
-// `rixo NAME ARGS...`: takes out --drive and --wait and runs the command.
+// `rixo NAME ARGS...`: reads the words by the command's rules and runs it.
 int RunCommand(const Command& command, const std::vector<std::string>& words, std::ostream& out,
                std::ostream& err);
 // The workstation's answer to a request: the serve of the named command.
@@ -63,15 +81,15 @@ void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer&
 
 // The commands of this folder, each in its own file.
 int RunHandover(const CommandCall& call);
-void ServeHandover(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+void ServeHandover(Workstation& ws, const CommandWords& words, ControlAnswer& answer);
 int RunQueue(const CommandCall& call);
-void ServeQueue(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+void ServeQueue(Workstation& ws, const CommandWords& words, ControlAnswer& answer);
 int RunCancel(const CommandCall& call);
-void ServeCancel(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+void ServeCancel(Workstation& ws, const CommandWords& words, ControlAnswer& answer);
 // send_command.cpp: it reads its own options, --drive among them.
 int RunSend(const CommandCall& call);
 int RunCallIn(const CommandCall& call);
-void ServeCallIn(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer);
+void ServeCallIn(Workstation& ws, const CommandWords& words, ControlAnswer& answer);
 int RunInbox(const CommandCall& call);
 int RunView(const CommandCall& call);
 // The folder received faxes go to for this C: folder: CAS.INI's

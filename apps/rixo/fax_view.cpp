@@ -8,7 +8,7 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/fax_tiff.h"
+#include "platform/cas/pages/fax_tiff.h"
 
 namespace rixo {
 

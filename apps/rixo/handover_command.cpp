@@ -7,7 +7,7 @@
 #include "apps/rixo/workstation.h"
 #include "monitor/installation.h"
 #include "monitor/submit_document.h"
-#include "platform/cas/dos_names.h"
+#include "platform/cas/driver/dos_names.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 
@@ -141,17 +141,19 @@ class HandOverWatch {
 
 int RunHandover(const CommandCall& call) {
   if (const std::string problem = CheckWords(call.args); !problem.empty()) {
-    if (problem == "usage")
-      call.err << CommandUsage(*FindCommand("handover"));
-    else
-      call.err << "rixo handover: " << problem << "\n";
+    if (problem == "usage") return UsageError(*FindCommand("handover"), call.err);
+    call.err << "rixo handover: " << problem << "\n";
     return kCommandUsage;
   }
-  return call.AskWorkstation();
+  std::vector<std::pair<std::string, std::string>> options;
+  if (call.words.Has("--id")) options.emplace_back("--id", call.words.Text("--id"));
+  return call.AskWorkstation(RequestWords(options, call.args));
 }
 
-void ServeHandover(Workstation& ws, const std::vector<std::string>& args, ControlAnswer& answer) {
+void ServeHandover(Workstation& ws, const CommandWords& words, ControlAnswer& answer) {
+  const std::vector<std::string>& args = words.operands;
   if (const std::string problem = CheckWords(args); !problem.empty()) {
+    if (problem == "usage") return answer.Send(UsageError(*FindCommand("handover"), answer.Err()));
     answer.Err() << "rixo handover: " << problem << "\n";
     return answer.Send(kCommandUsage);
   }

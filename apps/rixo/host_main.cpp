@@ -12,7 +12,7 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/options.h"
 #include "apps/rixo/workstation.h"
-#include "platform/cas/inbox_files.h"
+#include "platform/cas/inbox/inbox_files.h"
 #include "platform/screen/headless.h"
 #include "platform/screen/terminal.h"
 

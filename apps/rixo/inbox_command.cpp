@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "apps/rixo/commands.h"
-#include "platform/cas/inbox_files.h"
-#include "platform/cas/settings.h"
+#include "platform/cas/inbox/inbox_files.h"
+#include "platform/cas/settings/settings.h"
 
 namespace rixo {
 
@@ -28,10 +28,7 @@ std::filesystem::path InboxFolderOf(const std::filesystem::path& driveC) {
 }
 
 int RunInbox(const CommandCall& call) {
-  if (!call.args.empty()) {
-    call.err << "rixo inbox: no arguments are taken: " << call.args[0] << "\n" << CommandUsage(*FindCommand(call.name));
-    return kCommandUsage;
-  }
+  if (!call.args.empty()) return UsageError(*FindCommand(call.name), call.err, "no arguments are taken: " + call.args[0]);
   const std::filesystem::path folder = InboxFolderOf(call.driveC);
   const std::vector<cas::InboxEntry> entries = cas::ListInbox(folder);
   if (entries.empty()) {

@@ -51,8 +51,7 @@ std::optional<std::string> ParseRun(std::string_view value, const std::vector<st
 std::string CommandList() {
   std::string list;
   for (const Command& command : Commands())
-    list += "  rixo " + std::string(command.name) + (*command.usage ? " " : "") + command.usage + "\n      " +
-            command.summary + "\n";
+    list += "  " + CommandSynopsis(command) + "\n      " + command.summary + "\n";
   return list;
 }
 
@@ -79,6 +78,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const std::vector
       error = ParseEnv(args[++i], options);
     } else if (arg == "--run") {
       error = ParseRun(args[++i], programs, options);
+    } else if (!arg.starts_with("-")) {
+      error = "unknown command: " + arg + " (rixo --help lists the commands)";
     } else {
       error = "unknown option: " + arg;
     }
@@ -90,7 +91,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const std::vector
 std::string UsageText() {
   return "usage: rixo [--drive X=DIR]... [--env NAME=VALUE]... [--no-env] [--no-cas] [--ems]\n"
          "            [--run \"PROGRAM ARGS\"]...\n"
-         "       rixo COMMAND [--drive X=DIR]... [--wait SECONDS] ARGS\n"
+         "       rixo COMMAND [--drive X=DIR]... [--wait SECONDS] ARGS...\n"
          "\n"
          "Boots the PC with drive C: in the user's data folder (or as --drive says), the RIXO\n"
          "environment and the CAS fax driver, then runs TIVORA and PRAVEN (or the --run programs\n"
@@ -98,7 +99,8 @@ std::string UsageText() {
          "--no-cas without the fax driver, --ems with expanded memory.\n"
          "\n"
          "Commands, each for the workstation of the C: folder given with --drive C=DIR (or the\n"
-         "default one), waiting at most --wait seconds (30) for its answer:\n" +
+         "default one; other letters map drives as for the host), waiting at most --wait seconds\n"
+         "(30) for its answer, connecting included:\n" +
          CommandList();
 }
 

@@ -6,6 +6,7 @@
 
 #include "apps/convert/convert.h"
 #include "apps/rixo/commands.h"
+#include "apps/rixo/fax_number.h"
 #include "apps/rixo/send_folders.h"
 
 namespace rixo {
@@ -80,28 +81,22 @@ bool KeepAfter(const HandOverAnswer& answer) { return answer.exitCode == 0 || an
 
 }  // namespace
 
-SendParse ParseSend(const std::vector<std::string>& args) {
+SendParse ParseSend(const CommandWords& words) {
   SendParse parse;
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool valued = arg == "--to" || arg == "--password-file";
-    if (valued && i + 1 >= args.size()) return {{}, arg + " needs a value"};
-    if (arg == "--to") {
-      parse.request.name = args[++i];
-    } else if (arg == "--password-file") {
-      parse.request.passwordFile = args[++i];
-    } else if (arg.starts_with("--") && words.empty()) {
-      return {{}, "unknown option " + arg};
-    } else {
-      words.push_back(arg);
-    }
+  if (words.operands.size() < 2) {
+    parse.error = words.operands.empty() ? "no NUMBER and no FILE" : "no FILE to send";
+    return parse;
   }
-  if (words.size() < 2) return {{}, ""};
-  parse.request.number = words[0];
-  if (parse.request.number.find('@') != std::string::npos)
-    return {{}, "NUMBER holds an @; the destination's name goes with --to NAME"};
-  parse.request.files.assign(words.begin() + 1, words.end());
+  const std::string& number = words.operands[0];
+  if (const std::string problem = FaxNumberProblem(number); !problem.empty()) {
+    parse.error = "NUMBER \"" + number + "\" " + problem;
+    return parse;
+  }
+  parse.request.number = DialNumber(number);
+  parse.request.name = words.Text("--to");
+  parse.request.id = words.Text("--id");
+  parse.request.passwordFile = words.Text("--password-file");
+  parse.request.files.assign(words.operands.begin() + 1, words.operands.end());
   return parse;
 }
 
@@ -144,12 +139,8 @@ int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostr
 }
 
 int RunSend(const CommandCall& call) {
-  SendParse parse = ParseSend(call.args);
-  if (parse.request.files.empty()) {
-    if (!parse.error.empty()) call.err << "rixo send: " << parse.error << "\n";
-    call.err << CommandUsage(*FindCommand("send"));
-    return kSendUnreadable;
-  }
+  SendParse parse = ParseSend(call.words);
+  if (!parse.error.empty()) return UsageError(*FindCommand("send"), call.err, parse.error);
   parse.request.driveC = call.driveC;
   // Each fax goes to the workstation of the send's own drive C:, answered
   // within the send's --wait.

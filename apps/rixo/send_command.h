@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/rixo/command_words.h"
 #include "apps/rixo/exit_codes.h"
 
 namespace rixo {
@@ -22,8 +23,9 @@ struct HandOverAnswer {
 using HandOverFunction = std::function<HandOverAnswer(const std::string& document, const std::string& destination)>;
 
 struct SendRequest {
-  std::string number;
-  std::string name;  // the destination's name; empty for the monitor's default
+  std::string number;  // dialling characters only (fax_number.h)
+  std::string name;    // the destination's name; empty for the monitor's default
+  std::string id;      // --id: the request id; empty for none
   std::vector<std::filesystem::path> files;
   std::filesystem::path driveC;
   // --password-file: the first line of this file (standard input for "-")
@@ -31,13 +33,14 @@ struct SendRequest {
   std::filesystem::path passwordFile;
 };
 
-// Parses the words after "send", the common options taken out; an error
-// (one line) when they make no request. The drive is the caller's to set.
+// The request the words after "send" make, their options read by the
+// command's rules already; an error (one line) when they make none. The
+// drive is the caller's to set.
 struct SendParse {
   SendRequest request;
   std::string error;
 };
-SendParse ParseSend(const std::vector<std::string>& args);
+SendParse ParseSend(const CommandWords& words);
 
 // Converts every file first, its pages written as they come: one that cannot
 // be faxed, or too many pages, stops the send before anything is handed over,

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "monitor/monitor_settings.h"
-#include "platform/cas/dos_names.h"
-#include "platform/cas/settings.h"
+#include "platform/cas/driver/dos_names.h"
+#include "platform/cas/settings/settings.h"
 #include "platform/dos/drive_map.h"
 
 namespace rixo {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 
@@ -125,43 +124,27 @@ struct ViewWords {
   std::string error;
 };
 
-ViewWords ParseView(const std::vector<std::string>& args) {
+ViewWords ParseView(const CommandWords& read) {
   ViewWords words;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if ((arg == "--page" || arg == "--mode") && i + 1 >= args.size()) {
-      words.error = arg + " needs a value";
-      return words;
-    }
-    if (arg == "--page") {
-      const std::string& value = args[++i];
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), words.page);
-      if (ec != std::errc() || end != value.data() + value.size() || words.page < 1) words.error = "--page takes a page number";
-    } else if (arg == "--mode") {
-      const std::string& value = args[++i];
-      if (value == "symbols") words.mode = ViewMode::kSymbols;
-      else if (value == "sixel") words.mode = ViewMode::kSixels;
-      else if (value == "kitty") words.mode = ViewMode::kKitty;
-      else words.error = "--mode takes symbols, sixel or kitty";
-    } else if (words.file.empty() && !arg.starts_with("--")) {
-      words.file = arg;
-    } else {
-      words.error = "one FILE only, and no option " + arg;
-    }
-    if (!words.error.empty()) return words;
+  words.page = static_cast<int>(read.Number("--page", 1));
+  if (read.Has("--mode")) {
+    const std::string value = read.Text("--mode");
+    if (value == "symbols") words.mode = ViewMode::kSymbols;
+    else if (value == "sixel") words.mode = ViewMode::kSixels;
+    else if (value == "kitty") words.mode = ViewMode::kKitty;
+    else words.error = "--mode takes symbols, sixel or kitty";
   }
-  if (words.file.empty()) words.error = "no FILE to show";
+  if (read.operands.size() > 1) words.error = "one FILE only: " + read.operands[1];
+  if (read.operands.empty()) words.error = "no FILE to show";
+  if (words.error.empty()) words.file = read.operands[0];
   return words;
 }
 
 }  // namespace
 
 int RunView(const CommandCall& call) {
-  const ViewWords words = ParseView(call.args);
-  if (!words.error.empty()) {
-    call.err << "rixo view: " << words.error << "\n" << CommandUsage(*FindCommand(call.name));
-    return kCommandUsage;
-  }
+  const ViewWords words = ParseView(call.words);
+  if (!words.error.empty()) return UsageError(*FindCommand(call.name), call.err, words.error);
   const FaxPages fax = LoadFaxPages(words.file);
   if (!fax.error.empty()) {
     call.err << "rixo view: " << fax.error << "\n";

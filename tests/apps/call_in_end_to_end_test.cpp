@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/page_header.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/page_header.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"

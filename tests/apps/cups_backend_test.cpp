@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "apps/cups/fax_job.h"
-#include "platform/cas/fax_tiff.h"
+#include "platform/cas/pages/fax_tiff.h"
 #include "tests/support/documents.h"
 #include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"

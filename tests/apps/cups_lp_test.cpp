@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/cas/fax_tiff.h"
+#include "platform/cas/pages/fax_tiff.h"
 #include "tests/support/documents.h"
 #include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/cas/queue_lock.h"
+#include "platform/cas/driver/queue_lock.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/host_files.h"

@@ -29,6 +29,7 @@ TEST(HostOptions, RefusesWithOneLine) {
   };
   const Case cases[] = {
       {{"--frobnicate"}, "unknown option: --frobnicate"},
+      {{"frobnicate"}, "unknown command: frobnicate (rixo --help lists the commands)"},
       {{"--drive", "D="}, "--drive D= names no folder"},
       {{"--drive", "D"}, "--drive takes X=DIR, a drive letter and a folder: D"},
       {{"--drive"}, "--drive needs a value"},

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"

@@ -11,8 +11,8 @@
 
 #include "apps/convert/page_fit.h"
 #include "monitor/monitor_settings.h"
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/page_header.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/page_header.h"
 #include "tests/support/documents.h"
 #include "tests/support/running_workstation.h"
 #include "tests/support/tmux_session.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/fax_tiff.h"
+#include "platform/cas/pages/fax_tiff.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "common/environment.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/journal.h"
 
 #include "tests/support/tivora_pc.h"
 
@@ -97,10 +97,13 @@ TEST_F(FaxWatch, AFailedSendSaysSoAndABusyOneWaitsForItsNextTry) {
   EXPECT_EQ(journal[0].text, "Bad phone number");
   EXPECT_EQ(journal[0].destination, "Smith");
 
+  // The next call replaces the failure as soon as it dials, and what its
+  // try came to (a wait for the next one) is what stays in view.
   bench_.HandOver("OFFER", "0201555@Jones");
   second.clear();
   shown = WatchCall(bench_, &second);
-  EXPECT_EQ(shown.back(), "Fax not sent: Bad phone number");  // still lingering
+  EXPECT_EQ(shown, (std::vector<std::string>{"Fax not sent: Bad phone number", "Dialing...", "Waiting..."}));
+  EXPECT_EQ(Trimmed(second.back()), "Fax: Jones");
   bench_.ws->Machine().Clock().Advance(std::chrono::minutes(1));
   bench_.Poll();
   EXPECT_EQ(Trimmed(bench_.StatusLine(1)), "Waiting...");

@@ -2,7 +2,10 @@
 // bottom of the screen hides nothing of the windows the user works in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "queue/send_record.h"
+#include "tests/support/tivora_pc.h"
 #include "tests/support/workstation_pc.h"
 
 namespace scenario {
@@ -46,6 +49,41 @@ TEST(StatusWindow, TheEditorsNamePromptShowsItsTextAndCursor) {
   EXPECT_TRUE(shown.cursor.visible);
   EXPECT_EQ(shown.cursor.row, 19);  // 0-based: screen row 20, after the name
   EXPECT_EQ(s.keys.Line(20).substr(static_cast<std::size_t>(shown.cursor.column) - 4, 4), "note");
+}
+
+// Two faxes from the send dialog, the first to a number the exchange
+// refuses, the second straight after it. Once the second dials, the window
+// follows its call; the failure shows only until then.
+TEST(StatusWindow, TheNextCallReplacesAFailureAsSoonAsItDials) {
+  support::TivoraPc s(support::CasChoice::kReal);
+  s.keys.SetIdleLimit(std::chrono::milliseconds(300));
+  support::WriteFile(s.C("RIXO/FAX/DOC/LETTER.TXT"), "Dear Sir,\r\nthe offer stands.\r\n");
+  // Line 1 each time it changed on the screen; the line steps on while the
+  // programs wait for keys.
+  std::vector<std::string> shown;
+  s.keys.OnPresent([&](const screen::CellScreen&) {
+    std::string line = s.StatusLine(1);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (shown.empty() || shown.back() != line) shown.push_back(line);
+  });
+  s.ws->Environment().SetOutsideService([&] { s.Engine().Step(); }, nullptr);
+  // Send fax; FileName, FaxNumber, SEND FAX; a while for the call; back to
+  // FaxNumber for a good number, SEND FAX again, and a while for that call.
+  std::string idle;
+  for (int i = 0; i < 40; ++i) idle += " Idle";
+  RunUntilKeysEnd(s, "Down Enter Down Down \"LETTER.TXT\" Enter Down \"0201999\" Enter Down Down Down Enter" + idle +
+                         " Up Up Up End Backspace Backspace Backspace \"234\" Enter Down Down Down Enter" + idle);
+  const auto failed = std::find(shown.begin(), shown.end(), "Fax not sent: Bad phone number");
+  ASSERT_NE(failed, shown.end()) << ::testing::PrintToString(shown);
+  const auto dialing = std::find(failed, shown.end(), "Dialing...");
+  ASSERT_NE(dialing, shown.end()) << ::testing::PrintToString(shown);
+  const auto sending = std::find_if(dialing, shown.end(), [](const std::string& line) {
+    return line.starts_with("Sending fax to: ");
+  });
+  ASSERT_NE(sending, shown.end()) << ::testing::PrintToString(shown);
+  EXPECT_EQ(shown.back(), "Command completed") << ::testing::PrintToString(shown);
+  EXPECT_EQ(std::find(dialing, shown.end(), "Fax not sent: Bad phone number"), shown.end())
+      << ::testing::PrintToString(shown);
 }
 
 }  // namespace

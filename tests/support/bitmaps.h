@@ -1,6 +1,6 @@
 #pragma once
 // Fax pages compared pixel by pixel.
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 
 namespace support {
 

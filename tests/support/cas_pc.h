@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cas/cas_driver.h"
+#include "platform/cas/driver/cas_driver.h"
 #include "tests/support/dos_pc.h"
 #include "tests/support/eventually.h"
 #include "tests/support/record_bytes.h"

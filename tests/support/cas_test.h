@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/cas_driver.h"
-#include "platform/cas/scan_source.h"
+#include "platform/cas/driver/cas_driver.h"
+#include "platform/cas/scan/scan_source.h"
 #include "tests/support/cas_pc.h"
 #include "tests/support/host_files.h"
 #include "tests/support/test_date.h"
+#include "platform/cas/engine/instant_engine.h"
+#include "platform/cas/scan/generated_scanner.h"
 
 namespace support {
 

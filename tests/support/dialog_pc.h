@@ -11,8 +11,8 @@
 
 #include "common/environment.h"
 #include "frontend/config_store.h"
-#include "platform/cas/cas_driver.h"
-#include "platform/cas/event_store.h"
+#include "platform/cas/driver/cas_driver.h"
+#include "platform/cas/driver/event_store.h"
 #include "queue/message_log.h"
 #include "frontend/praven_data.h"
 #include "tests/support/praven_pc.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "apps/convert/gray_image.h"
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 #include "tests/support/host_files.h"
 #include "tests/support/ink_blots.h"
 

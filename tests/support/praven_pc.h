@@ -13,11 +13,12 @@
 
 #include "common/environment.h"
 #include "frontend/praven_data.h"
-#include "platform/cas/cas_driver.h"
+#include "platform/cas/driver/cas_driver.h"
 #include "platform/pc/machine.h"
 #include "tests/support/environment_pc.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/test_date.h"
+#include "platform/cas/engine/instant_engine.h"
 
 namespace support {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/cas_driver.h"
+#include "platform/cas/driver/cas_driver.h"
 #include "tests/support/cas_pc.h"
 
 namespace support {

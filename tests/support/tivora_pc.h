@@ -11,9 +11,10 @@
 
 #include "monitor/installation.h"
 #include "monitor/monitor_settings.h"
-#include "platform/cas/engine.h"
+#include "platform/cas/engine/engine.h"
 #include "tests/support/cas_stand_in.h"
 #include "tests/support/workstation_pc.h"
+#include "platform/cas/engine/instant_engine.h"
 
 namespace support {
 

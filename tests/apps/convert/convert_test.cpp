@@ -8,7 +8,7 @@
 #include "apps/convert/convert.h"
 #include "apps/convert/page_fit.h"
 #include "apps/convert/text_pages.h"
-#include "platform/cas/fax_tiff.h"
+#include "platform/cas/pages/fax_tiff.h"
 #include "tests/support/documents.h"
 #include "tests/support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "platform/cas/dos_names.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/dos_names.h"
+#include "platform/cas/driver/journal.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 

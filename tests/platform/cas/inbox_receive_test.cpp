@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/inbox_files.h"
-#include "platform/cas/journal.h"
-#include "platform/cas/page_header.h"
-#include "platform/cas/settings.h"
-#include "platform/cas/t30_send.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/inbox/inbox_files.h"
+#include "platform/cas/driver/journal.h"
+#include "platform/cas/pages/page_header.h"
+#include "platform/cas/settings/settings.h"
+#include "platform/cas/lines/t30_send.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {

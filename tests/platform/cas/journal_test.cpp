@@ -1,6 +1,6 @@
 // The journal's lines: what they hold, how they read back, and that every
 // kind of event leaves one.
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/journal.h"
 
 #include <sys/resource.h>
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cas/documents.h"
-#include "platform/cas/packed_time.h"
-#include "platform/cas/pcx.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/documents.h"
+#include "platform/cas/driver/packed_time.h"
+#include "platform/cas/pages/pcx.h"
+#include "platform/cas/pages/text_page.h"
 #include "platform/pc/clock.h"
 
 namespace cas {

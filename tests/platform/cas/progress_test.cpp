@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/cas/call_runner.h"
+#include "platform/cas/engine/call_runner.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/timed_driver.h"
 #include "tests/support/temp_folder.h"

@@ -1,6 +1,6 @@
 // Received events: faxes ringing in, scanned pages, and moving their files
 // out of the queue with function 14h.
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {

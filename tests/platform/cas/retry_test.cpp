@@ -1,7 +1,7 @@
 // Sends whose line fails are tried again later, from the first page the
 // remote station has not confirmed; every try is a journal line.
-#include "platform/cas/event_store.h"
-#include "platform/cas/journal.h"
+#include "platform/cas/driver/event_store.h"
+#include "platform/cas/driver/journal.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {
@@ -70,6 +70,33 @@ TEST_F(RetryTest, AFailedCallIsTriedAgainAfterTheDelayUntilTheTriesAreUsedUp) {
   }
 }
 
+// The current event is what happened last on the line: the next call as
+// soon as it dials, and then what its try came to, whatever an earlier
+// event ended with a moment before.
+TEST_F(RetryTest, TheNewestTryIsTheCurrentEventOverAnEarlierResult) {
+  for (const char* first : {"T0201234567", "T5550102"}) {
+    SCOPED_TRACE(first);
+    const auto earlier = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, first));
+    engine_->RunUntilIdle();
+    ASSERT_EQ(Status().handle, earlier);
+    const auto busy = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
+    bool dialled = false;
+    while (engine_->Step()) {
+      const StatusReply s = Status();
+      dialled = dialled || (s.handle == busy && s.Status() == 2);
+      if (dialled) {
+        EXPECT_EQ(s.handle, busy);
+      }
+    }
+    EXPECT_TRUE(dialled);
+    const StatusReply after = Status();
+    EXPECT_EQ(after.handle, busy);
+    EXPECT_EQ(after.Status(), 1);  // waiting for its next try
+    ASSERT_EQ(driver->Cancel(busy), 0);
+    machine.Clock().Advance(std::chrono::minutes(1));  // past the linger time
+  }
+}
+
 TEST_F(RetryTest, ABadNumberIsNotTriedAgain) {
   const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550102"));
   engine_->RunUntilIdle();
@@ -132,6 +159,30 @@ TEST_F(RetryTest, TheTriesAndTheNextTryLastOnDisk) {
   EXPECT_EQ(e->tries, 1);
   EXPECT_EQ(e->DueAt(), due);
   EXPECT_EQ(e->Status(), 1);
+}
+
+// A task given up while it waits says whether it had calls.
+TEST_F(RetryTest, ATaskCancelledAfterItsTriesSaysHowMany) {
+  const auto Cancel = [&](std::uint16_t handle) {
+    pc::RegisterRecord regs;
+    regs.BX = handle;
+    return Result(Call(0x08, regs));
+  };
+  const auto fresh = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
+  ASSERT_EQ(Cancel(fresh), 0);
+  const auto busy = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
+  for (int tries = 0; tries < 2; ++tries) {
+    engine_->RunUntilIdle();
+    machine.Clock().Advance(std::chrono::minutes(5));
+  }
+  ASSERT_EQ(Cancel(busy), 0);
+  const std::vector<cas::JournalEntry> journal = Journal();
+  ASSERT_GE(journal.size(), 2u);
+  EXPECT_EQ(journal.front().note, "cancelled before it started");
+  EXPECT_EQ(journal.back().handle, busy);
+  EXPECT_EQ(journal.back().code, 5);
+  EXPECT_EQ(journal.back().tries, 2);
+  EXPECT_EQ(journal.back().note, "cancelled after 2 tries");
 }
 
 TEST_F(RetryTest, TriesAndDelayComeFromTheSettings) {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/cas/pcx.h"
+#include "platform/cas/pages/pcx.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/timed_driver.h"
 

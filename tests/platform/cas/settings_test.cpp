@@ -1,7 +1,7 @@
 // The settings file's lines, and which station a dialled number reaches.
 #include <gtest/gtest.h>
 
-#include "platform/cas/settings.h"
+#include "platform/cas/settings/settings.h"
 #include "tests/support/temp_folder.h"
 
 #include <filesystem>

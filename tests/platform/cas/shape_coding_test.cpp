@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "platform/cas/fax_coding.h"
+#include "platform/cas/pages/fax_coding.h"
 
 namespace cas {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <random>
 
-#include "platform/cas/fax_coding.h"
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/fax_coding.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/text_page.h"
 #include "tests/support/temp_folder.h"
 
 namespace cas {

@@ -1,10 +1,10 @@
 // Sends over real T.30 between two spandsp endpoints.
-#include "platform/cas/documents.h"
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/journal.h"
-#include "platform/cas/t30_call.h"
-#include "platform/cas/t30_send.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/documents.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/driver/journal.h"
+#include "platform/cas/t30/t30_call.h"
+#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/pages/text_page.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 

@@ -8,13 +8,13 @@
 #include <functional>
 #include <thread>
 
-#include "platform/cas/call_runner.h"
-#include "platform/cas/documents.h"
-#include "platform/cas/fax_tiff.h"
-#include "platform/cas/page_header.h"
-#include "platform/cas/t30_call.h"
-#include "platform/cas/t30_send.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/engine/call_runner.h"
+#include "platform/cas/pages/documents.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/page_header.h"
+#include "platform/cas/t30/t30_call.h"
+#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/pages/text_page.h"
 #include "tests/support/bitmaps.h"
 #include "tests/support/cas_pc.h"
 #include "tests/support/temp_folder.h"

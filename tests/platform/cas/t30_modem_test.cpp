@@ -11,11 +11,12 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/cas/modem_line.h"
-#include "platform/cas/serial_port.h"
+#include "platform/cas/lines/modem/modem_line.h"
+#include "platform/cas/lines/modem/serial_port.h"
 #include "tests/platform/cas/modem_pair_fixture.h"
 #include "tests/support/cas_pc.h"
 #include "tests/support/temp_folder.h"
+#include "platform/cas/engine/instant_engine.h"
 
 namespace cas_test {
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/cas/documents.h"
-#include "platform/cas/fax_coding.h"
-#include "platform/cas/text_font.h"
-#include "platform/cas/text_page.h"
+#include "platform/cas/pages/documents.h"
+#include "platform/cas/pages/fax_coding.h"
+#include "platform/cas/pages/text_font.h"
+#include "platform/cas/pages/text_page.h"
 #include "tests/support/ink_blots.h"
 #include "tests/support/temp_folder.h"
 

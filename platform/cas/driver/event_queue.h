@@ -1,0 +1,149 @@
+#pragma once
+// The driver's queues behind one lock: what INT 2Fh asks and changes, and
+// what the engine takes and reports. Every change is written to disk before
+// the lock is let go; a change that cannot be written is held, not made, and
+// written as soon as it can be.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cas/records/records.h"
+#include "platform/cas/engine/engine.h"
+#include "platform/cas/driver/event_store.h"
+#include "platform/cas/inbox/inbox.h"
+#include "platform/cas/driver/journal.h"
+#include "platform/cas/settings/settings.h"
+#include "platform/dos/drive_map.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/program.h"
+
+namespace cas {
+
+// Where the queue keeps what it records beside the queue directory.
+struct QueueRecords {
+  std::filesystem::path journal;  // host path of the journal; empty for none
+  CodeTexts codeTexts;            // the words for CAS codes in the journal
+};
+
+class EventQueue : public LineSink {
+ public:
+  // queueDos: the queue directory as a DOS path ending in "\"; queueHost:
+  // its host folder.
+  // access: the driver's, or a tool's (QueueAccess), which never mends
+  // what the last run left and, to look only, writes nothing at all.
+  EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const DriverSettings& settings, std::string queueDos,
+             std::filesystem::path queueHost, QueueRecords records = {},
+             QueueAccess access = QueueAccess::kDriver);
+
+  // Reads the queue. For the driver, sends found running were cut off: they
+  // are tried again from the first unconfirmed page while they have tries
+  // left; other events found running end as aborted. What is worth telling
+  // at boot, or empty.
+  std::string Open();
+  // Whether the queue was made again from its control files.
+  bool Rebuilt();
+
+  // A checked task: its handle (positive) or why it was refused.
+  Code Submit(Event event);
+  Code AbortCurrent();
+  // A task given up: one waiting never starts, one on the line is aborted;
+  // either ends in the log queue as aborted (CAS function 08h, task queue).
+  Code CancelTask(std::uint16_t handle);
+  // key tells callers apart: each process has its own search.
+  Code FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t direction, std::uint8_t queue,
+                 std::uint16_t& handle);
+  Code FindNext(std::uint16_t key, std::uint16_t& handle);
+  Code CurrentStatus(EventStatus& area, std::uint16_t& handle);
+  Code MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber, const std::string& dosPath,
+                        const pc::ProgramContext* caller);
+
+  // Every received fax (not a scan) also goes to the inbox, into folder,
+  // when its call ends with pages.
+  void KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder);
+
+  // For tests and tools: a copy of an event as the queue holds it.
+  std::optional<Event> Snapshot(std::uint16_t handle);
+  std::vector<std::uint16_t> Handles(QueueId queue);
+  // Every event, oldest first.
+  std::vector<Event> Events();
+  // Lines for the DOS screen since the last call (a state that cannot be
+  // written, and when it is written after all).
+  std::vector<std::string> TakeNotices();
+  // Writes what could not be written before, if it can be now (at shutdown).
+  void Flush();
+  // For tests: how queue files are written.
+  void SetWriter(EventStore::Writer writer);
+
+  std::optional<Job> TakeDueJob() override;
+  bool Report(std::uint16_t handle, const Progress& progress) override;
+  void Finish(std::uint16_t handle, Code status) override;
+  std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
+                             const Caller& caller = {}) override;
+  // The received event a call with this ticket became, once it was answered.
+  std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
+  bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
+  // REMOTE\ in the queue directory.
+  std::filesystem::path LineFolder() const override;
+  std::optional<pc::DateTime> ClockTime() const override { return clock_.Now(); }
+
+ private:
+  struct Search {
+    bool started = false;
+    QueueId queue = QueueId::kTask;
+    std::uint16_t status = 0xFFFF;
+    std::vector<std::uint16_t> handles;
+    std::size_t next = 0;
+  };
+
+  // Ends the event, or sets a send whose line failed to wait for its next try.
+  void EndLocked(std::uint16_t handle, Code status, std::string note = "");
+  void EndedLocked(Event event, Code status, std::string note);
+  // Writes the changed event; false when it could not be, and then it is held
+  // to be written later while the queue keeps the event as it was.
+  bool CommitLocked(const Event& changed);
+  // Tries again what could not be written: held events, journal lines.
+  void RetryUnsavedLocked();
+  void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
+  void RestoreFromJournalLocked();
+  void RecoverCutOffLocked(std::string& message);
+  bool Retryable(const Event& event, Code status) const;
+  std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
+  // What function 10h reports, and so the status window shows.
+  const Event* CurrentLocked();
+  void NoteEndedLocked(std::uint16_t handle);
+  static bool Matches(const Event& event, QueueId queue, std::uint16_t status);
+  bool JobFiles(const Event& event, Job& job, Code& code) const;
+
+  std::mutex mutex_;
+  pc::Clock& clock_;
+  const dos::DriveMap& drives_;
+  DriverSettings settings_;
+  std::string queueDos_;
+  std::filesystem::path queueHost_;
+  QueueRecords records_;
+  QueueAccess access_;
+  EventStore store_;
+  std::uint16_t running_ = 0;    // the task on the line
+  std::uint16_t receiving_ = 0;  // the received event being written
+  // The event whose try ended last, and when: the line's newest result.
+  std::uint16_t lastEnded_ = 0;
+  std::int64_t lastEndedAt_ = 0;
+  bool receivingScan_ = false;   // the received event is a scan's page
+  pc::DateTime receivedAt_;
+  std::shared_ptr<const Inbox> inbox_;
+  std::filesystem::path inboxFolder_;
+  std::map<std::uint32_t, std::uint16_t> answered_;  // ticket -> received event
+  std::map<std::uint16_t, std::vector<std::string>> inboxFiles_;  // for the event's journal line
+  std::map<std::uint16_t, Search> searches_;
+  std::map<std::uint16_t, Event> unsaved_;   // states written to no disk yet
+  std::set<std::uint16_t> unwritable_;       // events whose last write failed, told once
+  std::deque<JournalEntry> unjournalled_;    // lines the journal could not take yet
+  std::vector<std::string> notices_;
+};
+
+}  // namespace cas

@@ -1,0 +1,216 @@
+// The engine's side of the queue.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cas/driver/dos_names.h"
+#include "platform/cas/driver/event_queue.h"
+#include "platform/cas/driver/packed_time.h"
+#include "platform/pc/dos_date.h"
+
+namespace cas {
+
+bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
+  if (event.header.kind == kKindScan) return true;
+  for (const FileTransferRecord& record : event.files) {
+    const HostName name = FindHostName(drives_, nullptr, record.path.Str());
+    if (name.code != kOk || name.isDirectory) {
+      code = name.code != kOk ? name.code : kFileNotFound;
+      return false;
+    }
+    job.files.push_back({name.host, record.fileType});
+  }
+  return true;
+}
+
+std::optional<Job> EventQueue::TakeDueJob() {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
+  if (running_ || receiving_) return std::nullopt;
+  const std::int64_t now = clock_.EpochSeconds();
+  std::vector<std::uint16_t> due;
+  for (const Event& e : store_.Events())
+    if (e.queue == QueueId::kTask && e.Status() == kWaiting && !unsaved_.contains(e.handle) &&
+        e.DueAt().value_or(0) <= now)
+      due.push_back(e.handle);
+  for (std::uint16_t handle : due) {
+    Event e = *store_.Find(handle);
+    Job job;
+    job.handle = e.handle;
+    job.kind = e.header.kind;
+    job.dialString = e.header.dialString.Str();
+    job.destinationName = e.header.destinationName.Str();
+    job.senderName = e.header.senderName.Str();
+    job.firstPage = std::max<int>(e.header.pagesDone, 0);
+    if (e.AllPagesConfirmed()) {
+      // Every page went through on earlier calls; only their end was lost.
+      EndedLocked(std::move(e), kCompleted, "");
+      continue;
+    }
+    Code code = kOk;
+    if (!JobFiles(e, job, code)) {
+      // A document that went away while the task waited.
+      EndedLocked(std::move(e), code, "");
+      continue;
+    }
+    e.header.status = kDialled;
+    e.currentFile = 0;
+    ++e.tries;
+    // A call whose start cannot be recorded is not made: after a crash it
+    // would not be known to have been.
+    if (!CommitLocked(e)) {
+      unsaved_.erase(e.handle);
+      return std::nullopt;
+    }
+    running_ = e.handle;
+    return job;
+  }
+  return std::nullopt;
+}
+
+bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
+  std::lock_guard lock(mutex_);
+  RetryUnsavedLocked();
+  if (handle == 0 || (handle != running_ && handle != receiving_)) return false;
+  const Event* found = store_.Find(handle);
+  if (!found) return false;
+  Event e = *found;
+  ControlFileHeader& h = e.header;
+  const int confirmedBefore = h.pagesDone;
+  h.status = p.status;
+  h.connectSeconds = static_cast<std::uint8_t>(p.connectSeconds % 60);
+  h.connectMinutes = static_cast<std::uint8_t>(std::min(p.connectSeconds / 60, 255));
+  h.totalPages = static_cast<std::int16_t>(p.totalPages);
+  // Pages confirmed on an earlier call of a send stay confirmed.
+  h.pagesDone = static_cast<std::int16_t>(e.IsSend() ? std::max(p.pagesDone, confirmedBefore) : p.pagesDone);
+  if (!p.remoteIdent.empty()) h.remoteIdent.Assign(p.remoteIdent);
+  if (p.fileIndex >= 0 && p.fileIndex < static_cast<int>(e.files.size())) {
+    e.currentFile = p.fileIndex;
+    if (h.kind != kKindScan) e.files[p.fileIndex].bytesTransmitted = p.fileBytes;
+  }
+  if (CommitLocked(e)) return true;
+  // What the call has reached cannot be recorded, so the call goes no
+  // further: the line hangs up, and the task, once written, is tried again
+  // from the pages it has on record.
+  if (handle == running_ && e.IsSend()) {
+    running_ = 0;
+    e.header.status = kWaiting;
+    unsaved_[handle] = e;
+    NoteEndedLocked(handle);
+  } else {
+    EndLocked(handle, kAborted);
+  }
+  return false;
+}
+
+void EventQueue::Finish(std::uint16_t handle, Code status) {
+  std::optional<ReceivedFax> fax;
+  {
+    std::lock_guard lock(mutex_);
+    fax = InboxFaxLocked(handle);
+  }
+  // Written outside the lock: the programs' status calls do not wait for it.
+  const KeptFax kept = fax ? inbox_->Keep(*fax, inboxFolder_) : KeptFax{};
+  std::lock_guard lock(mutex_);
+  if (fax && !kept.error.empty())
+    notices_.push_back("CAS: received fax " + std::to_string(handle) + " not in the inbox: " + kept.error);
+  for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
+  if (handle == 0 || (handle != running_ && handle != receiving_)) return;
+  EndLocked(handle, status);
+}
+
+void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
+  std::lock_guard lock(mutex_);
+  inbox_ = std::move(inbox);
+  inboxFolder_ = std::move(folder);
+}
+
+std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
+  if (!inbox_ || inboxFolder_.empty() || handle == 0 || handle != receiving_ || receivingScan_) return std::nullopt;
+  const Event* e = store_.Find(handle);
+  if (!e || e->files.empty()) return std::nullopt;
+  ReceivedFax fax;
+  fax.handle = handle;
+  fax.receivedAt = receivedAt_;
+  fax.remoteIdent = e->header.remoteIdent.Str();
+  fax.remoteNumber = e->header.dialString.Str();
+  for (const FileTransferRecord& record : e->files) {
+    fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
+  }
+  return fax;
+}
+
+std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
+                                       const Caller& caller) {
+  std::lock_guard lock(mutex_);
+  if (receiving_) return 0;
+  Event e;
+  e.handle = store_.NewHandle();
+  if (e.handle == 0) return 0;
+  e.queue = QueueId::kReceive;
+  e.tries = 1;
+  const pc::DateTime now = clock_.Now();
+  ControlFileHeader& h = e.header;
+  h.kind = kKindReceived;
+  h.status = kReceiving;
+  const pc::DosStamp stamp = pc::DosStamp::Of(now);
+  h.sendDate = stamp.date;
+  h.sendTime = stamp.time;
+  h.firstRecord = sizeof(ControlFileHeader);
+  h.remoteIdent.Assign(remoteIdent);
+  h.destinationName.Assign(destinationName);
+  h.senderName.Assign(remoteIdent);
+  h.dialString.Assign(caller.number);
+  const std::uint16_t handle = e.handle;
+  if (!store_.Add(std::move(e))) return 0;
+  receiving_ = handle;
+  receivedAt_ = now;
+  const Event* task = running_ ? store_.Find(running_) : nullptr;
+  receivingScan_ = task && task->header.kind == kKindScan;
+  if (caller.ticket) answered_[caller.ticket] = handle;
+  return handle;
+}
+
+bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) {
+  std::lock_guard lock(mutex_);
+  if (handle == 0 || handle != receiving_) return false;
+  Event* e = store_.Find(handle);
+  if (!e || e->files.size() >= 99) return false;
+  // A page left unmoved by an event the queue has since let go may hold the
+  // name a reused handle would give; it stays, and this page takes another.
+  char name[16] = {};
+  HostName page;
+  for (char letter = 'R'; letter <= 'Z'; ++letter) {
+    std::snprintf(name, sizeof name, "%c%05u%02u.PCX", letter, static_cast<unsigned>(handle),
+                  static_cast<unsigned>(e->files.size() + 1));
+    page = FindHostName(drives_, nullptr, queueDos_ + name);
+    if (page.code != kOk) break;
+  }
+  if (!page.creatable) return false;
+  if (!WriteWhole(page.host, pcx.data(), pcx.size())) return false;
+  FileTransferRecord record{};
+  record.fileType = 1;
+  record.bytesTransmitted = static_cast<std::int32_t>(pcx.size());
+  record.path.Assign(queueDos_ + name);
+  Event changed = *e;
+  changed.files.push_back(record);
+  changed.header.fileCount = static_cast<std::uint16_t>(changed.files.size());
+  changed.currentFile = static_cast<int>(changed.files.size()) - 1;
+  if (store_.Save(changed)) return true;
+  std::error_code ec;
+  std::filesystem::remove(page.host, ec);
+  return false;
+}
+
+std::optional<std::uint16_t> EventQueue::AnsweredCall(std::uint32_t ticket) {
+  std::lock_guard lock(mutex_);
+  const auto it = answered_.find(ticket);
+  if (it == answered_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::filesystem::path EventQueue::LineFolder() const {
+  const HostName folder = MakeDirectory(drives_, queueDos_ + "REMOTE");
+  return folder.code == kOk ? folder.host : std::filesystem::path{};
+}
+
+}  // namespace cas

@@ -1,0 +1,64 @@
+#include "platform/cas/engine/instant_engine.h"
+
+#include <optional>
+
+#include "platform/cas/engine/call_runner.h"
+
+namespace cas {
+
+namespace {
+constexpr double kLongestStep = 3600;  // line seconds
+}  // namespace
+
+struct InstantEngine::State {
+  std::shared_ptr<const SendPlanner> planner;
+  std::shared_ptr<const ScanSource> scanner;
+  std::optional<CallRunner> runner;
+  std::deque<IncomingFax> early;  // rung before Start
+};
+
+InstantEngine::InstantEngine(std::shared_ptr<const SendPlanner> planner, std::shared_ptr<const ScanSource> scanner)
+    : state_(std::make_unique<State>()) {
+  state_->planner = std::move(planner);
+  state_->scanner = std::move(scanner);
+}
+InstantEngine::~InstantEngine() = default;
+
+void InstantEngine::Start(LineSink& sink, const DriverSettings& settings) {
+  state_->runner.emplace(sink, settings, state_->planner, state_->scanner);
+  for (const IncomingFax& fax : state_->early) state_->runner->Ring(fax);
+  state_->early.clear();
+}
+
+void InstantEngine::Stop() { state_->runner.reset(); }
+
+void InstantEngine::Ring(const IncomingFax& fax) {
+  if (state_->runner)
+    state_->runner->Ring(fax);
+  else
+    state_->early.push_back(fax);
+}
+
+bool InstantEngine::Step() {
+  if (!state_->runner) return false;
+  CallRunner& runner = *state_->runner;
+  if (runner.Idle()) return runner.StartNext();
+  if (runner.Live()) {
+    // A live call runs on to the next thing the queue hears of.
+    runner.ReportLive();
+    runner.AdvanceLive(kLongestStep);
+    return true;
+  }
+  runner.DoStep();
+  return true;
+}
+
+int InstantEngine::RunUntilIdle(int limit) {
+  int steps = 0;
+  while (steps < limit && Step()) ++steps;
+  return steps;
+}
+
+bool InstantEngine::Busy() const { return state_->runner && !state_->runner->Idle(); }
+
+}  // namespace cas

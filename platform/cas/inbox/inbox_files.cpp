@@ -1,0 +1,207 @@
+#include "platform/cas/inbox/inbox_files.h"
+
+#include <fcntl.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "platform/cas/pages/fax_pdf.h"
+#include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/pcx.h"
+
+namespace cas {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMostTwins = 999;  // faxes of one second from one sender
+
+std::string TwoDigits(int n) { return std::string(1, char('0' + n / 10 % 10)) + char('0' + n % 10); }
+
+std::string TiffDateTime(const pc::DateTime& t) {
+  return std::to_string(t.year) + ":" + TwoDigits(t.month) + ":" + TwoDigits(t.day) + " " + TwoDigits(t.hour) + ":" +
+         TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+}
+
+// Only letters, digits, + and - of the identification reach the name; the
+// rest become single underscores, so no name leaves the folder or hides.
+std::string NamePart(const std::string& ident) {
+  std::string out;
+  for (unsigned char c : ident) {
+    const bool plain = std::isalnum(c) || c == '+' || c == '-';
+    if (plain)
+      out.push_back(static_cast<char>(c));
+    else if (!out.empty() && out.back() != '_')
+      out.push_back('_');
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out.empty() ? "UNKNOWN" : out;
+}
+
+std::optional<FaxDocument> LoadPages(const ReceivedFax& fax, std::string& error) {
+  FaxDocument document;
+  for (const fs::path& file : fax.pages) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::optional<Bitmap> page = DecodePcx(bytes);
+    if (!page) {
+      error = "received page " + file.filename().string() + " cannot be read";
+      return std::nullopt;
+    }
+    PcxHeader header{};
+    std::copy_n(bytes.begin(), sizeof header, reinterpret_cast<std::uint8_t*>(&header));
+    document.verticalDpi.push_back(header.vDpi < 147 ? 98 : 196);
+    document.pages.push_back(std::move(*page));
+  }
+  document.senderIdent = fax.remoteIdent;
+  document.senderNumber = fax.remoteNumber;
+  document.dateTime = TiffDateTime(fax.receivedAt);
+  return document;
+}
+
+struct Reserved {
+  int tiff = -1, pdf = -1;
+  fs::path tiffPath, pdfPath;
+};
+
+// libtiff reads back what it wrote: the file is opened for both.
+int CreateNew(const fs::path& file) { return open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644); }
+
+// Both names made at once, each only where no file is, so nothing is ever
+// replaced, not even by a second workstation writing the same folder.
+std::optional<Reserved> Reserve(const fs::path& folder, const std::string& base) {
+  for (int n = 1; n <= kMostTwins; ++n) {
+    const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
+    Reserved r{-1, -1, folder / (name + ".tif"), folder / (name + ".pdf")};
+    r.tiff = CreateNew(r.tiffPath);
+    if (r.tiff < 0) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    r.pdf = CreateNew(r.pdfPath);
+    if (r.pdf >= 0) return r;
+    const int why = errno;
+    close(r.tiff);
+    unlink(r.tiffPath.c_str());
+    if (why != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool WritePdf(int fd, const FaxDocument& document, const std::string& title) {
+  std::FILE* out = fdopen(fd, "wb");
+  if (!out) {
+    close(fd);
+    return false;
+  }
+  const bool written = WriteFaxPdf(out, document, title) && fsync(fd) == 0;
+  return std::fclose(out) == 0 && written;
+}
+
+bool Synced(const fs::path& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+struct TiffCloser {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+std::string Tag(TIFF* tiff, ttag_t tag) {
+  const char* text = nullptr;
+  return TIFFGetField(tiff, tag, &text) && text ? std::string(text) : std::string();
+}
+
+// "2026-12-22_14-05-09_": what every inbox name begins with.
+bool InboxName(const std::string& name) {
+  static const std::string shape = "dddd-dd-dd_dd-dd-dd_";
+  if (name.size() <= shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i]) return false;
+  return true;
+}
+
+std::optional<InboxEntry> ReadEntry(const fs::path& tiffPath) {
+  TIFFSetErrorHandler(nullptr);
+  TIFFSetWarningHandler(nullptr);
+  std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(tiffPath.c_str(), "r"));
+  if (!tiff) return std::nullopt;
+  InboxEntry entry;
+  entry.tiff = tiffPath;
+  entry.ident = Tag(tiff.get(), TIFFTAG_IMAGEDESCRIPTION);
+  entry.number = Tag(tiff.get(), TIFFTAG_ARTIST);
+  entry.dateTime = Tag(tiff.get(), TIFFTAG_DATETIME);
+  if (entry.dateTime.size() == 19) entry.dateTime[4] = entry.dateTime[7] = '-';
+  entry.pages = TIFFNumberOfDirectories(tiff.get());
+  fs::path pdf = tiffPath;
+  pdf.replace_extension(".pdf");
+  std::error_code ec;
+  if (fs::exists(pdf, ec)) entry.pdf = pdf;
+  return entry;
+}
+
+}  // namespace
+
+std::string InboxBaseName(const pc::DateTime& t, const std::string& ident) {
+  return std::to_string(t.year) + "-" + TwoDigits(t.month) + "-" + TwoDigits(t.day) + "_" + TwoDigits(t.hour) + "-" +
+         TwoDigits(t.minute) + "-" + TwoDigits(t.second) + "_" + NamePart(ident);
+}
+
+KeptFax InboxFiles::Keep(const ReceivedFax& fax, const fs::path& folder) const {
+  KeptFax kept;
+  std::optional<FaxDocument> document = LoadPages(fax, kept.error);
+  if (!document) return kept;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::optional<Reserved> names = Reserve(folder, InboxBaseName(fax.receivedAt, fax.remoteIdent));
+  if (!names) {
+    kept.error = "no new file can be made in " + folder.string();
+    return kept;
+  }
+  const std::string title = "Fax from " + (fax.remoteIdent.empty() ? std::string("an unknown sender") : fax.remoteIdent);
+  const bool tiffWritten = WriteFaxTiff(names->tiff, *document) && Synced(names->tiffPath);
+  const bool pdfWritten = WritePdf(names->pdf, *document, title);
+  if (!tiffWritten || !pdfWritten) {
+    fs::remove(names->tiffPath, ec);
+    fs::remove(names->pdfPath, ec);
+    kept.error = "the fax cannot be written to " + folder.string();
+    return kept;
+  }
+  kept.files = {names->tiffPath, names->pdfPath};
+  return kept;
+}
+
+std::shared_ptr<const Inbox> MakeInboxFiles() { return std::make_shared<InboxFiles>(); }
+
+fs::path DefaultInboxFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return fs::path(data) / "rixo" / "Inbox";
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "rixo" / "Inbox";
+  return {};
+}
+
+std::vector<InboxEntry> ListInbox(const fs::path& folder) {
+  std::vector<InboxEntry> entries;
+  std::error_code ec;
+  for (const fs::directory_entry& file : fs::directory_iterator(folder, ec)) {
+    const std::string name = file.path().filename().string();
+    if (file.path().extension() != ".tif" || !InboxName(name)) continue;
+    if (std::optional<InboxEntry> entry = ReadEntry(file.path())) entries.push_back(std::move(*entry));
+  }
+  std::sort(entries.begin(), entries.end(), [](const InboxEntry& a, const InboxEntry& b) {
+    return a.dateTime != b.dateTime ? a.dateTime > b.dateTime : a.tiff.filename() > b.tiff.filename();
+  });
+  return entries;
+}
+
+}  // namespace cas

@@ -1,0 +1,32 @@
+#pragma once
+// The simulated exchange with real T.30: a send is a live call between our
+// spandsp endpoint and the remote station's, which keeps what it received
+// as REMOTE\X<handle>.TIF in the queue directory; a fax that rings in is a
+// live call the other way, its pages going to the receive queue as they
+// arrive. Dialling (busy, no answer, a bad number) stays as the settings'
+// stations say.
+#include <memory>
+
+#include "platform/cas/engine/call_runner.h"
+
+namespace cas {
+
+class T30Send : public SendPlanner {
+ public:
+  CallScript Plan(const Job& job, const DriverSettings& settings,
+                  const std::filesystem::path& lineFolder) const override;
+  std::string CheckLine(const DriverSettings& settings) const override;
+  std::unique_ptr<LiveCall> Call(const Job& job, const DriverSettings& settings, LineSink& sink) const override;
+  std::unique_ptr<LiveCall> Answer(const IncomingFax& fax, const DriverSettings& settings,
+                                   LineSink& sink) const override;
+  std::unique_ptr<LineWatch> Watch(const DriverSettings& settings, LineSink& sink) const override;
+};
+
+// For InstallOptions::planner.
+std::shared_ptr<const SendPlanner> MakeT30Planner();
+
+// Where the remote station of a task keeps what it received, once its call
+// has ended (W in place of the X while the call lasts).
+std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle);
+
+}  // namespace cas
