@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   options.limits.mostPages = options.limits.sendPages = 100000;
   const auto start = std::chrono::steady_clock::now();
   std::filesystem::create_directories(argv[2]);
-  convert::FaxWriter writer({argv[2], argv[2]});
+  const convert::FaxFolders folders{argv[2], argv[2]};
+  convert::PageFileWriter writer(folders);
   int pages = 0;
   const std::string error = convert::ConvertDocument(argv[1], options, [&](convert::FaxPage&& page) {
     ++pages;
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
     std::cerr << "cannot write the pages: " << writer.Error() << "\n";
     return 1;
   }
-  writer.Keep();
+  for (const convert::SharedPages& group : writer.Keep())
+    if (!convert::WriteFaxOf(group, folders).fax) {
+      std::cerr << "cannot write the page lists\n";
+      return 1;
+    }
   const auto done = std::chrono::steady_clock::now();
   using ms = std::chrono::duration<double, std::milli>;
   std::cerr << pages << " pages: converted and written in " << ms(converted - start).count() << " ms, flushed in "
