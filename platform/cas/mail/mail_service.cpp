@@ -1,6 +1,6 @@
 #include "platform/cas/mail/mail_service.h"
 
-#include <fstream>
+#include <cstdio>
 
 #include "platform/cas/mail/answer_requests.h"
 #include "platform/cas/mail/mail_message.h"

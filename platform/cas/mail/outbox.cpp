@@ -20,11 +20,13 @@ constexpr std::size_t kMostMessageBytes = 64 << 20;
 // A message without its card is one being put; only an old one was cut off.
 constexpr auto kOrphanAge = std::chrono::minutes(10);
 
-std::string Read(const std::filesystem::path& file, std::size_t most) {
+std::optional<std::string> Read(const std::filesystem::path& file, std::size_t most) {
   std::error_code ec;
-  if (std::filesystem::file_size(file, ec) > most || ec) return "";
+  if (std::filesystem::file_size(file, ec) > most || ec) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) return std::nullopt;
+  return bytes;
 }
 
 std::string NewStem() {
@@ -113,11 +115,12 @@ std::vector<Outbox::Waiting> Outbox::Due(std::int64_t now) const {
   const auto oldest = std::filesystem::file_time_type::clock::now() - kOrphanAge;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
     const std::filesystem::path& path = entry.path();
-    if (path.extension() == kMessage && !std::filesystem::exists(std::filesystem::path(path).replace_extension(kCard)) &&
+    if (path.extension() == kMessage && !std::filesystem::exists(std::filesystem::path(path).replace_extension(kCard), ec) &&
         entry.last_write_time(ec) < oldest)
       std::filesystem::remove(path, ec);
     if (path.extension() != kCard) continue;
-    std::optional<MailCard> card = ParseCard(Read(path, 64 << 10));
+    const std::optional<std::string> text = Read(path, 64 << 10);
+    std::optional<MailCard> card = text ? ParseCard(*text) : std::nullopt;
     if (card && card->dueAt <= now) due.push_back({path, std::move(*card)});
   }
   std::sort(due.begin(), due.end(), [](const Waiting& a, const Waiting& b) {
@@ -134,8 +137,6 @@ std::size_t Outbox::Count() const {
 }
 
 std::optional<std::string> Outbox::Message(const Waiting& mail) const {
-  std::error_code ec;
-  if (!std::filesystem::exists(MessageOf(mail.card), ec)) return std::nullopt;
   return Read(MessageOf(mail.card), kMostMessageBytes);
 }
 
