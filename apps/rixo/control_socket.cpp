@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,6 @@ namespace rixo {
 
 namespace {
 
-constexpr std::size_t kMaxConnections = 64;
 constexpr int kMalformedExit = 2;
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
@@ -154,8 +154,7 @@ ControlServer::~ControlServer() {
 }
 
 std::vector<int> ControlServer::Descriptors() const {
-  std::vector<int> fds;
-  if (reading_.size() + ready_.size() < kMaxConnections) fds.push_back(listener_);
+  std::vector<int> fds{listener_};
   for (const Connection& c : reading_) fds.push_back(c.fd);
   return fds;
 }
@@ -163,8 +162,6 @@ std::vector<int> ControlServer::Descriptors() const {
 void ControlServer::Serve(const ControlHandler& handler) {
   AcceptPending();
   ReadPending();
-  if (depth_ >= kMaxNesting) return;
-  ++depth_;
   while (!ready_.empty()) {
     Connection c = std::move(ready_.front());
     ready_.pop_front();
@@ -177,12 +174,14 @@ void ControlServer::Serve(const ControlHandler& handler) {
     AcceptPending();
     ReadPending();
   }
-  --depth_;
 }
 
 void ControlServer::AcceptPending() {
-  while (reading_.size() + ready_.size() < kMaxConnections) {
+  for (;;) {
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && errno == EINTR) continue;
+    // Out of descriptors: the longest-waiting silent caller makes room.
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && DropOldestReading()) continue;
     if (fd < 0) return;
     if (!SameUser(fd)) {
       close(fd);
@@ -190,6 +189,16 @@ void ControlServer::AcceptPending() {
     }
     reading_.push_back({fd, {}, std::chrono::steady_clock::now(), {}});
   }
+}
+
+bool ControlServer::DropOldestReading() {
+  if (reading_.empty()) return false;
+  const auto oldest = std::min_element(reading_.begin(), reading_.end(),
+                                       [](const Connection& a, const Connection& b) { return a.opened < b.opened; });
+  Refuse(oldest->fd, "incomplete");
+  close(oldest->fd);
+  reading_.erase(oldest);
+  return true;
 }
 
 void ControlServer::ReadPending() {

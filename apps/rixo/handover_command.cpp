@@ -47,7 +47,7 @@ class HandOverWatch {
     });
     seen_->previous = previous_;
     ours_ = machine.Vector(queue::kCasInterrupt);
-    previousHook_ = ws.Environment().SetOutsideWaitHook([this] { BoxWaits(); });
+    previousHook_ = ws.Environment().SetOutsideWaitHook([this] { return BoxWaits(); });
   }
   ~HandOverWatch() {
     seen_->active = false;
@@ -76,15 +76,18 @@ class HandOverWatch {
   };
 
   // The requester hears of the refusal now, not when someone at the
-  // workstation has pressed the key.
-  void BoxWaits() {
-    if (answer_.Sent()) return;
+  // workstation has pressed the key; the box is held on the screen for that
+  // key, and its wait ends at once, so that the socket goes on being served
+  // however many boxes wait.
+  bool BoxWaits() {
+    if (answer_.Sent()) return false;
     std::string text;
     if (const auto top = ws_.Environment().TopWindow()) {
       for (const std::string& row : top->rows) text += (text.empty() || row.empty() ? "" : " ") + row;
     }
     answer_.Err() << "rixo handover: TIVORA refused " << document_ << ": \"" << text << "\"\n";
     answer_.Send(kHandoverBoxRefusal);
+    return ws_.Environment().HoldTopWindow();
   }
 
   void AnswerSubmission(std::int16_t code, const std::string& destination) {
@@ -134,7 +137,7 @@ class HandOverWatch {
   std::shared_ptr<Seen> seen_;
   pc::FarPtr previous_ = 0;
   pc::FarPtr ours_ = 0;
-  std::function<void()> previousHook_;
+  std::function<bool()> previousHook_;
 };
 
 }  // namespace

@@ -78,6 +78,31 @@ TEST_F(OutsideHandOver, ErrorBoxWaitingForAKeyKeepsNobodyWaiting) {
   EXPECT_EQ(bench_.ws->Environment().SwitchLockDepth(), 0);
 }
 
+// Boxes of refused hand-overs wait in turn, one on the screen at a time, and
+// hold nobody: the good hand-over after twenty of them is answered while no
+// key has been pressed, and each key pressed then takes one box away.
+TEST_F(OutsideHandOver, TwentyRefusedHandOversThenAGoodOneIsAnsweredAtOnce) {
+  InstallWithPages();
+  bench_.WriteDocument("HOLE.FAX", 1, {"NOFILE"});
+  std::future<std::vector<Said>> client = std::async(std::launch::async, [this] {
+    std::vector<Said> said;
+    for (int i = 0; i < 20; ++i) said.push_back(RunHere("handover", {"HOLE", std::to_string(i)}));
+    said.push_back(RunHere("handover", {"LETTER", "5551234@Good"}));
+    return said;
+  });
+  std::size_t heldWhenAnswered = 0;
+  Wait([&] { return client.wait_for(0ms) == std::future_status::ready; },
+       [&] { heldWhenAnswered = std::max(heldWhenAnswered, bench_.ws->Environment().HeldWindows()); });
+  const std::vector<Said> said = client.get();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(said[i].code, 5) << i << ": " << said[i].err;
+  EXPECT_EQ(said[20].code, 0) << said[20].err;
+  EXPECT_EQ(heldWhenAnswered, 20u);
+  EXPECT_EQ(bench_.ws->Driver()->Events().size(), 1u);
+  // The program saw a key only once every box had taken one.
+  EXPECT_EQ(bench_.ws->Environment().HeldWindows(), 0u);
+  EXPECT_EQ(bench_.ws->Environment().SwitchLockDepth(), 0);
+}
+
 TEST_F(OutsideHandOver, WithoutTheMonitorTheCommandSaysSo) {
   std::future<Said> client = Command("LETTER", "1");
   Wait([&] { return Ready(client); });
