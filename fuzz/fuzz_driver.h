@@ -12,6 +12,8 @@
 #include "platform/cas/scan/scan_source.h"
 #include "tests/support/machine_pc.h"
 #include "tests/support/test_date.h"
+#include "platform/cas/engine/instant_engine.h"
+#include "platform/cas/scan/generated_scanner.h"
 
 namespace fuzz {
 

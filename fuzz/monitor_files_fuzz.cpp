@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_workstation.h"
 #include "monitor/installation.h"
+#include "platform/cas/engine/instant_engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> parts = fuzz::Parts(data, size, 3);

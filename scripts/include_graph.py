@@ -73,11 +73,8 @@ LAYERS = {
 # Ties between two parts that are still to be broken: allowed, and left out
 # of the cycle check, until then.
 TIES = {
-    ("platform/cas/pages", "platform/cas/engine"): "documents.h takes JobFile from engine.h",
-    ("platform/cas/engine", "platform/cas/driver"): "the engines take IsLocalCopy from submission.h",
     ("platform/cas/t30", "platform/cas/lines/modem"): "the T.30 calls make the modem's lines",
     ("platform/cas/t30", "platform/cas/lines"): "the T.30 send call names its station's file by t30_send.h",
-    ("platform/cas/lines", "platform/cas/driver"): "the line choice takes IsLocalCopy from submission.h",
 }
 SOURCES = (".h", ".cpp")
 SKIPPED = ("build", ".git", "cmake")

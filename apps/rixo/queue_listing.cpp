@@ -91,11 +91,16 @@ void Waiting(const std::vector<cas::Event>& events, std::int64_t now, std::strin
   }
 }
 
-void OnTheLine(const std::vector<cas::Event>& events, std::string& out) {
+void OnTheLine(const std::vector<cas::Event>& events, bool live, std::string& out) {
   std::string lines;
   for (const cas::Event& e : events)
     if (cas::IsRunning(e.Status())) lines += EventLine(e) + Progress(e) + "\n";
-  out += "On the line:" + std::string(lines.empty() ? " nothing\n" : "\n" + lines);
+  if (live) {
+    out += "On the line:" + std::string(lines.empty() ? " nothing\n" : "\n" + lines);
+    return;
+  }
+  out += "On the line: nothing, no workstation runs\n";
+  if (!lines.empty()) out += "Cut off when the workstation stopped, taken up again at its next start:\n" + lines;
 }
 
 void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
@@ -115,10 +120,10 @@ void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
 }  // namespace
 
 std::string QueueListing(const std::vector<cas::Event>& events, const std::vector<cas::JournalEntry>& journal,
-                         std::int64_t now) {
+                         std::int64_t now, bool live) {
   std::string out;
   Waiting(events, now, out);
-  OnTheLine(events, out);
+  OnTheLine(events, live, out);
   Finished(journal, out);
   return out;
 }

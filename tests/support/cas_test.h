@@ -18,6 +18,8 @@
 #include "tests/support/cas_pc.h"
 #include "tests/support/host_files.h"
 #include "tests/support/test_date.h"
+#include "platform/cas/engine/instant_engine.h"
+#include "platform/cas/scan/generated_scanner.h"
 
 namespace support {
 

@@ -18,6 +18,7 @@
 #include "tests/support/environment_pc.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/test_date.h"
+#include "platform/cas/engine/instant_engine.h"
 
 namespace support {
 

@@ -14,6 +14,7 @@
 #include "platform/cas/engine/engine.h"
 #include "tests/support/cas_stand_in.h"
 #include "tests/support/workstation_pc.h"
+#include "platform/cas/engine/instant_engine.h"
 
 namespace support {
 

@@ -150,7 +150,7 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
   e.tries = 1;
   const pc::DateTime now = clock_.Now();
   ControlFileHeader& h = e.header;
-  h.kind = 1;  // a received event
+  h.kind = kKindReceived;
   h.status = kReceiving;
   const pc::DosStamp stamp = pc::DosStamp::Of(now);
   h.sendDate = stamp.date;

@@ -8,6 +8,7 @@
 
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/packed_time.h"
+#include "platform/cas/engine/engine.h"
 
 namespace cas {
 
@@ -70,8 +71,6 @@ Code CheckTask(const dos::DriveMap& drives, const pc::ProgramContext* caller, Ev
 }
 
 }  // namespace
-
-bool IsLocalCopy(std::string_view dialString) { return dialString == "\\"; }
 
 TaskCheck ReadControlFile(const dos::DriveMap& drives, const pc::ProgramContext* caller, std::string_view dosPath) {
   TaskCheck check;

@@ -15,9 +15,6 @@ struct TaskCheck {
   Event event;      // with kOk: the driver's copy, waiting, no handle yet
 };
 
-// A dial string that goes to the fax device itself instead of a line.
-bool IsLocalCopy(std::string_view dialString);
-
 // The control file at dosPath: a header, then fileCount records from
 // firstRecord on, and nothing else. Send tasks need at least one file, each
 // of which must exist, and a dial string the line can dial.

@@ -4,7 +4,6 @@
 
 #include "platform/cas/pages/documents.h"
 #include "platform/cas/pages/pcx.h"
-#include "platform/cas/driver/submission.h"
 
 namespace cas {
 

@@ -16,6 +16,7 @@
 #include "platform/cas/engine/live_call.h"
 #include "platform/cas/scan/scan_source.h"
 #include "platform/cas/settings/settings.h"
+#include "platform/cas/scan/sane_scanner.h"
 
 namespace cas {
 

@@ -7,18 +7,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cas/records/codes.h"
+#include "platform/cas/pages/documents.h"
 #include "platform/cas/settings/settings.h"
 #include "platform/pc/clock.h"
 
 namespace cas {
 
-struct JobFile {
-  std::filesystem::path hostPath;
-  std::uint8_t fileType = 0;  // as the control file says: 0 text, 1 PCX
-};
+// A dial string that goes to the fax device itself instead of a line.
+bool IsLocalCopy(std::string_view dialString);
 
 // One task as the engine sees it, copied out of the queue.
 struct Job {
@@ -102,46 +102,6 @@ class Engine {
   virtual void Wake() = 0;
   // Puts a call on the line that will be received when the line is free.
   virtual void Ring(const IncomingFax& fax) = 0;
-};
-
-// Runs only when told: each Step does one thing on the line (starts a job,
-// dials, connects, sends one page, finishes). For tests.
-class InstantEngine : public Engine {
- public:
-  explicit InstantEngine(std::shared_ptr<const SendPlanner> planner = nullptr,
-                         std::shared_ptr<const ScanSource> scanner = nullptr);
-  ~InstantEngine() override;
-  void Start(LineSink& sink, const DriverSettings& settings) override;
-  void Stop() override;
-  void Wake() override {}
-  void Ring(const IncomingFax& fax) override;
-
-  // False when there was nothing to do.
-  bool Step();
-  // Steps until nothing is left to do now; the number of steps taken.
-  int RunUntilIdle(int limit = 100000);
-  bool Busy() const;
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
-
-// Runs the same calls on its own thread, each step after the line time it
-// takes (scaled by the settings' time scale).
-class TimedEngine : public Engine {
- public:
-  explicit TimedEngine(std::shared_ptr<const SendPlanner> planner = nullptr,
-                       std::shared_ptr<const ScanSource> scanner = nullptr);
-  ~TimedEngine() override;
-  void Start(LineSink& sink, const DriverSettings& settings) override;
-  void Stop() override;
-  void Wake() override;
-  void Ring(const IncomingFax& fax) override;
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
 };
 
 }  // namespace cas

@@ -1,7 +1,8 @@
+#include "platform/cas/engine/instant_engine.h"
+
 #include <optional>
 
 #include "platform/cas/engine/call_runner.h"
-#include "platform/cas/engine/engine.h"
 
 namespace cas {
 

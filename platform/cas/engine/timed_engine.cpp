@@ -1,3 +1,5 @@
+#include "platform/cas/engine/timed_engine.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -6,7 +8,6 @@
 #include <thread>
 
 #include "platform/cas/engine/call_runner.h"
-#include "platform/cas/engine/engine.h"
 
 namespace cas {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/cas/lines/modem/modem_line.h"
-#include "platform/cas/driver/submission.h"
 #include "platform/cas/t30/t30_calls.h"
 
 namespace cas {

@@ -10,12 +10,17 @@
 #include <vector>
 
 #include "platform/cas/records/codes.h"
-#include "platform/cas/engine/engine.h"
 #include "platform/cas/pages/fax_coding.h"
 #include "platform/cas/pages/pcx.h"
 #include "platform/cas/pages/text_font.h"
 
 namespace cas {
+
+// A document of a task, as its control file names it.
+struct JobFile {
+  std::filesystem::path hostPath;
+  std::uint8_t fileType = 0;  // as the control file says: 0 text, 1 PCX
+};
 
 struct Page {
   int fileIndex = 0;

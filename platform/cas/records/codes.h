@@ -46,6 +46,7 @@ inline constexpr Code kUserCanceled = -1124;
 
 // Event kinds (control header offset 0).
 inline constexpr std::uint8_t kKindSend = 0;
+inline constexpr std::uint8_t kKindReceived = 1;  // the driver's own, for received events
 inline constexpr std::uint8_t kKindScan = 3;
 
 // Queues as find first names them in DL.

@@ -1,4 +1,4 @@
-#include "platform/cas/scan/scan_source.h"
+#include "platform/cas/scan/generated_scanner.h"
 
 namespace cas {
 
@@ -14,9 +14,5 @@ class GeneratedScanner : public ScanSource {
 }  // namespace
 
 std::shared_ptr<const ScanSource> MakeGeneratedScanner() { return std::make_shared<GeneratedScanner>(); }
-
-std::string NoScannerIdent(const DriverSettings& settings) {
-  return ("NO SCANNER " + settings.scanner).substr(0, 20);
-}
 
 }  // namespace cas

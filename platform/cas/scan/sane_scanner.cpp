@@ -1,5 +1,7 @@
-// The document feeder through SANE. SANE keeps its state for the whole
-// process, so one scan at a time goes through sane_init ... sane_exit.
+#include "platform/cas/scan/sane_scanner.h"
+
+// SANE keeps its state for the whole process, so one scan at a time goes
+// through sane_init ... sane_exit.
 #include <sane/sane.h>
 #include <pthread.h>
 #include <sane/saneopts.h>
@@ -11,7 +13,6 @@
 #include <mutex>
 
 #include "platform/cas/scan/scan_frame.h"
-#include "platform/cas/scan/scan_source.h"
 
 namespace cas {
 

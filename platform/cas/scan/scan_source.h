@@ -25,13 +25,6 @@ class ScanSource {
   virtual ScanResult Scan(std::string_view scanSettings, const DriverSettings& settings) const = 0;
 };
 
-// The page ScanPage draws for the settings.
-std::shared_ptr<const ScanSource> MakeGeneratedScanner();
-// The SANE device named by the settings' scanner (none: no device at all).
-std::shared_ptr<const ScanSource> MakeSaneScanner();
-// Whether SANE can open the device; for tests and tools.
-bool SaneDeviceOpens(const std::string& device);
-
 // The remote identification of a scan whose page had to be drawn.
 std::string NoScannerIdent(const DriverSettings& settings);
 

@@ -302,9 +302,10 @@ SettingsLoad ParseSettings(std::string_view text, std::string_view fileName) {
   return load;
 }
 
-SettingsLoad LoadSettings(const std::filesystem::path& file) {
+SettingsLoad LoadSettings(const std::filesystem::path& file, bool create) {
   const std::string name = file.filename().string();
   std::error_code ec;
+  if (!std::filesystem::exists(file, ec) && !create) return ParseSettings(DefaultSettingsText(), name);
   if (!std::filesystem::exists(file, ec)) {
     // The first boot works from the file it writes, example stations and all.
     std::ofstream out(file, std::ios::binary);

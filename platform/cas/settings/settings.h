@@ -65,9 +65,10 @@ struct SettingsLoad {
 };
 
 // Reads the settings file; one that is missing is created with the defaults
-// and comments. Lines that make no sense keep their defaults and are named
-// in the message.
-SettingsLoad LoadSettings(const std::filesystem::path& file);
+// and comments (unless create is false: then the defaults are read as if it
+// had been). Lines that make no sense keep their defaults and are named in
+// the message.
+SettingsLoad LoadSettings(const std::filesystem::path& file, bool create = true);
 SettingsLoad ParseSettings(std::string_view text, std::string_view fileName);
 std::string DefaultSettingsText();
 

@@ -9,6 +9,7 @@
 #include "platform/cas/scan/scan_frame.h"
 #include "platform/cas/scan/scan_source.h"
 #include "tests/support/cas_test.h"
+#include "platform/cas/scan/sane_scanner.h"
 
 namespace cas_test {
 

@@ -16,6 +16,7 @@
 #include "tests/platform/cas/modem_pair_fixture.h"
 #include "tests/support/cas_pc.h"
 #include "tests/support/temp_folder.h"
+#include "platform/cas/engine/instant_engine.h"
 
 namespace cas_test {
 
