@@ -80,8 +80,8 @@ struct SendResult {
 
 // The words of `rixo send`: every value checked, and "--" before the
 // number and the file, so that nothing of the job can become an option.
-std::vector<std::string> SendWords(const FaxJob& job) {
-  std::vector<std::string> args = {RixoProgram(), "send"};
+std::vector<std::string> SendWords(const FaxJob& job, const std::string& id) {
+  std::vector<std::string> args = {RixoProgram(), "send", "--id", id};
   if (!job.driveC.empty()) args.insert(args.end(), {"--drive", "C=" + job.driveC});
   if (!job.name.empty()) args.insert(args.end(), {"--to", job.name});
   args.insert(args.end(), {"--", job.number, "/dev/fd/" + std::to_string(kJobDescriptor)});
@@ -112,12 +112,12 @@ std::vector<std::string> SendWords(const FaxJob& job) {
 
 // `rixo send` run directly, no shell between, with the owner's clean
 // environment only.
-SendResult RunSend(const FaxJob& job, int jobFd, const std::vector<std::string>& env) {
+SendResult RunSend(const FaxJob& job, const std::string& id, int jobFd, const std::vector<std::string>& env) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
   const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child == 0) RunChild(SendWords(job), env, out[1], jobFd, parent);
+  if (child == 0) RunChild(SendWords(job, id), env, out[1], jobFd, parent);
   close(out[1]);
   SendResult result;
   char buffer[4096];
@@ -131,6 +131,16 @@ SendResult RunSend(const FaxJob& job, int jobFd, const std::vector<std::string>&
   while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   result.exitCode = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// A job that cupsd sends again (it was retried, or cupsd was restarted
+// while it ran) is the same request: it is never queued twice.
+std::string RequestId(const char* jobId) {
+  const char* printer = std::getenv("PRINTER");
+  std::string id = std::string("cups-") + jobId + "-" + (printer ? printer : "");
+  for (char& c : id)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+  return id.substr(0, 64);
 }
 
 int ListDevices() {
@@ -172,7 +182,7 @@ int RunBackend(int argc, char** argv) {
   // The job's user is only named: it is what the client said.
   Say("INFO", "Faxing to " + job.number + " from the workstation of " + job.owner + " (job " + argv[1] + " of " +
                   argv[2] + ")");
-  const SendResult sent = RunSend(job, copy.Descriptor(), owner.environment);
+  const SendResult sent = RunSend(job, RequestId(argv[1]), copy.Descriptor(), owner.environment);
   std::istringstream lines(sent.output);
   for (std::string line; std::getline(lines, line);) Say(sent.exitCode == 0 ? "INFO" : "ERROR", line);
   return BackendExitCode(sent.exitCode);

@@ -19,6 +19,9 @@ const OptionRule kCommonRules[] = {
     {"--wait", Kind::kNumber, 1, 3600, false, "whole seconds, 1 to 3600"},
 };
 
+// A caller's key for a request it may send again: never queued twice.
+const OptionRule kRequestId{"--id", Kind::kText, 1, 64, false, "a request id of 1 to 64 characters"};
+
 // The drives of --drive; false, with a line on err, for one that is not X=DIR.
 bool TakeDrives(const CommandWords& words, CommandCall& call) {
   for (const std::string& value : words.All("--drive")) {
@@ -35,14 +38,14 @@ bool TakeDrives(const CommandWords& words, CommandCall& call) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table{
-      {"handover", "DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
-       {}, RunHandover, ServeHandover},
+      {"handover", "[--id KEY] DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
+       {kRequestId}, RunHandover, ServeHandover},
       {"queue", "", "list the waiting tasks, the event on the line and the last that ended", {}, RunQueue,
        ServeQueue},
       {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", {}, RunCancel, ServeCancel},
-      {"send", "[--to NAME] NUMBER FILE...",
+      {"send", "[--to NAME] [--id KEY] NUMBER FILE...",
        "turn files into fax pages and hand them over as one fax (ten pages a fax)",
-       {{"--to", Kind::kText, 1, 31, false, "a name of 1 to 31 characters"}}, RunSend, nullptr},
+       {{"--to", Kind::kText, 1, 31, false, "a name of 1 to 31 characters"}, kRequestId}, RunSend, nullptr},
       {"call-in", "[--from NUMBER] [--ident ID] FILE...",
        "a station calls the workstation and sends the files' pages; ends 0 once they were received",
        {{"--from", Kind::kText, 0, 46, false, "a number of at most 46 characters"},

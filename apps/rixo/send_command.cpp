@@ -91,10 +91,13 @@ int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostr
           << written.error << "); nothing more was handed over\n";
       return kSendNotWritten;
     }
-    const HandOverAnswer answer = handOver(written.fax->documentName, destination);
+    const std::string id = request.id.empty() || i == 0 ? request.id : request.id + "/" + std::to_string(i + 1);
+    const HandOverAnswer answer = handOver(written.fax->documentName, destination, id);
     out << (answer.out.empty() ? "" : which) << AsSend(answer.out);
     err << (answer.err.empty() ? "" : which) << AsSend(answer.err);
-    if (!KeepAfter(answer)) convert::RemoveFax(*written.fax);
+    // Queued before, under its id: the event names the pages of that time.
+    const bool queuedBefore = answer.exitCode == 0 && answer.out.find(": " + written.fax->documentName + " to ") == std::string::npos;
+    if (!KeepAfter(answer) || queuedBefore) convert::RemoveFax(*written.fax);
     if (answer.exitCode != 0) {
       if (i + 1 < faxes.size()) err << "rixo send: the faxes after fax " << i + 1 << " were not handed over\n";
       return answer.exitCode;
@@ -110,10 +113,12 @@ int RunSend(const CommandCall& call) {
   parse.request.driveC = call.driveC;
   // Each fax goes to the workstation of the send's own drive C:, answered
   // within the send's --wait.
-  const HandOverFunction handOver = [&call](const std::string& document, const std::string& destination) {
+  const HandOverFunction handOver = [&call](const std::string& document, const std::string& destination,
+                                           const std::string& id) {
     std::ostringstream said, complained;
-    const CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
-                               complained};
+    CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
+                         complained};
+    if (!id.empty()) handover.words.options["--id"] = {id};
     HandOverAnswer answer;
     answer.exitCode = RunHandover(handover);
     answer.out = said.str();

@@ -20,7 +20,9 @@ struct HandOverAnswer {
   std::string out;
   std::string err;
 };
-using HandOverFunction = std::function<HandOverAnswer(const std::string& document, const std::string& destination)>;
+// id: the hand-over's request id; empty for none.
+using HandOverFunction =
+    std::function<HandOverAnswer(const std::string& document, const std::string& destination, const std::string& id)>;
 
 struct SendRequest {
   std::string number;  // dialling characters only (fax_number.h)
@@ -41,7 +43,10 @@ SendParse ParseSend(const CommandWords& words);
 
 // Converts every file first: one that cannot be faxed stops the send before
 // anything is written. Then each fax is written and handed over in turn,
-// until one is not queued. Returns the exit code.
+// until one is not queued. With a request id each fax is handed over with
+// an id of its own (KEY, then KEY/2, KEY/3...): a send asked again queues
+// none of the faxes that were queued, and removes the pages it wrote for
+// them again. Returns the exit code.
 int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
 
 }  // namespace rixo

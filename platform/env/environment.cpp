@@ -89,6 +89,7 @@ std::function<bool()> Environment::SetOutsideWaitHook(std::function<bool()> hook
 
 bool Environment::HoldTopWindow() { return parts_->windows.HoldTopWindow(); }
 std::size_t Environment::HeldWindows() const { return parts_->windows.HeldWindows(); }
+std::uint64_t Environment::KeysTaken() const { return parts_->keyboard.KeysTaken(); }
 
 std::optional<Environment::WindowText> Environment::TopWindow() const {
   if (const Window* held = parts_->windows.ShownHeldWindow(); held && !parts_->display.DosShown()) {

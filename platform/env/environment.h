@@ -79,6 +79,9 @@ class Environment {
   // the key that takes it away. False when no window is open.
   bool HoldTopWindow();
   std::size_t HeldWindows() const;
+  // How many keys have come from the front end so far, those a held box
+  // took among them.
+  std::uint64_t KeysTaken() const;
 
   // The top window of the window screen as it stands: its title and the
   // text of its rows. Empty when no window is open.
