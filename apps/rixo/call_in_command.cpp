@@ -83,10 +83,11 @@ std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& fi
 }
 
 // What the workstation says of a call, one line: "ringing", "receiving
-// HANDLE PAGES IDENT" or "ended HANDLE STATUS PAGES IDENT".
+// HANDLE PAGES IDENT" or "ended HANDLE STATUS PAGES SENT IDENT" (SENT: the
+// pages the caller sent, those that did not come whole too).
 struct CallState {
   std::string word;
-  int handle = 0, status = 0, pages = 0;
+  int handle = 0, status = 0, pages = 0, sent = 0;
   std::string ident;
 };
 
@@ -95,7 +96,7 @@ CallState ParseState(const std::string& line) {
   CallState state;
   in >> state.word;
   if (state.word == "receiving") in >> state.handle >> state.pages;
-  if (state.word == "ended") in >> state.handle >> state.status >> state.pages;
+  if (state.word == "ended") in >> state.handle >> state.status >> state.pages >> state.sent;
   std::getline(in >> std::ws, state.ident);
   return state;
 }
@@ -131,7 +132,9 @@ int FollowCall(const CommandCall& call, const std::string& ticket) {
         return kCommandOk;
       }
       call.err << "rixo call-in: the call ended with " << now.status << " " << CodeText(static_cast<std::int16_t>(now.status))
-               << " after " << Pages(now.pages) << " (event " << now.handle << ")\n";
+               << " after " << Pages(now.pages);
+      if (now.sent > now.pages) call.err << " of the " << now.sent << " sent";
+      call.err << " (event " << now.handle << ")\n";
       return kExitNotReceived;
     }
     last = now;
@@ -150,7 +153,8 @@ void AnswerState(Workstation& ws, std::uint32_t ticket, ControlAnswer& answer) {
   }
   const cas::ControlFileHeader& h = event->header;
   if (Finished(event->Status()))
-    answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
+    answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " "
+                 << std::max<int>(h.totalPages, h.pagesDone) << " " << h.remoteIdent.Str() << "\n";
   else
     answer.Out() << "receiving " << *handle << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
   answer.Send(kCommandOk);

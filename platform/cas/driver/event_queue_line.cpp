@@ -133,6 +133,7 @@ std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
   fax.receivedAt = receivedAt_;
   fax.remoteIdent = e->header.remoteIdent.Str();
   fax.remoteNumber = e->header.dialString.Str();
+  fax.pagesSent = e->header.totalPages;
   for (const FileTransferRecord& record : e->files) {
     fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
   }

@@ -19,6 +19,7 @@ inline constexpr bool IsRunning(Code status) { return status >= kDialled && stat
 inline constexpr bool IsFinished(Code status) { return status == kCompleted || status == kAborted || status < 0; }
 
 inline constexpr Code kOk = 0;
+inline constexpr Code kPageNotResent = -3;  // a page came spoilt and was not sent again
 inline constexpr Code kAccessDenied = -261;
 // The DOS errors are CAS's 01xxh codes: 27h, no room left on the disk
 // (CAS's own table has no words for it; the host gives them).
