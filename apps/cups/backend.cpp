@@ -78,13 +78,17 @@ struct SendResult {
   std::string output;
 };
 
-// The words of `rixo send`: every value checked, and "--" before the
-// number and the file, so that nothing of the job can become an option.
+// The words of `rixo send`: every value checked, and "--" before the file,
+// so that nothing of the job can become an option. A named destination
+// goes as --to NAME NUMBER, which names no phone book entry.
 std::vector<std::string> SendWords(const FaxJob& job, const std::string& id) {
   std::vector<std::string> args = {RixoProgram(), "send", "--id", id};
   if (!job.driveC.empty()) args.insert(args.end(), {"--drive", "C=" + job.driveC});
-  if (!job.name.empty()) args.insert(args.end(), {"--to", job.name});
-  args.insert(args.end(), {"--", job.number, "/dev/fd/" + std::to_string(kJobDescriptor)});
+  if (!job.name.empty())
+    args.insert(args.end(), {"--to", job.name, job.number, "--"});
+  else
+    args.insert(args.end(), {"--", job.number});
+  args.push_back("/dev/fd/" + std::to_string(kJobDescriptor));
   return args;
 }
 

@@ -93,11 +93,15 @@ void Refuse(int fd, const std::string& why) {
 
 }  // namespace
 
-SocketPath ControlSocketPath(const std::filesystem::path& driveC) {
+std::string ControlSocketName(const std::filesystem::path& driveC) {
   std::error_code ec;
   std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(driveC, ec), ec);
   if (ec) real = driveC;
-  const std::string name = "/rixo-" + PathId(real.string()) + ".sock";
+  return "rixo-" + PathId(real.string()) + ".sock";
+}
+
+SocketPath ControlSocketPath(const std::filesystem::path& driveC) {
+  const std::string name = "/" + ControlSocketName(driveC);
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return {runtime + name, ""};
   const std::string folder = "/tmp/rixo-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {"", folder + ": " + ErrnoText()};

@@ -24,6 +24,8 @@ struct SocketPath {
   std::string error;
 };
 SocketPath ControlSocketPath(const std::filesystem::path& driveC);
+// The socket's file name alone, "rixo-<id>.sock".
+std::string ControlSocketName(const std::filesystem::path& driveC);
 
 // The answer to one request. The handler may send it before it returns (a
 // hand-over answered before the monitor's error box waits for a key); what

@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "apps/rixo/control_socket.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -59,11 +60,11 @@ class RunningWorkstation {
   bool Start(const std::string& program, std::chrono::seconds deadline = std::chrono::seconds(30)) {
     std::vector<std::string> env = {"XDG_DATA_HOME=" + (folder_.Path() / "data").string()};
     if (!user_) env.push_back("XDG_RUNTIME_DIR=" + Runtime().string());
-    const std::filesystem::path sockets = SocketFolder();
-    const std::vector<std::filesystem::path> before = Sockets(sockets);
     host_ = std::make_unique<HostProcess>(std::vector<std::string>{}, env, folder_.Path(), program, user_);
     if (host_->Pid() <= 0) return false;
-    return Eventually([&] { return Sockets(sockets).size() > before.size(); }, deadline);
+    // Its own socket: another user's folder in /tmp holds other tests' too.
+    const std::filesystem::path socket = SocketFolder() / rixo::ControlSocketName(DriveC());
+    return Eventually([&] { return std::filesystem::is_socket(socket); }, deadline);
   }
   // Where its control socket is.
   std::filesystem::path SocketFolder() const {
@@ -79,14 +80,6 @@ class RunningWorkstation {
   }
 
  private:
-  static std::vector<std::filesystem::path> Sockets(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> found;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-      if (entry.is_socket()) found.push_back(entry.path());
-    return found;
-  }
-
   TempFolder folder_{"rixo-ws"};
   std::optional<std::pair<uid_t, gid_t>> user_;
   std::unique_ptr<HostProcess> host_;
