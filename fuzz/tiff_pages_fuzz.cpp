@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   support::WriteFile(file, std::string(reinterpret_cast<const char*>(data), size));
   static_cast<void>(cas::ReadFaxTiff(file));
   static_cast<void>(cas::ReadFaxDocument(file));
-  static_cast<void>(convert::TiffPages(file));
+  static_cast<void>(convert::TiffPages(file, convert::ConvertLimits{}, [](convert::FaxPage&&) { return true; }));
   return 0;
 }
