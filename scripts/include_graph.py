@@ -52,10 +52,12 @@ LAYERS = {
     "monitor": ["queue"],
     # The host and its tools.
     "apps/convert": ["monitor", "platform/cas/pages"],
+    # Cover sheets, the phone book and the user's settings, on the converter.
+    "apps/office": ["apps/convert"],
     "apps/modem_pair": ["platform/cas/driver"],
     # The CUPS backend runs `rixo send` and goes by its exit codes.
     "apps/cups": ["apps/rixo"],
-    "apps/rixo": ["frontend", "monitor", "apps/convert", "platform/cas/driver"],
+    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],

@@ -35,6 +35,29 @@ struct FaxWrite {
 FaxWrite WriteFax(std::span<const FaxPage> pages, const FaxFolders& folders);
 void RemoveFax(const WrittenFax& fax);
 
+// Pages that several faxes share (one document to several destinations):
+// written once under a name of their own, without a page list.
+struct SharedPages {
+  std::vector<std::string> baseNames;        // as page lists name them
+  std::vector<std::filesystem::path> files;
+};
+struct SharedPagesWrite {
+  std::optional<SharedPages> pages;
+  std::string error;
+};
+SharedPagesWrite WriteSharedPages(std::span<const FaxPage> pages, const FaxFolders& folders);
+void RemoveSharedPages(const SharedPages& pages);
+
+// A fax of its own pages (a destination's cover sheet) followed by shared
+// ones; at most kPagesPerFax in all. Its files are its own pages and its
+// page list.
+FaxWrite WriteFax(std::span<const FaxPage> own, const SharedPages& shared, const FaxFolders& folders);
+
+// The page list of a document that is done with (its event has ended, or
+// it was not taken) and its pages that no other page list in the FAX
+// folder still names: the page lists are what keeps shared pages.
+void ReleaseFax(const std::string& documentName, const FaxFolders& folders);
+
 // The pages in faxes of at most kPagesPerFax pages each, in order.
 std::vector<std::span<const FaxPage>> SplitIntoFaxes(std::span<const FaxPage> pages);
 

@@ -84,11 +84,12 @@ std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& fi
 }
 
 // What the workstation says of a call: "ringing", "receiving HANDLE PAGES
-// IDENT" or "ended HANDLE STATUS PAGES HELD IDENT", HELD 1 when the fax
-// waits for the inbox, and then a second line that says why.
+// IDENT" or "ended HANDLE STATUS PAGES SENT HELD IDENT" (SENT: the pages the
+// caller sent, those that did not come whole too; HELD 1 when the fax waits
+// for the inbox, and then a second line says why).
 struct CallState {
   std::string word;
-  int handle = 0, status = 0, pages = 0, held = 0;
+  int handle = 0, status = 0, pages = 0, sent = 0, held = 0;
   std::string ident, why;
 };
 
@@ -97,7 +98,7 @@ CallState ParseState(const std::string& reply) {
   CallState state;
   in >> state.word;
   if (state.word == "receiving") in >> state.handle >> state.pages;
-  if (state.word == "ended") in >> state.handle >> state.status >> state.pages >> state.held;
+  if (state.word == "ended") in >> state.handle >> state.status >> state.pages >> state.sent >> state.held;
   std::getline(in >> std::ws, state.ident);
   std::getline(in, state.why);
   return state;
@@ -129,7 +130,7 @@ int FollowCall(const CommandCall& call, const std::string& ticket) {
     for (int page = last.pages + 1; page <= now.pages; ++page) call.out << "Page " << page << " received\n";
     call.out << std::flush;
     if (now.word == "ended") {
-      if (now.held) {
+      if (now.held && now.status == 0) {
         call.err << "rixo call-in: " << Pages(now.pages) << " received from " << now.ident << " as event "
                  << now.handle << ", but not in the inbox yet" << (now.why.empty() ? "" : ": " + now.why)
                  << "; the workstation keeps the fax and writes it there when it can\n";
@@ -140,7 +141,11 @@ int FollowCall(const CommandCall& call, const std::string& ticket) {
         return kCommandOk;
       }
       call.err << "rixo call-in: the call ended with " << now.status << " " << queue::CasErrorText(static_cast<std::int16_t>(now.status))
-               << " after " << Pages(now.pages) << " (event " << now.handle << ")\n";
+               << " after " << Pages(now.pages);
+      if (now.sent > now.pages) call.err << " of the " << now.sent << " sent";
+      call.err << " (event " << now.handle << ")";
+      if (now.held) call.err << "; what came is not in the inbox yet: " << now.why;
+      call.err << "\n";
       return kExitNotReceived;
     }
     last = now;
@@ -160,7 +165,8 @@ void AnswerState(Workstation& ws, std::uint32_t ticket, ControlAnswer& answer) {
   const cas::ControlFileHeader& h = event->header;
   if (Finished(event->Status())) {
     answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " "
-                 << int{h.inboxPending != 0} << " " << h.remoteIdent.Str() << "\n";
+                 << std::max<int>(h.totalPages, h.pagesDone) << " " << int{h.inboxPending != 0} << " "
+                 << h.remoteIdent.Str() << "\n";
     if (h.inboxPending) answer.Out() << cas::HeldWhy(cas::ReadJournal(driver->JournalPath(), 200), *handle) << "\n";
   } else {
     answer.Out() << "receiving " << *handle << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";

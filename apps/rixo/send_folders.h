@@ -1,7 +1,8 @@
 #pragma once
 // Where `rixo send` puts a fax on a workstation's drive C: the page list in
 // RIXO's FAX folder, the pages where the monitor's DORIN.INI says it looks
-// for them, and how many lines the driver sets on a text page.
+// for them, how many lines the driver sets on a text page and in what font,
+// and who the workstation says it is.
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,12 @@ namespace rixo {
 struct SendFolders {
   convert::FaxFolders folders;
   int linesPerPage = 60;
+  std::filesystem::path fontFile;  // CAS.INI's font; empty for the machine's
+  // The sender as the page header names it: the monitor's sender name,
+  // else CAS.INI's sender-name, else the one of PRAVEN's configuration;
+  // the fax identification of CAS.INI, else PRAVEN's. Empty when none is set.
+  std::string senderName;
+  std::string faxId;
   std::string error;  // one line, when the drive holds no workstation's folders
 };
 

@@ -207,6 +207,7 @@ ReceivedFax EventQueue::FaxOfLocked(const Event& e, const pc::DateTime& received
   fax.receivedAt = receivedAt;
   fax.remoteIdent = e.header.remoteIdent.Str();
   fax.remoteNumber = e.header.dialString.Str();
+  fax.pagesSent = e.header.totalPages;
   for (const FileTransferRecord& record : e.files) fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
   return fax;
 }

@@ -41,20 +41,20 @@ std::string T30Send::CheckLine(const DriverSettings& settings) const { return Ch
 
 std::unique_ptr<LiveCall> T30Send::Call(const Job& job, const DriverSettings& settings, LineSink& sink) const {
   if (GoesByScript(job, settings, sink.LineFolder())) return nullptr;
-  return MakeT30SendCall(sink, job, settings, StationFor(settings, job.dialString));
+  return MakeT30SendCall(sink, job, settings, StationFor(settings, job.dialString), hooks_);
 }
 
 std::unique_ptr<LiveCall> T30Send::Answer(const IncomingFax& fax, const DriverSettings& settings, LineSink& sink) const {
-  return MakeT30ReceiveCall(sink, fax, settings);
+  return MakeT30ReceiveCall(sink, fax, settings, hooks_);
 }
 
 // A modem set to answer listens for calls; the simulated exchange's calls
 // ring in through the driver.
 std::unique_ptr<LineWatch> T30Send::Watch(const DriverSettings& settings, LineSink& sink) const {
   if (settings.modemDevice.empty() || settings.answerRings == 0) return nullptr;
-  return WatchModemRings(settings, sink);
+  return WatchModemRings(settings, sink, hooks_);
 }
 
-std::shared_ptr<const SendPlanner> MakeT30Planner() { return std::make_shared<T30Send>(); }
+std::shared_ptr<const SendPlanner> MakeT30Planner(LineHooks hooks) { return std::make_shared<T30Send>(std::move(hooks)); }
 
 }  // namespace cas

@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "platform/cas/engine/call_runner.h"
+#include "platform/cas/t30/t30_call.h"
 
 namespace cas {
 
 class T30Send : public SendPlanner {
  public:
+  explicit T30Send(LineHooks hooks = {}) : hooks_(std::move(hooks)) {}
   CallScript Plan(const Job& job, const DriverSettings& settings,
                   const std::filesystem::path& lineFolder) const override;
   std::string CheckLine(const DriverSettings& settings) const override;
@@ -20,10 +22,13 @@ class T30Send : public SendPlanner {
   std::unique_ptr<LiveCall> Answer(const IncomingFax& fax, const DriverSettings& settings,
                                    LineSink& sink) const override;
   std::unique_ptr<LineWatch> Watch(const DriverSettings& settings, LineSink& sink) const override;
+
+ private:
+  LineHooks hooks_;
 };
 
-// For InstallOptions::planner.
-std::shared_ptr<const SendPlanner> MakeT30Planner();
+// For InstallOptions::planner; hooks for tests.
+std::shared_ptr<const SendPlanner> MakeT30Planner(LineHooks hooks = {});
 
 // Where the remote station of a task keeps what it received, once its call
 // has ended (W in place of the X while the call lasts).

@@ -37,7 +37,8 @@ class CallLine {
 // Our end of a send: ours is the calling end and sends; the far end of the
 // simulated exchange is station, keeping what it receives in remoteFile.
 std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, const T30End& ours,
-                                            const std::string& stationIdent, const std::filesystem::path& remoteFile);
+                                            const std::string& stationIdent, const std::filesystem::path& remoteFile,
+                                            std::function<bool(int)> refusePage = {});
 // The same on the modem of settings.modemDevice, dialling dialString.
 std::unique_ptr<CallLine> ModemSendLine(const DriverSettings& settings, const T30End& ours,
                                         const std::string& dialString);

@@ -3,6 +3,7 @@
 // by an audio line (line_model.h). The line's clock is the count of audio
 // samples, so a call runs as fast as the machine allows; the engine paces it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@ struct t30_state_s;
 namespace cas {
 
 struct T30Moment {
-  enum class What { kConnected, kPageSent, kPageReceived, kEnded };
+  // kPageLost: receiving, a page the caller sent was asked for again and
+  // never came whole.
+  enum class What { kConnected, kPageSent, kPageReceived, kPageLost, kEnded };
   What what = What::kConnected;
   double seconds = 0;          // line time since the call began
   int pages = 0;               // kPageSent / kPageReceived: pages so far
@@ -39,6 +42,18 @@ struct T30End {
   std::filesystem::path sendFile;      // or a TIFF Class F file to send
   PageCatch* catcher = nullptr;        // pages received, as they arrive
   std::filesystem::path receiveFile;   // or a TIFF file they are kept in
+  // Receiving without error correction: whether the nth page to come (1 =
+  // the first, a page sent again counting anew) is asked for again (RTN)
+  // however well it came. For tests; none asks only for spoilt pages.
+  std::function<bool(int page)> refusePage;
+};
+
+// What a test may have the line do that no setting asks for.
+struct LineHooks {
+  // The end that receives a call without error correction asks for pages
+  // again (T30End::refusePage): ours on a fax that rings in, the station's
+  // on a send over the simulated exchange.
+  std::function<bool(int page)> refusePage;
 };
 
 class T30Link {

@@ -19,9 +19,10 @@ inline constexpr double kDialSeconds = 4;
 DocumentPlan PlanSend(const Job& job, const DriverSettings& settings);
 // A task sent to a station that answers (or fails at a page).
 std::unique_ptr<LiveCall> MakeT30SendCall(LineSink& sink, const Job& job, const DriverSettings& settings,
-                                          const RemoteStation& station);
+                                          const RemoteStation& station, const LineHooks& hooks = {});
 // A fax from a simulated station, received into the receive queue.
-std::unique_ptr<LiveCall> MakeT30ReceiveCall(LineSink& sink, const IncomingFax& fax, const DriverSettings& settings);
+std::unique_ptr<LiveCall> MakeT30ReceiveCall(LineSink& sink, const IncomingFax& fax, const DriverSettings& settings,
+                                             const LineHooks& hooks = {});
 
 // Our end of a call as the settings make it: our identification, error
 // correction and the fastest modem.

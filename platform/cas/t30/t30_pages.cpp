@@ -122,6 +122,28 @@ void PageCatch::Attach(t30_state_t* t30) {
   t30_ = t30;
 }
 
+namespace {
+
+// A page sent again after a refusal has most of its inked rows as before,
+// where a page of other text shares few but its blank ones.
+bool SamePage(const std::vector<std::vector<std::uint8_t>>& before, const std::vector<std::vector<std::uint8_t>>& now) {
+  int inked = 0, alike = 0;
+  for (std::size_t y = 0; y < now.size(); ++y) {
+    if (std::all_of(now[y].begin(), now[y].end(), [](std::uint8_t b) { return b == 0; })) continue;
+    ++inked;
+    alike += y < before.size() && before[y] == now[y];
+  }
+  return inked == 0 ? before.size() == now.size() : alike * 2 >= inked;
+}
+
+}  // namespace
+
+bool PageCatch::Refuse(Rows rows) {
+  const bool same = refused_ && SamePage(*refused_, rows);
+  refused_ = std::move(rows);
+  return same;
+}
+
 int PageCatch::WriteRow(void* user, const std::uint8_t buf[], std::size_t len) {
   auto* self = static_cast<PageCatch*>(user);
   if (len > 0) {
@@ -129,6 +151,8 @@ int PageCatch::WriteRow(void* user, const std::uint8_t buf[], std::size_t len) {
     return 0;
   }
   // The end of the page.
+  self->again_ = self->refused_ && SamePage(*self->refused_, self->rows_);
+  self->refused_.reset();
   const int width = self->rows_.empty() ? kFaxWidth : static_cast<int>(self->rows_.front().size() * 8);
   Bitmap page(width, static_cast<int>(self->rows_.size()));
   for (int y = 0; y < page.Height(); ++y) {
@@ -140,6 +164,37 @@ int PageCatch::WriteRow(void* user, const std::uint8_t buf[], std::size_t len) {
   const int yRes = self->t30_ ? self->t30_->t4.rx.y_resolution : T4_Y_RESOLUTION_FINE;
   self->deliver_(std::move(page), yRes >= T4_Y_RESOLUTION_FINE ? 196 : 98);
   return 0;
+}
+
+void AllowPageResend(t30_state_t* t30) { t30->retransmit_capable = 1; }
+
+int PageRowsSoFar(t30_state_t* t30) {
+  t4_stats_t stats;
+  t4_rx_get_transfer_statistics(&t30->t4.rx, &stats);
+  return stats.length;
+}
+
+// spandsp's copy quality test: a page with 15% of its rows spoilt, or none
+// at all, is asked for again.
+bool PageWillBeRefused(t30_state_t* t30) {
+  t4_stats_t stats;
+  t4_rx_get_transfer_statistics(&t30->t4.rx, &stats);
+  return stats.bad_rows * 20 >= stats.length * 3;
+}
+
+std::vector<std::vector<std::uint8_t>> PageRows(t30_state_t* t30) {
+  const t4_rx_state_t& rx = t30->t4.rx;
+  std::vector<std::vector<std::uint8_t>> rows;
+  if (rx.bytes_per_row <= 0 || !rx.image_buffer) return rows;
+  for (int at = 0; at + rx.bytes_per_row <= rx.image_size; at += rx.bytes_per_row)
+    rows.emplace_back(rx.image_buffer + at, rx.image_buffer + at + rx.bytes_per_row);
+  return rows;
+}
+
+void SpoilPage(t30_state_t* t30) {
+  t4_stats_t stats;
+  t4_rx_get_transfer_statistics(&t30->t4.rx, &stats);
+  t30->t4.rx.t4_t6_rx.bad_rows = stats.length;
 }
 
 }  // namespace cas

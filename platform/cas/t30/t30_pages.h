@@ -71,12 +71,35 @@ class PageCatch {
   explicit PageCatch(Deliver deliver) : deliver_(std::move(deliver)) {}
   // As PageFeed::Reattach, for the receiving side's decoder.
   void Attach(t30_state_s* t30);
+  using Rows = std::vector<std::vector<std::uint8_t>>;
+  // The page that came, of these rows, is asked for again (RTN): they are
+  // kept to tell the next page by. True when it is the page asked for
+  // before it.
+  bool Refuse(Rows rows);
+  // Whether the page delivered last was the one asked for again.
+  bool WasRefusedPage() const { return again_; }
 
  private:
   static int WriteRow(void* user, const std::uint8_t buf[], std::size_t len);
   Deliver deliver_;
   t30_state_s* t30_ = nullptr;
-  std::vector<std::vector<std::uint8_t>> rows_;
+  Rows rows_;
+  std::optional<Rows> refused_;
+  bool again_ = false;
 };
+
+// spandsp's state where its interface does not reach, read and set here
+// only.
+// A sending end sends a page again when the far end asks for it (RTN).
+void AllowPageResend(t30_state_s* t30);
+// Of a page coming in without error correction: its rows so far (0 when
+// none came since the last page), and whether spandsp, judging them as it
+// is about to, asks for the page again.
+int PageRowsSoFar(t30_state_s* t30);
+bool PageWillBeRefused(t30_state_s* t30);
+// Its rows as decoded, before spandsp lets go of them.
+std::vector<std::vector<std::uint8_t>> PageRows(t30_state_s* t30);
+// Every row of that page counts as spoilt.
+void SpoilPage(t30_state_s* t30);
 
 }  // namespace cas

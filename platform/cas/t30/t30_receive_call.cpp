@@ -127,6 +127,7 @@ class T30ReceiveCall : public LiveCall {
   std::filesystem::path receiveFile_;
   std::unique_ptr<CallLine> line_;
   std::uint16_t received_ = 0;
+  int lost_ = 0;            // pages the caller sent that never came whole
   double connectedAt_ = 0;
   double lastPageAt_ = -1;  // when the caller's last page came
   bool ended_ = false;
@@ -176,7 +177,8 @@ bool T30ReceiveCall::Store() {
     }
     progress_.fileIndex = progress_.pagesDone;
     progress_.fileBytes = static_cast<std::int32_t>(pcx.size());
-    progress_.totalPages = ++progress_.pagesDone;
+    ++progress_.pagesDone;
+    progress_.totalPages = progress_.pagesDone + lost_;
     progress_.connectSeconds = static_cast<int>(line_->Now() - connectedAt_);
     if (!Report()) return false;
   }
@@ -185,7 +187,13 @@ bool T30ReceiveCall::Store() {
 bool T30ReceiveCall::End(Code code) {
   ended_ = true;
   line_->Finish();
-  if (received_) sink_.Finish(received_, code);
+  if (!received_) return false;
+  // Of the pages the caller sent, how many came.
+  if (progress_.totalPages != progress_.pagesDone + lost_) {
+    progress_.totalPages = progress_.pagesDone + lost_;
+    sink_.Report(received_, progress_);
+  }
+  sink_.Finish(received_, code);
   return false;
 }
 
@@ -193,13 +201,16 @@ bool T30ReceiveCall::Advance(double lineSeconds) {
   if (ended_) return false;
   if (!line_) Begin();
   line_->Run(lineSeconds);
+  // Done is looked at first: what the line saw before it ended is all heard.
+  const bool done = line_->Done();
   for (const T30Moment& m : line_->TakeMoments()) {
     if (m.what == T30Moment::What::kConnected && !received_ && !Connected(m)) return false;
     if (m.what == T30Moment::What::kPageReceived && m.last) lastPageAt_ = m.seconds;
+    if (m.what == T30Moment::What::kPageLost) ++lost_;
   }
   if (received_ && !Store()) return false;
   if (lastPageAt_ >= 0 && line_->Now() - lastPageAt_ > kGoodbyeSeconds) line_->HangUp();
-  if (!line_->Done()) return true;
+  if (!done) return true;
   // A call that ended short of the protocol's end (the line dropped, the
   // caller went) keeps the pages that had arrived, and says how it ended.
   return End(line_->Result());
@@ -214,24 +225,28 @@ bool T30ReceiveCall::ReportNow() {
 
 }  // namespace
 
-std::unique_ptr<LiveCall> MakeT30ReceiveCall(LineSink& sink, const IncomingFax& fax, const DriverSettings& settings) {
+std::unique_ptr<LiveCall> MakeT30ReceiveCall(LineSink& sink, const IncomingFax& fax, const DriverSettings& settings,
+                                             const LineHooks& hooks) {
   if (sink.LineFolder().empty()) return nullptr;
   DocumentPlan plan = PlanDocuments(fax.files, settings.linesPerPage);
   if (plan.code != kOk) return nullptr;
-  auto makeLine = [&sink, fax, settings, plan = std::move(plan)](const T30End& ours) {
+  auto makeLine = [&sink, fax, settings, plan = std::move(plan), hooks](T30End ours) {
+    ours.refusePage = hooks.refusePage;
     return std::make_unique<StationLine>(sink, fax, settings, plan, ours);
   };
   return std::make_unique<T30ReceiveCall>(sink, fax, settings, std::move(makeLine), false);
 }
 
 std::unique_ptr<LiveCall> MakeModemReceiveCall(LineSink& sink, const DriverSettings& settings,
-                                               std::unique_ptr<SerialPort> port, const std::string& callerNumber) {
+                                               std::unique_ptr<SerialPort> port, const std::string& callerNumber,
+                                               const LineHooks& hooks) {
   if (sink.LineFolder().empty()) return nullptr;
   IncomingFax fax;
   fax.remoteIdent = "";
   fax.remoteNumber = callerNumber;
   auto shared = std::make_shared<std::unique_ptr<SerialPort>>(std::move(port));
-  auto makeLine = [settings, shared](const T30End& ours) {
+  auto makeLine = [settings, shared, hooks](T30End ours) {
+    ours.refusePage = hooks.refusePage;
     return OnOwnThread(ModemAnswerLine(settings, ours, std::move(*shared)));
   };
   return std::make_unique<T30ReceiveCall>(sink, fax, settings, std::move(makeLine), true);

@@ -24,8 +24,8 @@ std::filesystem::path StandInFile(const std::filesystem::path& folder, std::uint
 class T30SendCall : public LiveCall {
  public:
   T30SendCall(LineSink& sink, const Job& job, const DriverSettings& settings, const RemoteStation& station,
-              DocumentPlan plan)
-      : sink_(sink), job_(job), settings_(settings), station_(station), plan_(std::move(plan)),
+              DocumentPlan plan, LineHooks hooks)
+      : sink_(sink), job_(job), settings_(settings), station_(station), plan_(std::move(plan)), hooks_(std::move(hooks)),
         font_(PageFont(settings.fontFile, settings.linesPerPage)),
         feed_(static_cast<int>(plan_.pages.size()),
               [this](int index) { return DrawPlannedPage(plan_, index, settings_.linesPerPage, font_.get()); },
@@ -53,6 +53,7 @@ class T30SendCall : public LiveCall {
   DriverSettings settings_;
   RemoteStation station_;
   DocumentPlan plan_;
+  LineHooks hooks_;
   std::unique_ptr<TextFont> font_;
   PageFeed feed_;
   std::filesystem::path folder_;
@@ -88,7 +89,7 @@ bool T30SendCall::Connect() {
   ours.firstPage = FirstIndex(job_);
   ours.standIn = StandInFile(folder_, job_.handle);
   line_ = settings_.modemDevice.empty()
-              ? SimulatedSendLine(settings_, ours, station_.ident, RemoteFile(folder_, job_.handle))
+              ? SimulatedSendLine(settings_, ours, station_.ident, RemoteFile(folder_, job_.handle), hooks_.refusePage)
               : ModemSendLine(settings_, ours, job_.dialString);
   if (line_) return true;
   ended_ = true;
@@ -149,8 +150,12 @@ bool T30SendCall::Advance(double lineSeconds) {
     line_->HangUp();
     return End(kBadPcxHeader);
   }
-  if (line_->Done()) return End(line_->Result());
-  return true;
+  if (!line_->Done()) return true;
+  // A far end that said goodbye to a page it refused has not had the fax:
+  // the task goes again from that page.
+  const Code code = line_->Result();
+  const bool short_ = code == kCompleted && FirstIndex(job_) + confirmed_ < feed_.Pages();
+  return End(short_ ? kLineDead : code);
 }
 
 bool T30SendCall::ReportNow() {
@@ -241,9 +246,11 @@ class SimulatedLine : public CallLine {
 }  // namespace
 
 std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, const T30End& ours,
-                                            const std::string& stationIdent, const std::filesystem::path& remoteFile) {
+                                            const std::string& stationIdent, const std::filesystem::path& remoteFile,
+                                            std::function<bool(int)> refusePage) {
   T30End station;
   station.ident = stationIdent;
+  station.refusePage = std::move(refusePage);
   station.receiveFile = remoteFile;
   station.receiveFile.replace_filename("W" + remoteFile.filename().string().substr(1));
   std::error_code ec;
@@ -297,10 +304,10 @@ DocumentPlan PlanSend(const Job& job, const DriverSettings& settings) {
 }
 
 std::unique_ptr<LiveCall> MakeT30SendCall(LineSink& sink, const Job& job, const DriverSettings& settings,
-                                          const RemoteStation& station) {
+                                          const RemoteStation& station, const LineHooks& hooks) {
   DocumentPlan plan = PlanSend(job, settings);
   if (plan.code != kOk || FirstIndex(job) >= static_cast<int>(plan.pages.size())) return nullptr;
-  return std::make_unique<T30SendCall>(sink, job, settings, station, std::move(plan));
+  return std::make_unique<T30SendCall>(sink, job, settings, station, std::move(plan), hooks);
 }
 
 }  // namespace cas

@@ -27,19 +27,27 @@ class T30Watch {
   // The CAS code of how the call ended; dropped: the line went dead.
   Code Result(bool dropped) const;
   std::vector<T30Moment> TakeMoments();
-  // A frame this end sent: the catch goes on the page decoder.
-  void Sent(t30_state_s* t30);
 
  private:
+  // A frame this end sent: the catch goes on the page decoder.
+  void Sent(t30_state_s* t30);
   static int OnPhaseB(t30_state_s* t30, void* user, int);
   static int OnPhaseD(t30_state_s* t30, void* user, int);
   static void OnPhaseE(t30_state_s*, void* user, int result);
-  static void OnFrame(t30_state_s* t30, void* user, int incoming, const std::uint8_t*, int);
+  static void OnFrame(t30_state_s* t30, void* user, int incoming, const std::uint8_t* frame, int len);
+  bool Sending() const { return end_.feed || !end_.sendFile.empty(); }
+  // A command from the caller after a page without error correction.
+  void AfterPage(t30_state_s* t30, std::uint8_t* frame);
+  void Lost();
 
   std::function<double()> now_;
   T30End end_;
   bool connected_ = false, done_ = false;
   bool lastPageIn_ = false;  // receiving: the caller's last page has come
+  int pagesIn_ = 0;          // receiving: pages taken
+  int arrived_ = 0;          // receiving: pages whose rows came, each sending counted
+  bool refused_ = false;     // the last page to come was asked for again, and has not come since
+  int lost_ = 0;             // pages asked for again that never came
   int result_ = 0;
   std::vector<T30Moment> moments_;
 };

@@ -29,7 +29,8 @@ std::string CallerNumber(const std::string& line) {
 
 class ModemRingWatch : public LineWatch {
  public:
-  ModemRingWatch(const DriverSettings& settings, LineSink& sink) : settings_(settings), sink_(sink) {}
+  ModemRingWatch(const DriverSettings& settings, LineSink& sink, LineHooks hooks)
+      : settings_(settings), sink_(sink), hooks_(std::move(hooks)) {}
 
   std::unique_ptr<LiveCall> Answer() override;
   bool Ringing() const override { return rings_ > 0; }
@@ -45,6 +46,7 @@ class ModemRingWatch : public LineWatch {
 
   DriverSettings settings_;
   LineSink& sink_;
+  LineHooks hooks_;
   std::unique_ptr<SerialPort> port_;
   Stage stage_ = Stage::kClosed;
   Clock::time_point asked_{}, lastRing_{}, retryAt_{};
@@ -136,7 +138,7 @@ std::unique_ptr<LiveCall> ModemRingWatch::Answer() {
     number_.clear();
   }
   if (stage_ != Stage::kListening || rings_ < settings_.answerRings) return nullptr;
-  std::unique_ptr<LiveCall> call = MakeModemReceiveCall(sink_, settings_, std::move(port_), number_);
+  std::unique_ptr<LiveCall> call = MakeModemReceiveCall(sink_, settings_, std::move(port_), number_, hooks_);
   Close(now);
   return call;
 }
@@ -155,8 +157,8 @@ void ModemRingWatch::Release() {
 
 }  // namespace
 
-std::unique_ptr<LineWatch> WatchModemRings(const DriverSettings& settings, LineSink& sink) {
-  return std::make_unique<ModemRingWatch>(settings, sink);
+std::unique_ptr<LineWatch> WatchModemRings(const DriverSettings& settings, LineSink& sink, const LineHooks& hooks) {
+  return std::make_unique<ModemRingWatch>(settings, sink, hooks);
 }
 
 }  // namespace cas

@@ -6,6 +6,7 @@
 
 #include "platform/cas/engine/call_runner.h"
 #include "platform/cas/settings/settings.h"
+#include "platform/cas/t30/t30_call.h"
 
 namespace cas {
 
@@ -24,12 +25,13 @@ std::string DialCommand(const std::string& prefix, const std::string& dialString
 
 // Holds the modem of the settings, set up for fax, while the line is idle,
 // counts its RINGs and answers after answer-rings of them.
-std::unique_ptr<LineWatch> WatchModemRings(const DriverSettings& settings, LineSink& sink);
+std::unique_ptr<LineWatch> WatchModemRings(const DriverSettings& settings, LineSink& sink, const LineHooks& hooks = {});
 
 // A call ringing on the modem of port: answered, and received into the
 // receive queue as a simulated station's fax is; callerNumber as the modem
 // heard it (caller ID), or empty.
 std::unique_ptr<LiveCall> MakeModemReceiveCall(LineSink& sink, const DriverSettings& settings,
-                                               std::unique_ptr<SerialPort> port, const std::string& callerNumber);
+                                               std::unique_ptr<SerialPort> port, const std::string& callerNumber,
+                                               const LineHooks& hooks = {});
 
 }  // namespace cas
