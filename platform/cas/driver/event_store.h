@@ -130,7 +130,8 @@ class EventStore {
   // the end of its new queue.
   bool Save(const Event& event);
   // Drops the oldest events of a queue beyond limit (their control files go;
-  // files they name stay where they are).
+  // files they name stay where they are); a received fax that waits for the
+  // inbox is neither dropped nor counted.
   bool Trim(QueueId queue, std::size_t limit);
   // After a change that could not be written: whether the disk of the
   // queue folder has no room left (a write that failed for another reason,
