@@ -1,5 +1,6 @@
 #include "apps/rixo/mail_in.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -111,6 +112,17 @@ void WriteDocuments(const office::IncomingMail& mail, const std::filesystem::pat
     add(file.bytes, file.fileName.empty() ? "an attachment of type " + file.mimeType : file.fileName);
 }
 
+// The request id of a mail's hand-overs, from its Message-ID: a mail the
+// mail server delivers again (after a try-later) is then not faxed twice.
+std::string RequestIdOf(const std::string& messageId) {
+  if (messageId.empty()) return "";
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every build
+  for (unsigned char c : messageId) hash = (hash ^ c) * 1099511628211ull;
+  char id[32];
+  std::snprintf(id, sizeof id, "mail-%016llx", static_cast<unsigned long long>(hash));
+  return id;
+}
+
 std::uintmax_t JournalSize(const SendFolders& where) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(where.driverFolder / cas::kJournalFileName, ec);
@@ -175,6 +187,7 @@ int MailIn(const MailInRequest& request, const HandOverFunction& handOver, std::
   send.subject = to->subject;
   send.note = "Sent by mail from " + Display(mail.from);
   send.passOverUnreadable = true;
+  send.id = RequestIdOf(mail.messageId);
   WriteDocuments(mail, scratch.Path(), send);
   std::vector<std::string> skipped = mail.passedOver;
   if (send.files.empty()) return answer.Now("it holds no text and no file to fax", "");

@@ -13,10 +13,11 @@ bool IsNumberWord(std::string_view word) { return office::FaxNumberProblem(word)
 HandOverFunction HandOverFor(const CommandCall& call) {
   // Each fax goes to the workstation of the call's own drive C:, answered
   // within the call's --wait.
-  return [&call](const std::string& document, const std::string& destination) {
+  return [&call](const std::string& document, const std::string& destination, const std::string& id) {
     std::ostringstream said, complained;
-    const CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
-                               complained};
+    CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
+                         complained};
+    if (!id.empty()) handover.words.options["--id"] = {id};
     HandOverAnswer answer;
     answer.exitCode = RunHandover(handover);
     answer.out = said.str();

@@ -39,11 +39,13 @@ class MailInTest : public ::testing::Test {
     request.driveC = C();
     request.configFolder = config_.Path();
     handedTo_.clear();
+    ids_.clear();
     std::ostringstream err;
     const int code = rixo::MailIn(
         request,
-        [&](const std::string& document, const std::string& destination) {
+        [&](const std::string& document, const std::string& destination, const std::string& id) {
           handedTo_.push_back(destination);
+          ids_.push_back(id);
           return HandOverAnswer{0, "Queued as event 7: " + document + " to " + destination + "\n", ""};
         },
         err);
@@ -55,6 +57,7 @@ class MailInTest : public ::testing::Test {
   support::TempFolder config_{"mail-in-config"};
   support::SendmailStandIn sendmail_;
   std::vector<std::string> handedTo_;
+  std::vector<std::string> ids_;
   std::string said_;
 };
 
@@ -84,6 +87,23 @@ TEST_F(MailInTest, TheNumberComesFromTheAddressTheRecipientsOrTheSubject) {
   EXPECT_TRUE(handedTo_.empty());
   ASSERT_EQ(sendmail_.Mails().size(), 1u);
   EXPECT_NE(sendmail_.Mails()[0].message.find("Subject: Fax not sent: Prices 0201"), std::string::npos);
+}
+
+// Delivered again (the mail server tries later after a 75), the same mail
+// carries the same request id, so the workstation queues it once.
+TEST_F(MailInTest, AMailsHandOversCarryARequestIdOfItsMessageId) {
+  const std::string headers = "From: alice@example.com\nTo: 0201234567@fax.example\nMessage-ID: <m1@example.com>\n";
+  ASSERT_EQ(MailIn(headers, "0201234567@fax.example"), kMailInDone) << said_;
+  ASSERT_EQ(ids_.size(), 1u);
+  const std::string first = ids_[0];
+  EXPECT_TRUE(first.starts_with("mail-")) << first;
+  EXPECT_EQ(first.size(), 21u);
+  ASSERT_EQ(MailIn(headers, "0201234567@fax.example"), kMailInDone);
+  EXPECT_EQ(ids_, std::vector<std::string>{first});
+  ASSERT_EQ(MailIn("From: alice@example.com\nTo: 0201234567@fax.example\nMessage-ID: <m2@example.com>\n",
+                   "0201234567@fax.example"),
+            kMailInDone);
+  EXPECT_NE(ids_, std::vector<std::string>{first});
 }
 
 TEST_F(MailInTest, OnlyAllowedSendersAreFaxedFor) {
