@@ -1,5 +1,7 @@
 #include "platform/cas/t30/t30_watch.h"
 
+#include "platform/cas/t30/t30_pages.h"
+
 #include <spandsp.h>
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "platform/cas/driver/journal.h"
 #include "platform/cas/pages/page_header.h"
 #include "platform/cas/settings/settings.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/lines/line_factory.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {
@@ -94,7 +94,7 @@ class InboxTest : public CasTest {
   }
   cas::InstallOptions LineOptions() override {
     cas::InstallOptions options = CasTest::LineOptions();
-    options.planner = cas::MakeT30Planner();
+    options.makeLine = cas::MakeLine;
     return options;
   }
   std::vector<fs::path> InboxFiles() const {

@@ -1,45 +1,18 @@
 #pragma once
-// Fax calls with real T.30 between two spandsp endpoints joined back to back
-// by an audio line (line_model.h). The line's clock is the count of audio
-// samples, so a call runs as fast as the machine allows; the engine paces it.
+// Two spandsp fax endpoints joined back to back by an audio line
+// (line_model.h): the simulated exchange's calls, and whole calls from file
+// to file for tests. The line's clock is the count of audio samples, so a
+// call runs as fast as the machine allows; the engine paces it.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/cas/records/codes.h"
-#include "platform/cas/lines/simulated/line_model.h"
-#include "platform/cas/t30/t30_pages.h"
-
-struct t30_state_s;
+#include "platform/cas/t30/line_model.h"
+#include "platform/cas/t30/t30_watch.h"
 
 namespace cas {
-
-struct T30Moment {
-  enum class What { kConnected, kPageSent, kPageReceived, kEnded };
-  What what = What::kConnected;
-  double seconds = 0;          // line time since the call began
-  int pages = 0;               // kPageSent / kPageReceived: pages so far
-  std::int32_t pageBytes = 0;  // kPageSent: the page's encoded image
-  int bitRate = 0;             // kPageSent / kPageReceived: the modem's speed for it
-  bool last = false;           // kPageReceived: the caller said it was its last
-  int framesResent = 0;        // kPageSent / kPageReceived: error correction's frames sent again for it
-  std::string remoteIdent;     // kConnected: as the other end gave it
-};
-
-// One end of a call: who it is and what it does with pages. An end sends
-// when it has a feed or a file to send, and receives otherwise.
-struct T30End {
-  std::string ident;
-  bool ecm = true;
-  int lineSpeed = 14400;               // the fastest modem it offers
-  PageFeed* feed = nullptr;            // pages drawn as the call reaches them
-  int firstPage = 0;                   // of the feed
-  std::filesystem::path standIn;       // the feed's stand-in TIFF
-  std::filesystem::path sendFile;      // or a TIFF Class F file to send
-  PageCatch* catcher = nullptr;        // pages received, as they arrive
-  std::filesystem::path receiveFile;   // or a TIFF file they are kept in
-};
 
 class T30Link {
  public:
