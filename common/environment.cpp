@@ -5,6 +5,7 @@
 #include "common/expanded_memory.h"
 #include "common/windows.h"
 #include "platform/pc/machine.h"
+#include "platform/rtl/dos_unit.h"
 #include "platform/rtl/system.h"
 
 namespace common {
@@ -28,10 +29,7 @@ Binding& Bound() { return pc::CurrentProgram().State<Binding>(); }
 
 // The table whose far address vector 0FEh holds, fetched as DOS gives vectors.
 env::EnvServiceTable* ServiceTable() {
-  pc::RegisterRecord r;
-  r.AX = 0x3500 | env::kServiceVector;
-  pc::Intr(0x21, r);
-  const pc::FarPtr address = pc::MakeFar(r.ES, r.BX);
+  const pc::FarPtr address = rtl::GetIntVec(env::kServiceVector);
   if (address == 0) return nullptr;
   return static_cast<env::EnvServiceTable*>(pc::Machine::Current().Far().Object(address));
 }

@@ -3,14 +3,16 @@
 #include <string_view>
 
 #include "common/environment.h"
+#include "platform/ems/ems.h"
+#include "platform/ems/ems_calls.h"
 #include "platform/pc/machine.h"
+#include "platform/rtl/dos_unit.h"
 #include "platform/rtl/system.h"
 
 namespace common {
 
 namespace {
 
-constexpr std::uint8_t kEms = 0x67;
 constexpr std::string_view kDeviceName = "EMMXXXX0";
 constexpr std::uint16_t kDeviceNameOffset = 10;
 
@@ -24,12 +26,10 @@ ExpandedMemory& State() { return pc::CurrentProgram().State<ExpandedMemory>(); }
 
 // An EMS driver is a device whose header sits at the INT 67h vector's segment.
 bool DriverPresent() {
-  pc::RegisterRecord r;
-  r.AX = 0x3500 | kEms;
-  pc::Intr(0x21, r);
+  const std::uint16_t segment = pc::SegmentOf(rtl::GetIntVec(ems::kEmsVector));
   const pc::ConventionalMemory& memory = pc::Machine::Current().Memory();
   for (std::size_t i = 0; i < kDeviceName.size(); ++i) {
-    if (memory.Byte(r.ES, static_cast<std::uint16_t>(kDeviceNameOffset + i)) !=
+    if (memory.Byte(segment, static_cast<std::uint16_t>(kDeviceNameOffset + i)) !=
         static_cast<std::uint8_t>(kDeviceName[i]))
       return false;
   }
@@ -46,21 +46,14 @@ void InitExpandedMemory() {
   if (rtl::ParamCount() >= 1 && rtl::ParamStr(1) == "/NOEMS") ems.available = false;
   if (!ems.available) return;
 
-  pc::RegisterRecord r;
-  r.SetAH(0x41);
-  pc::Intr(kEms, r);
-  ems.pageFrame = r.BX;
+  ems.pageFrame = ems::GetPageFrame();
   rtl::AddExitProc(ReleaseExpandedMemory);
 }
 
 void ReleaseExpandedMemory() {
   const EmsHandleBits& handles = State().handles;
   for (unsigned n = 0; n < 256; ++n) {
-    if (!handles.Has(static_cast<std::uint8_t>(n))) continue;
-    pc::RegisterRecord r;
-    r.SetAH(0x45);
-    r.DX = static_cast<std::uint16_t>(n);
-    pc::Intr(kEms, r);
+    if (handles.Has(static_cast<std::uint8_t>(n))) ems::DeallocatePages(static_cast<std::uint16_t>(n));
   }
 }
 

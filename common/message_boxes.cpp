@@ -4,7 +4,7 @@
 #include "common/environment.h"
 #include "common/text.h"
 #include "common/windows.h"
-#include "platform/bios/bios.h"
+#include "platform/bios/bios_calls.h"
 #include "platform/rtl/system.h"
 
 namespace common {

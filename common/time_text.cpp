@@ -1,12 +1,10 @@
 #include "common/time_text.h"
 
-#include "platform/pc/machine.h"
+#include "platform/rtl/dos_unit.h"
 
 namespace common {
 
 namespace {
-
-constexpr std::uint8_t kDos = 0x21;
 
 std::string TwoDigits(unsigned value) {
   std::string text = std::to_string(value);
@@ -17,26 +15,24 @@ std::string TwoDigits(unsigned value) {
 }  // namespace
 
 void GetTimeParts(std::uint8_t& hour, std::uint8_t& minute, std::uint8_t& second, std::uint8_t& hundredths) {
-  pc::RegisterRecord r;
-  r.SetAH(0x2C);
-  pc::Intr(kDos, r);
-  hour = r.CH();
-  minute = r.CL();
-  second = r.DH();
-  hundredths = r.DL();
+  std::uint16_t h = 0, m = 0, s = 0, hs = 0;
+  rtl::GetTime(h, m, s, hs);
+  hour = static_cast<std::uint8_t>(h);
+  minute = static_cast<std::uint8_t>(m);
+  second = static_cast<std::uint8_t>(s);
+  hundredths = static_cast<std::uint8_t>(hs);
 }
 
 void GetDateParts(std::uint8_t& year, std::uint8_t& month, std::uint8_t& day) {
-  pc::RegisterRecord r;
-  r.SetAH(0x2A);
-  pc::Intr(kDos, r);
+  std::uint16_t fullYear = 0, m = 0, d = 0, weekday = 0;
+  rtl::GetDate(fullYear, m, d, weekday);
   // Two digits whatever the century; DOS dates reach 2107, so take off
   // hundreds until the year fits.
-  int shortYear = static_cast<int>(r.CX) - 1900;
+  int shortYear = static_cast<int>(fullYear) - 1900;
   while (shortYear > 99) shortYear -= 100;
   year = static_cast<std::uint8_t>(shortYear < 0 ? 0 : shortYear);
-  month = r.DH();
-  day = r.DL();
+  month = static_cast<std::uint8_t>(m);
+  day = static_cast<std::uint8_t>(d);
 }
 
 std::string TimeText() {

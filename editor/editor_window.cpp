@@ -9,11 +9,11 @@
 #include "common/form.h"
 #include "common/numbers.h"
 #include "common/windows.h"
-#include "editor/cursor_shape.h"
 #include "editor/editor_error.h"
 #include "editor/file_commands.h"
 #include "editor/key_table.h"
 #include "editor/render.h"
+#include "platform/bios/bios_calls.h"
 #include "platform/rtl/system.h"
 #include "queue/message_log.h"
 
@@ -104,7 +104,7 @@ void RunEditor(EditorState& ed, const EditorSetting& setting) {
                                                          static_cast<std::uint8_t>(ed.ScreenRows)));
   if (!ed.EditorWindow) return;  // nothing to edit in; MakeWindow has said why
   ed.windows->OpenWindow(ed.EditorWindow);
-  ed.SavedCursorShape = GetCursorShape();
+  ed.SavedCursorShape = bios::GetCursorShape();
   TraceMemory(ed);
   if (!StartText(ed.view, ed.ScreenRows)) {
     EditorError(kNoMemory);
@@ -116,7 +116,7 @@ void RunEditor(EditorState& ed, const EditorSetting& setting) {
     FreeText(ed.view);
   }
   ed.windows->CloseWindow(ed.EditorWindow);
-  SetCursorShape(ed.SavedCursorShape);
+  bios::SetCursorShape(ed.SavedCursorShape);
 }
 
 void EditorMenu(EditorState& ed, pc::KeyText& key) {

@@ -4,10 +4,10 @@
 
 #include "common/text.h"
 #include "common/windows.h"
-#include "editor/cursor_shape.h"
 #include "editor/render.h"
 #include "editor/text_file.h"
 #include "picker/file_picker.h"
+#include "platform/bios/bios_calls.h"
 #include "platform/rtl/file.h"
 #include "platform/rtl/io_result.h"
 #include "queue/message_log.h"
@@ -25,8 +25,8 @@ const pc::KeyText kAnswerN("N");
 // Hides the hardware cursor while a file dialog runs.
 class HiddenCursor {
  public:
-  HiddenCursor() : saved_(GetCursorShape()) { SetCursorShape(kHiddenCursorShape); }
-  ~HiddenCursor() { SetCursorShape(saved_); }
+  HiddenCursor() : saved_(bios::GetCursorShape()) { bios::SetCursorShape(bios::kHiddenCursor); }
+  ~HiddenCursor() { bios::SetCursorShape(saved_); }
   HiddenCursor(const HiddenCursor&) = delete;
   HiddenCursor& operator=(const HiddenCursor&) = delete;
 

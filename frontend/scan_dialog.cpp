@@ -12,8 +12,7 @@
 #include "common/windows.h"
 #include "frontend/config_store.h"
 #include "picker/file_picker.h"
-#include "platform/bios/bios.h"
-#include "platform/pc/machine.h"
+#include "platform/bios/bios_calls.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "queue/message_log.h"
@@ -94,22 +93,6 @@ struct ScanDialog {
   env::WindowHandle window = nullptr;
 };
 
-// INT 16h AH=01h: a key waits when the zero flag comes back clear; the key
-// stays in the buffer.
-bool KeyWaiting() {
-  pc::RegisterRecord regs;
-  regs.SetAH(0x01);
-  pc::Intr(bios::kKeyboardVector, regs);
-  return (regs.Flags & pc::RegisterRecord::kZero) == 0;
-}
-
-// INT 16h AH=00h: takes the waiting key.
-void TakeKey() {
-  pc::RegisterRecord regs;
-  regs.SetAH(0x00);
-  pc::Intr(bios::kKeyboardVector, regs);
-}
-
 void WriteLabels(env::WindowHandle window) {
   static constexpr std::string_view kLabels[] = {"Contrast         :", "Bright           :", "Tone             :",
                                                  "Density          :", "Scan to FileName :", "SCAN FAX          "};
@@ -166,8 +149,8 @@ bool WaitForPage(const env::BackgroundProc& background, std::uint16_t previous, 
   do {
     if (background) background();
     current = NewestReceived();
-    if (KeyWaiting()) {
-      TakeKey();
+    if (bios::KeyWaiting()) {
+      bios::TakeKey();
       stop = Win().AskYesNo("Abort scan?");
     }
   } while (current <= previous && !stop);
@@ -225,8 +208,12 @@ bool Scan(const ScanDialog& dialog) {
   // wait for, whatever an earlier call left.
   const bool submitted = queue::SubmitTask(
       SubmitContextOf(dialog.p), config.taskKind,
-      std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
-      config.scanSettings.View(), config.senderName.View(), dialog.scanFileName.View(), "", "");
+      {.fileList = std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
+       .dialString = config.scanSettings,
+       .senderName = config.senderName,
+       .destinationName = dialog.scanFileName,
+       .timeText = "",
+       .dateText = ""});
   if (!submitted) return true;
   Log(dialog, queue::CasErrorText(queue::LastCasResult()));
   if (queue::LastCasResult() <= 0) return true;

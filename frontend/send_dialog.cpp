@@ -190,9 +190,7 @@ void SendFax(PravenData& p) {
   if (p.config.transmitType == kSingle) {
     if (!JobReady(p, p.DocDir.Str() + send.fileList.Str())) return;
     queue::AddLogLine(p.messageLog, "Begin send file " + send.fileList.Str());
-    submitted = queue::SubmitTask(SubmitContextOf(p), p.config.taskKind, send.fileList.View(), send.faxNumber.View(),
-                                  send.senderName.View(), send.destinationName.View(), send.sendTime.View(),
-                                  send.sendDate.View());
+    submitted = queue::SubmitTask(SubmitContextOf(p), p.config.taskKind, queue::TaskOf(send));
   } else {
     if (!JobReady(p, p.GroupDir.Str() + p.GroupFileName.Str())) return;
     queue::AddLogLine(p.messageLog, "Begin send groupfile " + p.GroupFileName.Str());

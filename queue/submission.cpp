@@ -105,12 +105,14 @@ std::uint16_t PackDate(std::string_view dateText) {
   return pc::DosStamp::PackDate(1900 + year, month, day);
 }
 
-bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, std::string_view fileList,
-                std::string_view dialString, std::string_view senderName, std::string_view destinationName,
-                std::string_view timeText, std::string_view dateText) {
+TaskRequest TaskOf(const SendRecord& send) {
+  return {send.fileList, send.faxNumber, send.senderName, send.destinationName, send.sendTime, send.sendDate};
+}
+
+bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskRequest& task) {
   MessageLog& log = context.log;
   const std::string docDir(context.docDir);
-  const std::string list = CollapseBlanks(Cut(fileList, kTextCapacity));
+  const std::string list = CollapseBlanks(Cut(task.fileList, kTextCapacity));
   const std::string first = list.substr(0, list.find(' '));
 
   const bool present = common::FileExists(docDir + first) || taskKind == kTaskScan;
@@ -118,7 +120,7 @@ bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, std::string
     AddLogLine(log, "Error send file " + docDir + first + " not found!!!");
     return false;
   }
-  std::string dial = Cut(dialString, kTextCapacity);
+  std::string dial = Cut(task.dialString, kTextCapacity);
   if (taskKind == kTaskSend) dial = DialNumber(context, dial);
   // A number cut to fit its field would dial somebody else.
   if (dial.size() >= sizeof(ControlFileHeader::dialString)) {
@@ -142,8 +144,8 @@ bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, std::string
     records.push_back(record);
   }
   const ControlFileHeader header =
-      TaskHeader(taskKind, static_cast<std::uint16_t>(items.size()), dial, Cut(senderName, kTextCapacity),
-                 Cut(destinationName, kTextCapacity), timeText, dateText);
+      TaskHeader(taskKind, static_cast<std::uint16_t>(items.size()), dial, Cut(task.senderName, kTextCapacity),
+                 Cut(task.destinationName, kTextCapacity), task.timeText, task.dateText);
 
   const std::string controlFile = docDir + std::string(kControlFileName);
   // A control file that could not be written is not submitted: the driver
@@ -196,8 +198,7 @@ bool SubmitSendRecordFile(const SubmitContext& context, std::string_view groupFi
     file.Close();
     if (rtl::IOResult() != 0) return false;
   }
-  return SubmitTask(context, kTaskSend, stored.fileList, stored.faxNumber, stored.senderName, stored.destinationName,
-                    stored.sendTime, stored.sendDate);
+  return SubmitTask(context, kTaskSend, TaskOf(stored));
 }
 
 }  // namespace queue

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "queue/message_log_record.h"
+#include "queue/send_record.h"
 
 namespace queue {
 
@@ -30,15 +31,26 @@ std::uint16_t PackTime(std::string_view timeText);
 // are 2000-2079. Empty gives 33, 1 January 1980.
 std::uint16_t PackDate(std::string_view dateText);
 
-// taskKind: kTaskSend or kTaskScan. fileList: document names separated by
-// blanks, in the document folder unless an item already names it. A send
-// dials the number as the dial settings make it; a scan takes it as it is.
-// Times and dates as PackTime and PackDate take them. True when the task
-// went to the driver; only then does LastCasResult() hold its answer to
-// this task.
-bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, std::string_view fileList,
-                std::string_view dialString, std::string_view senderName, std::string_view destinationName,
-                std::string_view timeText, std::string_view dateText);
+// What a task asks of the driver, as the dialogs fill it in.
+struct TaskRequest {
+  // Document names separated by blanks, in the document folder unless an
+  // item already names it; a scan's is the queue directory.
+  std::string_view fileList;
+  // A send's number, dialled as the dial settings make it; a scan's
+  // settings text, taken as it is.
+  std::string_view dialString;
+  std::string_view senderName;
+  std::string_view destinationName;
+  std::string_view timeText;  // as PackTime takes it
+  std::string_view dateText;  // as PackDate takes it
+};
+
+// A send form as the task it asks for; its texts stay the form's.
+TaskRequest TaskOf(const SendRecord& send);
+
+// taskKind: kTaskSend or kTaskScan. True when the task went to the driver;
+// only then does LastCasResult() hold its answer to this task.
+bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskRequest& task);
 void SubmitSingleFile(MessageLog& log, std::string_view path, std::string_view dialString,
                       std::string_view destinationName, std::string_view timeText, std::string_view dateText);
 // A group file name, in the group folder unless it already names it, sent

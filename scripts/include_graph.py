@@ -52,11 +52,13 @@ LAYERS = {
     "frontend": ["editor"],
     "monitor": ["queue"],
     # The host and its tools.
-    "apps/convert": ["monitor", "platform/cas/pages"],
+    "apps/convert": ["monitor", "platform/cas/pages", "platform/cas/settings"],
+    # Cover sheets, the phone book and the user's settings, on the converter.
+    "apps/office": ["apps/convert"],
     "apps/modem_pair": ["platform/cas/lines/modem"],
     # The CUPS backend runs `rixo send` and goes by its exit codes.
     "apps/cups": ["apps/rixo"],
-    "apps/rixo": ["frontend", "monitor", "apps/convert", "platform/cas/driver", "platform/cas/lines"],
+    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver", "platform/cas/lines"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],

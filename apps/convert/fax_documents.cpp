@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "monitor/submit_document.h"
@@ -45,11 +47,13 @@ std::string PageName(const std::string& stem, std::size_t index, const FaxPage& 
   return stem + static_cast<char>('0' + index) + (std::holds_alternative<TextPage>(page) ? ".PAG" : ".PCX");
 }
 
+// A stem is a page list's name and its pages' names with a digit, for a
+// list or for pages alone, so that the two never meet.
 bool Unused(const std::string& stem, std::size_t pages, const std::set<std::string>& documents,
             const std::set<std::string>& pageFiles) {
   if (documents.contains(stem + ".FAX")) return false;
   // The monitor takes a .PAG before a .PCX of the same name: neither may be there.
-  for (std::size_t i = 0; i < pages; ++i)
+  for (std::size_t i = 0; i < std::max<std::size_t>(pages, 1); ++i)
     for (const char* ext : {".PAG", ".PCX"})
       if (pageFiles.contains(stem + static_cast<char>('0' + i) + ext)) return false;
   return true;
@@ -103,25 +107,20 @@ std::vector<std::uint8_t> PageBytes(const FaxPage& page) {
   return cas::EncodePcx(picture.bits, picture.verticalDpi);
 }
 
-std::vector<std::uint8_t> PageListBytes(const std::string& stem, std::size_t pages) {
+std::vector<std::uint8_t> PageListBytes(const std::vector<std::string>& baseNames) {
   monitor::PageList list{};
-  list.count = static_cast<std::uint8_t>(pages);
-  for (std::size_t i = 0; i < pages; ++i) list.pages[i].Assign(stem + static_cast<char>('0' + i));
+  list.count = static_cast<std::uint8_t>(baseNames.size());
+  for (std::size_t i = 0; i < baseNames.size(); ++i) list.pages[i].Assign(baseNames[i]);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&list);
   return {bytes, bytes + sizeof list};
 }
 
-// False, with the files written so far removed, when a file cannot be made.
-bool WriteUnder(const std::string& stem, std::span<const FaxPage> pages, const FaxFolders& folders, WrittenFax& fax,
-                WriteError& error) {
-  fax = WrittenFax{stem, {}};
-  // The page list is claimed first, so that a send racing for the same name
-  // loses. Until its 91 bytes are in, the monitor would pass it over.
-  const std::filesystem::path list = folders.documents / (stem + ".FAX");
-  const int claim = CreateNew(list, error);
-  if (claim < 0) return false;
-  // Each page is encoded, written and flushed on a thread of its own: the
-  // flushes are what takes the time, and the disk takes them together.
+// Each page encoded, written and flushed on a thread of its own: the
+// flushes are what takes the time, and the disk takes them together. The
+// files written are added to `files`; false with the first error when one
+// could not be.
+bool WritePages(const std::string& stem, std::span<const FaxPage> pages, const FaxFolders& folders,
+                std::vector<std::filesystem::path>& files, WriteError& error) {
   std::vector<WriteError> errors(pages.size());
   std::vector<char> done(pages.size());
   {
@@ -133,11 +132,32 @@ bool WriteUnder(const std::string& stem, std::span<const FaxPage> pages, const F
   }
   bool written = true;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (done[i]) fax.files.push_back(folders.pages / PageName(stem, i, pages[i]));
+    if (done[i]) files.push_back(folders.pages / PageName(stem, i, pages[i]));
     else if (written) error = errors[i];
     written = written && done[i];
   }
-  written = written && WriteAll(claim, PageListBytes(stem, pages.size()), error);
+  return written;
+}
+
+std::vector<std::string> BaseNames(const std::string& stem, std::size_t pages) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < pages; ++i) names.push_back(stem + static_cast<char>('0' + i));
+  return names;
+}
+
+// False, with the files written so far removed, when a file cannot be made.
+bool WriteUnder(const std::string& stem, std::span<const FaxPage> own, const std::vector<std::string>& shared,
+                const FaxFolders& folders, WrittenFax& fax, WriteError& error) {
+  fax = WrittenFax{stem, {}};
+  // The page list is claimed first, so that a send racing for the same name
+  // loses. Until its 91 bytes are in, the monitor would pass it over.
+  const std::filesystem::path list = folders.documents / (stem + ".FAX");
+  const int claim = CreateNew(list, error);
+  if (claim < 0) return false;
+  bool written = WritePages(stem, own, folders, fax.files, error);
+  std::vector<std::string> names = BaseNames(stem, own.size());
+  names.insert(names.end(), shared.begin(), shared.end());
+  written = written && WriteAll(claim, PageListBytes(names), error);
   close(claim);
   fax.files.push_back(list);
   if (!written) {
@@ -149,20 +169,202 @@ bool WriteUnder(const std::string& stem, std::span<const FaxPage> pages, const F
   return true;
 }
 
-}  // namespace
-
-FaxWrite WriteFax(std::span<const FaxPage> pages, const FaxFolders& folders) {
-  if (pages.size() > kPagesPerFax) return {std::nullopt, "more pages than a page list holds"};
+// A fresh stem for so many pages, tried until one is free; written by
+// `write`, which reports a name another file took first.
+template <typename Write>
+std::string WithNewStem(std::size_t pages, const FaxFolders& folders, Write write) {
   WriteError error{"no free name", true};
   for (int attempt = 0; attempt < kTries && error.nameTaken; ++attempt) {
     const std::set<std::string> documents = NamesIn(folders.documents);
     const std::set<std::string> pageFiles = NamesIn(folders.pages);
     const std::string stem = NewStem();
-    if (!Unused(stem, pages.size(), documents, pageFiles)) continue;
-    WrittenFax fax;
-    if (WriteUnder(stem, pages, folders, fax, error)) return {std::move(fax), ""};
+    if (!Unused(stem, pages, documents, pageFiles)) continue;
+    if (write(stem, error)) return "";
   }
-  return {std::nullopt, error.text};
+  return error.text;
+}
+
+// The base names a page list file holds, upper case; none when it is no page list.
+std::vector<std::string> ListedPages(const std::filesystem::path& file) {
+  monitor::PageList list{};
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = read(fd, &list, sizeof list);
+  close(fd);
+  if (n != static_cast<ssize_t>(sizeof list)) return {};
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < list.count && i < kPagesPerFax; ++i) {
+    std::string name = list.pages[i].Str();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (!name.empty()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// So many pages are kept open, their bytes on the way to the disk, before
+// they are flushed together.
+constexpr std::size_t kMostUnflushed = 64;
+constexpr std::size_t kMostFlushers = 16;
+
+// Each file flushed and closed, on threads side by side: the flushes are
+// what takes the time, and the disk takes them together.
+bool FlushAndClose(std::vector<int>& fds, std::string& error) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failed{0};
+  auto flush = [&] {
+    for (std::size_t i = next++; i < fds.size(); i = next++) {
+      if (fdatasync(fds[i]) != 0) failed = errno;
+      close(fds[i]);
+    }
+  };
+  {
+    std::vector<std::jthread> flushers;
+    for (std::size_t t = 1; t < std::min(fds.size(), kMostFlushers); ++t) {
+      try {
+        flushers.emplace_back(flush);
+      } catch (const std::system_error&) {
+        break;  // the threads there are flush them
+      }
+    }
+    flush();
+  }
+  fds.clear();
+  if (failed == 0) return true;
+  error = std::strerror(failed);
+  return false;
+}
+
+}  // namespace
+
+PageFileWriter::~PageFileWriter() {
+  for (int fd : unflushed_) close(fd);
+  if (!kept_)
+    for (const SharedPages& group : groups_) RemoveSharedPages(group);
+}
+
+// The group's first page claims a fresh stem: made with O_EXCL, it loses
+// to any other send that got there first, and another stem is tried.
+bool PageFileWriter::StartGroup(const FaxPage& first, int& fd) {
+  WriteError error{"no free name", true};
+  for (int attempt = 0; attempt < kTries && error.nameTaken; ++attempt) {
+    const std::string stem = NewStem();
+    if (!Unused(stem, kPagesPerFax, NamesIn(folders_.documents), NamesIn(folders_.pages))) continue;
+    fd = CreateNew(folders_.pages / PageName(stem, 0, first), error);
+    if (fd < 0) continue;
+    groups_.push_back({{}, {}, stem});
+    groupOpen_ = true;
+    return true;
+  }
+  error_ = error.text;
+  return false;
+}
+
+bool PageFileWriter::Add(const FaxPage& page) {
+  int fd = -1;
+  if (!groupOpen_ || groups_.back().baseNames.size() == kPagesPerFax) {
+    if (!StartGroup(page, fd)) return false;
+  }
+  SharedPages& group = groups_.back();
+  const std::size_t index = group.baseNames.size();
+  const std::filesystem::path file = folders_.pages / PageName(group.stem, index, page);
+  WriteError error;
+  if (fd < 0 && (fd = CreateNew(file, error)) < 0) {
+    error_ = error.text;
+    return false;
+  }
+  group.baseNames.push_back(group.stem + static_cast<char>('0' + index));
+  group.files.push_back(file);
+  unflushed_.push_back(fd);
+  const std::vector<std::uint8_t> bytes = PageBytes(page);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = std::strerror(errno ? errno : EIO);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // on its way to the disk while the next page is made
+  ++pages_;
+  return unflushed_.size() < kMostUnflushed || FlushAndClose(unflushed_, error_);
+}
+
+bool PageFileWriter::Finish() {
+  if (!FlushAndClose(unflushed_, error_)) return false;
+  FlushFolder(folders_.pages);
+  return true;
+}
+
+std::vector<SharedPages> PageFileWriter::Keep() {
+  kept_ = true;
+  return groups_;
+}
+
+FaxWrite WriteFaxOf(const SharedPages& pages, const FaxFolders& folders) {
+  WrittenFax fax{pages.stem, pages.files};
+  const std::filesystem::path list = folders.documents / (pages.stem + ".FAX");
+  WriteError error;
+  const int fd = CreateNew(list, error);
+  if (fd < 0) return {std::nullopt, error.text};
+  const bool written = WriteAll(fd, PageListBytes(pages.baseNames), error);
+  close(fd);
+  if (!written) {
+    std::error_code ec;
+    std::filesystem::remove(list, ec);
+    return {std::nullopt, error.text};
+  }
+  fax.files.push_back(list);
+  FlushFolder(folders.documents);
+  return {std::move(fax), ""};
+}
+
+FaxWrite WriteFax(std::span<const FaxPage> pages, const FaxFolders& folders) { return WriteFax(pages, {}, folders); }
+
+FaxWrite WriteFax(std::span<const FaxPage> own, const SharedPages& shared, const FaxFolders& folders) {
+  if (own.size() + shared.baseNames.size() > kPagesPerFax) return {std::nullopt, "more pages than a page list holds"};
+  WrittenFax fax;
+  const std::string error = WithNewStem(own.size(), folders, [&](const std::string& stem, WriteError& e) {
+    return WriteUnder(stem, own, shared.baseNames, folders, fax, e);
+  });
+  if (!error.empty()) return {std::nullopt, error};
+  return {std::move(fax), ""};
+}
+
+SharedPagesWrite WriteSharedPages(std::span<const FaxPage> pages, const FaxFolders& folders) {
+  if (pages.size() > kPagesPerFax) return {std::nullopt, "more pages than a page list holds"};
+  SharedPages shared;
+  const std::string error = WithNewStem(pages.size(), folders, [&](const std::string& stem, WriteError& e) {
+    shared = {BaseNames(stem, pages.size()), {}, stem};
+    if (WritePages(stem, pages, folders, shared.files, e)) return true;
+    RemoveSharedPages(shared);
+    return false;
+  });
+  if (!error.empty()) return {std::nullopt, error};
+  FlushFolder(folders.pages);
+  return {std::move(shared), ""};
+}
+
+void RemoveSharedPages(const SharedPages& pages) {
+  std::error_code ec;
+  for (const std::filesystem::path& file : pages.files) std::filesystem::remove(file, ec);
+}
+
+void ReleaseFax(const std::string& documentName, const FaxFolders& folders) {
+  const std::filesystem::path list = folders.documents / (documentName + ".FAX");
+  const std::vector<std::string> pages = ListedPages(list);
+  std::error_code ec;
+  if (!std::filesystem::remove(list, ec)) return;
+  std::set<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(folders.documents, ec)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (name.ends_with(".FAX"))
+      for (std::string& page : ListedPages(entry.path())) kept.insert(std::move(page));
+  }
+  for (const std::string& page : pages)
+    if (!kept.contains(page))
+      for (const char* ext : {".PAG", ".PCX"}) std::filesystem::remove(folders.pages / (page + ext), ec);
 }
 
 void RemoveFax(const WrittenFax& fax) {

@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "apps/rixo/exit_codes.h"
-#include "apps/rixo/fax_number.h"
+#include "apps/office/fax_number.h"
 
 namespace cups_backend {
 
@@ -90,12 +90,12 @@ FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string
                  {uri.number, "the printer's device URI"}};
   for (const Source& source : sources) {
     if (source.written.empty()) continue;
-    job.number = rixo::DialNumber(source.written);
+    job.number = office::DialNumber(source.written);
     if (job.number.empty()) job.error = "\"" + source.written + "\" from " + source.what + " is not a fax number";
     return job;
   }
   // A title is often a file's name; it counts only when it is a number.
-  job.number = rixo::DialNumber(title);
+  job.number = office::DialNumber(title);
   if (job.number.empty())
     job.error = "no fax number: give one with -o fax-number=NUMBER, in the printer's URI (rixo:/NUMBER) or as the "
                 "job's title";

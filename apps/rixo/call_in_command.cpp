@@ -50,42 +50,44 @@ CallInWords ParseCallIn(const CommandWords& read) {
 // The pages as the station's documents: pictures as PCX pages, text as text
 // files the line sets itself. Empty, with the reason, when a file gives none.
 std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& files, const std::filesystem::path& into,
-                                              int linesPerPage, std::string& error) {
+                                              const SendFolders& where, std::string& error) {
   convert::ConvertOptions options;
-  options.linesPerPage = linesPerPage;
+  options.linesPerPage = where.linesPerPage;
   std::vector<std::filesystem::path> written;
+  bool unwritten = false;
+  const auto write = [&](convert::FaxPage&& page) {
+    const bool picture = std::holds_alternative<convert::PicturePage>(page);
+    const std::filesystem::path name = into / ("P" + std::to_string(written.size() + 1) + (picture ? ".PCX" : ".TXT"));
+    std::ofstream out(name, std::ios::binary);
+    if (picture) {
+      const auto& p = std::get<convert::PicturePage>(page);
+      const std::vector<std::uint8_t> pcx = cas::EncodePcx(p.bits, p.verticalDpi);
+      out.write(reinterpret_cast<const char*>(pcx.data()), static_cast<std::streamsize>(pcx.size()));
+    } else {
+      out << std::get<convert::TextPage>(page).bytes;
+    }
+    unwritten = !out.flush();
+    if (unwritten) return false;
+    written.push_back(name);
+    return true;
+  };
   for (const std::string& file : files) {
-    const convert::Conversion conversion = convert::ConvertDocument(file, options);
-    if (conversion.Failed()) {
-      error = file + " " + conversion.error;
-      return {};
-    }
-    for (const convert::FaxPage& page : conversion.pages) {
-      const bool picture = std::holds_alternative<convert::PicturePage>(page);
-      const std::filesystem::path name = into / ("P" + std::to_string(written.size() + 1) + (picture ? ".PCX" : ".TXT"));
-      std::ofstream out(name, std::ios::binary);
-      if (picture) {
-        const auto& p = std::get<convert::PicturePage>(page);
-        const std::vector<std::uint8_t> pcx = cas::EncodePcx(p.bits, p.verticalDpi);
-        out.write(reinterpret_cast<const char*>(pcx.data()), static_cast<std::streamsize>(pcx.size()));
-      } else {
-        out << std::get<convert::TextPage>(page).bytes;
-      }
-      if (!out.flush()) {
-        error = "the pages cannot be written to " + into.string();
-        return {};
-      }
-      written.push_back(name);
-    }
+    options.limits = where.limits;
+    options.limits.mostPages = where.limits.sendPages - static_cast<int>(written.size());
+    const std::string why = convert::ConvertDocument(file, options, write);
+    if (why.empty()) continue;
+    error = unwritten ? "the pages cannot be written to " + into.string() : file + " " + why;
+    return {};
   }
   return written;
 }
 
 // What the workstation says of a call, one line: "ringing", "receiving
-// HANDLE PAGES IDENT" or "ended HANDLE STATUS PAGES IDENT".
+// HANDLE PAGES IDENT" or "ended HANDLE STATUS PAGES SENT IDENT" (SENT: the
+// pages the caller sent, those that did not come whole too).
 struct CallState {
   std::string word;
-  int handle = 0, status = 0, pages = 0;
+  int handle = 0, status = 0, pages = 0, sent = 0;
   std::string ident;
 };
 
@@ -94,7 +96,7 @@ CallState ParseState(const std::string& line) {
   CallState state;
   in >> state.word;
   if (state.word == "receiving") in >> state.handle >> state.pages;
-  if (state.word == "ended") in >> state.handle >> state.status >> state.pages;
+  if (state.word == "ended") in >> state.handle >> state.status >> state.pages >> state.sent;
   std::getline(in >> std::ws, state.ident);
   return state;
 }
@@ -130,7 +132,9 @@ int FollowCall(const CommandCall& call, const std::string& ticket) {
         return kCommandOk;
       }
       call.err << "rixo call-in: the call ended with " << now.status << " " << queue::CasErrorText(static_cast<std::int16_t>(now.status))
-               << " after " << Pages(now.pages) << " (event " << now.handle << ")\n";
+               << " after " << Pages(now.pages);
+      if (now.sent > now.pages) call.err << " of the " << now.sent << " sent";
+      call.err << " (event " << now.handle << ")\n";
       return kExitNotReceived;
     }
     last = now;
@@ -149,7 +153,8 @@ void AnswerState(Workstation& ws, std::uint32_t ticket, ControlAnswer& answer) {
   }
   const cas::ControlFileHeader& h = event->header;
   if (Finished(event->Status()))
-    answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
+    answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " "
+                 << std::max<int>(h.totalPages, h.pagesDone) << " " << h.remoteIdent.Str() << "\n";
   else
     answer.Out() << "receiving " << *handle << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
   answer.Send(kCommandOk);
@@ -165,7 +170,7 @@ int RunCallIn(const CommandCall& call) {
   dos::TempFolder folder("rixo-send");
   std::string error = folder.Path().empty() ? "no temporary folder can be made" : "";
   const std::vector<std::filesystem::path> pages =
-      error.empty() ? WritePages(words.files, folder.Path(), where.linesPerPage, error) : std::vector<std::filesystem::path>{};
+      error.empty() ? WritePages(words.files, folder.Path(), where, error) : std::vector<std::filesystem::path>{};
   if (!error.empty()) {
     call.err << "rixo call-in: " << error << "; nobody called\n";
     return kExitUnreadable;

@@ -50,8 +50,15 @@ int Usage(std::ostream& err) {
 int RunCancel(const CommandCall& call) {
   const std::optional<std::uint16_t> handle = HandleOf(call.args);
   if (!handle) return Usage(call.err);
-  return AskOrUseQueueFiles(call, RequestWords({}, call.args),
-                            [&](Workstation& ws) { return Cancel(ws, *handle, call.out, call.err); });
+  return AskOrUseQueueFiles(call, RequestWords({}, call.args), cas::QueueAccess::kChange, [&](Workstation& ws) {
+    // Mending the index is the driver's, at its boot, where it is told.
+    if (ws.Driver()->QueueRebuilt()) {
+      call.err << "rixo cancel: the queue's index (QUEUE.IDX) is missing or damaged; start the workstation, which "
+                  "makes it again from the control files, and cancel there\n";
+      return kCommandNoAnswer;
+    }
+    return Cancel(ws, *handle, call.out, call.err);
+  });
 }
 
 void ServeCancel(Workstation& ws, const CommandWords& words, ControlAnswer& answer) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "apps/rixo/send_command.h"
 #include "apps/rixo/workstation.h"
 
 namespace rixo {
@@ -40,9 +41,15 @@ const std::vector<Command>& Commands() {
       {"queue", "", "list the waiting tasks, the event on the line and the last that ended", {}, RunQueue,
        ServeQueue},
       {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", {}, RunCancel, ServeCancel},
-      {"send", "[--to NAME] NUMBER FILE...",
-       "turn files into fax pages and hand them over as one fax (ten pages a fax)",
-       {{"--to", Kind::kText, 1, 31, false, "a name of 1 to 31 characters"}}, RunSend, nullptr},
+      {"send", "[--to NAME [NUMBER] | --to @GROUP | --list FILE]... [--cover] [--subject TEXT] [--note TEXT] [--password-file FILE] [NUMBER] FILE...",
+       "turn files into fax pages once and hand them over as one fax per destination (ten pages a fax)",
+       {{"--to", Kind::kText, 1, 255, true, "a name, or @GROUP; NUMBER after it when it has one", IsNumberWord},
+        {"--list", Kind::kText, 1, 4096, true, "a file of destinations"},
+        {"--cover", Kind::kFlag},
+        {"--subject", Kind::kText, 0, 200, false, "a text of at most 200 bytes"},
+        {"--note", Kind::kText, 0, 2000, false, "a text of at most 2000 bytes"},
+        {"--password-file", Kind::kText, 1, 4096, false, "a file whose first line opens an encrypted PDF, or -"}},
+       RunSend, nullptr},
       {"call-in", "[--from NUMBER] [--ident ID] FILE...",
        "a station calls the workstation and sends the files' pages; ends 0 once they were received",
        {{"--from", Kind::kText, 0, 46, false, "a number of at most 46 characters"},

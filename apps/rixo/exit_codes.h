@@ -18,5 +18,6 @@ inline constexpr int kHandoverDriverRefusal = 7;
 // `rixo send`'s own, beside those of `rixo handover`.
 inline constexpr int kSendUnreadable = 2;  // a file cannot be faxed (also: usage)
 inline constexpr int kSendNotWritten = 8;  // the pages could not be written
+inline constexpr int kSendSomeNotQueued = 9;  // several destinations, some of them not queued
 
 }  // namespace rixo

@@ -1,5 +1,6 @@
 // `rixo queue`: the waiting tasks, the event on the line and the last that
-// ended, from the running workstation or, when none runs, from its files.
+// ended, from the running workstation or, when none runs, from its files,
+// which it only reads.
 #include "apps/rixo/commands.h"
 #include "apps/rixo/queue_files.h"
 #include "apps/rixo/queue_listing.h"
@@ -13,10 +14,15 @@ namespace {
 // among the tries.
 constexpr std::size_t kJournalLinesRead = 200;
 
-int List(Workstation& ws, std::ostream& out) {
+// live: the running workstation's queue; else its files as its last run
+// left them.
+int List(Workstation& ws, bool live, std::ostream& out, std::ostream& err) {
   cas::CasDriver& driver = *ws.Driver();
+  if (!live && driver.QueueRebuilt())
+    err << "rixo queue: the queue's index (QUEUE.IDX) is missing or damaged; these events are read from their "
+           "control files, and the workstation makes the index again at its next start\n";
   out << QueueListing(driver.Events(), cas::ReadJournal(driver.JournalPath(), kJournalLinesRead),
-                      ws.Machine().Clock().EpochSeconds());
+                      ws.Machine().Clock().EpochSeconds(), live);
   return kCommandOk;
 }
 
@@ -24,7 +30,8 @@ int List(Workstation& ws, std::ostream& out) {
 
 int RunQueue(const CommandCall& call) {
   if (!call.args.empty()) return UsageError(*FindCommand("queue"), call.err, "no arguments are taken: " + call.args[0]);
-  return AskOrUseQueueFiles(call, {}, [&call](Workstation& ws) { return List(ws, call.out); });
+  return AskOrUseQueueFiles(call, {}, cas::QueueAccess::kLook,
+                            [&call](Workstation& ws) { return List(ws, false, call.out, call.err); });
 }
 
 void ServeQueue(Workstation& ws, const CommandWords& words, ControlAnswer& answer) {
@@ -33,7 +40,7 @@ void ServeQueue(Workstation& ws, const CommandWords& words, ControlAnswer& answe
     answer.Err() << "rixo queue: this workstation runs without a fax driver\n";
     return answer.Send(kCommandNoAnswer);
   }
-  answer.Send(List(ws, answer.Out()));
+  answer.Send(List(ws, true, answer.Out(), answer.Err()));
 }
 
 }  // namespace rixo

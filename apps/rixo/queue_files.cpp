@@ -4,12 +4,13 @@
 
 namespace rixo {
 
-int WithQueueFiles(const CommandCall& call, const std::function<int(Workstation& ws)>& work) {
+int WithQueueFiles(const CommandCall& call, cas::QueueAccess access, const std::function<int(Workstation& ws)>& work) {
   HostOptions options;
   options.drives = call.drives;
   options.drives['C'] = call.driveC.string();
   BootSettings settings;
   settings.engine = cas::EngineChoice::kInstant;
+  settings.queueAccess = access;
   Workstation ws(options, settings);
   const std::string error = ws.Claim();
   if (!error.empty()) {
@@ -24,10 +25,10 @@ int WithQueueFiles(const CommandCall& call, const std::function<int(Workstation&
   return work(ws);
 }
 
-int AskOrUseQueueFiles(const CommandCall& call, const std::vector<std::string>& request,
+int AskOrUseQueueFiles(const CommandCall& call, const std::vector<std::string>& request, cas::QueueAccess access,
                        const std::function<int(Workstation& ws)>& work) {
   const Exchange exchange = call.TryWorkstation(request);
-  if (exchange.state == ExchangeState::NoWorkstation) return WithQueueFiles(call, work);
+  if (exchange.state == ExchangeState::NoWorkstation) return WithQueueFiles(call, access, work);
   return call.Report(exchange);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "platform/pc/clock.h"
 
@@ -73,6 +75,54 @@ std::string EventLine(const cas::Event& e) {
          Column(e.header.dialString.Str(), 18) + " ";
 }
 
+// The stem of a page file's DOS path: "C:\\RIXO\\FAX\\SK3X9QA0.PCX" -> "SK3X9QA".
+std::string PageStem(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("\\:") + 1);
+  name = name.substr(0, name.find('.'));
+  if (!name.empty()) name.pop_back();
+  return name;
+}
+
+// Faxes of one send to several destinations name the same page files: each
+// send task's first page file that another task names too, and how many
+// tasks name it.
+struct SharedDocuments {
+  std::map<std::uint16_t, std::string> documentOf;  // handle -> its shared first page file
+  std::map<std::string, int> tasks;                 // that file -> the tasks naming it
+  std::map<std::string, int> pages;                 // that file -> the pages they share
+};
+
+SharedDocuments FindShared(const std::vector<cas::Event>& events) {
+  std::map<std::string, int> named;
+  for (const cas::Event& e : events)
+    if (e.queue == cas::QueueId::kTask && e.header.kind == cas::kKindSend)
+      for (const cas::FileTransferRecord& f : e.files) ++named[f.path.Str()];
+  SharedDocuments shared;
+  for (const cas::Event& e : events) {
+    if (e.queue != cas::QueueId::kTask || e.header.kind != cas::kKindSend) continue;
+    std::string first;
+    int pages = 0;
+    for (const cas::FileTransferRecord& f : e.files) {
+      if (named[f.path.Str()] < 2) continue;
+      ++pages;
+      if (first.empty()) first = f.path.Str();
+    }
+    if (first.empty()) continue;
+    shared.documentOf[e.handle] = first;
+    ++shared.tasks[first];
+    shared.pages[first] = pages;
+  }
+  return shared;
+}
+
+std::string WaitingLine(const cas::Event& e, std::int64_t now) {
+  const bool scan = e.header.kind == cas::kKindScan;
+  return EventLine(e) + Column(scan ? "scan" : Pages(e), 8) + " " + Column(Due(e, now), 16) + " " +
+         std::to_string(e.tries) + "\n";
+}
+
+// The waiting tasks by due time; the faxes of a shared document together,
+// under one line that names it.
 void Waiting(const std::vector<cas::Event>& events, std::int64_t now, std::string& out) {
   std::vector<const cas::Event*> waiting;
   for (const cas::Event& e : events)
@@ -84,18 +134,35 @@ void Waiting(const std::vector<cas::Event>& events, std::int64_t now, std::strin
   if (waiting.empty()) return;
   out += " EVENT  " + Column("DESTINATION", 20) + " " + Column("NUMBER", 18) + " " + Column("PAGES", 8) + " " +
          Column("DUE", 16) + " TRIES\n";
+  const SharedDocuments shared = FindShared(events);
+  std::set<std::string> shown;
   for (const cas::Event* e : waiting) {
-    const bool scan = e->header.kind == cas::kKindScan;
-    out += EventLine(*e) + Column(scan ? "scan" : Pages(*e), 8) + " " + Column(Due(*e, now), 16) + " " +
-           std::to_string(e->tries) + "\n";
+    const auto document = shared.documentOf.find(e->handle);
+    if (document == shared.documentOf.end()) {
+      out += WaitingLine(*e, now);
+      continue;
+    }
+    if (!shown.insert(document->second).second) continue;
+    const int pages = shared.pages.at(document->second);
+    out += "        document " + PageStem(document->second) + " (" + std::to_string(pages) +
+           (pages == 1 ? " page" : " pages") + ") to " + std::to_string(shared.tasks.at(document->second)) +
+           " destinations:\n";
+    for (const cas::Event* member : waiting)
+      if (const auto it = shared.documentOf.find(member->handle); it != shared.documentOf.end() && it->second == document->second)
+        out += WaitingLine(*member, now);
   }
 }
 
-void OnTheLine(const std::vector<cas::Event>& events, std::string& out) {
+void OnTheLine(const std::vector<cas::Event>& events, bool live, std::string& out) {
   std::string lines;
   for (const cas::Event& e : events)
     if (cas::IsRunning(e.Status())) lines += EventLine(e) + Progress(e) + "\n";
-  out += "On the line:" + std::string(lines.empty() ? " nothing\n" : "\n" + lines);
+  if (live) {
+    out += "On the line:" + std::string(lines.empty() ? " nothing\n" : "\n" + lines);
+    return;
+  }
+  out += "On the line: nothing, no workstation runs\n";
+  if (!lines.empty()) out += "Cut off when the workstation stopped, taken up again at its next start:\n" + lines;
 }
 
 void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
@@ -115,10 +182,10 @@ void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
 }  // namespace
 
 std::string QueueListing(const std::vector<cas::Event>& events, const std::vector<cas::JournalEntry>& journal,
-                         std::int64_t now) {
+                         std::int64_t now, bool live) {
   std::string out;
   Waiting(events, now, out);
-  OnTheLine(events, out);
+  OnTheLine(events, live, out);
   Finished(journal, out);
   return out;
 }

@@ -1,14 +1,17 @@
 #pragma once
-// `rixo send [--drive C=DIR] [--wait SECONDS] [--to NAME] NUMBER FILE...`
-// (RunSend, in the command table): the files turned into fax pages and
-// handed to the running workstation as one fax, or as several of at most
-// ten pages each, to the same number.
+// `rixo send [--to NAME [NUMBER]]... [--list FILE]... [--cover] [--subject
+// TEXT] [--note TEXT] [NUMBER] FILE...` (RunSend, in the command table): the
+// files turned into fax pages once and handed to the running workstation as
+// one fax per destination, or as several of at most ten pages each, with a
+// cover sheet first when asked.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "apps/office/destinations.h"
 #include "apps/rixo/command_words.h"
 #include "apps/rixo/exit_codes.h"
 
@@ -23,25 +26,49 @@ struct HandOverAnswer {
 using HandOverFunction = std::function<HandOverAnswer(const std::string& document, const std::string& destination)>;
 
 struct SendRequest {
-  std::string number;  // dialling characters only (fax_number.h)
-  std::string name;    // the destination's name; empty for the monitor's default
-  std::string id;      // --id: the request id; empty for none
+  std::vector<office::DestinationAsked> destinations;
   std::vector<std::filesystem::path> files;
   std::filesystem::path driveC;
+  std::filesystem::path configFolder;  // the user's: phone book, cover template, rixo.conf
+  bool cover = false;
+  std::string subject, note;  // UTF-8, for the cover sheet
+  std::string id;             // --id: the request id; empty for none
+  // --password-file: the first line of this file (standard input for "-")
+  // opens encrypted PDFs; not on the command line, where other users see it.
+  std::filesystem::path passwordFile;
 };
 
 // The request the words after "send" make, their options read by the
 // command's rules already; an error (one line) when they make none. The
-// drive is the caller's to set.
+// drive and the configuration folder are the caller's to set.
 struct SendParse {
   SendRequest request;
   std::string error;
 };
 SendParse ParseSend(const CommandWords& words);
 
-// Converts every file first: one that cannot be faxed stops the send before
-// anything is written. Then each fax is written and handed over in turn,
-// until one is not queued. Returns the exit code.
-int Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
+// The rule of --to: the word after NAME is its number when it is one.
+bool IsNumberWord(std::string_view word);
+
+// One fax of a send, as it was handed over.
+struct SentFax {
+  office::Destination to;
+  std::string document;  // the page list's name
+  HandOverAnswer answer;
+  std::optional<int> handle;  // the event it was queued as
+};
+struct SendOutcome {
+  int exitCode = 0;
+  std::vector<SentFax> faxes;
+};
+
+// Resolves the destinations and converts every file first, its pages
+// written once as they come: a name that is not in the phone book, a file
+// that cannot be faxed or more pages than a send takes stops the send before
+// anything is handed over, and what was written is removed. Then a page
+// list is written for each destination's fax, and each fax handed over in
+// turn; a fax that is not queued stops the faxes after it to the same
+// destination only.
+SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
 
 }  // namespace rixo

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "frontend/config_record.h"
 #include "monitor/monitor_settings.h"
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/settings/settings.h"
@@ -15,20 +16,22 @@ namespace {
 
 constexpr const char* kFaxFolder = "C:\\RIXO\\FAX";
 constexpr const char* kDriverSettings = "C:\\CAS\\CAS.INI";
+constexpr const char* kFrontEndSettings = "C:\\RIXO\\FAX\\PRAVEN.INI";
 
 std::string ReadAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// DORIN.INI as the monitor reads it: what the file holds, zero beyond.
-monitor::MonitorSettings MonitorSettingsIn(const dos::DriveMap& drives) {
-  monitor::MonitorSettings settings{};
-  const cas::HostName file = cas::FindHostName(drives, nullptr, std::string(kFaxFolder) + "\\DORIN.INI");
-  if (file.code != cas::kOk || file.isDirectory) return settings;
+// A record file as its program reads it: what the file holds, zero beyond.
+template <typename Record>
+Record RecordIn(const dos::DriveMap& drives, const std::string& dosPath) {
+  Record record{};
+  const cas::HostName file = cas::FindHostName(drives, nullptr, dosPath);
+  if (file.code != cas::kOk || file.isDirectory) return record;
   const std::string bytes = ReadAll(file.host);
-  std::memcpy(&settings, bytes.data(), std::min(bytes.size(), sizeof settings));
-  return settings;
+  std::memcpy(&record, bytes.data(), std::min(bytes.size(), sizeof record));
+  return record;
 }
 
 // The monitor puts the directory in front of a page's name as it stands,
@@ -45,10 +48,16 @@ std::string PageFolder(const std::string& directory, const dos::DriveMap& drives
   return "";
 }
 
-int LinesPerPage(const dos::DriveMap& drives) {
+cas::DriverSettings DriverSettingsIn(const dos::DriveMap& drives) {
   const cas::HostName file = cas::FindHostName(drives, nullptr, kDriverSettings);
-  if (file.code != cas::kOk || file.isDirectory) return cas::DriverSettings{}.linesPerPage;
-  return cas::ParseSettings(ReadAll(file.host), kDriverSettings).settings.linesPerPage;
+  if (file.code != cas::kOk || file.isDirectory) return {};
+  return cas::ParseSettings(ReadAll(file.host), kDriverSettings).settings;
+}
+
+std::string FirstSet(std::initializer_list<std::string> texts) {
+  for (const std::string& text : texts)
+    if (!text.empty()) return text;
+  return "";
 }
 
 }  // namespace
@@ -66,9 +75,15 @@ SendFolders FindSendFolders(const std::filesystem::path& driveC) {
     return found;
   }
   found.folders.documents = fax.host;
-  const monitor::MonitorSettings settings = MonitorSettingsIn(drives);
-  found.error = PageFolder(settings.pageDirectory.Str(), drives, found.folders.pages);
-  found.linesPerPage = LinesPerPage(drives);
+  const auto dorin = RecordIn<monitor::MonitorSettings>(drives, std::string(kFaxFolder) + "\\DORIN.INI");
+  found.error = PageFolder(dorin.pageDirectory.Str(), drives, found.folders.pages);
+  const cas::DriverSettings driver = DriverSettingsIn(drives);
+  const auto frontEnd = RecordIn<frontend::ConfigRecord>(drives, kFrontEndSettings);
+  found.linesPerPage = driver.linesPerPage;
+  found.fontFile = driver.fontFile;
+  found.senderName = FirstSet({dorin.senderName.Str(), driver.senderName, frontEnd.senderName.Str()});
+  found.faxId = FirstSet({driver.faxIdentification, frontEnd.faxIdentification.Str()});
+  found.limits = {driver.sendPages, driver.sendPages, driver.pageSeconds, driver.rendererMegabytes};
   return found;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "apps/rixo/monitor_settings_check.h"
 #include "frontend/praven.h"
 #include "monitor/installation.h"
 #include "monitor/monitor_settings.h"
@@ -103,12 +104,18 @@ void Workstation::SetUpEnvironmentVariables() {
   for (const auto& [name, value] : vars) block.push_back(name + "=" + value);
 }
 
-// Installing the environment makes its home folder; a drive C: that lacks
-// it gets it at boot.
-void Workstation::CreateEnvironmentHome() {
+// The RIXO variable of the DOS environment, upper case.
+std::string Workstation::EnvironmentHome() {
   std::string home;
   for (const std::string& entry : machine_.MasterEnvironment())
     if (entry.rfind("RIXO=", 0) == 0) home = Upper(entry.substr(5));
+  return home;
+}
+
+// Installing the environment makes its home folder; a drive C: that lacks
+// it gets it at boot.
+void Workstation::CreateEnvironmentHome() {
+  const std::string home = EnvironmentHome();
   if (home.size() < 3 || home.compare(0, 3, "C:\\") != 0) return;
   // Through DOS's names, so that a home already there in another case is found.
   const dos::ParsedPath parsed = dos::ParseDosPath(nullptr, home);
@@ -135,6 +142,7 @@ void Workstation::WriteDefaultMonitorSettings(const std::filesystem::path& faxFo
 void Workstation::MakeCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
+  options.access = settings_.queueAccess;
   options.makeLine = cas::MakeLine;
   options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
@@ -179,6 +187,18 @@ void Workstation::Boot(screen::FrontEnd& frontEnd) {
     ems_->Install(machine_);
   }
   if (!options_.noCas) InstallCas();
+  CheckMonitorFiles();
+}
+
+// TIVORA reads its settings without a word, whatever they hold: the boot
+// says what would make it refuse every hand-over.
+void Workstation::CheckMonitorFiles() {
+  if (options_.noEnvironment) return;
+  bool monitorRuns = options_.runs.empty();
+  for (const std::string& run : options_.runs) monitorRuns = monitorRuns || SplitCommand(run).first == "TIVORA";
+  if (!monitorRuns) return;
+  if (const std::string line = CheckMonitorSettings(drives_, EnvironmentHome()); !line.empty())
+    environment_->Console().Write(line + "\r\n");
 }
 
 pc::RunResult Workstation::Run(const std::string& commandLine) {

@@ -27,6 +27,8 @@ struct BootSettings {
   // Where received faxes go when CAS.INI names no inbox folder; none when empty.
   std::filesystem::path inboxFolder;
   env::EnvironmentOptions environment;
+  // A tool's look at the queue files beside no running workstation.
+  cas::QueueAccess queueAccess = cas::QueueAccess::kDriver;
 };
 
 // Where drive C: lives when nothing else is said: the user's data folder.
@@ -87,6 +89,8 @@ class Workstation {
   static void WriteDefaultMonitorSettings(const std::filesystem::path& faxFolder, const std::string& faxDos);
   void MakeCas();
   void InstallCas();
+  void CheckMonitorFiles();
+  std::string EnvironmentHome();
 
   HostOptions options_;
   screen::FrontEnd* frontEnd_ = nullptr;

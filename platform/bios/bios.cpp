@@ -6,14 +6,6 @@ namespace bios {
 
 namespace {
 
-// The functions of INT 10h and INT 16h, by the number a caller puts in AH.
-namespace video {
-inline constexpr std::uint8_t kSetCursorShape = 0x01, kSetCursorPosition = 0x02, kGetCursor = 0x03;
-}  // namespace video
-namespace keyboard {
-inline constexpr std::uint8_t kReadKey = 0x00, kKeyReady = 0x01, kReadExtendedKey = 0x10, kExtendedKeyReady = 0x11;
-}  // namespace keyboard
-
 // One function per AH; a number without one does nothing, as the video
 // functions that are the screen's.
 using Service = void (*)(const Devices&, pc::RegisterRecord&);
@@ -90,19 +82,6 @@ void InstallBios(pc::Machine& machine, const Devices& devices) {
   machine.InstallInterrupt(kKeyboardVector,
                            [devices](pc::RegisterRecord& regs) { Dispatch(KeyboardServices(), devices, regs); });
   machine.InstallInterrupt(kSpeakerPortVector, [devices](pc::RegisterRecord& regs) { SpeakerPorts(devices, regs); });
-}
-
-void Sound(unsigned hz) {
-  pc::RegisterRecord regs;
-  regs.AX = 1;
-  regs.BX = static_cast<std::uint16_t>(hz > 0xFFFF ? 0xFFFF : hz);
-  pc::Intr(kSpeakerPortVector, regs);
-}
-
-void NoSound() {
-  pc::RegisterRecord regs;
-  regs.AX = 0;
-  pc::Intr(kSpeakerPortVector, regs);
 }
 
 }  // namespace bios

@@ -4,7 +4,9 @@
 // its top-left corner with the codes of its terminfo entry: CP437 shown as
 // Unicode, the 16 PC colours, the cursor where the screen puts it. The
 // terminal is left as it was found on every end: destruction, exit, and the
-// fatal signals (the handler restores it and raises the signal again).
+// fatal signals (the handler restores it and raises the signal again); and
+// while the process is stopped (Ctrl-Z), after which it is drawn whole
+// again, as it is after a resize or Ctrl-L.
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -35,6 +35,7 @@ int Collect(int c) {
 
 bool Open() {
   UseUtf8Characters();
+  CatchStops();
   term = newterm(nullptr, stdout, stdin);
   if (!term) return false;
   GuardTerminal();

@@ -17,6 +17,8 @@ namespace {
 namespace scan = pc::scan;
 using pc::ExtendedKey;
 
+constexpr wint_t kRedrawKey = 12;  // Ctrl-L
+
 constexpr std::uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
@@ -116,7 +118,7 @@ std::optional<pc::KeyText> FromChar(wint_t ch, const KeyDecoders& decoders) {
 }  // namespace
 
 bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, const KeyDecoders& decoders) {
-  bool resized = false;
+  bool anew = StopIfAsked();
   timeout(waitMs);
   for (;;) {
     wint_t ch = 0;
@@ -124,8 +126,10 @@ bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, const KeyDecoders& deco
     if (rc == ERR) break;
     std::optional<pc::KeyText> key;
     if (rc == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) resized = true;
+      if (ch == KEY_RESIZE) anew = true;
       key = FromCode(static_cast<int>(ch));
+    } else if (ch == kRedrawKey) {
+      anew = true;
     } else if (ch != 0) {
       key = FromChar(ch, decoders);
     }
@@ -133,7 +137,9 @@ bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, const KeyDecoders& deco
     // After the first key, take only what is there already.
     timeout(0);
   }
-  return resized;
+  // A Ctrl-Z that came while the keys were read stops the process now.
+  anew = StopIfAsked() || anew;
+  return TakeContinued() || anew;
 }
 
 }  // namespace curses_io

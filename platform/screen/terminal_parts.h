@@ -20,6 +20,15 @@ void Close();
 // without Close, then lets the signal go on.
 void GuardTerminal();
 void ReleaseTerminal();
+// Ctrl-Z: before ncurses opens, so that the stop is ours, not its own.
+void CatchStops();
+// A stop that was asked for: the terminal given back as it was found, the
+// process stopped, and at "fg" the terminal taken again, cleared. True when
+// that happened: the screen is to be drawn anew.
+bool StopIfAsked();
+// The process went on after a stop from outside: true once, and the
+// program's terminal modes are set again.
+bool TakeContinued();
 
 int Lines();
 int Columns();
@@ -48,7 +57,9 @@ struct KeyDecoders {
   std::optional<pc::KeyText> (*escape)(std::string_view);
 };
 // Reads for at most waitMs milliseconds (0: only what is there) and appends
-// the key texts. True when the terminal was resized meanwhile.
+// the key texts. True when the screen is to be drawn anew: the terminal was
+// resized, Ctrl-L was pressed (it is no key of the programs'), or the
+// process was stopped and has gone on.
 bool ReadKeys(int waitMs, std::deque<pc::KeyText>& keys, const KeyDecoders& decoders);
 
 }  // namespace curses_io

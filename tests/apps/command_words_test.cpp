@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/rixo/fax_number.h"
-
 namespace rixo {
 namespace {
 
@@ -67,18 +65,6 @@ TEST(CommandWords, WholeNumbersAreCheckedToTheLastCharacter) {
   EXPECT_EQ(WholeNumber("4294967295", 1, UINT32_MAX), 4294967295);
   for (const char* bad : {"4294967296", "", "-1", "+1", "1x", "0x10", "１"})
     EXPECT_FALSE(WholeNumber(bad, 1, UINT32_MAX)) << bad;
-}
-
-TEST(FaxNumber, AsPeopleWriteItOrARefusalThatSaysWhy) {
-  EXPECT_EQ(DialNumber("+49 (201) 555-12"), "+4920155512");
-  EXPECT_EQ(DialNumber("T0,0201/234.567"), "T0,0201234567");
-  for (const char* bad : {"--help", "123;rm", "", "()", "5@Smith", "0201 555 x"}) EXPECT_EQ(DialNumber(bad), "") << bad;
-  EXPECT_EQ(DialNumber(std::string(46, '1')), std::string(46, '1'));
-  EXPECT_EQ(DialNumber(std::string(47, '1')), "");
-  EXPECT_EQ(FaxNumberProblem(std::string(50, '1')), "is longer than 46 dialling characters");
-  EXPECT_EQ(FaxNumberProblem("5@Smith"), "holds an @; the destination's name goes with --to NAME");
-  EXPECT_NE(FaxNumberProblem("--wait").find("is not a fax number"), std::string::npos);
-  EXPECT_EQ(FaxNumberProblem("0201 234"), "");
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(KillLoop, NothingAnsweredIsLostNothingIsDoubled) {
   std::map<std::string, std::vector<int>> held;  // destination name -> handles in the queues
   std::ostringstream out, err;
   const CommandCall call{"queue", {}, {}, c_.Path(), std::chrono::seconds(5), out, err};
-  ASSERT_EQ(WithQueueFiles(call,
+  ASSERT_EQ(WithQueueFiles(call, cas::QueueAccess::kLook,
                            [&](Workstation& ws) {
                              for (const cas::Event& e : ws.Driver()->Events())
                                held[e.header.destinationName.Str()].push_back(e.handle);

@@ -72,6 +72,34 @@ TEST(QueueListing, WaitingByDueTimeTheLineWithProgressAndTheLastTenEnded) {
   EXPECT_EQ(text.find("D200"), std::string::npos) << "a try that will be tried again has not ended";
 }
 
+// One document sent to three destinations, each fax with its own cover
+// sheet: the faxes stay apart, the document they share is named once.
+TEST(QueueListing, FaxesOfOneDocumentAreListedTogetherUnderIt) {
+  const auto named = [](cas::Event e, std::initializer_list<const char*> paths) {
+    e.files.clear();
+    for (const char* path : paths) e.files.emplace_back().path.Assign(path);
+    return e;
+  };
+  cas::Event alone = named(Task(7, "Alone", cas::kWaiting), {"C:\\RIXO\\FAX\\SZZZZZZ0.PAG"});
+  alone.retryAt = kNow - 10;
+  cas::Event first = named(Task(8, "First", cas::kWaiting), {"C:\\RIXO\\FAX\\SAAAAAA0.PCX", "C:\\RIXO\\FAX\\SDOCDOC0.PCX", "C:\\RIXO\\FAX\\SDOCDOC1.PAG"});
+  cas::Event busy = named(Task(9, "Busy", cas::kWaiting), {"C:\\RIXO\\FAX\\SBBBBBB0.PCX", "C:\\RIXO\\FAX\\SDOCDOC0.PCX", "C:\\RIXO\\FAX\\SDOCDOC1.PAG"});
+  busy.retryAt = kNow + 300;
+  busy.tries = 1;
+  cas::Event line = named(Task(10, "Line", cas::kSending), {"C:\\RIXO\\FAX\\SCCCCCC0.PCX", "C:\\RIXO\\FAX\\SDOCDOC0.PCX", "C:\\RIXO\\FAX\\SDOCDOC1.PAG"});
+  const std::string text = QueueListing({alone, first, busy, line}, {}, kNow);
+  const std::string expected =
+      "Waiting: 3\n"
+      " EVENT  DESTINATION          NUMBER             PAGES    DUE              TRIES\n"
+      "        document SDOCDOC (2 pages) to 3 destinations:\n"
+      "     8  First                T8                 3 files  now              0\n"
+      "     9  Busy                 T9                 3 files  2026-12-22 09:05 1\n"
+      "     7  Alone                T7                 1 file   now              0\n"
+      "On the line:\n"
+      "    10  Line ";
+  EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+}
+
 TEST(QueueListing, EmptyQueuesSaySo) {
   EXPECT_EQ(QueueListing({}, {}, kNow), "Waiting: none\nOn the line: nothing\nFinished: none\n");
 }

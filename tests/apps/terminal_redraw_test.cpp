@@ -1,10 +1,13 @@
 // What the terminal shows after a run of editing keys, each sent as the
 // few cells it changed (inserted and deleted cells, scrolled rows, colours
-// kept from one update to the next), is what drawing it all anew shows.
+// kept from one update to the next), is what drawing it all anew shows;
+// and a terminal left to the shell (Ctrl-Z) or written over by another
+// program gets the whole screen back.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,11 +99,28 @@ std::string Settled(const support::TmuxSession& tmux) {
   return last;
 }
 
+// Two captures of an 80-column pane look alike cell for cell.
+void ExpectSameCells(const std::string& first, const std::string& second) {
+  const auto before = Cells(first, 80), after = Cells(second, 80);
+  ASSERT_EQ(before.size(), after.size()) << first << "\n----\n" << second;
+  int differing = 0;
+  for (std::size_t r = 0; r < before.size(); ++r)
+    for (std::size_t c = 0; c < 80; ++c)
+      if (!LookAlike(before[r][c], after[r][c])) {
+        ADD_FAILURE() << "row " << r + 1 << " column " << c + 1 << " differs:\n" << first << "\n----\n" << second;
+        if (++differing > 3) return;
+      }
+}
+
+std::string CursorOf(const support::TmuxSession& tmux) {
+  return tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}");
+}
+
 // The pane now, and again once a resize has had it drawn anew from nothing,
 // look alike cell for cell, the cursor in the same place.
 void ExpectLikeRedrawn(const support::TmuxSession& tmux) {
   const std::string edited = Settled(tmux);
-  const std::string cursor = tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}");
+  const std::string cursor = CursorOf(tmux);
   tmux.Resize(81, 25);
   Settled(tmux);
   tmux.Resize(80, 25);
@@ -108,16 +128,8 @@ void ExpectLikeRedrawn(const support::TmuxSession& tmux) {
   const std::string shown = tmux.Pane();
   ASSERT_NE(shown.find("Workfile: TEXT.TXT"), std::string::npos) << shown;
   ASSERT_EQ(shown.find("ENDED"), std::string::npos) << shown;
-  EXPECT_EQ(cursor, tmux.Format("#{cursor_x},#{cursor_y},#{cursor_flag}"));
-  const auto before = Cells(edited, 80), after = Cells(redrawn, 80);
-  ASSERT_EQ(before.size(), after.size()) << edited << "\n----\n" << redrawn;
-  int differing = 0;
-  for (std::size_t r = 0; r < before.size(); ++r)
-    for (std::size_t c = 0; c < 80; ++c)
-      if (!LookAlike(before[r][c], after[r][c])) {
-        ADD_FAILURE() << "row " << r + 1 << " column " << c + 1 << " differs:\n" << edited << "\n----\n" << redrawn;
-        if (++differing > 3) return;
-      }
+  EXPECT_EQ(cursor, CursorOf(tmux));
+  ExpectSameCells(edited, redrawn);
 }
 
 // The workstation in an 80x25 tmux pane with a text of 60 lines to open.
@@ -208,6 +220,74 @@ TEST_F(TerminalRedraw, ScrollingAfterTheScrollingRowsChanged) {
   OpenText();
   Send({kDown26});
   ExpectLikeRedrawn(tmux_);
+}
+
+// The workstation started from an interactive shell in an 80x25 pane, a
+// dialog open with a field typed into.
+class TerminalComesBack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
+    std::filesystem::permissions(run_.Path(), std::filesystem::perms::owner_all);
+    // What the shell's terminal modes are, said in one word.
+    std::ofstream(run_.Path() / "modes.sh")
+        << "case \" $(stty -a) \" in *' -icanon '*|*' -echo '*) echo MODES-RAW ;; *) echo MODES-COOKED ;; esac\n";
+    tmux_.StartShell(80, 25);
+    tmux_.Keys("'env XDG_DATA_HOME=" + data_.Path().string() + " XDG_RUNTIME_DIR=" + run_.Path().string() + " " +
+               RIXO_BINARY + "' Enter");
+    ASSERT_NE(tmux_.PaneWith("Waiting for event...").find("Fax Menu"), std::string::npos) << tmux_.Pane();
+    tmux_.Keys("Down Enter");
+    tmux_.PaneWith("Send Menu");
+    tmux_.Keys("Down Down Down 0 2 0 1");
+    ASSERT_NE(tmux_.PaneWith(":  0201").find("FaxNumber        :  0201"), std::string::npos) << tmux_.Pane();
+  }
+
+  std::string ShellModes() {
+    tmux_.Keys("'clear; sh " + (run_.Path() / "modes.sh").string() + "' Enter");
+    const std::string pane = tmux_.PaneWith("MODES-");
+    return pane.find("MODES-COOKED") != std::string::npos ? "cooked" : pane;
+  }
+
+  support::TempFolder data_, run_;
+  support::TmuxSession tmux_{"rixo-back"};
+};
+
+TEST_F(TerminalComesBack, CtrlZGivesTheShellItsTerminalAndFgBringsTheWholeScreenBack) {
+  const std::string before = Settled(tmux_);
+  const std::string cursor = CursorOf(tmux_);
+  tmux_.Keys("C-z");
+  const std::string stopped = tmux_.PaneWith("Stopped");
+  EXPECT_EQ(stopped.find("Send Menu"), std::string::npos) << stopped;
+  EXPECT_EQ(ShellModes(), "cooked");
+  tmux_.Keys("'clear; fg' Enter");
+  tmux_.PaneWith("Send Menu");
+  ExpectSameCells(before, Settled(tmux_));
+  EXPECT_EQ(cursor, CursorOf(tmux_));
+  // The field takes keys as before, and the dialog its arrows.
+  tmux_.Keys("2 3 Enter Down");
+  EXPECT_NE(tmux_.PaneWith("020123").find("FaxNumber        :  020123 "), std::string::npos) << tmux_.Pane();
+  // Stopped again and gone on, it ends as ever and leaves the shell's modes.
+  tmux_.Keys("C-z");
+  tmux_.PaneWith("Stopped");
+  tmux_.Keys("'clear; fg' Enter");
+  tmux_.PaneWith("Send Menu");
+  // Esc goes alone: with a key close behind it, it would be Alt and that key.
+  for (const char* key : {"Escape", "y", "Escape", "y"}) {
+    tmux_.Keys(key);
+    Settled(tmux_);
+  }
+  EXPECT_EQ(ShellModes(), "cooked");
+}
+
+TEST_F(TerminalComesBack, CtrlLDrawsTheScreenAnewOverWhatAnotherProgramWrote) {
+  const std::string before = Settled(tmux_);
+  std::ofstream(tmux_.PaneTty()) << "\x1b[HSCRIBBLED OVER\x1b[2;1H\x1b[KAND ERASED" << std::flush;
+  ASSERT_NE(tmux_.PaneWith("SCRIBBLED").find("AND ERASED"), std::string::npos);
+  tmux_.Keys("C-l");
+  ASSERT_EQ(tmux_.PaneWith("Send Menu").find("SCRIBBLED"), std::string::npos) << tmux_.Pane();
+  ExpectSameCells(before, Settled(tmux_));
+  // Ctrl-L is no key of the field's: nothing was typed.
+  EXPECT_NE(tmux_.Pane().find("FaxNumber        :  0201____"), std::string::npos) << tmux_.Pane();
 }
 
 }  // namespace

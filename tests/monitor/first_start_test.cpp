@@ -42,5 +42,51 @@ TEST(FirstStart, AnExistingHomeKeepsItsSettings) {
   EXPECT_FALSE(std::filesystem::exists(bench.Fax("DORIN.INI")));
 }
 
+// The monitor takes whatever DORIN.INI holds; a damaged one would only show
+// as every hand-over refused, so the boot names it on the DOS screen.
+TEST(FirstStart, ADamagedMonitorSettingsFileIsNamedAtBoot) {
+  TivoraPc bench(CasChoice::kReal);
+  bench.ws.reset();
+  const std::string sound = support::ReadFile(bench.Fax("DORIN.INI"));
+  const auto changed = [&](std::size_t offset, char byte) {
+    std::string bytes = sound;
+    bytes[offset] = byte;
+    return bytes;
+  };
+  MonitorSettings elsewhere{};
+  elsewhere.pageDirectory = std::string_view("C:\\NOWHERE\\");
+  const std::string nowhere(reinterpret_cast<const char*>(&elsewhere), sizeof elsewhere);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string says;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"as the first start wrote it", sound, ""},
+      {"cut short", sound.substr(0, 1000), "DORIN.INI is damaged: 1000 bytes, not 2050"},
+      {"the page-file directory's length grown", changed(1280, 40),
+       "its page-file directory holds bytes that are no text; documents handed over are refused "
+       "(\"Fax contains empty pages...\")"},
+      {"a page-file directory that is gone", nowhere, "its page-file directory C:\\NOWHERE\\ is not a folder"},
+      {"the added prefix's length grown", changed(1794, 3), "its number prefix to add holds bytes that are no text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::WriteFile(bench.Fax("DORIN.INI"), c.bytes);
+    rixo::HostOptions options;
+    options.drives['C'] = bench.C().string();
+    rixo::Workstation again(options, bench.keys, support::WorkstationPc::Defaults());
+    ASSERT_EQ(again.Boot(), "");
+    std::string screen = again.DosScreenText();
+    std::erase(screen, '\n');  // a long line wraps at 80 columns
+    if (c.says.empty()) {
+      EXPECT_EQ(screen.find("DORIN.INI"), std::string::npos) << screen;
+    } else {
+      EXPECT_NE(screen.find("TIVORA: C:\\RIXO\\FAX\\DORIN.INI"), std::string::npos) << screen;
+      EXPECT_NE(screen.find(c.says), std::string::npos) << screen;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace monitor

@@ -1,5 +1,7 @@
 // `rixo queue` and `rixo cancel`: through the running workstation, and on
 // the queue files when none runs.
+#include "platform/cas/driver/journal.h"
+#include "tests/support/host_files.h"
 #include "tests/support/outside_commands.h"
 
 namespace monitor {
@@ -89,6 +91,53 @@ TEST_F(QueueControl, WithoutAWorkstationTheQueueFilesAreUsed) {
   EXPECT_TRUE(Holds(said.out, "Waiting: none")) << said.out;
   EXPECT_TRUE(Holds(said.out, "send 5 Aborted")) << said.out;
   EXPECT_EQ(RunHere("cancel", {std::to_string(waiting)}).code, 6);
+}
+
+// With no workstation the queries only look: what a stop cut off is the
+// driver's to take up at its next boot, and a cancel changes only the event
+// it cancels.
+TEST_F(QueueControl, WithoutAWorkstationAQueryWritesNothing) {
+  InstallWithPages();
+  const std::string cut = std::to_string(HandOverNow("0201234567@Smith"));
+  const std::string waiting = std::to_string(HandOverNow("0301234567@Jones"));
+  bench_.Engine().Step();  // the first is on the line when the workstation stops
+  server_.reset();
+  bench_.ws.reset();
+  const auto before = support::FolderBytes(bench_.C());
+
+  Said said = RunHere("queue", {});
+  ASSERT_EQ(said.code, 0) << said.err;
+  EXPECT_TRUE(Holds(said.out, "On the line: nothing, no workstation runs\n"
+                              "Cut off when the workstation stopped, taken up again at its next start:\n     " +
+                                  cut + "  Smith"))
+      << said.out;
+  EXPECT_EQ(support::FolderBytes(bench_.C()), before);
+  std::ostringstream out, err;
+  EXPECT_EQ(rixo::RunCommand(*rixo::FindCommand("inbox"), {"--drive", "C=" + bench_.C().string()}, out, err), 0)
+      << err.str();
+  EXPECT_EQ(support::FolderBytes(bench_.C()), before);
+
+  said = RunHere("cancel", {waiting});
+  ASSERT_EQ(said.code, 0) << said.err;
+  auto after = support::FolderBytes(bench_.C()), others = before;
+  const std::string journal = "CAS/JOURNAL.TXT", control = "CAS/QUEUE/E0000" + waiting + ".CTL";
+  for (const std::string& changed : {journal, control, std::string("CAS/QUEUE/QUEUE.IDX")}) {
+    EXPECT_NE(after[changed], others[changed]) << changed;
+    after.erase(changed);
+    others.erase(changed);
+  }
+  EXPECT_EQ(after, others);
+  const std::vector<cas::JournalEntry> lines = cas::ReadJournal(bench_.C(journal));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(std::to_string(lines[0].handle), waiting);
+
+  // The next start still finds the send on the line, and says so.
+  rixo::HostOptions options;
+  options.drives['C'] = bench_.C().string();
+  rixo::Workstation again(options, bench_.keys, support::WorkstationPc::Defaults());
+  ASSERT_EQ(again.Boot(), "");
+  EXPECT_TRUE(Holds(again.DosScreenText(), "send " + cut + " cut off by the last shutdown, tried again"))
+      << again.DosScreenText();
 }
 
 }  // namespace

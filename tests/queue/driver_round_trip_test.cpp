@@ -23,7 +23,7 @@ class DriverRoundTrip : public ::testing::Test {
   bool SubmitTask(std::string_view list, std::string_view number, std::string_view sender, std::string_view destination,
                   std::string_view time, std::string_view date) {
     const SubmitContext context{"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", "T", "", "", log_};
-    return queue::SubmitTask(context, kTaskSend, list, number, sender, destination, time, date);
+    return queue::SubmitTask(context, kTaskSend, {list, number, sender, destination, time, date});
   }
 
   PravenPc pc_;

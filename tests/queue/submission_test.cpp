@@ -45,7 +45,7 @@ class SubmitTaskTest : public ::testing::Test {
   }
   bool SubmitTask(std::string_view list, std::string_view number, std::string_view sender, std::string_view destination,
                   std::string_view time, std::string_view date) {
-    return queue::SubmitTask(front_.Context(), taskKind_, list, number, sender, destination, time, date);
+    return queue::SubmitTask(front_.Context(), taskKind_, {list, number, sender, destination, time, date});
   }
   bool SubmitSendRecordFile(std::string_view name) { return queue::SubmitSendRecordFile(front_.Context(), name); }
   std::string LastLogLine() const { return front_.LastLogLine(); }

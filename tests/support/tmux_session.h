@@ -44,6 +44,18 @@ class TmuxSession {
     Shell(Tmux() + "new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
           " \"env TERM=xterm-256color LANG=C.UTF-8 " + command + "; echo ENDED \\$?; sleep 60\"");
   }
+  // An interactive shell with job control, to type a program's command
+  // line into, stop it (C-z) and take it on again (fg).
+  void StartShell(int columns = 100, int rows = 30) {
+    Shell(Tmux() + "new-session -d -s " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+          " \"env TERM=xterm-256color LANG=C.UTF-8 bash --norc --noprofile -i\"");
+  }
+  // The pane's terminal device, to write to it as another program would.
+  std::string PaneTty() const {
+    std::string tty = Format("#{pane_tty}");
+    while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+    return tty;
+  }
   std::string Pane(bool escapes = false) const {
     return Shell(Tmux() + "capture-pane -p " + (escapes ? "-e " : "") + "-t " + name_);
   }

@@ -55,8 +55,11 @@ struct CasDriver::State {
   pc::FarPtr ours = 0;
   std::filesystem::path inboxFolder;
   std::uint32_t lastTicket = 0;
+  QueueAccess access = QueueAccess::kDriver;
 
   void Open();
+  void OpenBesideNoDriver();
+  void OpenQueue(const std::filesystem::path& folder);
   std::uint16_t SearchKey() const {
     const pc::ProgramContext* caller = machine.CurrentProgram();
     return caller ? caller->pspSegment : 0;
@@ -101,6 +104,7 @@ const std::array<CasDriver::State::Service, 256>& CasDriver::State::Services() {
 }
 
 void CasDriver::State::Open() {
+  if (access != QueueAccess::kDriver) return OpenBesideNoDriver();
   const HostName home = MakeDirectory(drives, directory);
   if (home.code != kOk) {
     AddLine(message, "the driver's directory " + directory + " cannot be made; no fax driver");
@@ -117,18 +121,48 @@ void CasDriver::State::Open() {
     queueDir = MakeDirectory(drives, fallback);
     if (queueDir.code != kOk) return;
   }
-  // Before the queue is read: a driver that may not have it changes nothing in it.
-  QueueLock::Attempt attempt = QueueLock::Take(queueDir.host);
-  if (!attempt.lock) {
+  OpenQueue(queueDir.host);
+}
+
+// Before the queue is read: a driver that may not have it changes nothing
+// in it.
+void CasDriver::State::OpenQueue(const std::filesystem::path& folder) {
+  const LockMode mode = access == QueueAccess::kDriver ? LockMode::kDriver
+                        : access == QueueAccess::kChange ? LockMode::kChange
+                                                         : LockMode::kLook;
+  QueueLock::Attempt attempt = QueueLock::Take(folder, mode);
+  std::error_code ec;
+  // A queue no driver of ours has had holds no lock file, and one that only
+  // looks does not make it.
+  const bool unlocked = mode == LockMode::kLook && !std::filesystem::exists(folder / kQueueLockFile, ec);
+  if (!attempt.lock && !unlocked) {
     if (attempt.taken) lockHolder = attempt.holder > 0 ? attempt.holder : -1;
     AddLine(message, attempt.error + "; no fax driver");
     return;
   }
   lock = std::move(attempt.lock);
   journal = FindHostName(drives, nullptr, directory + kJournalFileName).host;
-  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, queueDir.host,
-                                       QueueRecords{journal, hooks.codeTexts});
+  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory, folder,
+                                       QueueRecords{journal, hooks.codeTexts}, access);
   AddLine(message, queue->Open());
+  ready = true;
+}
+
+// The queue as the last driver left it, made or mended in nothing: the
+// settings as the driver would read them, the queue directory only when
+// it is there (else an empty queue).
+void CasDriver::State::OpenBesideNoDriver() {
+  const SettingsLoad load = LoadSettings(FindHostName(drives, nullptr, directory + kSettingsFileName).host, false);
+  settings = load.settings;
+  AddLine(message, load.message);
+  HostName queueDir = FindHostName(drives, nullptr, settings.queueDirectory);
+  if (queueDir.code != kOk || !queueDir.isDirectory) {
+    settings.queueDirectory = directory + "QUEUE\\";
+    queueDir = FindHostName(drives, nullptr, settings.queueDirectory);
+  }
+  if (queueDir.code == kOk && queueDir.isDirectory) return OpenQueue(queueDir.host);
+  queue = std::make_unique<EventQueue>(machine.Clock(), drives, settings, settings.queueDirectory,
+                                       std::filesystem::path{}, QueueRecords{}, access);
   ready = true;
 }
 
@@ -201,10 +235,11 @@ Code CasDriver::State::SubmitSingleFile(pc::RegisterRecord& regs) {
 }
 
 CasDriver::CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
-                     std::unique_ptr<Engine> engine, DriverHooks hooks)
+                     std::unique_ptr<Engine> engine, DriverHooks hooks, QueueAccess access)
     : state_(std::make_unique<State>(machine, drives)) {
   state_->directory = DirectoryText(directory);
   state_->hooks = std::move(hooks);
+  state_->access = access;
   state_->engine = engine ? std::move(engine) : std::make_unique<TimedEngine>();
   state_->Open();
 }
@@ -213,7 +248,7 @@ CasDriver::~CasDriver() { Uninstall(); }
 
 void CasDriver::Install() {
   State& s = *state_;
-  if (s.installed || !s.ready) return;
+  if (s.installed || !s.ready || s.access != QueueAccess::kDriver) return;
   s.previous = s.machine.InstallInterrupt(kMultiplexInterrupt, [this](pc::RegisterRecord& regs) {
     if (regs.AH() == kCasFunctionGroup)
       Handle(regs);
@@ -236,6 +271,7 @@ void CasDriver::Uninstall() {
 }
 
 bool CasDriver::Ready() const { return state_->ready; }
+bool CasDriver::QueueRebuilt() const { return state_->queue && state_->queue->Rebuilt(); }
 int CasDriver::QueueHolder() const { return state_->lockHolder; }
 const std::string& CasDriver::BootMessage() const { return state_->message; }
 const DriverSettings& CasDriver::Settings() const { return state_->settings; }
@@ -308,9 +344,11 @@ Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, co
   else
     engine = std::make_unique<TimedEngine>(options.makeLine, options.scanner);
   Installation result;
-  result.driver = std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks);
+  result.driver =
+      std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks, options.access);
   result.message = result.driver->BootMessage();
-  if (result.driver->Ready() && options.makeLine) {
+  // Only a driver that runs the line looks at it.
+  if (result.driver->Ready() && options.makeLine && options.access == QueueAccess::kDriver) {
     // A fax line that is not there is told once, here; each task it fails
     // ends with the line's code.
     const LineChoice choice = options.makeLine(result.driver->Settings());

@@ -40,9 +40,11 @@ class CasDriver {
   // directory: the driver's own DOS directory (e.g. C:\CAS\); it, the
   // settings file and the queue directory are created when missing. The
   // queue left by an earlier run is read; events it finds running were cut
-  // off and end as aborted.
+  // off and end as aborted. A driver made for a tool (access other than
+  // kDriver) creates and mends nothing, never installs, and finds an empty
+  // queue where there is no queue directory.
   CasDriver(pc::Machine& machine, const dos::DriveMap& drives, std::string directory,
-            std::unique_ptr<Engine> engine, DriverHooks hooks = {});
+            std::unique_ptr<Engine> engine, DriverHooks hooks = {}, QueueAccess access = QueueAccess::kDriver);
   ~CasDriver();
   CasDriver(const CasDriver&) = delete;
   CasDriver& operator=(const CasDriver&) = delete;
@@ -68,6 +70,9 @@ class CasDriver {
   Engine& LineEngine();
   // The host file of the journal (JOURNAL.TXT in the driver's directory).
   std::filesystem::path JournalPath() const;
+  // Whether the queue had to be made again from its control files (its
+  // index was missing or damaged).
+  bool QueueRebuilt() const;
   // For tests: how the queue's files are written (a failing disk).
   void SetQueueWriter(EventStore::Writer writer);
 
@@ -115,6 +120,9 @@ struct InstallOptions {
   // Where received faxes also go (inbox_files.h); none when empty.
   std::shared_ptr<const Inbox> inbox = nullptr;
   std::filesystem::path inboxFolder{};  // used when the settings name no folder
+  // A tool's driver over the queue files (`rixo queue`, `rixo cancel` when
+  // no workstation runs); it leaves the line alone.
+  QueueAccess access = QueueAccess::kDriver;
 };
 
 struct Installation {

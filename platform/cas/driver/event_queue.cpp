@@ -13,6 +13,8 @@ namespace cas {
 namespace {
 
 constexpr std::size_t kJournalBacklog = 1000;
+// How far back the journal is read for a queue made again from its files.
+constexpr std::size_t kJournalLinesRestored = 5000;
 
 std::string TimeOfDay(std::int64_t seconds) {
   const pc::DateTime t = pc::Clock::FromEpoch(seconds);
@@ -24,18 +26,41 @@ std::string TimeOfDay(std::int64_t seconds) {
 }  // namespace
 
 EventQueue::EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const DriverSettings& settings,
-                       std::string queueDos, std::filesystem::path queueHost, QueueRecords records)
+                       std::string queueDos, std::filesystem::path queueHost, QueueRecords records,
+                       QueueAccess access)
     : clock_(clock), drives_(drives), settings_(settings), queueDos_(std::move(queueDos)),
-      queueHost_(std::move(queueHost)), records_(std::move(records)) {}
+      queueHost_(std::move(queueHost)), records_(std::move(records)), access_(access) {
+  // Belt and braces: a queue opened to look at refuses every write.
+  if (access_ == QueueAccess::kLook) store_.SetWriter([](const auto&, auto) { return false; });
+}
 
 std::string EventQueue::Open() {
   std::lock_guard lock(mutex_);
+  if (queueHost_.empty()) return "";
+  if (access_ != QueueAccess::kDriver) {
+    std::string message = store_.Load(queueHost_, true);
+    if (store_.Rebuilt()) RestoreFromJournalLocked();
+    return message;
+  }
   // A write a crash cut short left its temporary file; the file it was meant
   // for still holds the state before it.
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(queueHost_, ec))
     if (entry.path().extension() == ".NEW") std::filesystem::remove(entry.path(), ec);
   std::string message = store_.Load(queueHost_);
+  if (store_.Rebuilt()) RestoreFromJournalLocked();
+  RecoverCutOffLocked(message);
+  return message;
+}
+
+bool EventQueue::Rebuilt() {
+  std::lock_guard lock(mutex_);
+  return store_.Rebuilt();
+}
+
+// What a stop cut off is taken up again, or ended, once: by the driver at
+// its boot.
+void EventQueue::RecoverCutOffLocked(std::string& message) {
   std::vector<std::uint16_t> cut;
   // A scan still waiting was given up with the program that waited for it:
   // its page would come for nobody.
@@ -71,7 +96,31 @@ std::string EventQueue::Open() {
   };
   if (!again.empty()) add("queue: send" + list(again) + " cut off by the last shutdown, tried again");
   if (!ended.empty()) add("queue: event" + list(ended) + " cut off by the last shutdown, ended");
-  return message;
+}
+
+// A queue made again from its control files has lost what only the index
+// kept: how many calls a send has had, when its next try is due, when an
+// event ended. Each event's last journal line gives them back; a line that
+// ended its handle belongs to an earlier event of the same number.
+void EventQueue::RestoreFromJournalLocked() {
+  const std::vector<JournalEntry> journal = ReadJournal(records_.journal, kJournalLinesRestored);
+  for (Event& e : store_.Events()) {
+    const std::string kind = KindName(e.header.kind, e.queue == QueueId::kReceive);
+    const auto last = std::find_if(journal.rbegin(), journal.rend(),
+                                   [&](const JournalEntry& j) { return j.handle == e.handle && j.kind == kind; });
+    const bool found = last != journal.rend();
+    const bool ended = found && last->outcome == JournalOutcome::kEnded;
+    if (e.queue == QueueId::kTask) {
+      // A call started after the line was written has been counted since.
+      e.tries = (found && !ended ? last->tries : 0) + (IsRunning(e.Status()) ? 1 : 0);
+      if (found && last->outcome == JournalOutcome::kRetry && e.Status() == kWaiting)
+        e.retryAt = last->when + static_cast<std::int64_t>(settings_.retryMinutes) * 60;
+    } else {
+      e.tries = e.queue == QueueId::kReceive ? 1 : (found ? last->tries : 0);
+      if (IsFinished(e.Status())) e.finishedAt = ended ? last->when : clock_.EpochSeconds();
+    }
+  }
+  if (access_ == QueueAccess::kDriver) store_.WriteIndex();
 }
 
 Code EventQueue::Submit(Event event) {
@@ -118,7 +167,9 @@ void EventQueue::EndedLocked(Event e, Code status, std::string note) {
   if (e.queue == QueueId::kTask) e.queue = QueueId::kLog;
   NoteEndedLocked(e.handle);
   JournalLocked(e, JournalOutcome::kEnded, status, std::move(note));
-  if (CommitLocked(e)) store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
+  // Only the driver lets the oldest go: a tool changes no other event.
+  if (CommitLocked(e) && access_ == QueueAccess::kDriver)
+    store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
 }
 
 bool EventQueue::CommitLocked(const Event& changed) {
@@ -146,13 +197,13 @@ void EventQueue::RetryUnsavedLocked() {
   std::vector<Event> held;
   for (const auto& [handle, e] : unsaved_) held.push_back(e);
   for (const Event& e : held)
-    if (CommitLocked(e) && IsFinished(e.Status()) && e.finishedAt != 0)
+    if (CommitLocked(e) && IsFinished(e.Status()) && e.finishedAt != 0 && access_ == QueueAccess::kDriver)
       store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
   while (!unjournalled_.empty() && AppendJournal(records_.journal, unjournalled_.front())) unjournalled_.pop_front();
 }
 
 void EventQueue::JournalLocked(const Event& e, JournalOutcome outcome, Code code, std::string note) {
-  if (records_.journal.empty()) return;
+  if (records_.journal.empty() || access_ == QueueAccess::kLook) return;
   JournalEntry entry;
   entry.when = clock_.EpochSeconds();
   entry.handle = e.handle;
@@ -204,7 +255,10 @@ Code EventQueue::CancelTask(std::uint16_t handle) {
     EndLocked(handle, kAborted, "cancelled on the line");
   } else {
     Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
-    EndedLocked(std::move(e), kAborted, "cancelled before it started");
+    // A task that waited for its next try had calls: the journal says how many.
+    const std::string note = e.tries == 0 ? "cancelled before it started"
+                             : "cancelled after " + std::to_string(e.tries) + (e.tries == 1 ? " try" : " tries");
+    EndedLocked(std::move(e), kAborted, note);
   }
   return kOk;
 }

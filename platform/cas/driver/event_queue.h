@@ -34,13 +34,19 @@ class EventQueue : public LineSink {
  public:
   // queueDos: the queue directory as a DOS path ending in "\"; queueHost:
   // its host folder.
+  // access: the driver's, or a tool's (QueueAccess), which never mends
+  // what the last run left and, to look only, writes nothing at all.
   EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const DriverSettings& settings, std::string queueDos,
-             std::filesystem::path queueHost, QueueRecords records = {});
+             std::filesystem::path queueHost, QueueRecords records = {},
+             QueueAccess access = QueueAccess::kDriver);
 
-  // Reads the queue. Sends found running were cut off: they are tried again
-  // from the first unconfirmed page while they have tries left; other events
-  // found running end as aborted. What is worth telling at boot, or empty.
+  // Reads the queue. For the driver, sends found running were cut off: they
+  // are tried again from the first unconfirmed page while they have tries
+  // left; other events found running end as aborted. What is worth telling
+  // at boot, or empty.
   std::string Open();
+  // Whether the queue was made again from its control files.
+  bool Rebuilt();
 
   // A checked task: its handle (positive) or why it was refused.
   Code Submit(Event event);
@@ -103,6 +109,8 @@ class EventQueue : public LineSink {
   // Tries again what could not be written: held events, journal lines.
   void RetryUnsavedLocked();
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
+  void RestoreFromJournalLocked();
+  void RecoverCutOffLocked(std::string& message);
   bool Retryable(const Event& event, Code status) const;
   std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
   // What function 10h reports, and so the status window shows.
@@ -118,6 +126,7 @@ class EventQueue : public LineSink {
   std::string queueDos_;
   std::filesystem::path queueHost_;
   QueueRecords records_;
+  QueueAccess access_;
   EventStore store_;
   std::uint16_t running_ = 0;    // the task on the line
   std::uint16_t receiving_ = 0;  // the received event being written

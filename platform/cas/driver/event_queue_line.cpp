@@ -133,6 +133,7 @@ std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
   fax.receivedAt = receivedAt_;
   fax.remoteIdent = e->header.remoteIdent.Str();
   fax.remoteNumber = e->header.dialString.Str();
+  fax.pagesSent = e->header.totalPages;
   for (const FileTransferRecord& record : e->files) {
     fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
   }
@@ -150,7 +151,7 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
   e.tries = 1;
   const pc::DateTime now = clock_.Now();
   ControlFileHeader& h = e.header;
-  h.kind = 1;  // a received event
+  h.kind = kKindReceived;
   h.status = kReceiving;
   const pc::DosStamp stamp = pc::DosStamp::Of(now);
   h.sendDate = stamp.date;

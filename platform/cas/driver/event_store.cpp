@@ -1,6 +1,9 @@
 #include "platform/cas/driver/event_store.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -15,8 +18,31 @@ namespace cas {
 namespace {
 
 constexpr char kMagic[4] = {'C', 'A', 'S', 'Q'};
-constexpr std::uint16_t kVersion = 2;
+constexpr std::uint16_t kVersion = 3;
 constexpr const char* kIndexName = "QUEUE.IDX";
+constexpr const char* kBadIndexName = "QUEUE.BAD";
+
+// CRC-32 (the polynomial of zip and PNG): one changed byte anywhere in the
+// index is told from an index as the driver wrote it.
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t IndexChecksum(std::vector<std::uint8_t> bytes) {
+  std::fill_n(bytes.begin() + offsetof(IndexHeader, checksum), sizeof(IndexHeader::checksum), 0);
+  return Crc32(bytes);
+}
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file, bool& ok) {
   std::ifstream in(file, std::ios::binary);
@@ -25,6 +51,49 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file, bool& ok) {
 }
 
 std::uint16_t After(std::uint16_t handle) { return handle >= kLastHandle ? 1 : static_cast<std::uint16_t>(handle + 1); }
+
+// The handle a control file's name gives (E00012.CTL: 12), or 0.
+std::uint16_t HandleOfName(const std::string& name) {
+  if (name.size() != 10 || std::toupper(static_cast<unsigned char>(name[0])) != 'E') return 0;
+  std::string extension = name.substr(6);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (extension != ".CTL") return 0;
+  int handle = 0;
+  for (std::size_t i = 1; i < 6; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;
+    handle = handle * 10 + (name[i] - '0');
+  }
+  return handle >= 1 && handle <= kLastHandle ? static_cast<std::uint16_t>(handle) : 0;
+}
+
+// The queue an event belongs in, as its control file tells: received
+// events in the receive queue, tasks in the task queue until they end and
+// then in the log. Nothing for a kind or status no event has.
+std::optional<QueueId> QueueOf(const ControlFileHeader& header) {
+  if (header.status > kAborted) return std::nullopt;
+  if (header.kind == kKindReceived) return QueueId::kReceive;
+  if (header.kind != kKindSend && header.kind != kKindScan) return std::nullopt;
+  return IsFinished(header.status) ? QueueId::kLog : QueueId::kTask;
+}
+
+// Header and file records, when the file holds them whole.
+bool ReadControl(const std::filesystem::path& file, Event& event) {
+  bool ok = false;
+  const std::vector<std::uint8_t> bytes = ReadAll(file, ok);
+  if (!ok || bytes.size() < sizeof(ControlFileHeader)) return false;
+  std::memcpy(&event.header, bytes.data(), sizeof(ControlFileHeader));
+  const std::size_t count = event.header.fileCount;
+  if (bytes.size() != sizeof(ControlFileHeader) + count * sizeof(FileTransferRecord)) return false;
+  event.files.resize(count);
+  if (count) std::memcpy(event.files.data(), bytes.data() + sizeof(ControlFileHeader), count * sizeof(FileTransferRecord));
+  return true;
+}
+
+std::string HandleList(const std::vector<std::uint16_t>& handles) {
+  std::string text = handles.size() > 1 ? "s" : "";
+  for (std::size_t i = 0; i < handles.size(); ++i) text += (i ? ", " : " ") + std::to_string(handles[i]);
+  return text;
+}
 
 }  // namespace
 
@@ -53,14 +122,8 @@ Event* EventStore::Find(std::uint16_t handle) {
 }
 
 bool EventStore::ReadEvent(const IndexEntry& entry, Event& event) const {
-  bool ok = false;
-  const std::vector<std::uint8_t> bytes = ReadAll(ControlPath(entry.handle), ok);
-  if (!ok || bytes.size() < sizeof(ControlFileHeader)) return false;
-  std::memcpy(&event.header, bytes.data(), sizeof(ControlFileHeader));
-  const std::size_t count = event.header.fileCount;
-  if (bytes.size() != sizeof(ControlFileHeader) + count * sizeof(FileTransferRecord)) return false;
-  event.files.resize(count);
-  if (count) std::memcpy(event.files.data(), bytes.data() + sizeof(ControlFileHeader), count * sizeof(FileTransferRecord));
+  if (!ReadControl(ControlPath(entry.handle), event)) return false;
+  const std::size_t count = event.files.size();
   event.handle = entry.handle;
   event.queue = static_cast<QueueId>(entry.queue);
   event.currentFile = std::min<int>(entry.currentFile, static_cast<int>(count ? count - 1 : 0));
@@ -70,23 +133,67 @@ bool EventStore::ReadEvent(const IndexEntry& entry, Event& event) const {
   return true;
 }
 
-std::string EventStore::Load(const std::filesystem::path& folder) {
+// The control files are the records; the index only orders them and keeps
+// the tries. Without it each file says which queue its event is in, and the
+// order is that in which the files were last written.
+std::string EventStore::Rebuild(const std::string& why, bool readOnly) {
+  struct Found {
+    std::filesystem::file_time_type written;
+    Event event;
+  };
+  std::vector<Found> found;
+  std::vector<std::uint16_t> damaged;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::uint16_t handle = HandleOfName(entry.path().filename().string());
+    if (handle == 0) continue;
+    Found f{entry.last_write_time(ec), {}};
+    std::optional<QueueId> queue;
+    if (ReadControl(entry.path(), f.event)) queue = QueueOf(f.event.header);
+    if (!queue) {
+      damaged.push_back(handle);
+      continue;
+    }
+    f.event.handle = handle;
+    f.event.queue = *queue;
+    found.push_back(std::move(f));
+  }
+  if (found.empty() && damaged.empty() && why.empty()) return "";
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    return a.written != b.written ? a.written < b.written : a.event.handle < b.event.handle;
+  });
+  for (Found& f : found) events_.push_back(std::move(f.event));
+  if (!events_.empty()) nextHandle_ = After(events_.back().handle);
+  rebuilt_ = true;
+  std::sort(damaged.begin(), damaged.end());
+  std::string message = "queue: " + std::string(why.empty() ? "QUEUE.IDX is missing" : why) + "; ";
+  message += readOnly ? "the driver makes it again from " : "made again from ";
+  message += std::to_string(found.size()) + " control file" + (found.size() == 1 ? "" : "s");
+  if (!damaged.empty()) message += " (event" + HandleList(damaged) + " damaged, left out)";
+  if (!readOnly) SaveIndex(events_);
+  return message;
+}
+
+std::string EventStore::Load(const std::filesystem::path& folder, bool readOnly) {
   folder_ = folder;
   events_.clear();
   nextHandle_ = 1;
+  rebuilt_ = false;
   bool ok = false;
   const std::filesystem::path indexPath = folder_ / kIndexName;
   std::error_code ec;
-  if (!std::filesystem::exists(indexPath, ec)) return "";
+  if (!std::filesystem::exists(indexPath, ec)) return Rebuild("", readOnly);
   const std::vector<std::uint8_t> bytes = ReadAll(indexPath, ok);
   IndexHeader head{};
   if (ok && bytes.size() >= sizeof head) std::memcpy(&head, bytes.data(), sizeof head);
   const std::size_t entrySize = head.version == 1 ? kIndexEntryV1Size : sizeof(IndexEntry);
   if (!ok || bytes.size() < sizeof head || std::memcmp(head.magic, kMagic, 4) != 0 || head.version < 1 ||
-      head.version > kVersion || bytes.size() != sizeof head + head.count * entrySize) {
+      head.version > kVersion || bytes.size() != sizeof head + head.count * entrySize ||
+      (head.version >= 3 && head.checksum != IndexChecksum(bytes))) {
+    if (readOnly) return Rebuild("QUEUE.IDX cannot be read", true);
     // Kept aside rather than overwritten: someone may want what it held.
-    std::filesystem::rename(indexPath, folder_ / "QUEUE.BAD", ec);
-    return std::string(kIndexName) + " cannot be read; kept as QUEUE.BAD, the queue starts empty";
+    std::filesystem::rename(indexPath, folder_ / kBadIndexName, ec);
+    return Rebuild("QUEUE.IDX cannot be read, kept as QUEUE.BAD", false);
   }
   const std::uint16_t next = head.nextHandle;
   nextHandle_ = next >= 1 && next <= kLastHandle ? next : 1;
@@ -102,18 +209,17 @@ std::string EventStore::Load(const std::filesystem::path& folder) {
       lost.push_back(entry.handle);
   }
   if (lost.empty()) return "";
-  std::string message = "queue: control file of event";
-  message += lost.size() > 1 ? "s" : "";
-  for (std::size_t i = 0; i < lost.size(); ++i) message += (i ? ", " : " ") + std::to_string(lost[i]);
-  message += " missing or damaged, left out";
-  SaveIndex(events_);
-  return message;
+  if (!readOnly) SaveIndex(events_);
+  return "queue: control file of event" + HandleList(lost) + " missing or damaged, left out";
 }
 
 std::uint16_t EventStore::NewHandle() {
   std::uint16_t handle = nextHandle_;
+  std::error_code ec;
   for (std::uint32_t tries = 0; tries < kLastHandle; ++tries, handle = After(handle)) {
-    if (!Find(handle)) {
+    // A control file no index names (the index was lost, or a crash came
+    // between the two) still holds its handle: it is never written over.
+    if (!Find(handle) && !std::filesystem::exists(ControlPath(handle), ec)) {
       nextHandle_ = After(handle);
       return handle;
     }
@@ -150,6 +256,8 @@ std::vector<std::uint8_t> EventStore::IndexBytes(const std::vector<Event>& event
     entry.retryAt = e.retryAt;
     std::memcpy(bytes.data() + sizeof head + i * sizeof entry, &entry, sizeof entry);
   }
+  const pc::LeU32 checksum = IndexChecksum(bytes);
+  std::memcpy(bytes.data() + offsetof(IndexHeader, checksum), &checksum, sizeof checksum);
   return bytes;
 }
 

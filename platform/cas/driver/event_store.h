@@ -44,12 +44,12 @@ struct IndexHeader {
   pc::LeU16 version;
   pc::LeU16 nextHandle;
   pc::LeU32 count;
-  std::uint8_t reserved[4];
+  pc::LeU32 checksum;           // version 3: CRC-32 of the whole index with this field zero
 };
 static_assert(sizeof(IndexHeader) == 16);
 
 // Version 1 entries are the first 16 bytes of these; version 2 adds the
-// tries and the next try's time.
+// tries and the next try's time; version 3 the header's checksum.
 struct IndexEntry {
   pc::LeU16 handle;
   std::uint8_t queue;
@@ -63,7 +63,13 @@ struct IndexEntry {
 static_assert(sizeof(IndexEntry) == 32);
 inline constexpr std::size_t kIndexEntryV1Size = 16;
 
-inline constexpr std::uint16_t kLastHandle = 0x7FFF;  // handles come back in AX, which must stay positive
+inline constexpr std::uint16_t kLastHandle = 0x7FFF;
+
+// Who opens a queue folder: the driver, which owns it for its run and mends
+// at boot what the last run left; a tool beside no driver that changes only
+// the events it is asked to (`rixo cancel`); or one that only looks and
+// writes no file (`rixo queue`).
+enum class QueueAccess { kDriver, kChange, kLook };  // handles come back in AX, which must stay positive
 
 class EventStore {
  public:
@@ -74,8 +80,14 @@ class EventStore {
   void SetWriter(Writer writer) { writer_ = std::move(writer); }
 
   // Reads the queue kept in folder; what could not be read is named in the
-  // result (empty when all was well). A missing index is an empty queue.
-  std::string Load(const std::filesystem::path& folder);
+  // result (empty when all was well). An index that is missing or damaged
+  // is made again from the control files in the folder (the damaged one
+  // kept as QUEUE.BAD); readOnly changes no file, and then the queue is
+  // made again in memory only.
+  std::string Load(const std::filesystem::path& folder, bool readOnly = false);
+  // Whether Load made the queue from its control files: the index's tries,
+  // next tries, end times and order are not known then.
+  bool Rebuilt() const { return rebuilt_; }
 
   // Every event, oldest first; each queue is the subsequence of its events.
   std::vector<Event>& Events() { return events_; }
@@ -83,7 +95,8 @@ class EventStore {
   Event* Find(std::uint16_t handle);
 
   // The next free handle, growing and wrapping past 7FFFh to 1; 0 when
-  // every handle is held.
+  // every handle is held. A handle whose control file is on disk is held,
+  // whether the index names it or not.
   std::uint16_t NewHandle();
 
   // Each change is written first and only then made in memory: false, and
@@ -96,6 +109,9 @@ class EventStore {
   // Drops the oldest events of a queue beyond limit (their control files go;
   // files they name stay where they are).
   bool Trim(QueueId queue, std::size_t limit);
+  // Writes the index as the queue in memory stands: after a rebuild's
+  // events were given back what their journal says.
+  bool WriteIndex() { return SaveIndex(events_); }
 
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path ControlPath(std::uint16_t handle) const;
@@ -106,10 +122,12 @@ class EventStore {
   bool SaveIndex(const std::vector<Event>& events);
   bool SaveWith(const Event& event, const std::vector<Event>& events);
   bool ReadEvent(const IndexEntry& entry, Event& event) const;
+  std::string Rebuild(const std::string& why, bool readOnly);
 
   std::filesystem::path folder_;
   std::vector<Event> events_;
   std::uint16_t nextHandle_ = 1;
+  bool rebuilt_ = false;
   Writer writer_;
 };
 

@@ -32,17 +32,32 @@ void WriteHolder(int fd) {
     fdatasync(fd);
 }
 
+// A tool lets go within this; a driver that has the queue holds it longer.
+constexpr int kToolWaits = 50;
+constexpr auto kToolWait = std::chrono::milliseconds(20);
+
+int OpenLockFile(const std::filesystem::path& file, LockMode mode) {
+  if (mode != LockMode::kLook) return open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  return open(file.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
 
-QueueLock::Attempt QueueLock::Take(const std::filesystem::path& folder) {
+QueueLock::Attempt QueueLock::Take(const std::filesystem::path& folder, LockMode mode) {
   const std::filesystem::path file = folder / kQueueLockFile;
-  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = OpenLockFile(file, mode);
   Attempt attempt;
   if (fd < 0) {
     attempt.error = file.string() + ": " + std::strerror(errno);
     return attempt;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  const int how = mode == LockMode::kLook ? LOCK_SH : LOCK_EX;
+  int result = flock(fd, how | LOCK_NB);
+  for (int wait = 0; result != 0 && errno == EWOULDBLOCK && wait < kToolWaits; ++wait) {
+    std::this_thread::sleep_for(kToolWait);
+    result = flock(fd, how | LOCK_NB);
+  }
+  if (result != 0) {
     const int error = errno;
     attempt.taken = error == EWOULDBLOCK;
     if (attempt.taken) attempt.holder = ReadHolder(fd);
@@ -52,7 +67,7 @@ QueueLock::Attempt QueueLock::Take(const std::filesystem::path& folder) {
     close(fd);
     return attempt;
   }
-  WriteHolder(fd);
+  if (mode == LockMode::kDriver) WriteHolder(fd);
   attempt.lock.reset(new QueueLock(fd, folder));
   return attempt;
 }

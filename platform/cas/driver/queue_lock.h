@@ -11,6 +11,12 @@ namespace cas {
 
 inline constexpr const char* kQueueLockFile = "rixo.lock";
 
+// Who takes the lock: the driver for its whole run (its process id goes
+// into the file); a tool that changes an event while no driver runs; or one
+// that only reads, beside other readers. The tools write nothing to the
+// file, so that it goes on naming the driver that had the queue last.
+enum class LockMode { kDriver, kChange, kLook };
+
 class QueueLock {
  public:
   struct Attempt {
@@ -19,9 +25,11 @@ class QueueLock {
     int holder = 0;                   // its process id, when known
     std::string error;                // one line, when lock is empty
   };
-  // Takes the lock on folder without waiting. The file is only written
-  // once the lock is held, so a refused attempt changes nothing.
-  static Attempt Take(const std::filesystem::path& folder);
+  // Takes the lock on folder, waiting a moment for a tool's (which holds it
+  // for milliseconds) but not for a driver's. The file is only written once
+  // the driver holds the lock, so a refused attempt changes nothing; a
+  // reader makes no file that is not there.
+  static Attempt Take(const std::filesystem::path& folder, LockMode mode = LockMode::kDriver);
 
   ~QueueLock();
   QueueLock(const QueueLock&) = delete;

@@ -20,9 +20,10 @@
 
 namespace cas {
 
-// Something the far end did.
+// Something the far end did. kPageLost: receiving, a page the caller sent
+// was asked for again and never came whole.
 struct LineEvent {
-  enum class What { kConnected, kPageSent, kPageReceived };
+  enum class What { kConnected, kPageSent, kPageReceived, kPageLost };
   What what = What::kConnected;
   double seconds = 0;          // line time since the call began
   std::string remoteIdent;     // kConnected: as the far end gave it, maybe empty

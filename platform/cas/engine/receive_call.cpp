@@ -32,6 +32,7 @@ class ReceiveCall : public LiveCall {
   std::unique_ptr<FaxCall> call_;
   bool realTime_;
   std::uint16_t received_ = 0;
+  int lost_ = 0;  // pages the caller sent that never came whole
   double seconds_ = 0;
   double connectedAt_ = 0;
   bool ended_ = false;
@@ -67,7 +68,8 @@ bool ReceiveCall::Store(const LineEvent& e) {
   }
   progress_.fileIndex = progress_.pagesDone;
   progress_.fileBytes = static_cast<std::int32_t>(pcx.size());
-  progress_.totalPages = ++progress_.pagesDone;
+  ++progress_.pagesDone;
+  progress_.totalPages = progress_.pagesDone + lost_;
   progress_.connectSeconds = static_cast<int>(call_->Now() - connectedAt_);
   return Report();
 }
@@ -75,7 +77,13 @@ bool ReceiveCall::Store(const LineEvent& e) {
 bool ReceiveCall::End(Code code) {
   ended_ = true;
   call_.reset();
-  if (received_) sink_.Finish(received_, code);
+  if (!received_) return false;
+  // Of the pages the caller sent, how many came.
+  if (progress_.totalPages != progress_.pagesDone + lost_) {
+    progress_.totalPages = progress_.pagesDone + lost_;
+    sink_.Report(received_, progress_);
+  }
+  sink_.Finish(received_, code);
   return false;
 }
 
@@ -83,11 +91,14 @@ bool ReceiveCall::Advance(double lineSeconds) {
   if (ended_) return false;
   call_->Run(lineSeconds);
   seconds_ = call_->Now();
+  // Done is looked at first: what the line saw before it ended is all heard.
+  const bool done = call_->Done();
   for (const LineEvent& e : call_->TakeEvents()) {
     if (e.what == LineEvent::What::kConnected && !received_ && !Connected(e)) return false;
     if (e.what == LineEvent::What::kPageReceived && received_ && e.page && !Store(e)) return false;
+    if (e.what == LineEvent::What::kPageLost) ++lost_;
   }
-  if (!call_->Done()) return true;
+  if (!done) return true;
   // A call that ended short of the protocol's end (the line dropped, the
   // caller went) keeps the pages that had arrived, and says how it ended.
   return End(call_->Result());

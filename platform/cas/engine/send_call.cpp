@@ -86,10 +86,15 @@ bool SendCall::Advance(double lineSeconds) {
   }
   call_->Run(lineSeconds);
   seconds_ = call_->Now();
+  const bool done = call_->Done();  // first, so that what came before the end is all heard
   for (const LineEvent& e : call_->TakeEvents())
     if (!Heard(e)) return false;
-  if (call_->Done()) return End(call_->Result());
-  return true;
+  if (!done) return true;
+  // A far end that said goodbye to a page it refused has not had the fax:
+  // the task goes again from that page.
+  const Code code = call_->Result();
+  const bool short_ = code == kCompleted && FirstPageOf(job_) + confirmed_ < pages_->Count();
+  return End(short_ ? kLineDead : code);
 }
 
 bool SendCall::ReportNow() {
@@ -126,7 +131,7 @@ SendStart StartSend(FaxLine& line, LineSink& sink, const Job& job, const DriverS
   // earlier calls.
   if (pages->Problem() != kOk) return {nullptr, pages->Problem()};
   if (FirstPageOf(job) >= pages->Count()) return {nullptr, kCompleted};
-  return {std::make_unique<SendCall>(sink, job, std::move(pages), std::move(call)), kOk};
+  return {std::make_unique<SendCall>(sink, job, std::move(pages), std::move(call)), std::nullopt};
 }
 
 }  // namespace cas

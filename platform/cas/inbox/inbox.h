@@ -19,6 +19,7 @@ struct ReceivedFax {
   std::string remoteIdent;
   std::string remoteNumber;                      // empty when not known
   std::vector<std::filesystem::path> pages;      // the PCX pages in the queue
+  int pagesSent = 0;                             // by the caller, when more than came
 };
 
 struct KeptFax {

@@ -164,12 +164,18 @@ KeptFax InboxFiles::Keep(const ReceivedFax& fax, const fs::path& folder) const {
   if (!document) return kept;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  std::optional<Reserved> names = Reserve(folder, InboxBaseName(fax.receivedAt, fax.remoteIdent));
+  // A fax with pages missing says so in its name and title.
+  const int came = static_cast<int>(fax.pages.size());
+  const std::string shortfall = fax.pagesSent > came ? std::to_string(came) + " of " + std::to_string(fax.pagesSent) + " pages" : "";
+  std::string base = InboxBaseName(fax.receivedAt, fax.remoteIdent);
+  if (!shortfall.empty()) base += "_" + std::to_string(came) + "_of_" + std::to_string(fax.pagesSent) + "_pages";
+  std::optional<Reserved> names = Reserve(folder, base);
   if (!names) {
     kept.error = "no new file can be made in " + folder.string();
     return kept;
   }
-  const std::string title = "Fax from " + (fax.remoteIdent.empty() ? std::string("an unknown sender") : fax.remoteIdent);
+  std::string title = "Fax from " + (fax.remoteIdent.empty() ? std::string("an unknown sender") : fax.remoteIdent);
+  if (!shortfall.empty()) title += ", " + shortfall + " came";
   const bool tiffWritten = WriteFaxTiff(names->tiff, *document) && Synced(names->tiffPath);
   const bool pdfWritten = WritePdf(names->pdf, *document, title);
   if (!tiffWritten || !pdfWritten) {

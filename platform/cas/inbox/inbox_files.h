@@ -1,9 +1,10 @@
 #pragma once
 // The inbox as files: each received fax is one multi-page TIFF Class F and
 // one PDF of the same pages, named by the date and time it came in and the
-// sender's identification (2026-12-22_14-05-09_REMOTE_FAX.tif and .pdf). A
-// file that is there already is never replaced: the pair takes the next
-// free number instead (..._REMOTE_FAX_2.tif).
+// sender's identification (2026-12-22_14-05-09_REMOTE_FAX.tif and .pdf),
+// and, when pages the caller sent did not come, how many did
+// (..._REMOTE_FAX_1_of_2_pages.tif). A file that is there already is never
+// replaced: the pair takes the next free number instead (..._REMOTE_FAX_2.tif).
 #include <filesystem>
 #include <memory>
 #include <optional>

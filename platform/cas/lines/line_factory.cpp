@@ -31,15 +31,22 @@ class WithStationsCallingIn : public FaxLine {
   std::unique_ptr<FaxLine> line_, exchange_;
 };
 
-}  // namespace
-
-LineChoice MakeLine(const DriverSettings& settings) {
+LineChoice LineOf(const DriverSettings& settings, const LineHooks& hooks) {
   switch (settings.line.kind) {
-    case LineKind::kSimulated: return {MakeSimulatedLine(settings), ""};
+    case LineKind::kSimulated: return {MakeSimulatedLine(settings, hooks), ""};
     case LineKind::kModem:
-      return {std::make_unique<WithStationsCallingIn>(MakeModemLine(settings), MakeSimulatedLine(settings)), ""};
+      return {std::make_unique<WithStationsCallingIn>(MakeModemLine(settings, hooks), MakeSimulatedLine(settings, hooks)),
+              ""};
   }
   return {nullptr, "the line of CAS.INI is not one this driver knows"};
+}
+
+}  // namespace
+
+LineChoice MakeLine(const DriverSettings& settings) { return LineOf(settings, {}); }
+
+LineMaker MakeLineWith(LineHooks hooks) {
+  return [hooks = std::move(hooks)](const DriverSettings& settings) { return LineOf(settings, hooks); };
 }
 
 }  // namespace cas

@@ -5,6 +5,7 @@
 // one.
 #include "platform/cas/engine/fax_line.h"
 #include "platform/cas/settings/settings.h"
+#include "platform/cas/t30/t30_watch.h"
 
 namespace cas {
 
@@ -12,5 +13,7 @@ namespace cas {
 // that stations of the simulated exchange make (CasDriver::SimulateIncoming,
 // calls-in) come in from the exchange whatever the line.
 LineChoice MakeLine(const DriverSettings& settings);
+// The same lines, their T.30 ends doing what a test's hooks say.
+LineMaker MakeLineWith(LineHooks hooks);
 
 }  // namespace cas

@@ -100,10 +100,9 @@ int LinePitch(int linesPerPage) {
 template <typename Place>
 void LayOut(const std::vector<std::string>& lines, int linesPerPage, const TextFont& font, Place place) {
   const int pitch = LinePitch(linesPerPage);
-  const int left = (kFaxWidth - kFontColumns * font.CellWidth()) / 2;
   std::array<const TextFont::Glyph*, 256> glyphs{};  // spares the font's lock per character
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    const int top = kTop + static_cast<int>(n) * pitch;
+    const auto [left, top] = TextCellAt(static_cast<int>(n), 0, linesPerPage, font);
     if (top + pitch > kFineRows) break;
     int column = 0;
     for (unsigned char c : lines[n]) {
@@ -251,6 +250,11 @@ std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lin
 }
 
 int TextColumns() { return (kFaxWidth - kLeft) / kCellWidth; }
+
+TextCell TextCellAt(int line, int column, int linesPerPage, const TextFont& font) {
+  return {(kFaxWidth - kFontColumns * font.CellWidth()) / 2 + column * font.CellWidth(),
+          kTop + line * LinePitch(linesPerPage)};
+}
 
 std::unique_ptr<TextFont> PageFont(const std::filesystem::path& file, int linesPerPage) {
   const std::filesystem::path chosen = file.empty() ? MonospaceFontFile() : file;

@@ -32,6 +32,14 @@ std::unique_ptr<TextFont> PageFont(const std::filesystem::path& file, int linesP
 // are (font or dot font), a little below the band's top.
 Bitmap RenderTextLine(const std::string& line, int rows, const TextFont* font = nullptr);
 
+// The top left corner of the cell of a line's column on a page of so many
+// lines set in the font, as the page puts it (a test reads the text back
+// by its glyphs there).
+struct TextCell {
+  int left = 0, top = 0;
+};
+TextCell TextCellAt(int line, int column, int linesPerPage, const TextFont& font);
+
 // Columns a line can show in the dot font.
 int TextColumns();
 // Columns of a document's line on the page; a longer line wraps.

@@ -19,6 +19,7 @@ inline constexpr bool IsRunning(Code status) { return status >= kDialled && stat
 inline constexpr bool IsFinished(Code status) { return status == kCompleted || status == kAborted || status < 0; }
 
 inline constexpr Code kOk = 0;
+inline constexpr Code kPageNotResent = -3;  // a page came spoilt and was not sent again
 inline constexpr Code kAccessDenied = -261;
 inline constexpr Code kUnknownCommand = -513;
 inline constexpr Code kEventNotFound = -514;
@@ -46,6 +47,7 @@ inline constexpr Code kUserCanceled = -1124;
 
 // Event kinds (control header offset 0).
 inline constexpr std::uint8_t kKindSend = 0;
+inline constexpr std::uint8_t kKindReceived = 1;  // the driver's own, for received events
 inline constexpr std::uint8_t kKindScan = 3;
 
 // Queues as find first names them in DL.

@@ -53,7 +53,7 @@ class T30FaxCall : public FaxCall {
     if (!feed_ || feed_->PagesDrawn() <= confirmed_) return std::nullopt;
     return feed_->PageBytesSent();
   }
-  bool Done() const override { return failed_ != kOk || (carrier_ && carrier_->Done()); }
+  bool Done() const override { return failed_ != kOk || carrierDone_; }
   Code Result() const override { return failed_ != kOk ? failed_ : carrier_ ? carrier_->Result() : kLineDead; }
   void HangUp() override {
     if (carrier_) carrier_->HangUp();
@@ -75,6 +75,7 @@ class T30FaxCall : public FaxCall {
   std::optional<PageCatch> catcher_;
   std::unique_ptr<T30Carrier> carrier_;
   Code failed_ = kOk;       // the call ended on our side: no carrier, a page that cannot be drawn
+  bool carrierDone_ = false;  // as the carrier was before its last moments were heard
   int confirmed_ = 0;       // pages of this call
   double lastPageAt_ = -1;  // when the caller's last page came
   std::vector<LineEvent> events_;
@@ -101,6 +102,10 @@ void T30FaxCall::Heard(const T30Moment& m) {
     case T30Moment::What::kPageReceived:
       if (m.last) lastPageAt_ = m.seconds;
       break;
+    case T30Moment::What::kPageLost:
+      event.what = LineEvent::What::kPageLost;
+      events_.push_back(std::move(event));
+      break;
     case T30Moment::What::kEnded: break;
   }
 }
@@ -115,7 +120,11 @@ void T30FaxCall::Run(double seconds) {
     }
   }
   carrier_->Run(seconds);
+  // Done is looked at first: what the carrier saw before it ended is all
+  // heard (a carrier on a thread of its own may end meanwhile).
+  const bool done = carrier_->Done();
   for (const T30Moment& m : carrier_->TakeMoments()) Heard(m);
+  carrierDone_ = done;
   if (feed_ && feed_->Failed()) {
     carrier_->HangUp();
     failed_ = kBadPcxHeader;

@@ -31,4 +31,35 @@ std::int32_t PageBytesSent(const t30_state_t* t30) {
 
 bool ReceivingFine(const t30_state_t* t30) { return t30->t4.rx.y_resolution >= T4_Y_RESOLUTION_FINE; }
 
+void AllowPageResend(t30_state_t* t30) { t30->retransmit_capable = 1; }
+
+int PageRowsSoFar(t30_state_t* t30) {
+  t4_stats_t stats;
+  t4_rx_get_transfer_statistics(&t30->t4.rx, &stats);
+  return stats.length;
+}
+
+// spandsp's copy quality test: a page with 15% of its rows spoilt, or none
+// at all, is asked for again.
+bool PageWillBeRefused(t30_state_t* t30) {
+  t4_stats_t stats;
+  t4_rx_get_transfer_statistics(&t30->t4.rx, &stats);
+  return stats.bad_rows * 20 >= stats.length * 3;
+}
+
+std::vector<std::vector<std::uint8_t>> PageRows(t30_state_t* t30) {
+  const t4_rx_state_t& rx = t30->t4.rx;
+  std::vector<std::vector<std::uint8_t>> rows;
+  if (rx.bytes_per_row <= 0 || !rx.image_buffer) return rows;
+  for (int at = 0; at + rx.bytes_per_row <= rx.image_size; at += rx.bytes_per_row)
+    rows.emplace_back(rx.image_buffer + at, rx.image_buffer + at + rx.bytes_per_row);
+  return rows;
+}
+
+void SpoilPage(t30_state_t* t30) {
+  t4_stats_t stats;
+  t4_rx_get_transfer_statistics(&t30->t4.rx, &stats);
+  t30->t4.rx.t4_t6_rx.bad_rows = stats.length;
+}
+
 }  // namespace cas::t30_internals

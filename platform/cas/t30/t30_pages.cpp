@@ -102,6 +102,28 @@ void PageCatch::Attach(t30_state_t* t30) {
   t30_ = t30;
 }
 
+namespace {
+
+// A page sent again after a refusal has most of its inked rows as before,
+// where a page of other text shares few but its blank ones.
+bool SamePage(const std::vector<std::vector<std::uint8_t>>& before, const std::vector<std::vector<std::uint8_t>>& now) {
+  int inked = 0, alike = 0;
+  for (std::size_t y = 0; y < now.size(); ++y) {
+    if (std::all_of(now[y].begin(), now[y].end(), [](std::uint8_t b) { return b == 0; })) continue;
+    ++inked;
+    alike += y < before.size() && before[y] == now[y];
+  }
+  return inked == 0 ? before.size() == now.size() : alike * 2 >= inked;
+}
+
+}  // namespace
+
+bool PageCatch::Refuse(Rows rows) {
+  const bool same = refused_ && SamePage(*refused_, rows);
+  refused_ = std::move(rows);
+  return same;
+}
+
 int PageCatch::WriteRow(void* user, const std::uint8_t buf[], std::size_t len) {
   auto* self = static_cast<PageCatch*>(user);
   if (len > 0) {
@@ -109,6 +131,8 @@ int PageCatch::WriteRow(void* user, const std::uint8_t buf[], std::size_t len) {
     return 0;
   }
   // The end of the page.
+  self->again_ = self->refused_ && SamePage(*self->refused_, self->rows_);
+  self->refused_.reset();
   const int width = self->rows_.empty() ? kFaxWidth : static_cast<int>(self->rows_.front().size() * 8);
   Bitmap page(width, static_cast<int>(self->rows_.size()));
   for (int y = 0; y < page.Height(); ++y) {

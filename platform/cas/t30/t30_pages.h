@@ -66,12 +66,21 @@ class PageCatch {
   explicit PageCatch(Deliver deliver) : deliver_(std::move(deliver)) {}
   // As PageFeed::Reattach, for the receiving side's decoder.
   void Attach(t30_state_s* t30);
+  using Rows = std::vector<std::vector<std::uint8_t>>;
+  // The page that came, of these rows, is asked for again (RTN): they are
+  // kept to tell the next page by. True when it is the page asked for
+  // before it.
+  bool Refuse(Rows rows);
+  // Whether the page delivered last was the one asked for again.
+  bool WasRefusedPage() const { return again_; }
 
  private:
   static int WriteRow(void* user, const std::uint8_t buf[], std::size_t len);
   Deliver deliver_;
   t30_state_s* t30_ = nullptr;
-  std::vector<std::vector<std::uint8_t>> rows_;
+  Rows rows_;
+  std::optional<Rows> refused_;
+  bool again_ = false;
 };
 
 }  // namespace cas

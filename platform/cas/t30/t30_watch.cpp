@@ -1,5 +1,6 @@
 #include "platform/cas/t30/t30_watch.h"
 
+#include "platform/cas/t30/t30_internals.h"
 #include "platform/cas/t30/t30_pages.h"
 
 #include <spandsp.h>
@@ -33,6 +34,7 @@ bool T30Watch::SetUp(t30_state_t* t30, const T30End& end, const char* logTag) {
     span_log_set_level(t30_get_logging_state(t30), SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_TAG | SPAN_LOG_FLOW);
     span_log_set_tag(t30_get_logging_state(t30), logTag);
   }
+  if (Sending()) t30_internals::AllowPageResend(t30);
   if (end.feed) return end.feed->Use(t30, end.standIn, end.firstPage);
   if (!end.sendFile.empty()) t30_set_tx_file(t30, end.sendFile.c_str(), -1, -1);
   if (!end.receiveFile.empty()) t30_set_rx_file(t30, end.receiveFile.c_str(), -1);
@@ -41,6 +43,8 @@ bool T30Watch::SetUp(t30_state_t* t30, const T30End& end, const char* logTag) {
 
 Code T30Watch::Result(bool dropped) const {
   if (!done_) return kLineDead;
+  // A page lost is told unless the line died with more to come.
+  if (lost_ > 0 && (lastPageIn_ || !dropped)) return kPageNotResent;
   // A caller that hangs up after its last page without a goodbye (DCN) has
   // still sent the whole fax.
   if (result_ == T30_ERR_OK || lastPageIn_) return kCompleted;
@@ -58,6 +62,42 @@ std::vector<T30Moment> T30Watch::TakeMoments() { return std::exchange(moments_, 
 
 void T30Watch::Sent(t30_state_t* t30) {
   if (end_.catcher) end_.catcher->Attach(t30);
+}
+
+void T30Watch::Lost() {
+  ++lost_;
+  T30Moment m;
+  m.what = T30Moment::What::kPageLost;
+  m.seconds = now_();
+  moments_.push_back(m);
+}
+
+namespace {
+
+bool AfterPageCommand(int fcf) {
+  return fcf == T30_MPS || fcf == T30_EOP || fcf == T30_EOM || fcf == T30_PRI_MPS || fcf == T30_PRI_EOP ||
+         fcf == T30_PRI_EOM;
+}
+
+}  // namespace
+
+// Before spandsp judges the page (and a test may have it refused): a last
+// page it refuses would close the document, and the caller's retrain (DCS)
+// that T.30 allows after it would end the call as a protocol error. Told
+// that more pages follow, spandsp takes the page again.
+void T30Watch::AfterPage(t30_state_t* t30, std::uint8_t* frame) {
+  const int rows = t30_internals::PageRowsSoFar(t30);
+  if (rows > 0) {
+    ++arrived_;
+    if (end_.refusePage && end_.refusePage(arrived_)) t30_internals::SpoilPage(t30);
+  }
+  if (!t30_internals::PageWillBeRefused(t30)) return;
+  frame[2] = static_cast<std::uint8_t>(T30_MPS | (frame[2] & 1));
+  if (rows == 0) return;  // a command said again, and no page with it
+  // A second refusal of another page: the caller gave the first one up.
+  const bool again = end_.catcher ? end_.catcher->Refuse(t30_internals::PageRows(t30)) : true;
+  if (refused_ && !again) Lost();
+  refused_ = true;
 }
 
 int T30Watch::OnPhaseB(t30_state_t* t30, void* user, int) {
@@ -78,7 +118,13 @@ int T30Watch::OnPhaseD(t30_state_t* t30, void* user, int message) {
   auto* self = static_cast<T30Watch*>(user);
   t30_stats_t stats;
   t30_get_transfer_statistics(t30, &stats);
-  const bool sending = self->end_.feed || !self->end_.sendFile.empty();
+  const bool sending = self->Sending();
+  if (!sending && stats.pages_rx == self->pagesIn_) return T30_ERR_OK;  // asked for again
+  if (!sending) {
+    self->pagesIn_ = stats.pages_rx;
+    if (self->refused_ && self->end_.catcher && !self->end_.catcher->WasRefusedPage()) self->Lost();
+    self->refused_ = false;
+  }
   if (!sending && (message == T30_EOP || message == T30_PRI_EOP)) self->lastPageIn_ = true;
   T30Moment m;
   m.what = sending ? T30Moment::What::kPageSent : T30Moment::What::kPageReceived;
@@ -94,14 +140,21 @@ int T30Watch::OnPhaseD(t30_state_t* t30, void* user, int message) {
 
 void T30Watch::OnPhaseE(t30_state_t*, void* user, int result) {
   auto* self = static_cast<T30Watch*>(user);
+  if (self->refused_) self->Lost();
+  self->refused_ = false;
   self->done_ = true;
   self->result_ = result;
 }
 
 // spandsp sets its page decoder up when the document starts; the catch goes
-// on whenever this end sends a frame, before the first page comes.
-void T30Watch::OnFrame(t30_state_t* t30, void* user, int incoming, const std::uint8_t*, int) {
-  if (!incoming) static_cast<T30Watch*>(user)->Sent(t30);
+// on whenever this end sends a frame, before the first page comes. A frame
+// that comes in is spandsp's own copy, which it reads after this.
+void T30Watch::OnFrame(t30_state_t* t30, void* user, int incoming, const std::uint8_t* frame, int len) {
+  auto* self = static_cast<T30Watch*>(user);
+  if (!incoming) return self->Sent(t30);
+  const bool final = len >= 3 && (frame[1] & 0x10) != 0;
+  if (final && !self->Sending() && AfterPageCommand(frame[2] & 0xFE))
+    self->AfterPage(t30, const_cast<std::uint8_t*>(frame));
 }
 
 }  // namespace cas

@@ -19,7 +19,9 @@ class PageFeed;
 class PageCatch;
 
 struct T30Moment {
-  enum class What { kConnected, kPageSent, kPageReceived, kEnded };
+  // kPageLost: receiving, a page the caller sent was asked for again and
+  // never came whole.
+  enum class What { kConnected, kPageSent, kPageReceived, kPageLost, kEnded };
   What what = What::kConnected;
   double seconds = 0;          // line time since the call began
   int pages = 0;               // kPageSent / kPageReceived: pages so far
@@ -42,6 +44,18 @@ struct T30End {
   std::filesystem::path sendFile;      // or a TIFF Class F file to send
   PageCatch* catcher = nullptr;        // pages received, as they arrive
   std::filesystem::path receiveFile;   // or a TIFF file they are kept in
+  // Receiving without error correction: whether the nth page to come (1 =
+  // the first, a page sent again counting anew) is asked for again (RTN)
+  // however well it came. For tests; none asks only for spoilt pages.
+  std::function<bool(int page)> refusePage;
+};
+
+// What a test may have the line do that no setting asks for.
+struct LineHooks {
+  // The end that receives a call without error correction asks for pages
+  // again (T30End::refusePage): ours on a fax that rings in, the station's
+  // on a send over the simulated exchange.
+  std::function<bool(int page)> refusePage;
 };
 
 class T30Watch {
@@ -58,19 +72,27 @@ class T30Watch {
   // The CAS code of how the call ended; dropped: the line went dead.
   Code Result(bool dropped) const;
   std::vector<T30Moment> TakeMoments();
-  // A frame this end sent: the catch goes on the page decoder.
-  void Sent(t30_state_s* t30);
 
  private:
+  // A frame this end sent: the catch goes on the page decoder.
+  void Sent(t30_state_s* t30);
   static int OnPhaseB(t30_state_s* t30, void* user, int);
   static int OnPhaseD(t30_state_s* t30, void* user, int);
   static void OnPhaseE(t30_state_s*, void* user, int result);
-  static void OnFrame(t30_state_s* t30, void* user, int incoming, const std::uint8_t*, int);
+  static void OnFrame(t30_state_s* t30, void* user, int incoming, const std::uint8_t* frame, int len);
+  bool Sending() const { return end_.feed || !end_.sendFile.empty(); }
+  // A command from the caller after a page without error correction.
+  void AfterPage(t30_state_s* t30, std::uint8_t* frame);
+  void Lost();
 
   std::function<double()> now_;
   T30End end_;
   bool connected_ = false, done_ = false;
   bool lastPageIn_ = false;  // receiving: the caller's last page has come
+  int pagesIn_ = 0;          // receiving: pages taken
+  int arrived_ = 0;          // receiving: pages whose rows came, each sending counted
+  bool refused_ = false;     // the last page to come was asked for again, and has not come since
+  int lost_ = 0;             // pages asked for again that never came
   int result_ = 0;
   std::vector<T30Moment> moments_;
 };

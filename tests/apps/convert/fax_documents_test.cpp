@@ -92,3 +92,41 @@ TEST(SplitIntoFaxesTest, TenPagesAFax) {
 
 }  // namespace
 }  // namespace convert
+
+namespace convert {
+namespace {
+
+// One document to two destinations, each with a cover of its own: the
+// document's pages are written once, each page list names its cover and
+// them, and the pages go only with the last page list that names them.
+TEST_F(FaxDocuments, SharedPagesStayUntilTheLastPageListThatNamesThemIsReleased) {
+  const std::vector<FaxPage> pages = ThreePages();
+  const SharedPagesWrite shared = WriteSharedPages(std::span(pages).subspan(1), folders_);
+  ASSERT_TRUE(shared.pages) << shared.error;
+  const std::vector<FaxPage> cover{pages[0]};
+  const FaxWrite first = WriteFax(cover, *shared.pages, folders_);
+  const FaxWrite second = WriteFax(cover, *shared.pages, folders_);
+  ASSERT_TRUE(first.fax && second.fax);
+  const std::string a = first.fax->documentName, b = second.fax->documentName;
+  const std::string doc = shared.pages->baseNames[0].substr(0, 7);
+  EXPECT_EQ(shared.pages->baseNames, (std::vector<std::string>{doc + "0", doc + "1"}));
+  std::vector<std::string> written{a + "0.PCX", b + "0.PCX", doc + "0.PAG", doc + "1.PCX"};
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(Names(folders_.pages), written);
+  monitor::PageList list;
+  std::memcpy(&list, support::ReadFile(folders_.documents / (a + ".FAX")).data(), sizeof list);
+  ASSERT_EQ(list.count, 3);
+  EXPECT_EQ(list.pages[0].Str(), a + "0");
+  EXPECT_EQ(list.pages[1].Str(), doc + "0");
+  EXPECT_EQ(list.pages[2].Str(), doc + "1");
+
+  ReleaseFax(a, folders_);
+  EXPECT_EQ(Names(folders_.documents), std::vector<std::string>{b + ".FAX"});
+  EXPECT_EQ(Names(folders_.pages).size(), 3u) << "the shared pages stay for " << b;
+  ReleaseFax(b, folders_);
+  EXPECT_TRUE(Names(folders_.documents).empty());
+  EXPECT_TRUE(Names(folders_.pages).empty());
+}
+
+}  // namespace
+}  // namespace convert

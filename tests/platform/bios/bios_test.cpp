@@ -1,4 +1,5 @@
 #include "platform/bios/bios.h"
+#include "platform/bios/bios_calls.h"
 
 #include <gtest/gtest.h>
 

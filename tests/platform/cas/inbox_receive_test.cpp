@@ -2,6 +2,7 @@
 // host's inbox as TIFF Class F and PDF.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/inbox/inbox_files.h"
@@ -94,7 +95,7 @@ class InboxTest : public CasTest {
   }
   cas::InstallOptions LineOptions() override {
     cas::InstallOptions options = CasTest::LineOptions();
-    options.makeLine = cas::MakeLine;
+    options.makeLine = cas::MakeLineWith({refusePage_});
     return options;
   }
   std::vector<fs::path> InboxFiles() const {
@@ -126,6 +127,7 @@ class InboxTest : public CasTest {
     return ticket;
   }
   fs::path inbox_;
+  std::function<bool(int)> refusePage_;  // of our end, as the pages come
 };
 
 TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox) {
@@ -163,6 +165,47 @@ TEST_F(InboxTest, AStationCallingInIsReceivedPageForPageIntoTheQueueAndTheInbox)
   ASSERT_FALSE(journal.empty());
   EXPECT_EQ(journal.back().kind, "receive");
   EXPECT_EQ(journal.back().files, (std::vector<std::string>{files[1].string(), files[0].string()}));
+}
+
+// Without error correction our end asks for the last page again: sent again
+// it is taken as any page; never sent whole, the fax ends with the code of a
+// page that could not be resent, and the journal, the event and the inbox
+// say how many of the pages came.
+TEST_F(InboxTest, ALastPageAskedForAgainIsTakenOrTheFaxToldShort) {
+  struct Case {
+    const char* what;
+    std::function<bool(int)> refuse;
+    cas::Code code;
+    int came;
+    std::string name;
+  } cases[] = {
+      {"once", [](int n) { return n == 2; }, cas::kCompleted, 2, "2026-04-03_09-07-30_BRANCH.tif"},
+      {"always", [](int n) { return n >= 2; }, cas::kPageNotResent, 1, "2026-04-03_09-07-30_BRANCH_1_of_2_pages.tif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(inbox_);
+    HostFile("CAS/CAS.INI", "ecm = no\n");
+    refusePage_ = c.refuse;
+    Restart();
+    driver->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
+    const std::vector<cas::Bitmap> pages = {MarkedPage(1), MarkedPage(2)};
+    const std::optional<std::uint16_t> handle = driver->AnsweredCall(CallIn(pages, "BRANCH", ""));
+    ASSERT_TRUE(handle.has_value());
+    const std::optional<cas::Event> event = driver->Snapshot(*handle);
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->Status(), c.code);
+    EXPECT_EQ(event->header.pagesDone, c.came);
+    EXPECT_EQ(event->header.totalPages, 2);
+    ASSERT_EQ(static_cast<int>(event->files.size()), c.came);
+    for (int p = 0; p < c.came; ++p) EXPECT_EQ(BelowHeader(QueuedPage(*handle, p + 1)), BelowHeader(pages[p]));
+    const cas::JournalEntry line = cas::ReadJournal(Host("CAS/JOURNAL.TXT")).back();
+    EXPECT_EQ(line.code, c.code);
+    EXPECT_EQ(line.pagesDone, c.came);
+    EXPECT_EQ(line.totalPages, 2);
+    ASSERT_EQ(line.files.size(), 2u);
+    EXPECT_EQ(fs::path(line.files[0]).filename(), c.name);
+  }
 }
 
 TEST_F(InboxTest, ThePdfPassesQpdfAndRendersBackToTheFaxPixelsAtEitherResolution) {

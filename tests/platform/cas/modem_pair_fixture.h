@@ -162,7 +162,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
                   settings);
     machine.Clock().SetFixed(support::kTestDate);
     cas::InstallOptions options;
-    options.makeLine = cas::MakeLine;
+    options.makeLine = cas::MakeLineWith(hooks_);
     options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
     options.inbox = cas::MakeInboxFiles();
     options.inboxFolder = folder_ / "Inbox";
@@ -240,6 +240,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
 
   const fs::path folder_ = folder.Path();
   std::unique_ptr<Child> pair_;
+  cas::LineHooks hooks_;  // the driver's line, as Boot makes it
 };
 
 }  // namespace cas_test

@@ -2,7 +2,8 @@
 // answers nor touches a file of it, and names the holder.
 #include <unistd.h>
 
-#include <map>
+#include <chrono>
+#include <thread>
 
 #include "platform/cas/driver/queue_lock.h"
 #include "tests/support/cas_test.h"
@@ -17,28 +18,18 @@ namespace {
 
 using QueueLockTest = CasTest;
 
-std::map<std::string, std::vector<std::uint8_t>> FolderBytes(const fs::path& folder) {
-  std::map<std::string, std::vector<std::uint8_t>> bytes;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string content = support::ReadFile(entry.path());
-    bytes[entry.path().string()] = {content.begin(), content.end()};
-  }
-  return bytes;
-}
-
 TEST_F(QueueLockTest, SecondDriverOnTheSameQueueRefusesAndChangesNothing) {
   Boot();
   WriteText("A.TXT", 3);
   ASSERT_GT(SendNow({"C:\\DOC\\A.TXT"}), 0);
-  const auto before = FolderBytes(root);
+  const auto before = support::FolderBytes(root);
 
   pc::Machine other;
   cas::Installation second = cas::InstallCasDriver(other, drives, {});
   EXPECT_FALSE(second.driver);
   EXPECT_EQ(second.queueHolder, getpid());
   EXPECT_NE(second.message.find(std::to_string(getpid())), std::string::npos) << second.message;
-  EXPECT_EQ(FolderBytes(root), before);
+  EXPECT_EQ(support::FolderBytes(root), before);
 
   // Once the first has gone, the queue is free again.
   driver.reset();
@@ -63,6 +54,37 @@ TEST(QueueLock, HolderIdIsInTheFileAndTheLockGoesWithItsObject) {
     EXPECT_EQ(second.holder, getpid());
   }
   EXPECT_TRUE(cas::QueueLock::Take(folder).lock);
+}
+
+// Tools beside no driver: readers share the lock and write nothing to its
+// file, which goes on naming the driver; a driver waits a moment for a
+// tool's lock to go, never for another driver's.
+TEST(QueueLock, ToolsLeaveTheFileAsTheDriverWroteIt) {
+  const support::TempFolder queue("queue-lock");
+  const fs::path& folder = queue.Path();
+  EXPECT_FALSE(cas::QueueLock::Take(folder, cas::LockMode::kLook).lock);
+  EXPECT_FALSE(fs::exists(folder / cas::kQueueLockFile));  // a reader makes no file
+  cas::QueueLock::Take(folder);                              // a driver came and went
+  const std::string named = support::ReadFile(folder / cas::kQueueLockFile);
+  {
+    cas::QueueLock::Attempt reader = cas::QueueLock::Take(folder, cas::LockMode::kLook);
+    cas::QueueLock::Attempt another = cas::QueueLock::Take(folder, cas::LockMode::kLook);
+    EXPECT_TRUE(reader.lock && another.lock);
+    EXPECT_FALSE(cas::QueueLock::Take(folder, cas::LockMode::kChange).lock);
+    std::thread done([lock = std::move(reader.lock), other = std::move(another.lock)]() mutable {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      lock.reset();
+      other.reset();
+    });
+    cas::QueueLock::Attempt driver = cas::QueueLock::Take(folder);
+    done.join();
+    EXPECT_TRUE(driver.lock) << driver.error;
+    cas::QueueLock::Attempt refused = cas::QueueLock::Take(folder, cas::LockMode::kLook);
+    EXPECT_FALSE(refused.lock);
+    EXPECT_EQ(refused.holder, getpid());
+  }
+  EXPECT_TRUE(cas::QueueLock::Take(folder, cas::LockMode::kChange).lock);
+  EXPECT_EQ(support::ReadFile(folder / cas::kQueueLockFile), named);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // What is queued and what is refused, the order the queues are searched in,
 // and the queue on disk across restarts.
+#include <functional>
+
 #include "platform/cas/driver/event_store.h"
 #include "platform/cas/driver/queue_lock.h"
 #include "platform/cas/driver/journal.h"
@@ -230,14 +232,71 @@ TEST_F(QueueTest, AReceptionCutOffByARestartStaysInTheReceiveQueue) {
   EXPECT_EQ(Move(during.handle, 1, "C:\\DOC\\P1.PCX"), 0);  // what arrived can still be had
 }
 
-TEST_F(QueueTest, ADamagedIndexIsKeptAsideAndNamed) {
-  Later();
-  HostFile("CAS/QUEUE/QUEUE.IDX", std::string("garbage"));
+// The index only orders the control files and keeps the tries: lost or
+// damaged, it is made again from them and the journal, and nothing waiting
+// is dropped. A handle of a file on disk is never given again.
+TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
+  HostFile("CAS/CAS.INI", std::string("station = 5550100 busy\ndial-retries = 0\n"));
   Restart();
-  EXPECT_NE(driver->BootMessage().find("QUEUE.IDX"), std::string::npos);
-  EXPECT_TRUE(fs::exists(Host("CAS/QUEUE/QUEUE.BAD")));
-  EXPECT_TRUE(List(0).empty());
-  EXPECT_GT(Later(), 0);
+  const std::uint16_t done = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\A.TXT"}));
+  engine_->RunUntilIdle();
+  const std::uint16_t busy = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\A.TXT"}, "5550100"));
+  engine_->RunUntilIdle();  // one try made; the next is due in 5 minutes
+  driver->SimulateIncoming({"CALLER", "", 1, {}});
+  engine_->RunUntilIdle();
+  const std::uint16_t received = List(1).at(0);
+  const std::uint16_t later = Later();
+  const std::vector<cas::Event> before = driver->Events();
+  ASSERT_EQ(before.size(), 4u);
+  driver.reset();
+  const fs::path queue = Host("CAS/QUEUE"), kept = Host("KEPT");
+  fs::copy(queue, kept);
+  const std::string index = support::ReadFile(queue / "QUEUE.IDX");
+
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    bool keptAside;
+  };
+  const auto flip = [&](std::size_t offset) {
+    std::string bytes = index;
+    bytes[offset] = static_cast<char>(bytes[offset] ^ 0x01);
+    HostFile("CAS/QUEUE/QUEUE.IDX", bytes);
+  };
+  const Case cases[] = {
+      {"deleted", [&] { fs::remove(queue / "QUEUE.IDX"); }, false},
+      {"a byte of the next handle", [&] { flip(6); }, true},
+      {"a byte of an event's entry", [&] { flip(16 + 32 + 1); }, true},
+      {"garbage", [&] { HostFile("CAS/QUEUE/QUEUE.IDX", std::string("garbage")); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(queue);
+    fs::copy(kept, queue);
+    c.damage();
+    Boot();
+    EXPECT_NE(driver->BootMessage().find("made again from 4 control files"), std::string::npos)
+        << driver->BootMessage();
+    EXPECT_EQ(fs::exists(queue / "QUEUE.BAD"), c.keptAside);
+    for (const cas::Event& was : before) {
+      const std::optional<cas::Event> now = driver->Snapshot(was.handle);
+      ASSERT_TRUE(now) << was.handle;
+      EXPECT_EQ(now->queue, was.queue) << was.handle;
+      EXPECT_EQ(now->Status(), was.Status()) << was.handle;
+      EXPECT_EQ(now->tries, was.tries) << was.handle;
+      EXPECT_EQ(now->DueAt(), was.DueAt()) << was.handle;
+    }
+    EXPECT_EQ(List(0), (std::vector<std::uint16_t>{busy, later}));
+    EXPECT_EQ(List(1), std::vector<std::uint16_t>{received});
+    EXPECT_EQ(List(2), std::vector<std::uint16_t>{done});
+    const std::uint16_t next = Later();
+    EXPECT_GT(next, later);
+    Restart();  // the index written at the rebuild is read as it stands
+    EXPECT_EQ(driver->BootMessage(), "");
+    EXPECT_EQ(List(0), (std::vector<std::uint16_t>{busy, later, next}));
+    driver.reset();
+  }
+  Boot();
 }
 
 TEST_F(QueueTest, AnEventWhoseControlFileIsGoneIsNamedAtBoot) {
@@ -261,6 +320,20 @@ TEST_F(QueueTest, TheLogKeepsItsLimit) {
   }
   EXPECT_EQ(List(2), (std::vector<std::uint16_t>{sent[1], sent[2]}));
   EXPECT_TRUE(fs::exists(Host("DOC/A.TXT")));
+}
+
+// A control file no index names, as a crash between the two leaves it,
+// keeps its handle.
+TEST(EventStoreTest, AHandleWithAControlFileOnDiskIsNotGivenAgain) {
+  const support::TempFolder temp("cas_store");
+  cas::EventStore store;
+  ASSERT_EQ(store.Load(temp.Path()), "");
+  cas::Event first;
+  first.handle = store.NewHandle();
+  ASSERT_TRUE(store.Add(first));
+  support::WriteFile(store.ControlPath(2), std::string(383, '\0'));
+  EXPECT_EQ(store.NewHandle(), 3);
+  EXPECT_EQ(support::ReadFile(store.ControlPath(2)), std::string(383, '\0'));
 }
 
 TEST(EventStoreTest, HandlesWrapPastTheLastAndSkipThoseHeld) {

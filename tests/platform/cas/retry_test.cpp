@@ -161,6 +161,30 @@ TEST_F(RetryTest, TheTriesAndTheNextTryLastOnDisk) {
   EXPECT_EQ(e->Status(), 1);
 }
 
+// A task given up while it waits says whether it had calls.
+TEST_F(RetryTest, ATaskCancelledAfterItsTriesSaysHowMany) {
+  const auto Cancel = [&](std::uint16_t handle) {
+    pc::RegisterRecord regs;
+    regs.BX = handle;
+    return Result(Call(0x08, regs));
+  };
+  const auto fresh = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
+  ASSERT_EQ(Cancel(fresh), 0);
+  const auto busy = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550100"));
+  for (int tries = 0; tries < 2; ++tries) {
+    engine_->RunUntilIdle();
+    machine.Clock().Advance(std::chrono::minutes(5));
+  }
+  ASSERT_EQ(Cancel(busy), 0);
+  const std::vector<cas::JournalEntry> journal = Journal();
+  ASSERT_GE(journal.size(), 2u);
+  EXPECT_EQ(journal.front().note, "cancelled before it started");
+  EXPECT_EQ(journal.back().handle, busy);
+  EXPECT_EQ(journal.back().code, 5);
+  EXPECT_EQ(journal.back().tries, 2);
+  EXPECT_EQ(journal.back().note, "cancelled after 2 tries");
+}
+
 TEST_F(RetryTest, TriesAndDelayComeFromTheSettings) {
   HostFile("CAS/CAS.INI", "station = 5550100 busy\ndial-retries = 0\ntries = 2\nretry-minutes = 1\n");
   Restart();

@@ -41,7 +41,8 @@ std::vector<std::string> Fields(const std::string& line) {
 // etc/config, all the fax user's, whom the servers become.
 class HylafaxSpool {
  public:
-  explicit HylafaxSpool(const std::string& link) : device_(fs::read_symlink(link).string()) {
+  // modem: more lines of the modem's configuration.
+  explicit HylafaxSpool(const std::string& link, const std::string& modem = "") : device_(fs::read_symlink(link).string()) {
     deviceId_ = device_.substr(std::string("/dev/").size());
     std::replace(deviceId_.begin(), deviceId_.end(), '/', '_');
     for (const char* sub : {"etc", "log", "recvq", "sendq", "docq", "doneq", "status", "info", "client", "tmp",
@@ -55,7 +56,7 @@ class HylafaxSpool {
     std::ofstream(Root() / "etc" / ("config." + deviceId_))
         << common << "ModemType: Class1\nModemRate: 19200\nModemFlowControl: rtscts\n"
         << "FAXNumber: 555 0188\nLocalIdentifier: \"555 0188\"\nRingsBeforeAnswer: 1\n"
-        << "RecvFileMode: 0644\nFaxRcvdCmd: /bin/true\n";
+        << "RecvFileMode: 0644\nFaxRcvdCmd: /bin/true\n" << modem;
     std::ofstream(Root() / "etc" / "config") << common << "SendFaxCmd: " << kFaxSend
                                              << "\nNotifyCmd: /bin/true\nMaxDials: 1\nMaxTries: 1\n";
   }
@@ -120,10 +121,27 @@ class HylafaxTest : public ModemPairFixture {
     hylafax_.reset();
     spool_.reset();
   }
-  // The spool for side B, once the pair is up.
-  HylafaxSpool& Spool() {
-    spool_ = std::make_unique<HylafaxSpool>(ModemB());
+  // The spool for side B, once the pair is up; modem: more of its modem's
+  // configuration.
+  HylafaxSpool& Spool(const std::string& modem = "") {
+    spool_ = std::make_unique<HylafaxSpool>(ModemB(), modem);
     return *spool_;
+  }
+  // faxq sends pages to the workstation from side B, through faxsend; the
+  // journal's line of the fax received.
+  std::vector<cas::JournalEntry> FaxqSends(const HylafaxSpool& spool, const std::vector<Bitmap>& pages) {
+    EXPECT_TRUE(cas::WriteFaxTiff(spool.Root() / "docq" / "pages.tif", pages));
+    spool.Queue("docq/pages.tif", static_cast<int>(pages.size()));
+    EXPECT_TRUE(spool.GiveToFaxUser());
+    hylafax_ = std::make_unique<Child>(std::vector<std::string>{kFaxQ, "-D", "-q", spool.Root().string()},
+                                       folder_ / "faxq.out", true);
+    // Without faxgetty, faxq learns of its modem from faxmodem, through the
+    // FIFO faxq makes as it starts.
+    EXPECT_TRUE(Until([&] { return fs::exists(spool.Root() / "FIFO"); }, 60)) << Account(folder_ / "faxq.out.err");
+    Child faxmodem({kFaxModem, "-q", spool.Root().string(), "-c", kCapabilities, spool.DeviceId()},
+                   folder_ / "faxmodem.out");
+    EXPECT_EQ(faxmodem.Wait(30), 0) << Account(folder_ / "faxmodem.out.err");
+    return Journal(150);
   }
   // Waits (generously) until done says so.
   static bool Until(const std::function<bool()>& done, int seconds) {
@@ -164,18 +182,7 @@ TEST_F(HylafaxTest, ATwoPageTiffSentByFaxqIsReceivedAsAnEventWithItsPages) {
   Boot("answer-rings = 1\n");
   const HylafaxSpool& spool = Spool();
   const std::vector<Bitmap> pages = TiffPages(folder_);
-  ASSERT_TRUE(cas::WriteFaxTiff(spool.Root() / "docq" / "pages.tif", pages));
-  spool.Queue("docq/pages.tif", 2);
-  ASSERT_TRUE(spool.GiveToFaxUser());
-  hylafax_ = std::make_unique<Child>(std::vector<std::string>{kFaxQ, "-D", "-q", spool.Root().string()},
-                                     folder_ / "faxq.out", true);
-  // Without faxgetty, faxq learns of its modem from faxmodem, through the
-  // FIFO faxq makes as it starts.
-  ASSERT_TRUE(Until([&] { return fs::exists(spool.Root() / "FIFO"); }, 60)) << Account(folder_ / "faxq.out.err");
-  Child faxmodem({kFaxModem, "-q", spool.Root().string(), "-c", kCapabilities, spool.DeviceId()},
-                 folder_ / "faxmodem.out");
-  ASSERT_EQ(faxmodem.Wait(30), 0) << Account(folder_ / "faxmodem.out.err");
-  const std::vector<cas::JournalEntry> journal = Journal(150);
+  const std::vector<cas::JournalEntry> journal = FaxqSends(spool, pages);
   ASSERT_EQ(journal.size(), 1u) << spool.Logs();
   const cas::JournalEntry& line = journal.front();
   EXPECT_EQ(line.kind, "receive");
@@ -190,6 +197,50 @@ TEST_F(HylafaxTest, ATwoPageTiffSentByFaxqIsReceivedAsAnEventWithItsPages) {
   ASSERT_TRUE(Until([&] { return !(sent = spool.Transfer("SEND")).empty(); }, 60)) << spool.Logs();
   EXPECT_EQ(sent[10], "2");  // pages
   EXPECT_EQ(sent[13], "");   // no trouble to tell
+}
+
+// Without error correction the workstation asks for a page again (RTN,
+// forced here): faxsend, retransmitting as it does unless told otherwise,
+// trains again (DCS) and sends the page again, which is taken; told to go
+// on instead, it sends the next page, and the fax is one page short, told
+// as such in the journal and the inbox.
+TEST_F(HylafaxTest, APageAskedForAgainIsSentAgainOrTheFaxIsToldShort) {
+  struct Case {
+    const char* handling;  // RTNHandlingMethod of faxsend's modem
+    int refused;           // the page to come that is asked for again
+    cas::Code code;
+    int came;              // of the pages, as the journal tells
+    const char* suffix;    // of the inbox's names
+  } cases[] = {
+      {"Retransmit-Ignore", 2, cas::kCompleted, 2, ".tif"},
+      {"Ignore", 1, cas::kPageNotResent, 1, "_1_of_2_pages.tif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handling);
+    StartPair();
+    hooks_.refusePage = [refused = c.refused](int page) { return page == refused; };
+    Boot("answer-rings = 1\necm = no\n");
+    const HylafaxSpool& spool = Spool(std::string("RTNHandlingMethod: ") + c.handling + "\n");
+    const std::vector<Bitmap> pages = TiffPages(folder_);
+    const std::vector<cas::JournalEntry> journal = FaxqSends(spool, pages);
+    ASSERT_EQ(journal.size(), 1u) << spool.Logs();
+    const cas::JournalEntry& line = journal.front();
+    EXPECT_EQ(line.code, c.code) << spool.Logs();
+    EXPECT_EQ(line.pagesDone, c.came);
+    EXPECT_EQ(line.totalPages, 2);
+    ASSERT_EQ(line.files.size(), 2u);
+    EXPECT_TRUE(line.files.front().ends_with(c.suffix)) << line.files.front();
+    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
+    ASSERT_TRUE(kept && static_cast<int>(kept->size()) == c.came) << line.files.front();
+    // What came is the page sent whole: the last one.
+    EXPECT_EQ(Differing(kept->back(), pages.back()), 0);
+    const fs::path journalFile = driver->JournalPath();
+    driver.reset();
+    StopPeers();
+    pair_.reset();
+    fs::remove(journalFile);
+    fs::remove_all(folder_ / "Inbox");
+  }
 }
 
 }  // namespace

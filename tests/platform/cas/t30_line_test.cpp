@@ -3,9 +3,11 @@
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/driver/journal.h"
 #include "platform/cas/t30/t30_link.h"
+#include "platform/cas/t30/t30_pages.h"
 #include "platform/cas/lines/line_factory.h"
 #include "platform/cas/lines/simulated/simulated_line.h"
 #include "platform/cas/pages/text_page.h"
+#include "tests/support/bitmaps.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
 
@@ -13,6 +15,7 @@ namespace cas_test {
 
 namespace fs = std::filesystem;
 
+using support::Differing;
 using support::PutWord;
 using support::StatusReply;
 using support::CasTest;
@@ -105,6 +108,48 @@ TEST_F(T30CallTest, TheReceivingEndHasTheFaxOnceTheLastPageIsIn) {
     for (const double until = link.Now() + 60; !link.Done(false) && link.Now() < until;) link.Step();
     link.HangUp();
     EXPECT_EQ(link.Result(false), pages == 2 ? cas::kCompleted : cas::kLineDead) << pages;
+  }
+}
+
+// Without error correction a page that comes spoilt is asked for again
+// (RTN); the caller trains again and sends it again, and it is taken, the
+// last page as any other. A caller that gives up leaves the page lost, told
+// as such, never as a whole fax.
+TEST_F(T30CallTest, APageAskedForAgainIsSentAgainOrToldLost) {
+  const std::vector<cas::Bitmap> pages = Pages(2);
+  ASSERT_TRUE(cas::WriteFaxTiff(folder_ / "SEND.TIF", pages));
+  struct Case {
+    const char* what;
+    std::function<bool(int)> refuse;  // of the pages as they come, a page sent again counting anew
+    cas::Code caller, answerer;
+    int taken, lost;
+  } cases[] = {
+      {"the first page once", [](int n) { return n == 1; }, cas::kCompleted, cas::kCompleted, 2, 0},
+      {"the last page once", [](int n) { return n == 2; }, cas::kCompleted, cas::kCompleted, 2, 0},
+      {"the last page always", [](int n) { return n >= 2; }, cas::kLineDead, cas::kPageNotResent, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<cas::Bitmap> caught;
+    cas::PageCatch catcher([&](cas::Bitmap page, int) { caught.push_back(std::move(page)); });
+    cas::T30End caller, answerer;
+    caller.sendFile = folder_ / "SEND.TIF";
+    caller.ecm = answerer.ecm = false;
+    answerer.catcher = &catcher;
+    answerer.receiveFile = folder_ / "RECV.TIF";
+    answerer.refusePage = c.refuse;
+    cas::T30Link link(caller, answerer);
+    ASSERT_TRUE(link.Ready());
+    int lost = 0;
+    while (!(link.Done(true) && link.Done(false)) && link.Now() < 900) {
+      link.Step();
+      for (const cas::T30Moment& m : link.TakeMoments(false)) lost += m.what == cas::T30Moment::What::kPageLost;
+    }
+    EXPECT_EQ(link.Result(true), c.caller);
+    EXPECT_EQ(link.Result(false), c.answerer);
+    EXPECT_EQ(lost, c.lost);
+    ASSERT_EQ(static_cast<int>(caught.size()), c.taken);
+    for (int p = 0; p < c.taken; ++p) EXPECT_EQ(Differing(caught[p], pages[p]), 0) << "page " << p + 1;
   }
 }
 

@@ -86,9 +86,10 @@ class T30LiveTest : public ::testing::Test {
     return {folder_ / "DOC.TXT", 0};
   }
   // Runs one call of the runner to its end, as the instant engine would.
-  void RunCall(LiveSink& sink, const cas::DriverSettings& settings, const cas::Job& job) {
+  void RunCall(LiveSink& sink, const cas::DriverSettings& settings, const cas::Job& job,
+               const cas::LineHooks& hooks = {}) {
     sink.job = job;
-    cas::CallRunner runner(sink, settings, cas::MakeLine);
+    cas::CallRunner runner(sink, settings, cas::MakeLineWith(hooks));
     ASSERT_TRUE(runner.StartNext());
     for (int i = 0; i < 1000 && !runner.Idle(); ++i) {
       if (!runner.Live()) {
@@ -145,6 +146,32 @@ TEST_F(T30LiveTest, EveryPageArrivesWithItsHeaderLineOnTop) {
   EXPECT_NE(Differing(Band(settings, 1, 2), Band(settings, 2, 2)), 0);
   ASSERT_FALSE(sink.reports.empty());
   EXPECT_EQ(sink.reports.back().pagesDone, 2);
+}
+
+// Without error correction the station asks for a page again: our end
+// trains again and sends it as it was drawn; a page it never takes leaves
+// the send unfinished, to go again from that page.
+TEST_F(T30LiveTest, APageTheStationAsksForAgainIsSentAgainAsDrawn) {
+  struct Case {
+    std::function<bool(int)> refuse;
+    cas::Code code;
+    int kept, done;
+  } cases[] = {
+      {[](int n) { return n == 1; }, cas::kCompleted, 2, 2},
+      {[](int n) { return n >= 2; }, cas::kLineDead, 1, 1},
+  };
+  for (const Case& c : cases) {
+    LiveSink sink(folder_ / "LINE");
+    cas::DriverSettings settings;
+    settings.ecm = false;
+    RunCall(sink, settings, SendJob(2), {c.refuse});
+    EXPECT_EQ(sink.finished, c.code);
+    ASSERT_FALSE(sink.reports.empty());
+    EXPECT_EQ(sink.reports.back().pagesDone, c.done);
+    const std::vector<Bitmap> kept = Kept();
+    ASSERT_EQ(static_cast<int>(kept.size()), c.kept);
+    for (int p = 0; p < c.kept; ++p) EXPECT_EQ(Differing(Below(kept[p]), Below(Drawn(settings, p))), 0) << "page " << p + 1;
+  }
 }
 
 TEST(PageHeaderTest, TheLineNamesTheSenderTheTimeAndThePage) {

@@ -192,6 +192,7 @@ void Class1Session::Start() {
   restartAfter_ = 0;
   if (txPending_) {
     txPending_ = false;
+    moreFrames_ = false;  // the far end's sequence is over: we talk
     startingTx_ = true;
     startingHdlc_ = tx_.hdlc;
     startingFrames_ = tx_.hdlc && Fast(tx_.type);
@@ -228,8 +229,15 @@ void Class1Session::Start() {
   }
   rxPending_ = false;
   startingTx_ = false;
-  startingHdlc_ = rx_.hdlc || rx_.type == T30_MODEM_V21;
-  startingFrames_ = rx_.hdlc && Fast(rx_.type);
+  startingHdlc_ = rx_.hdlc || rx_.type == T30_MODEM_V21 || moreFrames_;
+  startingFrames_ = rx_.hdlc && Fast(rx_.type) && !moreFrames_;
+  if (moreFrames_) {
+    // The rest of a V.21 sequence, whatever T.30 awaits after it.
+    moreFrames_ = false;
+    Command("+FRH=3");
+    SetMode(Mode::kStarting);
+    return;
+  }
   if (rx_.type == T30_MODEM_V21 && connectedRx_) {
     connectedRx_ = false;
     ReceiveFrom();
@@ -332,8 +340,11 @@ void Class1Session::FrameDone(bool ok) {
   if (frame.size() >= 2) frame.resize(frame.size() - 2);  // the frame check octets
   const bool final = frame.size() >= 2 && (frame[1] & 0x10) != 0;
   SetMode(Mode::kIdle);
-  // The next frame, unless T.30 turns to something else meanwhile.
+  // The next frame, unless T.30 turns to something else meanwhile: at V.21
+  // while the sequence lasts (a page's speed may be what T.30 awaits, when
+  // the far end trains again in its place).
   rxPending_ = Carrier(rx_.type);
+  moreFrames_ = ok && !final;
   if (!frame.empty()) t30_hdlc_accept(t30_, frame.data(), static_cast<int>(frame.size()), ok ? 1 : 0);
   if (final || !ok) t30_hdlc_accept(t30_, nullptr, SIG_STATUS_CARRIER_DOWN, 1);
 }

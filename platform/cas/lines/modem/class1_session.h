@@ -84,6 +84,7 @@ class Class1Session {
   bool dle_ = false;
   bool skipLineEnd_ = false;
   bool awaiting_ = false;       // a frame sent or received, its result line to come
+  bool moreFrames_ = false;     // a V.21 frame came that was not the final one
   bool startingTx_ = false, startingHdlc_ = false;
   bool startingFrames_ = false;  // HDLC at a fast modem's speed, in data mode
   bool silenced_ = false;        // the pause before a fast modem's carrier is made

@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 class ModemLine : public FaxLine {
  public:
-  explicit ModemLine(const DriverSettings& settings) : settings_(settings) {}
+  ModemLine(const DriverSettings& settings, const LineHooks& hooks) : settings_(settings), hooks_(hooks) {}
 
   std::string Check() const override { return CheckModem(settings_); }
 
@@ -32,16 +32,19 @@ class ModemLine : public FaxLine {
 
   std::unique_ptr<RingWatch> Watch(const std::filesystem::path& folder) override {
     if (settings_.answerRings == 0 || folder.empty()) return nullptr;
-    return WatchModemRings(settings_, folder);
+    return WatchModemRings(settings_, folder, hooks_);
   }
 
  private:
   DriverSettings settings_;
+  LineHooks hooks_;
 };
 
 }  // namespace
 
-std::unique_ptr<FaxLine> MakeModemLine(const DriverSettings& settings) { return std::make_unique<ModemLine>(settings); }
+std::unique_ptr<FaxLine> MakeModemLine(const DriverSettings& settings, const LineHooks& hooks) {
+  return std::make_unique<ModemLine>(settings, hooks);
+}
 
 std::string CheckModem(const DriverSettings& settings) {
   SerialPort port;

@@ -7,10 +7,12 @@
 
 #include "platform/cas/engine/fax_line.h"
 #include "platform/cas/settings/settings.h"
+#include "platform/cas/t30/t30_watch.h"
 
 namespace cas {
 
-std::unique_ptr<FaxLine> MakeModemLine(const DriverSettings& settings);
+// hooks: what a test has our end do (t30_watch.h).
+std::unique_ptr<FaxLine> MakeModemLine(const DriverSettings& settings, const LineHooks& hooks = {});
 
 // Whether the modem of the settings is there, free and answers AT: empty
 // when it is, else one line for the boot message.

@@ -30,8 +30,8 @@ std::string CallerNumber(const std::string& line) {
 
 class ModemRingWatch : public RingWatch {
  public:
-  ModemRingWatch(const DriverSettings& settings, std::filesystem::path folder)
-      : settings_(settings), folder_(std::move(folder)) {}
+  ModemRingWatch(const DriverSettings& settings, std::filesystem::path folder, LineHooks hooks)
+      : settings_(settings), folder_(std::move(folder)), hooks_(std::move(hooks)) {}
 
   IncomingCall Answer() override;
   bool Ringing() const override { return rings_ > 0; }
@@ -47,6 +47,7 @@ class ModemRingWatch : public RingWatch {
 
   DriverSettings settings_;
   std::filesystem::path folder_;
+  LineHooks hooks_;
   std::unique_ptr<SerialPort> port_;
   Stage stage_ = Stage::kClosed;
   Clock::time_point asked_{}, lastRing_{}, retryAt_{};
@@ -144,8 +145,10 @@ IncomingCall ModemRingWatch::Answer() {
   auto carrier = [settings = settings_, port](const T30End& ours) {
     return OnOwnThread(AnswerModem(settings, ours, std::move(*port)));
   };
-  IncomingCall answered{T30ReceivingCall(OurEnd(settings_), LineFile(folder_, 'C', NextLineSerial()), std::move(carrier), true),
-                        number_};
+  T30End ours = OurEnd(settings_);
+  ours.refusePage = hooks_.refusePage;
+  IncomingCall answered{
+      T30ReceivingCall(std::move(ours), LineFile(folder_, 'C', NextLineSerial()), std::move(carrier), true), number_};
   Close(now);
   return answered;
 }
@@ -164,8 +167,9 @@ void ModemRingWatch::Release() {
 
 }  // namespace
 
-std::unique_ptr<RingWatch> WatchModemRings(const DriverSettings& settings, const std::filesystem::path& folder) {
-  return std::make_unique<ModemRingWatch>(settings, folder);
+std::unique_ptr<RingWatch> WatchModemRings(const DriverSettings& settings, const std::filesystem::path& folder,
+                                           const LineHooks& hooks) {
+  return std::make_unique<ModemRingWatch>(settings, folder, hooks);
 }
 
 }  // namespace cas

@@ -8,12 +8,14 @@
 
 #include "platform/cas/engine/fax_line.h"
 #include "platform/cas/settings/settings.h"
+#include "platform/cas/t30/t30_watch.h"
 
 namespace cas {
 
 // Holds the modem of the settings, set up for fax, while the line is idle,
 // counts its RINGs and answers after answer-rings of them; a call's files
 // go in folder.
-std::unique_ptr<RingWatch> WatchModemRings(const DriverSettings& settings, const std::filesystem::path& folder);
+std::unique_ptr<RingWatch> WatchModemRings(const DriverSettings& settings, const std::filesystem::path& folder,
+                                           const LineHooks& hooks = {});
 
 }  // namespace cas

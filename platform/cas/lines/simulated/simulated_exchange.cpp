@@ -108,9 +108,11 @@ void Exchange::Run(double seconds) {
 }  // namespace
 
 std::unique_ptr<T30Carrier> CallStation(const DriverSettings& settings, const T30End& ours,
-                                        const RemoteStation& station, const std::filesystem::path& remoteFile) {
+                                        const RemoteStation& station, const std::filesystem::path& remoteFile,
+                                        std::function<bool(int)> refusePage) {
   T30End far;
   far.ident = station.ident;
+  far.refusePage = std::move(refusePage);
   far.receiveFile = remoteFile;
   far.receiveFile.replace_filename("W" + remoteFile.filename().string().substr(1));
   std::error_code ec;

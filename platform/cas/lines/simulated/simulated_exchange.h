@@ -3,6 +3,7 @@
 // seconds of silence, then our spandsp endpoint and a station's talk across
 // the line the settings make (line type, noise, error correction, modems).
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,9 +17,11 @@ inline constexpr double kDialSeconds = 4;
 
 // Ours calls station, which keeps what it receives as remoteFile once the
 // call is over (the W file of the same number while it lasts); a station
-// that fails at a page goes dead during it.
+// that fails at a page goes dead during it. refusePage: the pages the
+// station asks for again (T30End::refusePage).
 std::unique_ptr<T30Carrier> CallStation(const DriverSettings& settings, const T30End& ours,
-                                        const RemoteStation& station, const std::filesystem::path& remoteFile);
+                                        const RemoteStation& station, const std::filesystem::path& remoteFile,
+                                        std::function<bool(int)> refusePage = {});
 // A station identified as ident calls ours and sends pages; standIn is its
 // feed's stand-in file, removed when the call is gone.
 std::unique_ptr<T30Carrier> StationCallsIn(const DriverSettings& settings, const T30End& ours,

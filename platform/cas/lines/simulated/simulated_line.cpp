@@ -15,14 +15,15 @@ bool Connects(const RemoteStation& station) {
 
 class SimulatedLine : public FaxLine {
  public:
-  explicit SimulatedLine(const DriverSettings& settings) : settings_(settings) {}
+  SimulatedLine(const DriverSettings& settings, const LineHooks& hooks) : settings_(settings), hooks_(hooks) {}
 
   std::unique_ptr<FaxCall> Dial(const Job& job, const OutgoingPages& pages,
                                 const std::filesystem::path& folder) override {
     const RemoteStation& station = StationFor(settings_, job.dialString);
     if (!Connects(station)) return nullptr;
-    auto carrier = [settings = settings_, station, remote = RemoteFile(folder, job.handle)](const T30End& ours) {
-      return CallStation(settings, ours, station, remote);
+    auto carrier = [settings = settings_, station, remote = RemoteFile(folder, job.handle),
+                    refuse = hooks_.refusePage](const T30End& ours) {
+      return CallStation(settings, ours, station, remote, refuse);
     };
     return T30SendingCall(OurEnd(settings_), pages, FirstPageOf(job), LineFile(folder, 'T', job.handle),
                           std::move(carrier), false);
@@ -34,17 +35,20 @@ class SimulatedLine : public FaxLine {
     auto carrier = [settings = settings_, &stationPages, ident = fax.remoteIdent, folder](const T30End& ours) {
       return StationCallsIn(settings, ours, stationPages, ident, LineFile(folder, 'S', NextLineSerial()));
     };
-    return T30ReceivingCall(OurEnd(settings_), std::move(receiveFile), std::move(carrier), false);
+    T30End ours = OurEnd(settings_);
+    ours.refusePage = hooks_.refusePage;
+    return T30ReceivingCall(std::move(ours), std::move(receiveFile), std::move(carrier), false);
   }
 
  private:
   DriverSettings settings_;
+  LineHooks hooks_;
 };
 
 }  // namespace
 
-std::unique_ptr<FaxLine> MakeSimulatedLine(const DriverSettings& settings) {
-  return std::make_unique<SimulatedLine>(settings);
+std::unique_ptr<FaxLine> MakeSimulatedLine(const DriverSettings& settings, const LineHooks& hooks) {
+  return std::make_unique<SimulatedLine>(settings, hooks);
 }
 
 std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle) {

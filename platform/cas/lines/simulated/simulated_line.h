@@ -11,10 +11,13 @@
 
 #include "platform/cas/engine/fax_line.h"
 #include "platform/cas/settings/settings.h"
+#include "platform/cas/t30/t30_watch.h"
 
 namespace cas {
 
-std::unique_ptr<FaxLine> MakeSimulatedLine(const DriverSettings& settings);
+// hooks: what a test has the receiving end do (t30_watch.h): the station's
+// on a send, ours on a call in.
+std::unique_ptr<FaxLine> MakeSimulatedLine(const DriverSettings& settings, const LineHooks& hooks = {});
 
 // Where the remote station of a task keeps what it received, once its call
 // has ended (W in place of the X while the call lasts).

@@ -1,9 +1,9 @@
-#include "apps/rixo/fax_number.h"
+#include "apps/office/fax_number.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace rixo {
+namespace office {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::string FaxNumberProblem(std::string_view written) {
   return "";
 }
 
-}  // namespace rixo
+}  // namespace office

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace rixo {
+namespace office {
 
 // The longest number a hand-over's dial string field takes.
 inline constexpr std::size_t kLongestFaxNumber = 46;
@@ -17,4 +17,4 @@ std::string DialNumber(std::string_view written);
 // Why a written number is refused, for "NUMBER ..." messages.
 std::string FaxNumberProblem(std::string_view written);
 
-}  // namespace rixo
+}  // namespace office
