@@ -23,7 +23,7 @@ bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
 }
 
 std::optional<Job> EventQueue::TakeDueJob() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   if (running_ || receiving_) return std::nullopt;
   const std::int64_t now = clock_.EpochSeconds();
@@ -68,7 +68,7 @@ std::optional<Job> EventQueue::TakeDueJob() {
 }
 
 bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   if (handle == 0 || (handle != running_ && handle != receiving_)) return false;
   const Event* found = store_.Find(handle);
@@ -87,7 +87,7 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
     e.currentFile = p.fileIndex;
     if (h.kind != kKindScan) e.files[p.fileIndex].bytesTransmitted = p.fileBytes;
   }
-  if (CommitLocked(e)) return true;
+  if (CommitOutsideLocked(lock, e)) return true;
   // What the call has reached cannot be recorded, so the call goes no
   // further: the line hangs up, and the task, once written, is tried again
   // from the pages it has on record.
@@ -105,12 +105,12 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
 void EventQueue::Finish(std::uint16_t handle, Code status) {
   std::optional<ReceivedFax> fax;
   {
-    std::lock_guard lock(mutex_);
+    auto lock = Quiet();
     fax = InboxFaxLocked(handle);
   }
   // Written outside the lock: the programs' status calls do not wait for it.
   const KeptFax kept = fax ? inbox_->Keep(*fax, inboxFolder_) : KeptFax{};
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   if (fax && !kept.error.empty())
     notices_.push_back("CAS: received fax " + std::to_string(handle) + " not in the inbox: " + kept.error);
   for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
@@ -119,7 +119,7 @@ void EventQueue::Finish(std::uint16_t handle, Code status) {
 }
 
 void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   inbox_ = std::move(inbox);
   inboxFolder_ = std::move(folder);
 }
@@ -142,7 +142,7 @@ std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
 
 std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
                                        const Caller& caller) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   if (receiving_) return 0;
   Event e;
   e.handle = store_.NewHandle();
@@ -172,7 +172,7 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
 }
 
 bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   if (handle == 0 || handle != receiving_) return false;
   Event* e = store_.Find(handle);
   if (!e || e->files.size() >= 99) return false;
