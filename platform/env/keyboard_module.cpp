@@ -98,9 +98,7 @@ std::optional<KeyText> KeyboardModule::TakeKey() {
     peeked_.reset();
     return key;
   }
-  std::optional<KeyText> key = display_.FrontEnd().TakeKey();
-  if (key) ++keysTaken_;
-  return key;
+  return display_.FrontEnd().TakeKey();
 }
 
 void KeyboardModule::ReadKeyText(KeyText& key) {
@@ -124,10 +122,7 @@ void KeyboardModule::ReadKeyText(KeyText& key) {
 
 std::optional<std::uint16_t> KeyboardModule::PeekKey() {
   display_.Present();
-  if (!peeked_) {
-    peeked_ = display_.FrontEnd().TakeKey();
-    if (peeked_) ++keysTaken_;
-  }
+  if (!peeked_) peeked_ = display_.FrontEnd().TakeKey();
   if (!peeked_) return std::nullopt;
   return BiosKeyWord(*peeked_);
 }

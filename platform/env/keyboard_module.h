@@ -48,9 +48,6 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   // answers an interrupt from the terminal (Ctrl-C).
   void SetInterruptCheck(std::function<void()> check) { interrupt_ = std::move(check); }
 
-  // How many keys have come from the front end so far.
-  std::uint64_t KeysTaken() const { return keysTaken_; }
-
   // The environment's own background procedure, the chain's last link:
   // serves outside programs unless switching is locked, then gives up the
   // processor until a key comes or the tick has passed.
@@ -71,7 +68,6 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   int outsideDepth_ = 0;  // outside calls in progress, one inside another
   std::optional<KeyText> peeked_;
   std::uint16_t keyMode_ = 0;
-  std::uint64_t keysTaken_ = 0;
   std::function<void()> interrupt_;
   bool inInterrupt_ = false;
   bool inChain_ = false;
