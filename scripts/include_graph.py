@@ -51,7 +51,7 @@ LAYERS = {
     "frontend": ["editor"],
     "monitor": ["queue"],
     # The host and its tools.
-    "apps/convert": ["monitor", "platform/cas/pages"],
+    "apps/convert": ["monitor", "platform/cas/pages", "platform/cas/settings"],
     # Cover sheets, the phone book and the user's settings, on the converter.
     "apps/office": ["apps/convert"],
     "apps/modem_pair": ["platform/cas/driver"],

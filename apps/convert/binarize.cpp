@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace convert {
@@ -36,6 +38,7 @@ class BlockMap {
         photo_(static_cast<std::size_t>(across_) * down_) {}
   int Across() const { return across_; }
   bool Photo(int blockX, int y) const { return photo_[(y / kBlock) * across_ + blockX]; }
+  bool AnyPhoto() const { return std::find(photo_.begin(), photo_.end(), 1) != photo_.end(); }
 
   // A block is a photograph when a quarter of it is grey; the photograph
   // goes on through the blocks around it that hold anything but paper, so
@@ -91,15 +94,21 @@ class BlockMap {
 class Diffusion {
  public:
   explicit Diffusion(int width) : here_(width + 2), next_(width + 2) {}
-  bool Black(int x, std::uint8_t value) {
-    const int level = value + here_[x + 1] / 16;
-    const bool black = level < kInkBelow;
-    const int error = level - (black ? 0 : 255);
-    here_[x + 2] += error * 7;
-    next_[x] += error * 3;
-    next_[x + 1] += error * 5;
-    next_[x + 2] += error;
-    return black;
+  // Pixels from..to of the row, each black one set in bits. The error
+  // passed right is kept in a register along the run.
+  void Run(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
+    int right = 0;
+    for (int x = from; x < to; ++x) {
+      const int level = row[x] + (here_[x + 1] + right) / 16;
+      const bool black = level < kInkBelow;
+      const int error = level - (black ? 0 : 255);
+      right = error * 7;
+      next_[x] += error * 3;
+      next_[x + 1] += error * 5;
+      next_[x + 2] += error;
+      if (black) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+    here_[to + 1] += right;
   }
   void NextRow() {
     std::swap(here_, next_);
@@ -110,6 +119,25 @@ class Diffusion {
   std::vector<int> here_, next_;  // sixteenths, one pixel of margin at each side
 };
 
+// Eight pixels of line art as a byte of the page, the first in the top bit:
+// a pixel darker than mid-grey has the top bit of its byte clear.
+std::uint8_t CutEight(const std::uint8_t* pixels) {
+  static_assert(kInkBelow == 128);
+  std::uint64_t eight;
+  std::memcpy(&eight, pixels, 8);
+  if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+  const std::uint64_t ink = (~eight & 0x8080808080808080ull) >> 7;  // bit 8k: pixel k
+  return static_cast<std::uint8_t>((ink * 0x8040201008040201ull) >> 56);  // pixel k to bit 7 - k
+}
+
+// A row's pixels from..to of line art into packed bits.
+void CutRow(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
+  int x = from;
+  for (; x + 8 <= to && x % 8 == 0; x += 8) bits[x / 8] = CutEight(row + x);
+  for (; x < to; ++x)
+    if (row[x] < kInkBelow) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
 }  // namespace
 
 cas::Bitmap Binarize(const GrayView& whole, int pageWidth) {
@@ -118,22 +146,29 @@ cas::Bitmap Binarize(const GrayView& whole, int pageWidth) {
   const int left = (pageWidth - picture.width) / 2;
   cas::Bitmap page(pageWidth, picture.height);
   const BlockMap blocks = BlockMap::Of(picture);
-  Diffusion diffusion(picture.width);
+  std::optional<Diffusion> diffusion;
+  if (blocks.AnyPhoto()) diffusion.emplace(picture.width);
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(picture.width + 7) / 8);
   for (int y = 0; y < picture.height; ++y) {
     const std::uint8_t* row = picture.Row(y);
+    std::fill(bits.begin(), bits.end(), std::uint8_t{0});
+    bool inked = false;
     for (int bx = 0; bx < blocks.Across(); ++bx) {
-      const int from = bx * kBlock, to = std::min(from + kBlock, picture.width);
+      const int from = bx * kBlock;
       if (blocks.Photo(bx, y)) {
-        for (int x = from; x < to; ++x)
-          if (diffusion.Black(x, row[x])) page.SetBlack(left + x, y);
+        while (bx + 1 < blocks.Across() && blocks.Photo(bx + 1, y)) ++bx;  // one run through photographs side by side
+        diffusion->Run(row, from, std::min((bx + 1) * kBlock, picture.width), bits.data());
+        inked = true;
         continue;
       }
+      const int to = std::min(from + kBlock, picture.width);
       // Most of a page is paper: a block row without ink is passed at once.
       if (AllPaper(row + from, to - from)) continue;
-      for (int x = from; x < to; ++x)
-        if (row[x] < kInkBelow) page.SetBlack(left + x, y);
+      CutRow(row, from, to, bits.data());
+      inked = true;
     }
-    diffusion.NextRow();
+    if (inked) page.OrBits(left, y, bits.data(), picture.width);
+    if (diffusion) diffusion->NextRow();
   }
   return page;
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "monitor/submit_document.h"
@@ -199,7 +201,123 @@ std::vector<std::string> ListedPages(const std::filesystem::path& file) {
   return names;
 }
 
+// So many pages are kept open, their bytes on the way to the disk, before
+// they are flushed together.
+constexpr std::size_t kMostUnflushed = 64;
+constexpr std::size_t kMostFlushers = 16;
+
+// Each file flushed and closed, on threads side by side: the flushes are
+// what takes the time, and the disk takes them together.
+bool FlushAndClose(std::vector<int>& fds, std::string& error) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failed{0};
+  auto flush = [&] {
+    for (std::size_t i = next++; i < fds.size(); i = next++) {
+      if (fdatasync(fds[i]) != 0) failed = errno;
+      close(fds[i]);
+    }
+  };
+  {
+    std::vector<std::jthread> flushers;
+    for (std::size_t t = 1; t < std::min(fds.size(), kMostFlushers); ++t) {
+      try {
+        flushers.emplace_back(flush);
+      } catch (const std::system_error&) {
+        break;  // the threads there are flush them
+      }
+    }
+    flush();
+  }
+  fds.clear();
+  if (failed == 0) return true;
+  error = std::strerror(failed);
+  return false;
+}
+
 }  // namespace
+
+PageFileWriter::~PageFileWriter() {
+  for (int fd : unflushed_) close(fd);
+  if (!kept_)
+    for (const SharedPages& group : groups_) RemoveSharedPages(group);
+}
+
+// The group's first page claims a fresh stem: made with O_EXCL, it loses
+// to any other send that got there first, and another stem is tried.
+bool PageFileWriter::StartGroup(const FaxPage& first, int& fd) {
+  WriteError error{"no free name", true};
+  for (int attempt = 0; attempt < kTries && error.nameTaken; ++attempt) {
+    const std::string stem = NewStem();
+    if (!Unused(stem, kPagesPerFax, NamesIn(folders_.documents), NamesIn(folders_.pages))) continue;
+    fd = CreateNew(folders_.pages / PageName(stem, 0, first), error);
+    if (fd < 0) continue;
+    groups_.push_back({{}, {}, stem});
+    groupOpen_ = true;
+    return true;
+  }
+  error_ = error.text;
+  return false;
+}
+
+bool PageFileWriter::Add(const FaxPage& page) {
+  int fd = -1;
+  if (!groupOpen_ || groups_.back().baseNames.size() == kPagesPerFax) {
+    if (!StartGroup(page, fd)) return false;
+  }
+  SharedPages& group = groups_.back();
+  const std::size_t index = group.baseNames.size();
+  const std::filesystem::path file = folders_.pages / PageName(group.stem, index, page);
+  WriteError error;
+  if (fd < 0 && (fd = CreateNew(file, error)) < 0) {
+    error_ = error.text;
+    return false;
+  }
+  group.baseNames.push_back(group.stem + static_cast<char>('0' + index));
+  group.files.push_back(file);
+  unflushed_.push_back(fd);
+  const std::vector<std::uint8_t> bytes = PageBytes(page);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = std::strerror(errno ? errno : EIO);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // on its way to the disk while the next page is made
+  ++pages_;
+  return unflushed_.size() < kMostUnflushed || FlushAndClose(unflushed_, error_);
+}
+
+bool PageFileWriter::Finish() {
+  if (!FlushAndClose(unflushed_, error_)) return false;
+  FlushFolder(folders_.pages);
+  return true;
+}
+
+std::vector<SharedPages> PageFileWriter::Keep() {
+  kept_ = true;
+  return groups_;
+}
+
+FaxWrite WriteFaxOf(const SharedPages& pages, const FaxFolders& folders) {
+  WrittenFax fax{pages.stem, pages.files};
+  const std::filesystem::path list = folders.documents / (pages.stem + ".FAX");
+  WriteError error;
+  const int fd = CreateNew(list, error);
+  if (fd < 0) return {std::nullopt, error.text};
+  const bool written = WriteAll(fd, PageListBytes(pages.baseNames), error);
+  close(fd);
+  if (!written) {
+    std::error_code ec;
+    std::filesystem::remove(list, ec);
+    return {std::nullopt, error.text};
+  }
+  fax.files.push_back(list);
+  FlushFolder(folders.documents);
+  return {std::move(fax), ""};
+}
 
 FaxWrite WriteFax(std::span<const FaxPage> pages, const FaxFolders& folders) { return WriteFax(pages, {}, folders); }
 
@@ -217,7 +335,7 @@ SharedPagesWrite WriteSharedPages(std::span<const FaxPage> pages, const FaxFolde
   if (pages.size() > kPagesPerFax) return {std::nullopt, "more pages than a page list holds"};
   SharedPages shared;
   const std::string error = WithNewStem(pages.size(), folders, [&](const std::string& stem, WriteError& e) {
-    shared = {BaseNames(stem, pages.size()), {}};
+    shared = {BaseNames(stem, pages.size()), {}, stem};
     if (WritePages(stem, pages, folders, shared.files, e)) return true;
     RemoveSharedPages(shared);
     return false;

@@ -40,6 +40,7 @@ void RemoveFax(const WrittenFax& fax);
 struct SharedPages {
   std::vector<std::string> baseNames;        // as page lists name them
   std::vector<std::filesystem::path> files;
+  std::string stem;                          // their names' common start
 };
 struct SharedPagesWrite {
   std::optional<SharedPages> pages;
@@ -52,6 +53,46 @@ void RemoveSharedPages(const SharedPages& pages);
 // ones; at most kPagesPerFax in all. Its files are its own pages and its
 // page list.
 FaxWrite WriteFax(std::span<const FaxPage> own, const SharedPages& shared, const FaxFolders& folders);
+
+// The page list of pages that only one fax names, under the pages' own
+// stem, as a fax of its own pages is named.
+FaxWrite WriteFaxOf(const SharedPages& pages, const FaxFolders& folders);
+
+// Pages written as they come, in groups of at most kPagesPerFax (each
+// group the pages of one fax, named by page lists written afterwards), so
+// that a long document never lies in memory whole. Their bytes are on the
+// way to the disk at once and flushed in Finish(); what has not been kept
+// is removed when the writer goes.
+class PageFileWriter {
+ public:
+  explicit PageFileWriter(FaxFolders folders) : folders_(std::move(folders)) {}
+  ~PageFileWriter();
+  PageFileWriter(const PageFileWriter&) = delete;
+  PageFileWriter& operator=(const PageFileWriter&) = delete;
+
+  // The next page begins a group of its own.
+  void EndGroup() { groupOpen_ = false; }
+  // False, with Error(), when the page cannot be written.
+  bool Add(const FaxPage& page);
+  // Every page on disk, flushed; false with Error().
+  bool Finish();
+  std::size_t Pages() const { return pages_; }
+  const std::vector<SharedPages>& Groups() const { return groups_; }
+  // The pages stay when the writer goes; the caller removes any it gives up.
+  std::vector<SharedPages> Keep();
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool StartGroup(const FaxPage& first, int& fd);
+
+  FaxFolders folders_;
+  std::vector<SharedPages> groups_;
+  std::vector<int> unflushed_;  // written, not yet on disk
+  std::size_t pages_ = 0;
+  bool groupOpen_ = false;
+  bool kept_ = false;
+  std::string error_;
+};
 
 // The page list of a document that is done with (its event has ended, or
 // it was not taken) and its pages that no other page list in the FAX

@@ -1,12 +1,14 @@
 #pragma once
 // The pages a document becomes: bilevel pictures, written as .PCX pages,
 // and pages of text, written as .PAG pages that the fax driver sets itself.
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "apps/convert/gray_image.h"
 #include "platform/cas/pages/pcx.h"
+#include "platform/cas/settings/settings.h"
 
 namespace convert {
 
@@ -28,10 +30,29 @@ struct Conversion {
   static Conversion Failure(std::string why) { return {{}, std::move(why)}; }
 };
 
+// Takes each page of a document as it is made, in order; false stops the
+// conversion (the taker knows why).
+using PageTaker = std::function<bool(FaxPage&&)>;
+
+// What a document may cost, as CAS.INI bounds it.
+struct ConvertLimits {
+  int mostPages = cas::kDefaultSendPages;  // pages the document may still add to its send
+  int sendPages = cas::kDefaultSendPages;  // pages a send takes, for the refusal's words
+  int pageSeconds = cas::kDefaultPageSeconds;
+  int rendererMegabytes = cas::kDefaultRendererMegabytes;
+};
+
 struct ConvertOptions {
   int linesPerPage = 60;  // of a text page, as the driver's lines-per-page
-  int threads = 0;        // a PDF's parts rendered at once; 0: as many as the machine has cores, up to 4
+  int threads = 0;        // PDF pages rendered at once; 0: as many as there are idle cores
+  ConvertLimits limits;
+  std::string password;   // opens an encrypted PDF
 };
+
+// Why a document is refused for its pages: "has 600 pages, more than the 500 a send takes".
+std::string TooManyPages(const ConvertLimits& limits, int pages, bool atLeast = false);
+// "1 second", "30 seconds".
+std::string Seconds(int seconds);
 
 // A picture of any size on a fax page: fitted, widened to the fax width and
 // made bilevel.

@@ -101,28 +101,33 @@ std::optional<GrayImage> Picture(TIFF* tiff, const PageShape& shape) {
 
 }  // namespace
 
-Conversion TiffPages(const std::filesystem::path& file) {
+std::string TiffPages(const std::filesystem::path& file, const ConvertLimits& limits, const PageTaker& take) {
   std::string said;
   const Tiff tiff = Open(file, said);
-  if (!tiff) return Conversion::Failure("is not a TIFF file that can be read (" + said + ")");
-  Conversion result;
+  if (!tiff) return "is not a TIFF file that can be read (" + said + ")";
+  // Counted before any is read, so that a file of a great many small pages
+  // is refused at once.
+  const int pages = TIFFNumberOfDirectories(tiff.get());
+  if (pages > limits.mostPages) return TooManyPages(limits, pages);
+  int number = 0;
   do {
     const PageShape shape = ShapeOf(tiff.get());
-    const std::string page = "page " + std::to_string(result.pages.size() + 1);
+    const std::string page = "page " + std::to_string(++number);
     if (static_cast<long long>(shape.width) * shape.height > kMostPixels)
-      return Conversion::Failure(TooLargeMessage(shape.width, shape.height) + " on " + page);
-    if (shape.width == 0 || shape.height == 0) return Conversion::Failure("has an empty TIFF " + page);
+      return TooLargeMessage(shape.width, shape.height) + " on " + page;
+    if (shape.width == 0 || shape.height == 0) return "has an empty TIFF " + page;
+    std::optional<PicturePage> taken;
     if (IsFaxPage(tiff.get(), shape)) {
-      std::optional<PicturePage> fax = ClassFPage(tiff.get(), shape);
-      if (!fax) return Conversion::Failure("has a damaged TIFF " + page + " (" + said + ")");
-      result.pages.emplace_back(std::move(*fax));
-      continue;
+      taken = ClassFPage(tiff.get(), shape);
+      if (!taken) return "has a damaged TIFF " + page + " (" + said + ")";
+    } else {
+      const std::optional<GrayImage> picture = Picture(tiff.get(), shape);
+      if (!picture) return "has a TIFF " + page + " that cannot be read (" + said + ")";
+      taken = PictureOnFaxPage(*picture);
     }
-    const std::optional<GrayImage> picture = Picture(tiff.get(), shape);
-    if (!picture) return Conversion::Failure("has a TIFF " + page + " that cannot be read (" + said + ")");
-    result.pages.emplace_back(PictureOnFaxPage(*picture));
+    if (!take(std::move(*taken))) return "was not taken whole";
   } while (TIFFReadDirectory(tiff.get()));
-  return result;
+  return "";
 }
 
 }  // namespace convert

@@ -50,33 +50,34 @@ CallInWords ParseCallIn(const CommandWords& read) {
 // The pages as the station's documents: pictures as PCX pages, text as text
 // files the line sets itself. Empty, with the reason, when a file gives none.
 std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& files, const std::filesystem::path& into,
-                                              int linesPerPage, std::string& error) {
+                                              const SendFolders& where, std::string& error) {
   convert::ConvertOptions options;
-  options.linesPerPage = linesPerPage;
+  options.linesPerPage = where.linesPerPage;
   std::vector<std::filesystem::path> written;
+  bool unwritten = false;
+  const auto write = [&](convert::FaxPage&& page) {
+    const bool picture = std::holds_alternative<convert::PicturePage>(page);
+    const std::filesystem::path name = into / ("P" + std::to_string(written.size() + 1) + (picture ? ".PCX" : ".TXT"));
+    std::ofstream out(name, std::ios::binary);
+    if (picture) {
+      const auto& p = std::get<convert::PicturePage>(page);
+      const std::vector<std::uint8_t> pcx = cas::EncodePcx(p.bits, p.verticalDpi);
+      out.write(reinterpret_cast<const char*>(pcx.data()), static_cast<std::streamsize>(pcx.size()));
+    } else {
+      out << std::get<convert::TextPage>(page).bytes;
+    }
+    unwritten = !out.flush();
+    if (unwritten) return false;
+    written.push_back(name);
+    return true;
+  };
   for (const std::string& file : files) {
-    const convert::Conversion conversion = convert::ConvertDocument(file, options);
-    if (conversion.Failed()) {
-      error = file + " " + conversion.error;
-      return {};
-    }
-    for (const convert::FaxPage& page : conversion.pages) {
-      const bool picture = std::holds_alternative<convert::PicturePage>(page);
-      const std::filesystem::path name = into / ("P" + std::to_string(written.size() + 1) + (picture ? ".PCX" : ".TXT"));
-      std::ofstream out(name, std::ios::binary);
-      if (picture) {
-        const auto& p = std::get<convert::PicturePage>(page);
-        const std::vector<std::uint8_t> pcx = cas::EncodePcx(p.bits, p.verticalDpi);
-        out.write(reinterpret_cast<const char*>(pcx.data()), static_cast<std::streamsize>(pcx.size()));
-      } else {
-        out << std::get<convert::TextPage>(page).bytes;
-      }
-      if (!out.flush()) {
-        error = "the pages cannot be written to " + into.string();
-        return {};
-      }
-      written.push_back(name);
-    }
+    options.limits = where.limits;
+    options.limits.mostPages = where.limits.sendPages - static_cast<int>(written.size());
+    const std::string why = convert::ConvertDocument(file, options, write);
+    if (why.empty()) continue;
+    error = unwritten ? "the pages cannot be written to " + into.string() : file + " " + why;
+    return {};
   }
   return written;
 }
@@ -169,7 +170,7 @@ int RunCallIn(const CommandCall& call) {
   dos::TempFolder folder("rixo-send");
   std::string error = folder.Path().empty() ? "no temporary folder can be made" : "";
   const std::vector<std::filesystem::path> pages =
-      error.empty() ? WritePages(words.files, folder.Path(), where.linesPerPage, error) : std::vector<std::filesystem::path>{};
+      error.empty() ? WritePages(words.files, folder.Path(), where, error) : std::vector<std::filesystem::path>{};
   if (!error.empty()) {
     call.err << "rixo call-in: " << error << "; nobody called\n";
     return kExitUnreadable;

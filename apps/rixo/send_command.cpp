@@ -25,6 +25,7 @@ SendParse ParseSend(const CommandWords& words) {
   request.note = words.Text("--note");
   request.cover = words.Has("--cover") || words.Has("--subject") || words.Has("--note");
   request.id = words.Text("--id");
+  request.passwordFile = words.Text("--password-file");
   std::vector<std::string> operands = words.operands;
   // Without --to or --list, the first word is the number, as it always was.
   if (request.destinations.empty()) {

@@ -33,6 +33,9 @@ struct SendRequest {
   bool cover = false;
   std::string subject, note;  // UTF-8, for the cover sheet
   std::string id;             // --id: the request id; empty for none
+  // --password-file: the first line of this file (standard input for "-")
+  // opens encrypted PDFs; not on the command line, where other users see it.
+  std::filesystem::path passwordFile;
 };
 
 // The request the words after "send" make, their options read by the
@@ -59,11 +62,13 @@ struct SendOutcome {
   std::vector<SentFax> faxes;
 };
 
-// Resolves the destinations and converts every file first: a name that is
-// not in the phone book, or a file that cannot be faxed, stops the send
-// before anything is written. Then the pages are written once, a page list
-// for each destination's fax, and each fax handed over in turn; a fax that
-// is not queued stops the faxes after it to the same destination only.
+// Resolves the destinations and converts every file first, its pages
+// written once as they come: a name that is not in the phone book, a file
+// that cannot be faxed or more pages than a send takes stops the send before
+// anything is handed over, and what was written is removed. Then a page
+// list is written for each destination's fax, and each fax handed over in
+// turn; a fax that is not queued stops the faxes after it to the same
+// destination only.
 SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
 
 }  // namespace rixo

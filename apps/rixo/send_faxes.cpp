@@ -1,6 +1,8 @@
 // `rixo send`'s work once its words are read: destinations, cover sheets,
 // pages made once, a page list per destination's fax, the hand-overs.
 #include <ctime>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <span>
 
@@ -41,20 +43,52 @@ std::string HandOverDestination(const office::Destination& to) {
   return to.name.empty() ? number : number + "@" + screen::Utf8ToCp437(to.name);
 }
 
-// Every page of every file, or the line that says which file cannot be faxed.
-std::vector<FaxPage> ConvertAll(const SendRequest& request, int linesPerPage, std::string& error) {
-  convert::ConvertOptions options;
-  options.linesPerPage = linesPerPage;
-  std::vector<FaxPage> pages;
-  for (const std::filesystem::path& file : request.files) {
-    convert::Conversion conversion = convert::ConvertDocument(file, options);
-    if (conversion.Failed()) {
-      error = file.string() + " " + conversion.error;
-      return {};
-    }
-    for (FaxPage& page : conversion.pages) pages.push_back(std::move(page));
+// The password's first line, without its line end.
+bool ReadPassword(const std::filesystem::path& file, std::string& password, std::string& error) {
+  std::ifstream in;
+  if (file != "-") in.open(file);
+  std::istream& from = file == "-" ? std::cin : in;
+  if (file != "-" && !in) {
+    error = "the password file " + file.string() + " cannot be read";
+    return false;
   }
-  return pages;
+  std::getline(from, password);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  return true;
+}
+
+// Every page of every file written as it comes, in groups of a fax's pages
+// (the first one a page short for a cover sheet); the line that says why
+// not, with the exit code.
+bool ConvertAll(const SendRequest& request, const SendFolders& where, bool cover, convert::PageFileWriter& writer,
+                std::string& error, int& code) {
+  convert::ConvertOptions options;
+  options.linesPerPage = where.linesPerPage;
+  options.limits = where.limits;
+  code = kSendUnreadable;
+  if (!request.passwordFile.empty() && !ReadPassword(request.passwordFile, options.password, error)) return false;
+  bool unwritten = false;
+  const auto take = [&](FaxPage&& page) {
+    const std::size_t room = writer.Groups().size() <= 1 && cover ? convert::kPagesPerFax - 1 : convert::kPagesPerFax;
+    if (!writer.Groups().empty() && writer.Groups().back().baseNames.size() >= room) writer.EndGroup();
+    unwritten = !writer.Add(page);
+    return !unwritten;
+  };
+  for (const std::filesystem::path& file : request.files) {
+    options.limits.mostPages = where.limits.sendPages - static_cast<int>(writer.Pages());
+    const std::string why = convert::ConvertDocument(file, options, take);
+    if (unwritten) break;
+    if (!why.empty()) {
+      error = file.string() + " " + why;
+      return false;
+    }
+  }
+  if (unwritten || !writer.Finish()) {
+    error = "the pages could not be written in " + where.folders.pages.string() + " (" + writer.Error() + ")";
+    code = kSendNotWritten;
+    return false;
+  }
+  return true;
 }
 
 // A fax that was not taken is given up, unless the monitor may still take
@@ -117,18 +151,6 @@ std::optional<Covers> PrepareCovers(const SendRequest& request, const SendFolder
   return covers;
 }
 
-// The document's pages in the faxes each destination gets: ten pages a
-// fax, the cover sheet among them.
-std::vector<std::span<const FaxPage>> Chunks(std::span<const FaxPage> pages, bool cover) {
-  std::vector<std::span<const FaxPage>> chunks;
-  std::size_t room = convert::kPagesPerFax - (cover ? 1 : 0);
-  for (std::size_t at = 0; at < pages.size() || chunks.empty(); room = convert::kPagesPerFax) {
-    chunks.push_back(pages.subspan(at, std::min(room, pages.size() - at)));
-    at += chunks.back().size();
-  }
-  return chunks;
-}
-
 // One destination's faxes as written, in order.
 struct DestinationFaxes {
   office::Destination to;
@@ -136,60 +158,36 @@ struct DestinationFaxes {
   std::vector<convert::WrittenFax> faxes;
 };
 
-class FaxWriter {
- public:
-  FaxWriter(const convert::FaxFolders& folders, bool shared) : folders_(folders), shared_(shared) {}
-  ~FaxWriter() {
-    if (!done_) GiveUp();
-  }
-
-  // Every destination's page lists, the pages shared when there are
-  // several; empty, or why not, with nothing left behind.
-  std::string Write(const std::vector<std::span<const FaxPage>>& chunks, std::vector<DestinationFaxes>& sends) {
-    sends_ = &sends;
-    std::vector<convert::SharedPages> shared(chunks.size());
-    for (std::size_t i = 0; shared_ && i < chunks.size(); ++i) {
-      convert::SharedPagesWrite write = convert::WriteSharedPages(chunks[i], folders_);
-      if (!write.pages) return write.error;
-      shared[i] = *write.pages;
-      sharedPages_.push_back(*write.pages);
-    }
-    for (DestinationFaxes& send : sends)
-      for (std::size_t i = 0; i < chunks.size(); ++i) {
-        std::vector<FaxPage> own;
-        if (i == 0 && send.cover) own.emplace_back(*send.cover);
-        if (!shared_) own.insert(own.end(), chunks[i].begin(), chunks[i].end());
-        convert::FaxWrite write = convert::WriteFax(own, shared[i], folders_);
-        if (!write.fax) return write.error;
+// Every destination's page lists over the pages written; empty, or why not,
+// with the page lists written so far removed.
+std::string WriteLists(const std::vector<convert::SharedPages>& groups, std::vector<DestinationFaxes>& sends,
+                       const convert::FaxFolders& folders) {
+  for (DestinationFaxes& send : sends)
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      std::vector<FaxPage> own;
+      if (i == 0 && send.cover) own.emplace_back(*send.cover);
+      // A fax of one destination without a cover sheet is named as its pages are.
+      convert::FaxWrite write = sends.size() == 1 && own.empty() ? convert::WriteFaxOf(groups[i], folders)
+                                                                 : convert::WriteFax(own, groups[i], folders);
+      if (write.fax) {
         send.faxes.push_back(std::move(*write.fax));
+        continue;
       }
-    done_ = true;
-    return "";
-  }
-
- private:
-  void GiveUp() {
-    if (sends_)
-      for (const DestinationFaxes& send : *sends_)
-        for (const convert::WrittenFax& fax : send.faxes) convert::RemoveFax(fax);
-    for (const convert::SharedPages& pages : sharedPages_) convert::RemoveSharedPages(pages);
-  }
-
-  const convert::FaxFolders& folders_;
-  bool shared_;
-  bool done_ = false;
-  std::vector<DestinationFaxes>* sends_ = nullptr;
-  std::vector<convert::SharedPages> sharedPages_;
-};
+      for (const DestinationFaxes& written : sends)
+        for (const convert::WrittenFax& fax : written.faxes) convert::RemoveFax(fax);
+      return write.error;
+    }
+  return "";
+}
 
 // Hands one destination's faxes over in turn; returns the exit code of
 // the first that was not queued, else 0.
-int HandOver(const DestinationFaxes& send, const std::vector<std::span<const FaxPage>>& chunks, bool several,
+int HandOver(const DestinationFaxes& send, const std::vector<convert::SharedPages>& groups, bool several,
              const convert::FaxFolders& folders, const HandOverFunction& handOver, std::ostream& out, std::ostream& err,
              SendOutcome& outcome) {
   std::size_t first = 1;
   for (std::size_t i = 0; i < send.faxes.size(); ++i) {
-    const std::size_t pages = chunks[i].size() + (i == 0 && send.cover ? 1 : 0);
+    const std::size_t pages = groups[i].baseNames.size() + (i == 0 && send.cover ? 1 : 0);
     std::string which = several ? Described(send.to) + (send.faxes.size() > 1 ? ", " : ": ") : "";
     if (send.faxes.size() > 1)
       which += "fax " + std::to_string(i + 1) + " of " + std::to_string(send.faxes.size()) + ", " +
@@ -232,16 +230,19 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
     err << "rixo send: " << problem << "; nothing was handed over\n";
     return {kSendUnreadable, {}};
   }
-  const std::vector<FaxPage> pages = ConvertAll(request, where.linesPerPage, problem);
-  if (!problem.empty()) {
+  convert::PageFileWriter writer(where.folders);
+  int code = 0;
+  if (!ConvertAll(request, where, covers.has_value(), writer, problem, code)) {
     err << "rixo send: " << problem << "; nothing was handed over\n";
-    return {kSendUnreadable, {}};
+    return {code, {}};
   }
-  if (pages.empty() && !covers) {
+  const std::size_t pages = writer.Pages();
+  if (pages == 0 && !covers) {
     err << "rixo send: the files make no page; nothing was handed over\n";
     return {kSendUnreadable, {}};
   }
-  const auto chunks = Chunks(pages, covers.has_value());
+  std::vector<convert::SharedPages> groups = writer.Groups();
+  if (groups.empty()) groups.emplace_back();  // a cover sheet alone
   std::vector<DestinationFaxes> sends;
   for (const office::Destination& to : resolved.destinations) {
     DestinationFaxes& send = sends.emplace_back(DestinationFaxes{to, std::nullopt, {}});
@@ -249,7 +250,7 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
     office::CoverFields fields = covers->fields;
     fields.toName = to.name;
     fields.toNumber = to.number;
-    fields.pages = static_cast<int>(pages.size()) + 1;
+    fields.pages = static_cast<int>(pages) + 1;
     const office::CoverText text = office::FillCover(covers->layout.text, covers->layout.source, fields);
     if (!text.error.empty()) {
       err << "rixo send: " << Described(to) << ": " << text.error << "; nothing was handed over\n";
@@ -258,28 +259,29 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
     send.cover = office::RenderCover(text.lines, covers->font.get());
   }
   const bool several = sends.size() > 1;
-  const std::size_t faxPages = pages.size() + (covers ? 1 : 0);
+  const std::size_t faxPages = pages + (covers ? 1 : 0);
   if (several)
     out << faxPages << (faxPages == 1 ? " page goes" : " pages go") << " to " << sends.size() << " destinations"
         << (covers ? ", each with its own cover sheet" : "") << "\n";
-  if (chunks.size() > 1)
-    out << faxPages << " pages go as " << chunks.size() << " faxes to "
+  if (groups.size() > 1)
+    out << faxPages << " pages go as " << groups.size() << " faxes to "
         << (several ? "each destination" : resolved.destinations[0].number) << " (a fax holds at most "
         << convert::kPagesPerFax << " pages)\n";
-  FaxWriter writer(where.folders, several);
-  if (const std::string error = writer.Write(chunks, sends); !error.empty()) {
+  if (const std::string error = WriteLists(groups, sends, where.folders); !error.empty()) {
     err << "rixo send: the pages could not be written in " << where.folders.pages.string() << " (" << error
         << "); nothing was handed over\n";
     return {kSendNotWritten, {}};
   }
+  // From here the page lists keep the pages: ReleaseFax gives up those no list names.
+  writer.Keep();
   SendOutcome outcome;
   std::vector<std::string> notQueued;
   int firstFailure = 0;
   for (const DestinationFaxes& send : sends) {
-    const int code = HandOver(send, chunks, several, where.folders, handOver, out, err, outcome);
-    if (code == 0) continue;
+    const int handed = HandOver(send, groups, several, where.folders, handOver, out, err, outcome);
+    if (handed == 0) continue;
     notQueued.push_back(Described(send.to));
-    if (!firstFailure) firstFailure = code;
+    if (!firstFailure) firstFailure = handed;
   }
   if (several && notQueued.empty()) out << sends.size() << " of " << sends.size() << " destinations queued\n";
   if (several && !notQueued.empty()) {

@@ -83,6 +83,7 @@ SendFolders FindSendFolders(const std::filesystem::path& driveC) {
   found.fontFile = driver.fontFile;
   found.senderName = FirstSet({dorin.senderName.Str(), driver.senderName, frontEnd.senderName.Str()});
   found.faxId = FirstSet({driver.faxIdentification, frontEnd.faxIdentification.Str()});
+  found.limits = {driver.sendPages, driver.sendPages, driver.pageSeconds, driver.rendererMegabytes};
   return found;
 }
 

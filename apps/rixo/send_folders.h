@@ -2,7 +2,8 @@
 // Where `rixo send` puts a fax on a workstation's drive C: the page list in
 // RIXO's FAX folder, the pages where the monitor's DORIN.INI says it looks
 // for them, how many lines the driver sets on a text page and in what font,
-// and who the workstation says it is.
+// who the workstation says it is, and what the driver's settings let a
+// send's documents cost.
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace rixo {
 struct SendFolders {
   convert::FaxFolders folders;
   int linesPerPage = 60;
+  convert::ConvertLimits limits;
   std::filesystem::path fontFile;  // CAS.INI's font; empty for the machine's
   // The sender as the page header names it: the monitor's sender name,
   // else CAS.INI's sender-name, else the one of PRAVEN's configuration;

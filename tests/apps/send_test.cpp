@@ -154,5 +154,76 @@ TEST_F(SendEndToEnd, WithoutAWorkstationNothingIsLeftBehind) {
   EXPECT_TRUE(SendFiles().empty());
 }
 
+// Processes whose command line names the path, by their ids.
+std::vector<int> ProcessesNaming(const std::string& path) {
+  std::vector<int> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string line = support::ReadFile(entry.path() / "cmdline");
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    if (line.find(path) != std::string::npos && line.find("rixo send") == std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+TEST_F(SendEndToEnd, AKilledSendLeavesNoRendererRunning) {
+  support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI", "page-seconds = 3600\n");
+  support::WriteFile(File("forever.ps"), "%!PS\n{ } loop\n");
+  const std::string pidFile = File("send.pid").string();
+  Shell("(" + ws_.Env() + RIXO_BINARY + " send 0201234567 " + support::Quoted(File("forever.ps")) +
+        " >/dev/null 2>&1 & echo $! >" + pidFile + ")");
+  ASSERT_TRUE(support::Eventually([&] { return !ProcessesNaming(File("forever.ps").string()).empty(); },
+                                  std::chrono::seconds(30)))
+      << "ghostscript never started";
+  Shell("kill -9 $(cat " + pidFile + ")");
+  EXPECT_TRUE(support::Eventually([&] { return ProcessesNaming(File("forever.ps").string()).empty(); },
+                                  std::chrono::seconds(10)))
+      << ProcessesNaming(File("forever.ps").string()).size() << " renderers left running";
+}
+
+TEST_F(SendEndToEnd, NoThreadToRenderOnIsSaidNotCrashedOn) {
+  const std::filesystem::path pdf = support::MakePdf(files_.Path(), "two", 2);
+  ASSERT_FALSE(pdf.empty());
+  // Every thread's stack is asked for at this size, which no machine gives.
+  const std::string out = Shell("(ulimit -s 2000000000; " + ws_.Env() + RIXO_BINARY + " send 0201234567 " +
+                                support::Quoted(pdf) + " 2>&1; echo \"code $?\")");
+  EXPECT_NE(out.find("no thread could be started"), std::string::npos) << out;
+  EXPECT_NE(out.find("code 2"), std::string::npos) << out;
+  EXPECT_TRUE(SendFiles().empty());
+}
+
+TEST_F(SendEndToEnd, TheBoundsAndAnEncryptedPdfAreSaidInOneLine) {
+  const std::filesystem::path pdf = support::MakePdf(files_.Path(), "twelve", 12);
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_TRUE(support::Run("qpdf --encrypt secret owner 256 -- " + support::Quoted(pdf) + " " +
+                           support::Quoted(File("locked.pdf"))));
+  support::WriteFile(File("password"), "secret\n");
+  support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\nsend-pages = 11\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  for (const std::string& args : {support::Quoted(pdf), support::Quoted(File("locked.pdf"))}) {
+    const Said said = Send("0201234567 " + args);
+    EXPECT_EQ(said.code, 2) << said.text;
+    EXPECT_EQ(std::count(said.text.begin(), said.text.end(), '\n'), 1) << said.text;
+  }
+  EXPECT_NE(Send("0201234567 " + support::Quoted(pdf)).text.find("has 12 pages, more than the 11 a send takes"),
+            std::string::npos);
+  EXPECT_NE(Send("0201234567 " + support::Quoted(File("locked.pdf"))).text.find("is an encrypted PDF"), std::string::npos);
+  EXPECT_TRUE(SendFiles().empty());
+  EXPECT_FALSE(std::filesystem::exists(ws_.DriveC() / "CAS" / "QUEUE" / "E00001.CTL"));
+  // With its password, from a file (never on the command line) or standard input.
+  const std::filesystem::path two = support::MakePdf(files_.Path(), "two", 2);
+  ASSERT_TRUE(support::Run("qpdf --encrypt secret owner 256 -- " + support::Quoted(two) + " " +
+                           support::Quoted(File("two-locked.pdf"))));
+  const Said fromFile = Send("--password-file " + support::Quoted(File("password")) + " 0201234567 " +
+                             support::Quoted(File("two-locked.pdf")));
+  EXPECT_EQ(fromFile.code, 0) << fromFile.text;
+  const std::string piped = Shell("echo secret | " + ws_.Env() + RIXO_BINARY + " send --password-file - 0201234567 " +
+                                  support::Quoted(File("two-locked.pdf")) + " 2>&1; echo \"code $?\"");
+  EXPECT_NE(piped.find("code 0"), std::string::npos) << piped;
+  EXPECT_EQ(Received({2, 2}).size(), 2u);
+}
+
 }  // namespace
 }  // namespace rixo

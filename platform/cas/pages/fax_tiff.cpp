@@ -69,15 +69,6 @@ bool WritePage(TIFF* tiff, CodedPage& page, FaxCoding coding, int number, int co
   return TIFFWriteDirectory(tiff) != 0;
 }
 
-// Every page, in order; false at a page that was not drawn.
-bool WritePages(TIFF* tiff, std::vector<std::optional<CodedPage>>& coded, FaxCoding coding) {
-  const int count = static_cast<int>(coded.size());
-  for (int i = 0; i < count; ++i)
-    if (!coded[static_cast<std::size_t>(i)] || !WritePage(tiff, *coded[static_cast<std::size_t>(i)], coding, i, count))
-      return false;
-  return true;
-}
-
 void SetSenderTags(TIFF* tiff, const FaxDocument& document) {
   if (!document.senderIdent.empty()) TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, document.senderIdent.c_str());
   if (!document.senderNumber.empty()) TIFFSetField(tiff, TIFFTAG_ARTIST, document.senderNumber.c_str());
@@ -160,9 +151,10 @@ bool WriteFaxTiff(const std::filesystem::path& file, const std::vector<Bitmap>& 
   Quiet();
   TiffFile tiff(TIFFOpen(file.c_str(), "w"));
   if (!tiff) return false;
-  std::vector<std::optional<CodedPage>> coded(pages.size());
-  ForEachInParallel(pages.size(), [&](std::size_t i) { coded[i] = Coded(BitmapChanges(pages[i]), coding); });
-  return WritePages(tiff.get(), coded, coding);
+  const int count = static_cast<int>(pages.size());
+  return ForEachInOrder(
+      pages.size(), [&](std::size_t i) { return Coded(BitmapChanges(pages[i]), coding); },
+      [&](std::size_t i, CodedPage coded) { return WritePage(tiff.get(), coded, coding, static_cast<int>(i), count); });
 }
 
 bool WriteFaxTiff(const std::filesystem::path& file, std::size_t pages, const DrawPage& draw, FaxCoding coding) {
@@ -170,14 +162,20 @@ bool WriteFaxTiff(const std::filesystem::path& file, std::size_t pages, const Dr
   TiffFile tiff(TIFFOpen(file.c_str(), "w"));
   if (!tiff) return false;
   // Each page is coded by the thread that drew it, while it is in that
-  // core's cache. The first is drawn before the others start: it makes most
-  // of the glyphs of a text, which they would wait for one at a time.
-  std::vector<std::optional<CodedPage>> coded(pages);
+  // core's cache, and written as soon as the pages before it are: a long
+  // text holds only the few pages in the making. The first is drawn before
+  // the others start: it makes most of the glyphs of a text, which they
+  // would wait for one at a time.
   std::unique_ptr<PageChanges> first = pages > 0 ? draw(0) : nullptr;
-  ForEachInParallel(pages, [&](std::size_t i) {
-    if (const std::unique_ptr<PageChanges> page = i == 0 ? std::move(first) : draw(i)) coded[i] = Coded(*page, coding);
+  const auto make = [&](std::size_t i) -> std::optional<CodedPage> {
+    const std::unique_ptr<PageChanges> page = i == 0 ? std::move(first) : draw(i);
+    if (!page) return std::nullopt;
+    return Coded(*page, coding);
+  };
+  const int count = static_cast<int>(pages);
+  return ForEachInOrder(pages, make, [&](std::size_t i, std::optional<CodedPage> coded) {
+    return coded && WritePage(tiff.get(), *coded, coding, static_cast<int>(i), count);
   });
-  return WritePages(tiff.get(), coded, coding);
 }
 
 std::optional<std::vector<Bitmap>> ReadFaxTiff(const std::filesystem::path& file) {

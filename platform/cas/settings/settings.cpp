@@ -244,6 +244,9 @@ const std::map<std::string, Setter>& Setters() {
       {"device-name", Text(&DriverSettings::deviceName, 106)},
       {"queue-directory", SetQueueDirectory},
       {"lines-per-page", Number(&DriverSettings::linesPerPage, 1, 1000)},
+      {"send-pages", Number(&DriverSettings::sendPages, 1, 10000)},
+      {"page-seconds", Number(&DriverSettings::pageSeconds, 1, 3600)},
+      {"renderer-megabytes", Number(&DriverSettings::rendererMegabytes, 64, 65536)},
       {"line-speed", Number(&DriverSettings::lineSpeed, 300, 33600)},
       {"dial-retries", Number(&DriverSettings::dialRetries, 0, 9)},
       {"tries", Number(&DriverSettings::tries, 1, 99)},
@@ -347,6 +350,13 @@ std::string DefaultSettingsText() {
          "time-scale = 1\r\n"
          "linger-seconds = 30\r\n"
          "queue-limit = 500\r\n"
+         "\r\n"
+         "# What rixo send and rixo call-in take from their documents: pages in all\r\n"
+         "# (a longer send is refused), seconds a PDF or PostScript page may take to\r\n"
+         "# render, and the memory the renderer may use, in megabytes.\r\n"
+         "send-pages = 500\r\n"
+         "page-seconds = 30\r\n"
+         "renderer-megabytes = 1024\r\n"
          "\r\n"
          "# A send that finds the number busy, gets no answer or loses the line is\r\n"
          "# tried again: tries calls in all, retry-minutes apart, each going on from\r\n"

@@ -27,6 +27,11 @@ struct ScheduledCall {
   std::string ident = "REMOTE FAX";
 };
 
+// The bounds of a document `rixo send` and `rixo call-in` turn into pages.
+inline constexpr int kDefaultSendPages = 500;
+inline constexpr int kDefaultPageSeconds = 30;
+inline constexpr int kDefaultRendererMegabytes = 1024;
+
 struct DriverSettings {
   // Empty unless set: the programs take the driver's over their own.
   std::string senderName;
@@ -34,6 +39,9 @@ struct DriverSettings {
   std::string deviceName = "CAS FAX LINE";
   std::string queueDirectory = "C:\\CAS\\QUEUE\\";  // DOS path, ends in a backslash
   int linesPerPage = 60;      // text documents
+  int sendPages = kDefaultSendPages;                  // pages of one send, all its files together
+  int pageSeconds = kDefaultPageSeconds;              // a page of PDF or PostScript may take to render
+  int rendererMegabytes = kDefaultRendererMegabytes;  // the PDF or PostScript renderer's memory
   int lineSpeed = 9600;       // bits per second, for the connect time
   int dialRetries = 2;        // a busy number is dialled again this often
   int tries = 3;              // calls made for a send that meets busy, no answer or a dropped line
