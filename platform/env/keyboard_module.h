@@ -35,11 +35,16 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
     outside_ = std::move(service);
     outsideDescriptors_ = std::move(descriptors);
   }
-  // Run when a key wait begins inside an outside call; gives back the one before.
-  std::function<void()> SetOutsideWaitHook(std::function<void()> hook) {
+  // Run when a key wait begins inside an outside call; when it gives true
+  // the wait ends at once, as if Enter had been pressed. Gives back the one
+  // before.
+  std::function<bool()> SetOutsideWaitHook(std::function<bool()> hook) {
     std::swap(hook, outsideWaits_);
     return hook;
   }
+  // Offered every key that comes outside an outside call; true when it took
+  // the key (a held box went with it), which the program then never sees.
+  void SetKeyTaker(std::function<bool()> taker) { keyTaker_ = std::move(taker); }
 
   // Outside calls nest (one waiting for a key lets the next in) to this depth.
   static constexpr int kMaxOutsideDepth = 16;
@@ -47,6 +52,9 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   // Run at each pass of a key wait (not within itself): where the host
   // answers an interrupt from the terminal (Ctrl-C).
   void SetInterruptCheck(std::function<void()> check) { interrupt_ = std::move(check); }
+
+  // How many keys have come from the front end so far.
+  std::uint64_t KeysTaken() const { return keysTaken_; }
 
   // The environment's own background procedure, the chain's last link:
   // serves outside programs unless switching is locked, then gives up the
@@ -56,6 +64,8 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
  private:
   void RunChain();
   std::optional<KeyText> TakeKey();
+  // A key from the front end that no held box takes.
+  std::optional<KeyText> FrontKey();
 
   Display& display_;
   ServiceTable& services_;
@@ -64,10 +74,12 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   BackgroundProc head_;
   std::function<void()> outside_;
   std::function<std::vector<int>()> outsideDescriptors_;
-  std::function<void()> outsideWaits_;
+  std::function<bool()> outsideWaits_;
+  std::function<bool()> keyTaker_;
   int outsideDepth_ = 0;  // outside calls in progress, one inside another
   std::optional<KeyText> peeked_;
   std::uint16_t keyMode_ = 0;
+  std::uint64_t keysTaken_ = 0;
   std::function<void()> interrupt_;
   bool inInterrupt_ = false;
   bool inChain_ = false;

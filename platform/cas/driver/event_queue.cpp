@@ -133,7 +133,8 @@ Code EventQueue::Submit(Event event) {
   event.tries = 0;
   event.retryAt = 0;
   const std::uint16_t handle = event.handle;
-  return store_.Add(std::move(event)) ? static_cast<Code>(handle) : kAccessDenied;
+  if (store_.Add(std::move(event))) return static_cast<Code>(handle);
+  return store_.DiskFull() ? kDiskFull : kAccessDenied;
 }
 
 // Busy, no answer (nothing, or no fax, answered) and a line that dropped
@@ -144,14 +145,14 @@ bool EventQueue::Retryable(const Event& event, Code status) const {
   return lineFailed && event.IsSend() && event.tries < settings_.tries;
 }
 
-void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) {
+void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note, JournalOutcome outcome) {
   if (running_ == handle) running_ = 0;
   if (receiving_ == handle) receiving_ = 0;
   const Event* found = store_.Find(handle);
   if (!found) return;
   Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
   if (!Retryable(e, status)) {
-    EndedLocked(std::move(e), status, std::move(note));
+    EndedLocked(std::move(e), status, std::move(note), outcome);
     return;
   }
   e.header.status = kWaiting;
@@ -161,12 +162,14 @@ void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) 
   CommitLocked(e);
 }
 
-void EventQueue::EndedLocked(Event e, Code status, std::string note) {
+void EventQueue::EndedLocked(Event e, Code status, std::string note, JournalOutcome outcome) {
   e.header.status = status;
   e.finishedAt = clock_.EpochSeconds();
   if (e.queue == QueueId::kTask) e.queue = QueueId::kLog;
+  // A received fax the inbox could not take yet waits in the queue for it.
+  if (outcome == JournalOutcome::kHeld) e.header.inboxPending = 1;
   NoteEndedLocked(e.handle);
-  JournalLocked(e, JournalOutcome::kEnded, status, std::move(note));
+  JournalLocked(e, outcome, status, std::move(note));
   // Only the driver lets the oldest go: a tool changes no other event.
   if (CommitLocked(e) && access_ == QueueAccess::kDriver)
     store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
@@ -384,6 +387,13 @@ std::optional<Event> EventQueue::Snapshot(std::uint16_t handle) {
   std::lock_guard lock(mutex_);
   const Event* e = store_.Find(handle);
   return e ? std::optional<Event>(*e) : std::nullopt;
+}
+
+std::optional<Event> EventQueue::FindRequest(std::string_view id) {
+  std::lock_guard lock(mutex_);
+  for (const Event& e : store_.Events())
+    if (e.request && e.request->id == id) return e;
+  return std::nullopt;
 }
 
 std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {
