@@ -59,12 +59,13 @@ bool ReadPassword(const std::filesystem::path& file, std::string& password, std:
 
 // Every page of every file written as it comes, in groups of a fax's pages
 // (the first one a page short for a cover sheet); the line that says why
-// not, with the exit code.
+// not, with the exit code. What a file's conversion notes goes to notes.
 bool ConvertAll(const SendRequest& request, const SendFolders& where, bool cover, convert::PageFileWriter& writer,
-                std::string& error, int& code) {
+                std::ostream& notes, std::string& error, int& code) {
   convert::ConvertOptions options;
   options.linesPerPage = where.linesPerPage;
   options.limits = where.limits;
+  options.fontFile = where.fontFile;
   code = kSendUnreadable;
   if (!request.passwordFile.empty() && !ReadPassword(request.passwordFile, options.password, error)) return false;
   bool unwritten = false;
@@ -75,6 +76,7 @@ bool ConvertAll(const SendRequest& request, const SendFolders& where, bool cover
     return !unwritten;
   };
   for (const std::filesystem::path& file : request.files) {
+    options.note = [&](const std::string& said) { notes << "rixo send: " << file.string() << ": " << said << "\n"; };
     options.limits.mostPages = where.limits.sendPages - static_cast<int>(writer.Pages());
     const std::string why = convert::ConvertDocument(file, options, take);
     if (unwritten) break;
@@ -232,7 +234,7 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
   }
   convert::PageFileWriter writer(where.folders);
   int code = 0;
-  if (!ConvertAll(request, where, covers.has_value(), writer, problem, code)) {
+  if (!ConvertAll(request, where, covers.has_value(), writer, err, problem, code)) {
     err << "rixo send: " << problem << "; nothing was handed over\n";
     return {code, {}};
   }
