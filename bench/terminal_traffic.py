@@ -88,7 +88,7 @@ def measure(p, at_bottom_down, first):
 
 
 def env_for(home):
-    e = dict(os.environ, TERM="xterm-256color", LINES=str(ROWS), COLUMNS=str(COLS), HOME=home)
+    e = dict(os.environ, TERM=os.environ.get("BENCH_TERM", "xterm-256color"), LINES=str(ROWS), COLUMNS=str(COLS), HOME=home)
     e.pop("TMUX", None)
     return e
 

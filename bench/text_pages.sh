@@ -3,14 +3,15 @@
 # enscript + ghostscript, timed in one hyperfine run, with the sizes of the
 # pages each makes and the ratios. Like is set beside like: our T.4
 # two-dimensional pages beside ghostscript's tiffg32d, our T.6 pages beside
-# its tiffg4.
+# its tiffg4. Then the peak memory of ours and of efix for texts of 10, 100
+# and 1000 pages (GNU time's maximum resident set).
 #   bench/text_pages.sh [BUILD-DIR] [LINES]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 lines=${2:-600}
 ours=$build/bench/text_to_fax
-for tool in "$ours" efix tiffcp enscript gs hyperfine; do
+for tool in "$ours" efix tiffcp enscript gs hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "text_pages: $tool is missing (bench/setup.sh installs the peers)" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -47,3 +48,13 @@ print(f"ours size / enscript+gs-tiffg3 (2-D beside 1-D): {size['ours'] / size['e
 print(f"ours size / enscript+gs-tiffg32d (2-D beside 2-D): {size['ours'] / size['enscript+gs-tiffg32d']:.2f}")
 print(f"ours-t6 size / enscript+gs-tiffg4 (T.6 beside T.6): {size['ours-t6'] / size['enscript+gs-tiffg4']:.2f}")
 PY
+echo
+echo "peak memory (KB) by page count"
+printf '%-6s %10s %10s\n' pages ours efix
+for pages in 10 100 1000; do
+  python3 "$here/make_text.py" $((pages * 60)) > long.txt
+  peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+  rm -rf efix-pages && mkdir efix-pages
+  printf '%-6s %10s %10s\n' "$pages" "$(peak "$ours" long.txt long.tif 60)" \
+    "$(peak efix -i text -o tiffg3 -l 60 -n efix-pages/e%04d.tif long.txt)"
+done

@@ -1,4 +1,5 @@
-// modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N|max] [--log]
+// modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--clicks PER_MINUTE] [--delay-b SECONDS]
+//            [--speed N|max] [--log]
 // Opens two pseudo-terminals, each a Class 1 fax modem, joined by an audio
 // line; prints "A DEVICE" and "B DEVICE" and runs until interrupted.
 #include <csignal>
@@ -16,7 +17,8 @@ void OnSignal(int) { stop = true; }
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "modem_pair: %s\nusage: modem_pair [--links DIR] [--line-type direct|local|long-distance|poor]"
-                       " [--line-noise DBM0] [--clicks PER_MINUTE] [--speed N|max] [--log]\n", why.c_str());
+                       " [--line-noise DBM0] [--clicks PER_MINUTE] [--delay-b SECONDS] [--speed N|max] [--log]\n",
+               why.c_str());
   return 2;
 }
 
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--clicks" && hasValue) {
       clicks = std::atof(argv[++i]);
       if (*clicks < 0 || *clicks > 6000) return Usage("clicks are from 0 to 6000 a minute");
+    } else if (arg == "--delay-b" && hasValue) {
+      options.delayFromB = std::atof(argv[++i]);
+      if (options.delayFromB < 0 || options.delayFromB > 5) return Usage("side B's delay is from 0 to 5 seconds");
     } else if (arg == "--speed" && hasValue) {
       const std::string speed = argv[++i];
       options.speed = speed == "max" ? 0 : std::atof(speed.c_str());

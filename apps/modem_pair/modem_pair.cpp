@@ -31,7 +31,7 @@ constexpr int kDelayBlocks = 3;
 constexpr int kFastestBurst = 5;  // blocks run between two looks at the terminals, as fast as it can
 // A hang-up reaches the other end after what was sent before it: a final
 // frame (DCN) and then ATH would otherwise lose the frame's end.
-constexpr int kHangUpBlocks = kDelayBlocks + 5;
+constexpr int kHangUpBlocks = 5;
 
 using Block = std::array<std::int16_t, kBlock>;
 
@@ -57,6 +57,7 @@ struct Side {
   std::string lastSaid;             // the modem's last few bytes to the terminal
   std::chrono::steady_clock::time_point resultAt;
   int hangUpIn = 0;                // blocks until this side hears the other hang up
+  int hearsAfter = kDelayBlocks;   // blocks the other side's sound takes to reach this one
 
   ~Side() {
     if (t31) t31_free(t31);
@@ -148,7 +149,7 @@ int Control(t31_state_t*, void* user, int op, const char* num) {
       if (side->calling) other.ringsLeft = 0;
       side->calling = false;
       side->ringsLeft = 0;
-      if (side->offHook && other.offHook) other.hangUpIn = kHangUpBlocks;
+      if (side->offHook && other.offHook) other.hangUpIn = other.hearsAfter + kHangUpBlocks;
       side->offHook = false;
       side->hangUpIn = 0;
       break;
@@ -242,6 +243,8 @@ ModemPair::ModemPair(const PairOptions& options) : state_(std::make_unique<State
   }
   state_->aToB = std::make_unique<cas::LineModel>(options.line, 11);
   state_->bToA = std::make_unique<cas::LineModel>(options.line, 12);
+  state_->sides[0].hearsAfter = kDelayBlocks + static_cast<int>(options.delayFromB * 8000 / kBlock + 0.5);
+  state_->delayBToA.resize(state_->sides[0].hearsAfter);
 }
 
 ModemPair::~ModemPair() = default;

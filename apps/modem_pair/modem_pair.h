@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/cas/lines/simulated/line_model.h"
+#include "platform/cas/t30/line_model.h"
 
 namespace modem_pair {
 
 struct PairOptions {
   cas::LineType line;      // the audio line between the modems
   double speed = 1.0;      // line seconds per real second; 0: as fast as it can while a call is up
+  double delayFromB = 0;   // seconds more that side B's sound takes to reach side A: a far end slow to answer
   std::string links;       // a folder for modem-a and modem-b links to the terminals; empty for none
   bool log = false;        // spandsp's T.31 log on standard error
 };

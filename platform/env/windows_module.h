@@ -2,6 +2,7 @@
 // Windows module 2: the stack of windows, their text areas and frames, the
 // composition of the window screen, and the interactive calls that run
 // their own key loop (EditField, ChooseLine, AskYesNo).
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,8 +52,21 @@ class WindowsModule : public WindowOps {
   bool* DosScreenFlag() override;
 
   // Draws the desktop and the open windows, bottom first; windows that take
-  // no input come above those that do. Sets the screen's cursor.
+  // no input come above those that do; the first held box over them all.
+  // Sets the screen's cursor.
   void Compose(screen::CellScreen& out);
+
+  // Held boxes: a box whose key wait came inside an outside call (a refused
+  // hand-over's error box) is kept as it looks, a copy of the environment's
+  // own, while its program goes on; the held boxes show one at a time,
+  // oldest first, over everything, and the next key pressed at the
+  // workstation takes the one shown away. False when no window is open.
+  bool HoldTopWindow();
+  // The key that takes the shown held box away; false when none shows.
+  bool DismissHeldWindow();
+  std::size_t HeldWindows() const { return held_.size(); }
+  // The held box that shows, if any.
+  const Window* ShownHeldWindow() const { return held_.empty() ? nullptr : held_.front().get(); }
   // Nothing that Compose reads has changed since it last ran: the windows,
   // their text areas (which their owners may also write), the programs
   // that own them.
@@ -86,12 +100,8 @@ class WindowsModule : public WindowOps {
   void DropOrphans();
   void PutText(Window& w, int column, int row, std::string_view text, std::uint8_t attribute);
   void RunChoice(Window& w, const Choice& choice, std::int16_t& index, KeyText& key);
-  // The key a field ended with, kept for the dialog's next choice in the
-  // same window (field_keys.h).
-  void Carry(Window& w, const KeyText& key);
-  bool PassCarriedEsc(Window& w);
-  std::optional<KeyText> TakeCarried(Window& w);
   void DrawWindow(const Window& w, screen::CellScreen& out) const;
+  void ComposeStack(screen::CellScreen& out);
   std::vector<const Window*> DrawRisen(const Window* focus, screen::CellScreen& out) const;
 
   Display& display_;
@@ -99,18 +109,13 @@ class WindowsModule : public WindowOps {
   pc::Machine* machine_ = nullptr;
   bool expandedMemory_;
   std::vector<std::unique_ptr<Window>> stack_;  // bottom first
-  struct CarriedKey {
-    const Window* window = nullptr;
-    KeyText key;
-    std::uint64_t keysTaken = 0;  // the keyboard's count when it was carried
-    bool passedOn = false;        // an Esc that went through one field already
-  };
-  std::optional<CarriedKey> carried_;
+  std::deque<std::unique_ptr<Window>> held_;    // oldest first
   bool fieldCursor_ = false;
   // What the last Compose read.
   bool composedOnce_ = false;
   std::vector<Window> composedWindows_;
   std::vector<std::uint8_t> composedCells_;
+  const Window* composedHeld_ = nullptr;
 };
 
 }  // namespace env

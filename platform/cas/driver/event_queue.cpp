@@ -35,7 +35,7 @@ EventQueue::EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const Driv
 }
 
 std::string EventQueue::Open() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   if (queueHost_.empty()) return "";
   if (access_ != QueueAccess::kDriver) {
     std::string message = store_.Load(queueHost_, true);
@@ -54,7 +54,7 @@ std::string EventQueue::Open() {
 }
 
 bool EventQueue::Rebuilt() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   return store_.Rebuilt();
 }
 
@@ -123,8 +123,11 @@ void EventQueue::RestoreFromJournalLocked() {
   if (access_ == QueueAccess::kDriver) store_.WriteIndex();
 }
 
+// A new event's files are not those a write of the engine's progress
+// outside the lock touches: the submission goes ahead beside it.
 Code EventQueue::Submit(Event event) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  if (!unsaved_.empty()) quiet_.wait(lock, [this] { return !writing_; });
   RetryUnsavedLocked();
   event.handle = store_.NewHandle();
   if (event.handle == 0) return kBoardBusy;
@@ -133,7 +136,8 @@ Code EventQueue::Submit(Event event) {
   event.tries = 0;
   event.retryAt = 0;
   const std::uint16_t handle = event.handle;
-  return store_.Add(std::move(event)) ? static_cast<Code>(handle) : kAccessDenied;
+  if (store_.Add(std::move(event))) return static_cast<Code>(handle);
+  return store_.DiskFull() ? kDiskFull : kAccessDenied;
 }
 
 // Busy, no answer (nothing, or no fax, answered) and a line that dropped
@@ -144,14 +148,14 @@ bool EventQueue::Retryable(const Event& event, Code status) const {
   return lineFailed && event.IsSend() && event.tries < settings_.tries;
 }
 
-void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) {
+void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note, JournalOutcome outcome) {
   if (running_ == handle) running_ = 0;
   if (receiving_ == handle) receiving_ = 0;
   const Event* found = store_.Find(handle);
   if (!found) return;
   Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
   if (!Retryable(e, status)) {
-    EndedLocked(std::move(e), status, std::move(note));
+    EndedLocked(std::move(e), status, std::move(note), outcome);
     return;
   }
   e.header.status = kWaiting;
@@ -161,24 +165,54 @@ void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) 
   CommitLocked(e);
 }
 
-void EventQueue::EndedLocked(Event e, Code status, std::string note) {
+void EventQueue::EndedLocked(Event e, Code status, std::string note, JournalOutcome outcome) {
   e.header.status = status;
   e.finishedAt = clock_.EpochSeconds();
   if (e.queue == QueueId::kTask) e.queue = QueueId::kLog;
+  // A received fax the inbox could not take yet waits in the queue for it.
+  if (outcome == JournalOutcome::kHeld) e.header.inboxPending = 1;
   NoteEndedLocked(e.handle);
-  JournalLocked(e, JournalOutcome::kEnded, status, std::move(note));
+  JournalLocked(e, outcome, status, std::move(note));
   // Only the driver lets the oldest go: a tool changes no other event.
   if (CommitLocked(e) && access_ == QueueAccess::kDriver)
     store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
 }
 
+std::unique_lock<std::mutex> EventQueue::Quiet() {
+  std::unique_lock lock(mutex_);
+  quiet_.wait(lock, [this] { return !writing_; });
+  return lock;
+}
+
 bool EventQueue::CommitLocked(const Event& changed) {
-  if (store_.Save(changed)) {
-    unsaved_.erase(changed.handle);
-    if (unwritable_.erase(changed.handle))
-      notices_.push_back("CAS: event " + std::to_string(changed.handle) + " written to the queue at last");
-    return true;
-  }
+  if (!store_.Save(changed)) return UnwrittenLocked(changed);
+  WrittenLocked(changed);
+  return true;
+}
+
+bool EventQueue::CommitOutsideLocked(std::unique_lock<std::mutex>& lock, const Event& changed) {
+  const Event* now = store_.Find(changed.handle);
+  if (!now || !unsaved_.empty() || !EventStore::SameIndexEntry(*now, changed)) return CommitLocked(changed);
+  const Event before = *now;
+  writing_ = true;
+  lock.unlock();
+  const bool written = store_.WriteControl(before, changed);
+  lock.lock();
+  writing_ = false;
+  quiet_.notify_all();
+  if (!written) return UnwrittenLocked(changed);
+  store_.Replace(changed);
+  WrittenLocked(changed);
+  return true;
+}
+
+void EventQueue::WrittenLocked(const Event& changed) {
+  unsaved_.erase(changed.handle);
+  if (unwritable_.erase(changed.handle))
+    notices_.push_back("CAS: event " + std::to_string(changed.handle) + " written to the queue at last");
+}
+
+bool EventQueue::UnwrittenLocked(const Event& changed) {
   unsaved_[changed.handle] = changed;
   if (unwritable_.insert(changed.handle).second) {
     notices_.push_back("CAS: event " + std::to_string(changed.handle) + " cannot be written to " + queueDos_ +
@@ -189,7 +223,7 @@ bool EventQueue::CommitLocked(const Event& changed) {
 }
 
 void EventQueue::Flush() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
 }
 
@@ -233,12 +267,12 @@ std::vector<std::string> EventQueue::TakeNotices() {
 }
 
 void EventQueue::SetWriter(EventStore::Writer writer) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   store_.SetWriter(std::move(writer));
 }
 
 Code EventQueue::AbortCurrent() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   if (!running_ && !receiving_) return kEventNotFound;
   for (std::uint16_t handle : {receiving_, running_})
@@ -247,7 +281,7 @@ Code EventQueue::AbortCurrent() {
 }
 
 Code EventQueue::CancelTask(std::uint16_t handle) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   const Event* found = store_.Find(handle);
   if (!found || found->queue != QueueId::kTask) return kEventNotFound;
@@ -331,9 +365,11 @@ const Event* EventQueue::CurrentLocked() {
   return next;
 }
 
+// The status window asks often: it shows the event as it is in memory
+// while the engine's progress is written.
 Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
   std::lock_guard lock(mutex_);
-  RetryUnsavedLocked();
+  if (!writing_) RetryUnsavedLocked();
   area = EventStatus{};
   handle = 0;
   const Event* e = CurrentLocked();
@@ -346,7 +382,7 @@ Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
 
 Code EventQueue::MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber, const std::string& dosPath,
                                   const pc::ProgramContext* caller) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   Event* e = store_.Find(handle);
   if (!e || e->queue != QueueId::kReceive) return kEventNotFound;
@@ -384,6 +420,13 @@ std::optional<Event> EventQueue::Snapshot(std::uint16_t handle) {
   std::lock_guard lock(mutex_);
   const Event* e = store_.Find(handle);
   return e ? std::optional<Event>(*e) : std::nullopt;
+}
+
+std::optional<Event> EventQueue::FindRequest(std::string_view id) {
+  std::lock_guard lock(mutex_);
+  for (const Event& e : store_.Events())
+    if (e.request && e.request->id == id) return e;
+  return std::nullopt;
 }
 
 std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {

@@ -1,8 +1,13 @@
 #pragma once
 // The driver's queues behind one lock: what INT 2Fh asks and changes, and
 // what the engine takes and reports. Every change is written to disk before
-// the lock is let go; a change that cannot be written is held, not made, and
-// written as soon as it can be.
+// it is made in memory and before the call that made it returns; a change
+// that cannot be written is held, not made, and written as soon as it can
+// be. A call's progress (its status, pages and bytes, which only its control
+// file keeps) is written with the lock let go, so that the programs' calls,
+// a submission above all, never wait for its flushes; the calls that could
+// change the same event wait for that write to end.
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -68,6 +73,8 @@ class EventQueue : public LineSink {
 
   // For tests and tools: a copy of an event as the queue holds it.
   std::optional<Event> Snapshot(std::uint16_t handle);
+  // The event a request id was queued as, while a queue holds it.
+  std::optional<Event> FindRequest(std::string_view id);
   std::vector<std::uint16_t> Handles(QueueId queue);
   // Every event, oldest first.
   std::vector<Event> Events();
@@ -87,6 +94,10 @@ class EventQueue : public LineSink {
   // The received event a call with this ticket became, once it was answered.
   std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
   bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
+  // The most pages a received event keeps (its page files' names run out
+  // there, as the CAS code for it says).
+  static constexpr std::size_t kMostReceivedPages = 1023;
+  static constexpr std::int64_t kInboxRetrySeconds = 60;
   // REMOTE\ in the queue directory.
   std::filesystem::path LineFolder() const override;
   std::optional<pc::DateTime> ClockTime() const override { return clock_.Now(); }
@@ -100,12 +111,26 @@ class EventQueue : public LineSink {
     std::size_t next = 0;
   };
 
-  // Ends the event, or sets a send whose line failed to wait for its next try.
-  void EndLocked(std::uint16_t handle, Code status, std::string note = "");
-  void EndedLocked(Event event, Code status, std::string note);
+  // Ends the event, or sets a send whose line failed to wait for its next
+  // try. outcome kHeld: a received fax ends waiting for the inbox.
+  void EndLocked(std::uint16_t handle, Code status, std::string note = "",
+                 JournalOutcome outcome = JournalOutcome::kEnded);
+  void EndedLocked(Event event, Code status, std::string note, JournalOutcome outcome = JournalOutcome::kEnded);
+  // Received faxes the inbox could not take are written when it takes them:
+  // at the first look for work, then once a minute. Outside the lock.
+  void RetryInboxWrites();
+  void FiledLocked(std::uint16_t handle, const KeptFax& kept);
+  ReceivedFax FaxOfLocked(const Event& event, const pc::DateTime& receivedAt) const;
   // Writes the changed event; false when it could not be, and then it is held
   // to be written later while the queue keeps the event as it was.
   bool CommitLocked(const Event& changed);
+  // The same, for the engine's progress: with the lock let go while the
+  // control file is written, when the index does not change.
+  bool CommitOutsideLocked(std::unique_lock<std::mutex>& lock, const Event& changed);
+  void WrittenLocked(const Event& changed);
+  bool UnwrittenLocked(const Event& changed);
+  // The lock, once no write made outside it is under way.
+  std::unique_lock<std::mutex> Quiet();
   // Tries again what could not be written: held events, journal lines.
   void RetryUnsavedLocked();
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
@@ -120,6 +145,8 @@ class EventQueue : public LineSink {
   bool JobFiles(const Event& event, Job& job, Code& code) const;
 
   std::mutex mutex_;
+  std::condition_variable quiet_;
+  bool writing_ = false;  // a change is being written outside the lock
   pc::Clock& clock_;
   const dos::DriveMap& drives_;
   DriverSettings settings_;
@@ -137,6 +164,8 @@ class EventQueue : public LineSink {
   pc::DateTime receivedAt_;
   std::shared_ptr<const Inbox> inbox_;
   std::filesystem::path inboxFolder_;
+  std::int64_t nextInboxTry_ = 0;        // machine clock seconds
+  std::set<std::uint16_t> overflowed_;   // received events that refused a page past the most
   std::map<std::uint32_t, std::uint16_t> answered_;  // ticket -> received event
   std::map<std::uint16_t, std::vector<std::string>> inboxFiles_;  // for the event's journal line
   std::map<std::uint16_t, Search> searches_;

@@ -19,46 +19,96 @@ bool IsPcxDocument(const JobFile& file) {
   return file.fileType == 1 || ext == ".PCX";
 }
 
+namespace {
+
+// Text cut into pages as it is read, a block at a time: each page is handed
+// on once the next one starts, so a long text never lies in memory whole.
 // A line longer than the page is wide goes on in the next page line, which
-// counts towards the page's lines like any other.
-std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int linesPerPage) {
-  std::vector<TextPage> pages(1);
-  std::string line;
-  int column = 0;            // where the next character of the line stands
-  bool pendingLine = false;  // characters since the last line end
-  auto endLine = [&] {
-    pages.back().lines.push_back(line);
-    line.clear();
-    column = 0;
-    pendingLine = false;
-  };
-  auto pageFull = [&] { return static_cast<int>(pages.back().lines.size()) == linesPerPage; };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t c = text[i];
-    if (c == 0x1A) break;  // DOS end of file
-    if (c == '\f') {
-      if (pendingLine) endLine();
-      pages.emplace_back();
-      continue;
-    }
-    if (c != '\r' && c != '\n' && column >= kFontColumns) {
-      endLine();
-      if (pageFull()) pages.emplace_back();
-    }
-    ++pages.back().bytes;
-    if (c == '\r') continue;
-    if (c != '\n') {
-      line.push_back(static_cast<char>(c));
-      column = c == '\t' ? std::min((column / 8 + 1) * 8, kFontColumns) : column + 1;
-      pendingLine = true;
-      continue;
-    }
-    endLine();
-    if (pageFull() && i + 1 < text.size()) pages.emplace_back();
+// counts towards the page's lines like any other. Every page starts with
+// nothing of a line pending, so the bytes of one page split again on their
+// own make that page.
+template <class OnPage>
+class TextSplitter {
+ public:
+  TextSplitter(int linesPerPage, OnPage onPage) : linesPerPage_(linesPerPage), onPage_(std::move(onPage)) {}
+
+  // False once the DOS end of file was met: nothing after it counts.
+  bool Feed(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size && !ended_; ++i, ++at_) Take(bytes[i]);
+    return !ended_;
   }
-  if (pendingLine) endLine();
-  // A form feed at the very end starts no page of its own.
-  if (pages.size() > 1 && pages.back().bytes == 0 && pages.back().lines.empty()) pages.pop_back();
+  void Finish() {
+    if (pendingLine_) EndLine();
+    page_.end = at_;
+    // A form feed or a full page at the very end starts no page of its own.
+    onPage_(page_);
+  }
+
+ private:
+  void Take(std::uint8_t c) {
+    if (c == 0x1A) {
+      ended_ = true;
+      return;
+    }
+    if (breakPending_) StartPage();
+    if (c == '\f') {
+      if (pendingLine_) EndLine();
+      breakPending_ = true;
+      return;
+    }
+    if (c != '\r' && c != '\n' && column_ >= kFontColumns) {
+      EndLine();
+      if (PageFull()) StartPage();
+    }
+    ++page_.bytes;
+    if (c == '\r') return;
+    if (c != '\n') {
+      line_.push_back(static_cast<char>(c));
+      column_ = c == '\t' ? std::min((column_ / 8 + 1) * 8, kFontColumns) : column_ + 1;
+      pendingLine_ = true;
+      return;
+    }
+    EndLine();
+    if (PageFull()) breakPending_ = true;
+  }
+  void EndLine() {
+    page_.lines.push_back(std::move(line_));
+    line_.clear();
+    column_ = 0;
+    pendingLine_ = false;
+  }
+  bool PageFull() const { return static_cast<int>(page_.lines.size()) == linesPerPage_; }
+  void StartPage() {
+    page_.end = at_;
+    onPage_(page_);
+    page_ = TextPage{};
+    page_.start = at_;
+    breakPending_ = false;
+  }
+
+  int linesPerPage_;
+  OnPage onPage_;
+  TextPage page_;
+  std::string line_;
+  int column_ = 0;             // where the next character of the line stands
+  bool pendingLine_ = false;   // characters since the last line end
+  bool breakPending_ = false;  // the next character starts a page
+  bool ended_ = false;
+  std::size_t at_ = 0;         // offset of the next byte
+};
+
+template <class OnPage>
+void SplitBytes(const std::uint8_t* bytes, std::size_t size, int linesPerPage, OnPage onPage) {
+  TextSplitter splitter(linesPerPage, std::move(onPage));
+  splitter.Feed(bytes, size);
+  splitter.Finish();
+}
+
+}  // namespace
+
+std::vector<TextPage> SplitText(const std::vector<std::uint8_t>& text, int linesPerPage) {
+  std::vector<TextPage> pages;
+  SplitBytes(text.data(), text.size(), linesPerPage, [&](TextPage& page) { pages.push_back(std::move(page)); });
   return pages;
 }
 
@@ -73,7 +123,6 @@ namespace {
 std::optional<std::vector<std::uint8_t>> ReadDocument(const JobFile& file) {
   std::ifstream in(file.hostPath, std::ios::binary);
   if (!in) return std::nullopt;
-  if (!IsPcxDocument(file)) return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
   // A picture is one page: no more of it is read than a page can use.
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file.hostPath, ec);
@@ -83,22 +132,55 @@ std::optional<std::vector<std::uint8_t>> ReadDocument(const JobFile& file) {
   return bytes;
 }
 
+// A text file's pages, handed to onPage as the file is read; false when it
+// cannot be opened.
+template <class OnPage>
+bool ReadTextPages(const std::filesystem::path& file, int linesPerPage, OnPage onPage) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  TextSplitter splitter(linesPerPage, std::move(onPage));
+  std::vector<char> block(64 * 1024);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+    if (!splitter.Feed(reinterpret_cast<const std::uint8_t*>(block.data()), static_cast<std::size_t>(in.gcount())))
+      break;
+  splitter.Finish();
+  return true;
+}
+
 // Each document read in turn: a PCX file handed to onPicture whole (false
 // when it makes no page), a text file to onTextPage a page at a time. The
 // first that cannot be read or used ends the walk with its code.
 template <class OnPicture, class OnTextPage>
 Code ForEachDocument(const std::vector<JobFile>& files, int linesPerPage, OnPicture onPicture, OnTextPage onTextPage) {
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
-    if (!read) return kFileNotFound;
     const int index = static_cast<int>(i);
-    if (IsPcxDocument(files[i])) {
-      if (!onPicture(index, *read)) return kBadPcxHeader;
+    if (!IsPcxDocument(files[i])) {
+      if (!ReadTextPages(files[i].hostPath, linesPerPage, [&](TextPage& page) { onTextPage(index, page); }))
+        return kFileNotFound;
       continue;
     }
-    for (TextPage& page : SplitText(*read, linesPerPage)) onTextPage(index, page);
+    const std::optional<std::vector<std::uint8_t>> read = ReadDocument(files[i]);
+    if (!read) return kFileNotFound;
+    if (!onPicture(index, *read)) return kBadPcxHeader;
   }
   return kOk;
+}
+
+// The lines of a planned text page, read again from its file: what is there
+// now of the page's bytes.
+std::vector<std::string> PlannedLines(const JobFile& file, const PlannedPage& page, int linesPerPage) {
+  std::ifstream in(file.hostPath, std::ios::binary);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(page.end - page.start));
+  in.seekg(static_cast<std::streamoff>(page.start));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(in ? bytes.size() : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::vector<std::string> lines;
+  bool first = true;
+  SplitBytes(bytes.data(), bytes.size(), linesPerPage, [&](TextPage& split) {
+    if (first) lines = std::move(split.lines);
+    first = false;
+  });
+  return lines;
 }
 
 }  // namespace
@@ -149,7 +231,7 @@ DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage) 
         plan.pages.push_back({index, {}});
         return true;
       },
-      [&](int index, TextPage& page) { plan.pages.push_back({index, std::move(page.lines)}); });
+      [&](int index, const TextPage& page) { plan.pages.push_back({index, page.start, page.end}); });
   return plan;
 }
 
@@ -157,7 +239,7 @@ std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int l
   if (index < 0 || index >= static_cast<int>(plan.pages.size())) return std::nullopt;
   const PlannedPage& page = plan.pages[static_cast<std::size_t>(index)];
   const JobFile& file = plan.files[static_cast<std::size_t>(page.fileIndex)];
-  if (!IsPcxDocument(file)) return RenderTextPage(page.lines, linesPerPage, font);
+  if (!IsPcxDocument(file)) return RenderTextPage(PlannedLines(file, page, linesPerPage), linesPerPage, font);
   const std::optional<std::vector<std::uint8_t>> read = ReadDocument(file);
   if (!read) return std::nullopt;
   return PcxPage(*read);
@@ -167,8 +249,10 @@ std::unique_ptr<PageChanges> PlannedPageChanges(const DocumentPlan& plan, int in
                                                 const TextFont* font) {
   if (font && index >= 0 && index < static_cast<int>(plan.pages.size())) {
     const PlannedPage& page = plan.pages[static_cast<std::size_t>(index)];
-    if (!IsPcxDocument(plan.files[static_cast<std::size_t>(page.fileIndex)]))
-      if (std::unique_ptr<PageChanges> known = TextPageChanges(page.lines, linesPerPage, *font)) return known;
+    const JobFile& file = plan.files[static_cast<std::size_t>(page.fileIndex)];
+    if (!IsPcxDocument(file))
+      if (std::unique_ptr<PageChanges> known = TextPageChanges(PlannedLines(file, page, linesPerPage), linesPerPage, *font))
+        return known;
   }
   std::optional<Bitmap> drawn = DrawPlannedPage(plan, index, linesPerPage, font);
   if (!drawn) return nullptr;

@@ -35,6 +35,7 @@ struct DocumentPages {
 struct TextPage {
   std::vector<std::string> lines;  // without their line ends
   std::int32_t bytes = 0;          // of the file, line ends included
+  std::uint64_t start = 0, end = 0;  // where the page lies in the file
 };
 
 bool IsPcxDocument(const JobFile& file);
@@ -53,11 +54,11 @@ struct RenderedPages {
 RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPage,
                               const std::filesystem::path& fontFile = {});
 
-// The pages a send will carry, counted but not yet drawn: a call draws each
-// one when it reaches it.
+// The pages a send will carry, counted but not yet drawn: a call reads and
+// draws each one when it reaches it, so that a long text is never held whole.
 struct PlannedPage {
   int fileIndex = 0;
-  std::vector<std::string> lines;  // a text page; a PCX page is its whole file
+  std::uint64_t start = 0, end = 0;  // a text page's bytes; a PCX page is its whole file
 };
 struct DocumentPlan {
   Code code = kOk;

@@ -21,6 +21,9 @@ inline constexpr bool IsFinished(Code status) { return status == kCompleted || s
 inline constexpr Code kOk = 0;
 inline constexpr Code kPageNotResent = -3;  // a page came spoilt and was not sent again
 inline constexpr Code kAccessDenied = -261;
+// The DOS errors are CAS's 01xxh codes: 27h, no room left on the disk
+// (CAS's own table has no words for it; the host gives them).
+inline constexpr Code kDiskFull = -295;
 inline constexpr Code kUnknownCommand = -513;
 inline constexpr Code kEventNotFound = -514;
 inline constexpr Code kFindNextFirst = -515;
@@ -38,6 +41,7 @@ inline constexpr Code kBadPcxHeader = -642;
 inline constexpr Code kUnexpectedDisconnect = -644;
 inline constexpr Code kDialRetries = -645;
 inline constexpr Code kNoFiles = -646;
+inline constexpr Code kTooManyPages = -648;      // a received fax past the pages an event keeps
 inline constexpr Code kFileNotFound = -770;
 inline constexpr Code kPathNotFound = -771;
 inline constexpr Code kNoCapabilities = -1026;

@@ -54,6 +54,29 @@ TEST(Journal, LinesThatAreNotJournalLinesAreRefused) {
     EXPECT_FALSE(cas::ParseJournalLine(line)) << line;
 }
 
+// A received fax waits for the inbox from its "held" line until a later
+// line of its own ends it.
+TEST(Journal, HeldFaxesAreThoseWhoseLastLineHoldsThem) {
+  const auto line = [](std::uint16_t handle, cas::JournalOutcome outcome, std::string note) {
+    cas::JournalEntry e = Sample();
+    e.kind = "receive";
+    e.handle = handle;
+    e.outcome = outcome;
+    e.note = std::move(note);
+    return e;
+  };
+  const std::vector<cas::JournalEntry> journal = {
+      line(5, cas::JournalOutcome::kHeld, "not in the inbox yet: full"),
+      line(6, cas::JournalOutcome::kHeld, "1023 pages kept; not in the inbox yet: no new file"),
+      line(5, cas::JournalOutcome::kEnded, "in the inbox at last"),
+  };
+  const std::vector<cas::JournalEntry> held = cas::HeldFaxes(journal);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].handle, 6);
+  EXPECT_EQ(cas::HeldWhy(journal, 6), "no new file");
+  EXPECT_EQ(cas::HeldWhy(journal, 5), "full");  // its last held line, though it has ended since
+}
+
 TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
   const support::TempFolder folder("journal");
   const fs::path file = folder.Path() / "JOURNAL.TXT";
@@ -68,6 +91,33 @@ TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
   ASSERT_EQ(last.size(), 2u);
   EXPECT_EQ(last[0].handle, 4);
   EXPECT_EQ(last[1].handle, 5);
+}
+
+// Read from its end: a journal of many blocks, lines across the blocks
+// edges, gives its last entries as a reading from the start would, and
+// the first line and a last one without its line end count too.
+TEST(Journal, TheEndOfALongJournalReadsAsTheWholeOfIt) {
+  const support::TempFolder folder("journal");
+  const fs::path file = folder.Path() / "JOURNAL.TXT";
+  std::ofstream out(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 3000; ++i) {
+    cas::JournalEntry e = Sample();
+    e.handle = static_cast<std::uint16_t>(i);
+    e.destination = std::string(static_cast<std::size_t>(i % 97), 'D');
+    lines.push_back(cas::JournalLine(e));
+    out << lines.back() << (i % 500 == 0 ? "\nnot a journal line\n" : "\n");
+  }
+  out << cas::JournalLine(Sample());  // no line end
+  out.close();
+  for (std::size_t most : {1u, 2u, 200u, 3001u, 5000u}) {
+    const std::vector<cas::JournalEntry> last = cas::ReadJournal(file, most);
+    ASSERT_EQ(last.size(), std::min<std::size_t>(most, 3001)) << most;
+    EXPECT_EQ(last.back().handle, Sample().handle);
+    for (std::size_t i = 0; i + 1 < last.size(); ++i)
+      EXPECT_EQ(cas::JournalLine(last[i]), lines[lines.size() - (last.size() - 1) + i]) << most << " " << i;
+  }
+  EXPECT_EQ(cas::ReadJournal(file, 5000).front().handle, 1);
 }
 
 // The disk takes only part of a line (here the file size limit stands in for

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "platform/cas/pages/documents.h"
 #include "platform/cas/driver/packed_time.h"
 #include "platform/cas/pages/pcx.h"
 #include "platform/cas/pages/text_page.h"
 #include "platform/pc/clock.h"
+#include "tests/support/temp_folder.h"
 
 namespace cas {
 namespace {
@@ -78,6 +80,35 @@ TEST(PagesTest, LongLinesGoOnInTheNextLine) {
   // The wrapped part's bytes count on the page that shows them.
   EXPECT_EQ(TextPageBytes(Bytes("x\r\n" + a80 + b40 + "\r\ny"), 2),
             (std::vector<std::int32_t>{3 + 80, 40 + 2 + 1}));
+}
+
+// A send reads each text page again from its file when it draws it: the
+// page's bytes alone make the page the whole text made, whatever stood
+// before them (a wrapped line, a form feed, a page-sized block of reading).
+TEST(PagesTest, APlannedPageReadAgainIsThePageOfTheWholeText) {
+  const std::string a80(80, 'a'), b40(40, 'b');
+  std::string long_text;
+  for (int i = 0; long_text.size() < 150'000; ++i) long_text += std::string(static_cast<std::size_t>(i % 130), 'x') + (i % 7 ? "\r\n" : "\f");
+  const std::string texts[] = {
+      "", "x\r\n" + a80 + b40 + "\r\ny", a80 + "b\fc", "one\r\ntwo\r\n\f\f", std::string(75, 'a') + "\tz\r\n\t\tq",
+      "a\r\nb\r\n\x1A" "after the end\r\n", long_text,
+  };
+  support::TempFolder folder;
+  const std::filesystem::path file = folder.Path() / "TEXT.TXT";
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    std::ofstream(file, std::ios::binary) << text;
+    const std::vector<TextPage> whole = SplitText(Bytes(text), 2);
+    const DocumentPlan plan = PlanDocuments({{file, 0}}, 2);
+    ASSERT_EQ(plan.code, kOk);
+    ASSERT_EQ(plan.pages.size(), whole.size());
+    // Of a long text, the pages across a block of reading.
+    const auto checked = [&](const TextPage& page) { return whole.size() < 50 || page.start >> 16 != page.end >> 16; };
+    for (std::size_t p = 0; p < whole.size(); ++p) {
+      if (!checked(whole[p])) continue;
+      ASSERT_EQ(DrawPlannedPage(plan, static_cast<int>(p), 2, nullptr), RenderTextPage(whole[p].lines, 2)) << "page " << p + 1;
+    }
+  }
 }
 
 // The columns of a page that hold ink, as the leftmost and rightmost x.

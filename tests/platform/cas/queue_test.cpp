@@ -250,7 +250,16 @@ TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
   ASSERT_EQ(before.size(), 4u);
   driver.reset();
   const fs::path queue = Host("CAS/QUEUE"), kept = Host("KEPT");
-  fs::copy(queue, kept);
+  // The files as they were, times too: the rebuilt order is that of their writes.
+  const auto copy = [](const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+      if (!entry.is_regular_file()) continue;
+      fs::copy_file(entry.path(), to / entry.path().filename());
+      fs::last_write_time(to / entry.path().filename(), entry.last_write_time());
+    }
+  };
+  copy(queue, kept);
   const std::string index = support::ReadFile(queue / "QUEUE.IDX");
 
   struct Case {
@@ -272,7 +281,7 @@ TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(queue);
-    fs::copy(kept, queue);
+    copy(kept, queue);
     c.damage();
     Boot();
     EXPECT_NE(driver->BootMessage().find("made again from 4 control files"), std::string::npos)
@@ -320,6 +329,53 @@ TEST_F(QueueTest, TheLogKeepsItsLimit) {
   }
   EXPECT_EQ(List(2), (std::vector<std::uint16_t>{sent[1], sent[2]}));
   EXPECT_TRUE(fs::exists(Host("DOC/A.TXT")));
+}
+
+// A hand-over's request id goes to disk with its event, in the same change,
+// and outlives a restart, a rebuilt index and its event's move to the log;
+// it goes when the event goes. The tag is for the next submission only.
+TEST_F(QueueTest, ARequestTagGoesWithItsEventAcrossRestarts) {
+  HostFile("CAS/CAS.INI", std::string("queue-limit = 1\n"));
+  Restart();
+  const cas::RequestTag tag{"job-41", "REPORT", "0201@Smith"};
+  driver->TagNextSubmission(tag);
+  const std::int16_t tagged = SendNow({"C:\\DOC\\A.TXT"});
+  const std::int16_t plain = Later();
+  ASSERT_GT(tagged, 0);
+  EXPECT_FALSE(driver->Snapshot(static_cast<std::uint16_t>(plain))->request);
+  Restart();
+  ASSERT_TRUE(driver->FindRequest("job-41"));
+  EXPECT_EQ(driver->FindRequest("job-41")->handle, tagged);
+  EXPECT_EQ(*driver->FindRequest("job-41")->request, tag);
+  fs::remove(Host("CAS/QUEUE/QUEUE.IDX"));
+  Restart();
+  ASSERT_TRUE(driver->FindRequest("job-41"));
+  engine_->RunUntilIdle();  // sent: it is in the log now
+  EXPECT_EQ(driver->FindRequest("job-41")->Status(), 0);
+  EXPECT_FALSE(driver->FindRequest("job-4"));
+  // The next send pushes it out of a log of one: the tag goes with it.
+  SendNow({"C:\\DOC\\A.TXT"});
+  engine_->RunUntilIdle();
+  EXPECT_FALSE(driver->FindRequest("job-41"));
+  for (const auto& entry : fs::directory_iterator(Host("CAS/QUEUE")))
+    EXPECT_NE(entry.path().extension(), ".REQ") << entry.path();
+}
+
+// A tag a crash left before the index named its event is no one's: the
+// next event of that handle, without a tag, does not take it over.
+TEST(EventStoreTest, ATagLeftByACrashIsNotTheNextEventsOfItsHandle) {
+  const support::TempFolder temp("cas_store");
+  cas::EventStore store;
+  ASSERT_EQ(store.Load(temp.Path()), "");
+  cas::Event event;
+  event.handle = store.NewHandle();
+  support::WriteFile(store.RequestPath(event.handle), std::string(608, 'x'));
+  ASSERT_TRUE(store.Add(event));
+  cas::EventStore again;
+  ASSERT_EQ(again.Load(temp.Path()), "");
+  ASSERT_EQ(again.Events().size(), 1u);
+  EXPECT_FALSE(again.Events()[0].request);
+  EXPECT_FALSE(fs::exists(store.RequestPath(event.handle)));
 }
 
 // A control file no index names, as a crash between the two leaves it,

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/cas/lines/modem/modem_carrier.h"
 #include "platform/cas/lines/modem/modem_line.h"
 #include "platform/cas/lines/modem/serial_port.h"
 #include "tests/platform/cas/modem_pair_fixture.h"
@@ -66,7 +67,7 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
       ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     }
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
+    options.makeLine = cas::MakeLine;
     options.engine = cas::EngineChoice::kInstant;
     ASSERT_TRUE(pc.InstallDriver(options));
     EXPECT_NE(pc.bootMessage.find("CAS: modem " + c.device), std::string::npos) << pc.bootMessage;
@@ -160,7 +161,7 @@ struct ScriptedLine : support::CasPc {
     WriteSettings("line = modem " + modem.Device() + "\n" + settings);
     HostFile("NOTE.TXT", "A line\r\n");
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
+    options.makeLine = cas::MakeLine;
     InstallDriver(options);
   }
   std::int16_t Submit() {
@@ -253,41 +254,54 @@ class ModemPairTest : public ModemPairFixture {
                                     folder_ / "efax.out");
     return pages;
   }
+  // efax answers on modem B and keeps each page it receives as recv.NNN.
+  void EfaxAnswers() {
+    efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
+                                                             "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
+                                    folder_ / "efax.out");
+    // A call that rings while efax still sets its modem up meets commands
+    // halfway: the driver dials only once efax listens.
+    const bool listening = support::Eventually(
+        [&] { return Account(folder_ / "efax.out.err").find("waiting for activity") != std::string::npos; },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(listening) << Account(folder_ / "efax.out.err");
+  }
+  // The pages efax kept are those the driver drew for NOTE.TXT of pages pages.
+  void EfaxKeptAsDrawn(int pages) {
+    for (int p = 0; p < pages; ++p) {
+      char name[16];
+      std::snprintf(name, sizeof name, "recv.%03d", p + 1);
+      const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
+      ASSERT_TRUE(kept && kept->size() == 1u) << name;
+      EXPECT_EQ(Differing(kept->front(), Sent(root / "NOTE.TXT", p, pages)), 0) << name;
+    }
+  }
 
   std::unique_ptr<Child> efax_;
 };
 
 TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
   StartPair();
-  efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
-                                                           "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
-                                  folder_ / "efax.out");
-  // A call that rings while efax still sets its modem up meets commands
-  // halfway: the driver dials only once efax listens.
-  const bool listening = support::Eventually(
-      [&] { return Account(folder_ / "efax.out.err").find("waiting for activity") != std::string::npos; },
-      std::chrono::seconds(60));
-  ASSERT_TRUE(listening) << Account(folder_ / "efax.out.err");
+  EfaxAnswers();
   Boot();
-  std::string text;
-  for (int p = 1; p <= 2; ++p) {
-    if (p > 1) text += "\f";
-    for (int i = 0; i < 6; ++i) text += "Modem page " + std::to_string(p) + ", line " + std::to_string(i) + "\r\n";
-  }
-  std::ofstream(root / "NOTE.TXT", std::ios::binary) << text;
-  TaskFile task;
-  task.paths = {"C:\\NOTE.TXT"};
-  const std::int16_t handle = SubmitTask(task);
-  ASSERT_GT(handle, 0);
+  ASSERT_GT(SubmitText(2), 0);
   EXPECT_EQ(Final(150), 0) << Account(folder_ / "efax.out.err");
   EXPECT_EQ(efax_->Wait(30), 0);
-  for (int p = 0; p < 2; ++p) {
-    char name[16];
-    std::snprintf(name, sizeof name, "recv.%03d", p + 1);
-    const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
-    ASSERT_TRUE(kept && kept->size() == 1u) << name;
-    EXPECT_EQ(Differing(kept->front(), Sent(root / "NOTE.TXT", p, 2)), 0) << name;
-  }
+  EfaxKeptAsDrawn(2);
+}
+
+// Each answer of efax reaches the driver 2.5 s late, its frame still coming
+// in when the 3 s the driver waits for an answer to start (T4) are up: the
+// flags that began it restart the wait, so the driver hears the answer out
+// and never talks over it; the fax goes on the first try.
+TEST_F(ModemPairTest, AFarEndSlowToAnswerIsHeardOutNotTalkedOver) {
+  StartPair({"--delay-b", "2.5"});
+  EfaxAnswers();
+  Boot("tries = 1\n");
+  ASSERT_GT(SubmitText(2), 0);
+  EXPECT_EQ(Final(300), 0) << Account(folder_ / "efax.out.err");
+  EXPECT_EQ(efax_->Wait(30), 0);
+  EfaxKeptAsDrawn(2);
 }
 
 // efax dials the workstation, which answers on the first ring and takes the

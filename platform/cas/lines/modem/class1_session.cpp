@@ -259,6 +259,10 @@ void Class1Session::ReceiveFrom() {
   } else if (startingHdlc_) {
     SetMode(Mode::kRxHdlc);
     t30_hdlc_accept(t30_, nullptr, SIG_STATUS_CARRIER_UP, 1);
+    // The modem says CONNECT on the frame's flags: T.30 waits for the frame
+    // to end (T2, T4 give way to their 3 s for a frame under way) rather
+    // than repeat itself over it.
+    t30_hdlc_accept(t30_, nullptr, SIG_STATUS_FRAMING_OK, 1);
   } else {
     SetMode(Mode::kRxData);
     t30_non_ecm_put_bit(t30_, SIG_STATUS_CARRIER_UP);
