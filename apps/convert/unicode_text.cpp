@@ -7,7 +7,7 @@
 
 #include "apps/convert/fallback_fonts.h"
 #include "platform/cas/pages/text_page.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace convert {
 
@@ -106,7 +106,7 @@ void DrawMissing(cas::Bitmap& page, const Cell& c) {
 std::u32string Decoded(std::string_view utf8) {
   std::u32string out;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> c = screen::DecodeUtf8(utf8, at);
+    const std::optional<char32_t> c = text::DecodeUtf8(utf8, at);
     out.push_back(c ? *c : U'\uFFFD');
   }
   return out;
@@ -157,7 +157,7 @@ std::string Named(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
   std::string said = std::string(code) + " (";
-  screen::AppendUtf8(said, c);
+  text::AppendUtf8(said, c);
   return said + ") is in no installed font; it is drawn as a box";
 }
 
@@ -202,9 +202,9 @@ class PageSetter {
 
 bool NeedsOwnSetting(std::string_view utf8) {
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::optional<char32_t> c = screen::DecodeUtf8(utf8, at);
+    const std::optional<char32_t> c = text::DecodeUtf8(utf8, at);
     if (!c) return false;  // not UTF-8: code page 437 already
-    if (*c >= 0x80 && (!screen::UnicodeToCp437(*c) || BoxOf(*c) || IsBlock(*c))) return true;
+    if (*c >= 0x80 && (!text::UnicodeToCp437(*c) || BoxOf(*c) || IsBlock(*c))) return true;
   }
   return false;
 }
