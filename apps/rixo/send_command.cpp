@@ -8,7 +8,6 @@
 
 namespace rixo {
 
-bool IsNumberWord(std::string_view word) { return office::FaxNumberProblem(word).empty(); }
 
 SendParse ParseSend(const CommandWords& words) {
   SendParse parse;
