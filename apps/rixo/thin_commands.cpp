@@ -1,5 +1,5 @@
 // The commands of the small `rixo` program that it hands to the full one:
-// those that convert, draw or ring pages, and the queue's files when no
+// those that convert, draw, mail or ring pages, and the queue's files when no
 // workstation answers (they are read and changed by the driver itself).
 #include "apps/rixo/thin_commands.h"
 
@@ -61,6 +61,7 @@ int RunFullProgram() {
 
 int RunSend(const CommandCall&) { return RunFullProgram(); }
 int RunCallIn(const CommandCall&) { return RunFullProgram(); }
+int RunMailIn(const CommandCall&) { return RunFullProgram(); }
 int RunView(const CommandCall&) { return RunFullProgram(); }
 int RunQueue(const CommandCall& call) { return AskOrRunFullProgram(call, RequestWords({}, call.args)); }
 int RunCancel(const CommandCall& call) { return AskOrRunFullProgram(call, RequestWords({}, call.args)); }

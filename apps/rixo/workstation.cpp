@@ -12,7 +12,7 @@
 #include "monitor/monitor_settings.h"
 #include "platform/bios/bios.h"
 #include "platform/cas/inbox/inbox_files.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/lines/line_factory.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/rtl/rtl.h"
@@ -74,6 +74,7 @@ Workstation::Workstation(HostOptions options, BootSettings settings)
 
 Workstation::~Workstation() {
   if (cas_) cas_->Uninstall();
+  if (mail_) mail_->Stop();
 }
 
 std::string Workstation::MapDrives() {
@@ -138,7 +139,7 @@ void Workstation::MakeCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.access = settings_.queueAccess;
-  options.planner = cas::MakeT30Planner();
+  options.makeLine = cas::MakeLine;
   options.hooks.codeTexts = [](cas::Code code) { return CodeText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
   options.inbox = cas::MakeInboxFiles();
@@ -147,10 +148,26 @@ void Workstation::MakeCas() {
   cas_ = std::move(installation.driver);
   casMessage_ = std::move(installation.message);
   queueHolder_ = installation.queueHolder;
+  if (settings_.mail && cas_ && cas_->Ready() && queueHolder_ == 0) MakeMail();
+}
+
+void Workstation::MakeMail() {
+  const cas::DriverSettings& s = cas_->Settings();
+  cas::MailSetup setup;
+  setup.folder = cas_->JournalPath().parent_path() / cas::kMailFolderName;
+  setup.journal = cas_->JournalPath();
+  setup.sendmail = s.sendmail;
+  setup.from = s.mailFrom;
+  setup.retryMinutes = s.mailRetryMinutes;
+  setup.now = [this] { return machine_.Clock().EpochSeconds(); };
+  mail_ = std::make_unique<cas::MailService>(std::move(setup));
+  if (!s.mailReceivedTo.empty())
+    cas_->KeepReceivedFaxes(mail_->Mailing(cas::MakeInboxFiles(), s.mailReceivedTo), settings_.inboxFolder);
 }
 
 void Workstation::InstallCas() {
   if (cas_) cas_->Install();
+  if (mail_) mail_->Start();
   if (!casMessage_.empty()) environment_->Console().Write(casMessage_ + "\r\n");
 }
 

@@ -27,6 +27,13 @@ struct ScheduledCall {
   std::string ident = "REMOTE FAX";
 };
 
+// The kind of line `line =` names, and what the kind needs to be found.
+enum class LineKind { kSimulated, kModem };
+struct LineSetting {
+  LineKind kind = LineKind::kSimulated;  // the simulated exchange of the stations below
+  std::string device;                    // kModem: the serial device of a Class 1 fax modem
+};
+
 // The bounds of a document `rixo send` and `rixo call-in` turn into pages.
 inline constexpr int kDefaultSendPages = 500;
 inline constexpr int kDefaultPageSeconds = 30;
@@ -54,14 +61,21 @@ struct DriverSettings {
   bool ecm = true;             // error correction offered (both ends of the simulated line)
   std::string lineType = "direct";  // the simulated line's impairments (line_model.h names them)
   std::optional<double> lineNoise;  // dBm0 of noise on it, over the line type's own
-  // The line the calls go out on: the simulated exchange unless a device is
-  // named (line = modem DEVICE), then a Class 1 fax modem on that serial port.
-  std::string modemDevice;
+  // The line the calls go out on (line =); lines/line_factory.h makes it.
+  LineSetting line;
   int serialSpeed = 115200;
   std::string modemInit = "ATZ";
   int answerRings = 0;         // rings before the modem answers; 0 never
   std::string dialPrefix;      // put before every number dialled on the modem
   std::string inboxDirectory;  // host folder for received faxes; empty: the host's default
+  // Mail: every received fax mailed to these addresses; the sendmail
+  // program the workstation's mails go through, their From address (empty:
+  // what sendmail gives them) and the minutes before a mail sendmail did
+  // not take is tried again.
+  std::vector<std::string> mailReceivedTo;
+  std::string sendmail = "/usr/sbin/sendmail";
+  std::string mailFrom;
+  int mailRetryMinutes = 10;
   std::vector<ScheduledCall> callsIn;
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};
@@ -79,6 +93,11 @@ struct SettingsLoad {
 SettingsLoad LoadSettings(const std::filesystem::path& file, bool create = true);
 SettingsLoad ParseSettings(std::string_view text, std::string_view fileName);
 std::string DefaultSettingsText();
+
+// One mail address as a setting holds it: local@domain, nothing more (no
+// name, no angle brackets, blanks, commas or control characters, and no
+// '-' first, so that it can never be taken for a program's option).
+bool PlainMailAddress(std::string_view text);
 
 // The station a dial string reaches: the one whose number the dialled digits
 // end with, the longest such number first; otherStations when none matches.
