@@ -6,6 +6,7 @@
 #include "apps/rixo/code_text.h"
 #include "apps/rixo/commands.h"
 #include "apps/rixo/workstation.h"
+#include "common/page_list.h"
 #include "monitor/installation.h"
 #include "monitor/submit_document.h"
 #include "platform/cas/driver/dos_names.h"
@@ -16,7 +17,7 @@ namespace rixo {
 
 namespace {
 
-constexpr std::uint64_t kPageListBytes = sizeof(monitor::PageList);
+constexpr std::uint64_t kPageListBytes = sizeof(common::PageList);
 
 std::string QueuedLine(int handle, const std::string& document, const std::string& destination) {
   return "Queued as event " + std::to_string(handle) + ": " + document + " to " + destination + "\n";

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"
@@ -74,7 +74,7 @@ std::vector<std::vector<PaneCell>> Cells(const std::string& captured, int column
       at = end == std::string::npos ? captured.size() : end + 1;
     } else {
       PaneCell cell = pen;
-      cell.character = screen::DecodeUtf8(captured, at).value_or(U'?');
+      cell.character = text::DecodeUtf8(captured, at).value_or(U'?');
       rows.back().push_back(cell);
     }
   }
@@ -312,7 +312,8 @@ TEST_F(TerminalComesBack, CtrlLDrawsTheScreenAnewOverWhatAnotherProgramWrote) {
   std::ofstream(tmux_.PaneTty()) << "\x1b[HSCRIBBLED OVER\x1b[2;1H\x1b[KAND ERASED" << std::flush;
   ASSERT_NE(tmux_.PaneWith("SCRIBBLED").find("AND ERASED"), std::string::npos);
   tmux_.Keys("C-l");
-  ASSERT_EQ(tmux_.PaneWith("Send Menu").find("SCRIBBLED"), std::string::npos) << tmux_.Pane();
+  // "Send Menu" stood on the pane before: what shows the redraw came is the scribble gone.
+  ASSERT_EQ(tmux_.PaneWithout("SCRIBBLED").find("SCRIBBLED"), std::string::npos) << tmux_.Pane();
   ExpectSameCells(before, Settled(tmux_));
   // Ctrl-L is no key of the field's: nothing was typed.
   EXPECT_NE(tmux_.Pane().find("FaxNumber        :  0201____"), std::string::npos) << tmux_.Pane();
