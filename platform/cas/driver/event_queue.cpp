@@ -298,7 +298,7 @@ Code EventQueue::CancelTask(std::uint16_t handle) {
 }
 
 bool EventQueue::Matches(const Event& event, QueueId queue, std::uint16_t status) {
-  return event.queue == queue && (status == 0xFFFF || event.Status() == static_cast<Code>(status));
+  return event.queue == queue && (status == kAnyStatus || event.Status() == static_cast<Code>(status));
 }
 
 Code EventQueue::FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t direction, std::uint8_t queue,
@@ -306,12 +306,12 @@ Code EventQueue::FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t
   std::lock_guard lock(mutex_);
   handle = 0;
   if (queue > static_cast<std::uint8_t>(QueueId::kLog)) return kBadQueue;
-  if (direction > 1) return kBadParameter;
+  if (direction > kNewestFirst) return kBadParameter;
   Search& search = searches_[key];
   search = Search{true, static_cast<QueueId>(queue), status, {}, 0};
   for (const Event& e : store_.Events())
     if (Matches(e, search.queue, status)) search.handles.push_back(e.handle);
-  if (direction == 1) std::reverse(search.handles.begin(), search.handles.end());
+  if (direction == kNewestFirst) std::reverse(search.handles.begin(), search.handles.end());
   if (search.handles.empty()) return kNoMoreEvents;
   handle = search.handles[search.next++];
   return kOk;
@@ -440,6 +440,24 @@ std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {
 std::vector<Event> EventQueue::Events() {
   std::lock_guard lock(mutex_);
   return store_.Events();
+}
+
+void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
+  auto lock = Quiet();
+  inbox_ = std::move(inbox);
+  inboxFolder_ = std::move(folder);
+}
+
+std::optional<std::uint16_t> EventQueue::AnsweredCall(std::uint32_t ticket) {
+  std::lock_guard lock(mutex_);
+  const auto it = answered_.find(ticket);
+  if (it == answered_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::filesystem::path EventQueue::LineFolder() const {
+  const HostName folder = MakeDirectory(drives_, queueDos_ + "REMOTE");
+  return folder.code == kOk ? folder.host : std::filesystem::path{};
 }
 
 }  // namespace cas
