@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/page_length.h"
 
 namespace cas {
 
@@ -100,17 +101,14 @@ int PageFeed::NextRow(std::uint8_t buf[], std::size_t len) {
       return -1;
     }
     ++drawn_;
-    if (header_) band_ = PageHeaderBand(*header_, index + 1, pages_, font_);
+    if (header_) page_ = UnderHeader(PageHeaderBand(*header_, index + 1, pages_, font_), *page_);
     row_ = 0;
   }
-  // The header takes the top rows of the page, its margin on a text page.
-  const int bandRows = band_ ? std::min(band_->Height(), page_->Height()) : 0;
   if (row_ >= page_->Height()) {
     page_.reset();  // coded: only T.4's copy of it stays
-    band_.reset();
     return 0;
   }
-  const auto bits = row_ < bandRows ? band_->Row(row_) : page_->Row(row_);
+  const auto bits = page_->Row(row_);
   std::memset(buf, 0, len);
   std::memcpy(buf, bits.data(), std::min(len, bits.size()));
   ++row_;

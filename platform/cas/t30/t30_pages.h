@@ -1,6 +1,6 @@
 #pragma once
 // How pages meet spandsp's T.30 engine: a sending side draws each page the
-// moment T.4 starts to code it (the header band over its top rows), a receiving side gets
+// moment T.4 starts to code it (the header band above it), a receiving side gets
 // each page's rows as T.4 decodes them. Only the page on the line is ever
 // held as a bitmap.
 #include <cstdint>
@@ -57,7 +57,7 @@ class PageFeed {
   const TextFont* font_;
   t30_state_s* t30_ = nullptr;
   std::string standIn_;
-  std::optional<Bitmap> band_, page_;  // the page being coded
+  std::optional<Bitmap> page_;  // the page being coded, its header above it
   int row_ = 0;
   bool failed_ = false;
   int drawn_ = 0;
