@@ -13,6 +13,7 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
 #include "apps/rixo/workstation.h"
+#include "platform/cas/driver/journal.h"
 #include "platform/cas/records/records.h"
 #include "platform/dos/temp_folder.h"
 #include "queue/cas_error_text.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kExitUnreadable = 5;
 constexpr int kExitNotReceived = 6;
+constexpr int kExitNotInInbox = 7;
 constexpr auto kPollEvery = std::chrono::milliseconds(250);
 // A call the line never answers (the line is busy with another for long,
 // or the station could not get through) is given up after this.
@@ -82,22 +84,24 @@ std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& fi
   return written;
 }
 
-// What the workstation says of a call, one line: "ringing", "receiving
-// HANDLE PAGES IDENT" or "ended HANDLE STATUS PAGES SENT IDENT" (SENT: the
-// pages the caller sent, those that did not come whole too).
+// What the workstation says of a call: "ringing", "receiving HANDLE PAGES
+// IDENT" or "ended HANDLE STATUS PAGES SENT HELD IDENT" (SENT: the pages the
+// caller sent, those that did not come whole too; HELD 1 when the fax waits
+// for the inbox, and then a second line says why).
 struct CallState {
   std::string word;
-  int handle = 0, status = 0, pages = 0, sent = 0;
-  std::string ident;
+  int handle = 0, status = 0, pages = 0, sent = 0, held = 0;
+  std::string ident, why;
 };
 
-CallState ParseState(const std::string& line) {
-  std::istringstream in(line);
+CallState ParseState(const std::string& reply) {
+  std::istringstream in(reply);
   CallState state;
   in >> state.word;
   if (state.word == "receiving") in >> state.handle >> state.pages;
-  if (state.word == "ended") in >> state.handle >> state.status >> state.pages >> state.sent;
+  if (state.word == "ended") in >> state.handle >> state.status >> state.pages >> state.sent >> state.held;
   std::getline(in >> std::ws, state.ident);
+  std::getline(in, state.why);
   return state;
 }
 
@@ -127,6 +131,12 @@ int FollowCall(const CommandCall& call, const std::string& ticket) {
     for (int page = last.pages + 1; page <= now.pages; ++page) call.out << "Page " << page << " received\n";
     call.out << std::flush;
     if (now.word == "ended") {
+      if (now.held && now.status == 0) {
+        call.err << "rixo call-in: " << Pages(now.pages) << " received from " << now.ident << " as event "
+                 << now.handle << ", but not in the inbox yet" << (now.why.empty() ? "" : ": " + now.why)
+                 << "; the workstation keeps the fax and writes it there when it can\n";
+        return kExitNotInInbox;
+      }
       if (now.status == 0) {
         call.out << "Done: " << Pages(now.pages) << " received from " << now.ident << " as event " << now.handle << "\n";
         return kCommandOk;
@@ -134,7 +144,9 @@ int FollowCall(const CommandCall& call, const std::string& ticket) {
       call.err << "rixo call-in: the call ended with " << now.status << " " << queue::CasErrorText(static_cast<std::int16_t>(now.status))
                << " after " << Pages(now.pages);
       if (now.sent > now.pages) call.err << " of the " << now.sent << " sent";
-      call.err << " (event " << now.handle << ")\n";
+      call.err << " (event " << now.handle << ")";
+      if (now.held) call.err << "; what came is not in the inbox yet: " << now.why;
+      call.err << "\n";
       return kExitNotReceived;
     }
     last = now;
@@ -152,11 +164,14 @@ void AnswerState(Workstation& ws, std::uint32_t ticket, ControlAnswer& answer) {
     return answer.Send(kCommandOk);
   }
   const cas::ControlFileHeader& h = event->header;
-  if (Finished(event->Status()))
+  if (Finished(event->Status())) {
     answer.Out() << "ended " << *handle << " " << event->Status() << " " << h.pagesDone << " "
-                 << std::max<int>(h.totalPages, h.pagesDone) << " " << h.remoteIdent.Str() << "\n";
-  else
+                 << std::max<int>(h.totalPages, h.pagesDone) << " " << int{h.inboxPending != 0} << " "
+                 << h.remoteIdent.Str() << "\n";
+    if (h.inboxPending) answer.Out() << cas::HeldWhy(cas::ReadJournal(driver->JournalPath(), 200), *handle) << "\n";
+  } else {
     answer.Out() << "receiving " << *handle << " " << h.pagesDone << " " << h.remoteIdent.Str() << "\n";
+  }
   answer.Send(kCommandOk);
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "apps/rixo/commands.h"
+#include "platform/cas/driver/journal.h"
 #include "platform/cas/inbox/inbox_files.h"
 #include "platform/cas/settings/settings.h"
 
@@ -15,6 +16,18 @@ namespace {
 std::string From(const cas::InboxEntry& entry) {
   const std::string ident = entry.ident.empty() ? "(unknown)" : entry.ident;
   return entry.number.empty() ? ident : ident + ", " + entry.number;
+}
+
+// The journal's last lines tell of faxes the inbox could not take yet;
+// their pages wait in the queue.
+void Held(const CommandCall& call) {
+  constexpr std::size_t kJournalLinesRead = 200;
+  const std::vector<cas::JournalEntry> held =
+      cas::HeldFaxes(cas::ReadJournal(call.driveC / "CAS" / cas::kJournalFileName, kJournalLinesRead));
+  for (const cas::JournalEntry& e : held)
+    call.out << "Not in the inbox yet: event " << e.handle << " from " << (e.number.empty() ? "(unknown)" : e.number)
+             << ", " << e.pagesDone << (e.pagesDone == 1 ? " page" : " pages") << ": "
+             << cas::HeldWhy({e}, e.handle) << "; the workstation writes it there when it can\n";
 }
 
 }  // namespace
@@ -31,6 +44,7 @@ int RunInbox(const CommandCall& call) {
   if (!call.args.empty()) return UsageError(*FindCommand(call.name), call.err, "no arguments are taken: " + call.args[0]);
   const std::filesystem::path folder = InboxFolderOf(call.driveC);
   const std::vector<cas::InboxEntry> entries = cas::ListInbox(folder);
+  Held(call);
   if (entries.empty()) {
     call.out << "No received faxes in " << folder.string() << "\n";
     return kCommandOk;

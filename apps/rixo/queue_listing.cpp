@@ -165,6 +165,20 @@ void OnTheLine(const std::vector<cas::Event>& events, bool live, std::string& ou
   if (!lines.empty()) out += "Cut off when the workstation stopped, taken up again at its next start:\n" + lines;
 }
 
+// Received faxes whose pages wait in the queue for the inbox to take them.
+void HeldForTheInbox(const std::vector<cas::Event>& events, const std::vector<cas::JournalEntry>& journal,
+                     std::string& out) {
+  std::string lines;
+  int count = 0;
+  for (const cas::Event& e : events) {
+    if (e.queue != cas::QueueId::kReceive || !e.header.inboxPending) continue;
+    ++count;
+    lines += Right(std::to_string(e.handle), 6) + "  " + Column(e.header.remoteIdent.Str(), 20) + " " +
+             Column(std::to_string(e.files.size()) + " pages", 9) + " " + cas::HeldWhy(journal, e.handle) + "\n";
+  }
+  if (count) out += "Not in the inbox yet: " + std::to_string(count) + ", written there when it can be\n" + lines;
+}
+
 void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
   std::vector<const cas::JournalEntry*> ended;
   for (const cas::JournalEntry& j : journal)
@@ -186,6 +200,7 @@ std::string QueueListing(const std::vector<cas::Event>& events, const std::vecto
   std::string out;
   Waiting(events, now, out);
   OnTheLine(events, live, out);
+  HeldForTheInbox(events, journal, out);
   Finished(journal, out);
   return out;
 }

@@ -88,6 +88,39 @@ TEST_F(CallInEndToEnd, AThreePageTiffArrivesWhileTheMonitorShowsItAndLandsInTheI
   EXPECT_NE(tmux.PaneWith("ENDED").find("ENDED 0"), std::string::npos);
 }
 
+// The inbox cannot take the fax (a file is in the way of its folder): the
+// call-in says so with its own code, and the queue and the inbox listing
+// name the fax that waits.
+TEST_F(CallInEndToEnd, AFaxTheInboxCannotTakeEndsTheCallInWithItsOwnCode) {
+  if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  const std::filesystem::path blocked = data_.Path() / "blocked";
+  std::ofstream(blocked) << "in the way";
+  std::ofstream(DriveC() / "CAS" / "CAS.INI", std::ios::app) << "inbox-directory = " << (blocked / "Inbox").string()
+                                                                << "\n";
+  const std::filesystem::path tiff = data_.Path() / "one.tif";
+  ASSERT_TRUE(cas::WriteFaxTiff(tiff, {MarkedPage(1)}));
+  support::TmuxSession tmux("rixo-e2e-held");
+  tmux.Start(Host(""));
+  tmux.PaneWith("Waiting for event...");
+  const std::string said = Shell(Host("call-in --ident 'BRANCH OFFICE' " + tiff.string()) + " 2>&1; echo code $?");
+  EXPECT_NE(said.find("1 page received from BRANCH OFFICE as event 1, but not in the inbox yet: no new file can be made in " +
+                      (blocked / "Inbox").string()),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("code 7"), std::string::npos) << said;
+  const std::string queue = Shell(Host("queue"));
+  EXPECT_NE(queue.find("Not in the inbox yet: 1, written there when it can be\n     1  BRANCH OFFICE"), std::string::npos)
+      << queue;
+  const std::string inbox = Shell(Host("inbox"));
+  EXPECT_NE(inbox.find("Not in the inbox yet: event 1 from BRANCH OFFICE, 1 page: no new file can be made"),
+            std::string::npos)
+      << inbox;
+  tmux.Keys("Escape");
+  tmux.PaneWith("Sure you want to quit?");
+  tmux.Keys("y");
+  tmux.PaneWith("ENDED");
+}
+
 TEST_F(CallInEndToEnd, AFileThatIsNoDocumentGetsOneLineAndNobodyCalls) {
   std::ofstream(data_.Path() / "junk.bin") << std::string("\x01\x02\x03 not a document") + std::string(2, '\0');
   const std::string said = Shell(Host("call-in " + (data_.Path() / "junk.bin").string()) + " 2>&1; echo code $?");

@@ -144,14 +144,14 @@ bool EventQueue::Retryable(const Event& event, Code status) const {
   return lineFailed && event.IsSend() && event.tries < settings_.tries;
 }
 
-void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) {
+void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note, JournalOutcome outcome) {
   if (running_ == handle) running_ = 0;
   if (receiving_ == handle) receiving_ = 0;
   const Event* found = store_.Find(handle);
   if (!found) return;
   Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
   if (!Retryable(e, status)) {
-    EndedLocked(std::move(e), status, std::move(note));
+    EndedLocked(std::move(e), status, std::move(note), outcome);
     return;
   }
   e.header.status = kWaiting;
@@ -161,12 +161,14 @@ void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note) 
   CommitLocked(e);
 }
 
-void EventQueue::EndedLocked(Event e, Code status, std::string note) {
+void EventQueue::EndedLocked(Event e, Code status, std::string note, JournalOutcome outcome) {
   e.header.status = status;
   e.finishedAt = clock_.EpochSeconds();
   if (e.queue == QueueId::kTask) e.queue = QueueId::kLog;
+  // A received fax the inbox could not take yet waits in the queue for it.
+  if (outcome == JournalOutcome::kHeld) e.header.inboxPending = 1;
   NoteEndedLocked(e.handle);
-  JournalLocked(e, JournalOutcome::kEnded, status, std::move(note));
+  JournalLocked(e, outcome, status, std::move(note));
   // Only the driver lets the oldest go: a tool changes no other event.
   if (CommitLocked(e) && access_ == QueueAccess::kDriver)
     store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));

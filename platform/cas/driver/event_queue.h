@@ -87,6 +87,10 @@ class EventQueue : public LineSink {
   // The received event a call with this ticket became, once it was answered.
   std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
   bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
+  // The most pages a received event keeps (its page files' names run out
+  // there, as the CAS code for it says).
+  static constexpr std::size_t kMostReceivedPages = 1023;
+  static constexpr std::int64_t kInboxRetrySeconds = 60;
   // REMOTE\ in the queue directory.
   std::filesystem::path LineFolder() const override;
   std::optional<pc::DateTime> ClockTime() const override { return clock_.Now(); }
@@ -100,9 +104,16 @@ class EventQueue : public LineSink {
     std::size_t next = 0;
   };
 
-  // Ends the event, or sets a send whose line failed to wait for its next try.
-  void EndLocked(std::uint16_t handle, Code status, std::string note = "");
-  void EndedLocked(Event event, Code status, std::string note);
+  // Ends the event, or sets a send whose line failed to wait for its next
+  // try. outcome kHeld: a received fax ends waiting for the inbox.
+  void EndLocked(std::uint16_t handle, Code status, std::string note = "",
+                 JournalOutcome outcome = JournalOutcome::kEnded);
+  void EndedLocked(Event event, Code status, std::string note, JournalOutcome outcome = JournalOutcome::kEnded);
+  // Received faxes the inbox could not take are written when it takes them:
+  // at the first look for work, then once a minute. Outside the lock.
+  void RetryInboxWrites();
+  void FiledLocked(std::uint16_t handle, const KeptFax& kept);
+  ReceivedFax FaxOfLocked(const Event& event, const pc::DateTime& receivedAt) const;
   // Writes the changed event; false when it could not be, and then it is held
   // to be written later while the queue keeps the event as it was.
   bool CommitLocked(const Event& changed);
@@ -137,6 +148,8 @@ class EventQueue : public LineSink {
   pc::DateTime receivedAt_;
   std::shared_ptr<const Inbox> inbox_;
   std::filesystem::path inboxFolder_;
+  std::int64_t nextInboxTry_ = 0;        // machine clock seconds
+  std::set<std::uint16_t> overflowed_;   // received events that refused a page past the most
   std::map<std::uint32_t, std::uint16_t> answered_;  // ticket -> received event
   std::map<std::uint16_t, std::vector<std::string>> inboxFiles_;  // for the event's journal line
   std::map<std::uint16_t, Search> searches_;

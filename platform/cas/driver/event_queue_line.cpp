@@ -9,6 +9,20 @@
 
 namespace cas {
 
+namespace {
+
+// A page's two characters in its file's 8.3 name: 01-99, then A0-ZZ (each
+// letter followed by a digit or a letter), which reach past the most pages
+// an event keeps.
+std::string PageCode(std::size_t page) {
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  if (page < 100) return {kDigits[page / 10], kDigits[page % 10]};
+  const std::size_t past = page - 100;
+  return {static_cast<char>('A' + past / 36), kDigits[past % 36]};
+}
+
+}  // namespace
+
 bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
   if (event.header.kind == kKindScan) return true;
   for (const FileTransferRecord& record : event.files) {
@@ -23,6 +37,7 @@ bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
 }
 
 std::optional<Job> EventQueue::TakeDueJob() {
+  RetryInboxWrites();
   std::lock_guard lock(mutex_);
   RetryUnsavedLocked();
   if (running_ || receiving_) return std::nullopt;
@@ -111,11 +126,66 @@ void EventQueue::Finish(std::uint16_t handle, Code status) {
   // Written outside the lock: the programs' status calls do not wait for it.
   const KeptFax kept = fax ? inbox_->Keep(*fax, inboxFolder_) : KeptFax{};
   std::lock_guard lock(mutex_);
-  if (fax && !kept.error.empty())
-    notices_.push_back("CAS: received fax " + std::to_string(handle) + " not in the inbox: " + kept.error);
   for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
+  std::string note;
+  if (overflowed_.erase(handle)) {
+    status = kTooManyPages;
+    note = std::to_string(kMostReceivedPages) + " pages kept; the rest of the fax was refused";
+  }
   if (handle == 0 || (handle != running_ && handle != receiving_)) return;
-  EndLocked(handle, status);
+  if (!fax || kept.error.empty()) return EndLocked(handle, status, note);
+  const std::string number = std::to_string(handle);
+  const auto also = [&](const std::string& more) { return note.empty() ? more : note + "; " + more; };
+  if (kept.lasting) {
+    notices_.push_back("CAS: received fax " + number + " not in the inbox: " + kept.error);
+    return EndLocked(handle, status, also("not in the inbox: " + kept.error));
+  }
+  // The pages stay in the queue until the inbox takes them.
+  notices_.push_back("CAS: received fax " + number + " not in the inbox yet: " + kept.error +
+                     "; kept in the queue and written there when it can be");
+  nextInboxTry_ = clock_.EpochSeconds() + kInboxRetrySeconds;
+  EndLocked(handle, status, also("not in the inbox yet: " + kept.error), JournalOutcome::kHeld);
+}
+
+void EventQueue::RetryInboxWrites() {
+  std::vector<ReceivedFax> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    if (!inbox_ || inboxFolder_.empty() || access_ != QueueAccess::kDriver) return;
+    const std::int64_t now = clock_.EpochSeconds();
+    if (now < nextInboxTry_) return;
+    for (const Event& e : store_.Events())
+      if (e.queue == QueueId::kReceive && e.header.inboxPending && e.handle != receiving_)
+        waiting.push_back(FaxOfLocked(e, pc::DosStamp{e.header.sendTime, e.header.sendDate}.Unpack()));
+    if (waiting.empty()) return;
+    nextInboxTry_ = now + kInboxRetrySeconds;
+  }
+  for (const ReceivedFax& fax : waiting) {
+    const KeptFax kept = inbox_->Keep(fax, inboxFolder_);
+    std::lock_guard lock(mutex_);
+    FiledLocked(fax.handle, kept);
+    // The folder that could not take one will not take the next either.
+    if (!kept.error.empty() && !kept.lasting) return;
+  }
+}
+
+// A held fax that the inbox took at last, or that it never can: the line
+// that ends it is journalled now, naming its files.
+void EventQueue::FiledLocked(std::uint16_t handle, const KeptFax& kept) {
+  const Event* found = store_.Find(handle);
+  if (!found || !found->header.inboxPending || (!kept.error.empty() && !kept.lasting)) return;
+  Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
+  e.header.inboxPending = 0;
+  const std::string number = std::to_string(handle);
+  for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
+  if (kept.error.empty()) {
+    notices_.push_back("CAS: received fax " + number + " written to the inbox at last");
+    JournalLocked(e, JournalOutcome::kEnded, e.Status(), "in the inbox at last");
+  } else {
+    notices_.push_back("CAS: received fax " + number + " not in the inbox: " + kept.error);
+    JournalLocked(e, JournalOutcome::kEnded, e.Status(), "not in the inbox: " + kept.error);
+  }
+  CommitLocked(e);
 }
 
 void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
@@ -128,15 +198,17 @@ std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
   if (!inbox_ || inboxFolder_.empty() || handle == 0 || handle != receiving_ || receivingScan_) return std::nullopt;
   const Event* e = store_.Find(handle);
   if (!e || e->files.empty()) return std::nullopt;
+  return FaxOfLocked(*e, receivedAt_);
+}
+
+ReceivedFax EventQueue::FaxOfLocked(const Event& e, const pc::DateTime& receivedAt) const {
   ReceivedFax fax;
-  fax.handle = handle;
-  fax.receivedAt = receivedAt_;
-  fax.remoteIdent = e->header.remoteIdent.Str();
-  fax.remoteNumber = e->header.dialString.Str();
-  fax.pagesSent = e->header.totalPages;
-  for (const FileTransferRecord& record : e->files) {
-    fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
-  }
+  fax.handle = e.handle;
+  fax.receivedAt = receivedAt;
+  fax.remoteIdent = e.header.remoteIdent.Str();
+  fax.remoteNumber = e.header.dialString.Str();
+  fax.pagesSent = e.header.totalPages;
+  for (const FileTransferRecord& record : e.files) fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
   return fax;
 }
 
@@ -175,14 +247,20 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   std::lock_guard lock(mutex_);
   if (handle == 0 || handle != receiving_) return false;
   Event* e = store_.Find(handle);
-  if (!e || e->files.size() >= 99) return false;
+  if (!e) return false;
+  if (e->files.size() >= kMostReceivedPages) {
+    // Not cut off without a word: the call ends, and the event says how
+    // much it kept (Finish).
+    overflowed_.insert(handle);
+    return false;
+  }
   // A page left unmoved by an event the queue has since let go may hold the
   // name a reused handle would give; it stays, and this page takes another.
-  char name[16] = {};
+  char name[32] = {};
   HostName page;
   for (char letter = 'R'; letter <= 'Z'; ++letter) {
-    std::snprintf(name, sizeof name, "%c%05u%02u.PCX", letter, static_cast<unsigned>(handle),
-                  static_cast<unsigned>(e->files.size() + 1));
+    std::snprintf(name, sizeof name, "%c%05u%s.PCX", letter, static_cast<unsigned>(handle),
+                  PageCode(e->files.size() + 1).c_str());
     page = FindHostName(drives_, nullptr, queueDos_ + name);
     if (page.code != kOk) break;
   }

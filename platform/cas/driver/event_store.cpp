@@ -317,14 +317,15 @@ bool EventStore::Add(Event event) {
 }
 
 bool EventStore::Trim(QueueId queue, std::size_t limit) {
-  const auto held = static_cast<std::size_t>(
-      std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.queue == queue; }));
+  const auto held = static_cast<std::size_t>(std::count_if(
+      events_.begin(), events_.end(), [&](const Event& e) { return e.queue == queue && !e.header.inboxPending; }));
   if (held <= limit) return true;
   std::size_t drop = held - limit;
   std::vector<Event> kept;
   std::vector<std::uint16_t> dropped;
   for (const Event& e : events_) {
-    if (e.queue == queue && drop > 0) {
+    // A received fax that waits for the inbox has its pages nowhere else.
+    if (e.queue == queue && drop > 0 && !e.header.inboxPending) {
       dropped.push_back(e.handle);
       --drop;
     } else {

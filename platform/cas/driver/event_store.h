@@ -107,7 +107,8 @@ class EventStore {
   // the end of its new queue.
   bool Save(const Event& event);
   // Drops the oldest events of a queue beyond limit (their control files go;
-  // files they name stay where they are).
+  // files they name stay where they are); a received fax that waits for the
+  // inbox is neither dropped nor counted.
   bool Trim(QueueId queue, std::size_t limit);
   // Writes the index as the queue in memory stands: after a rebuild's
   // events were given back what their journal says.

@@ -23,6 +23,7 @@ const char* OutcomeName(JournalOutcome outcome) {
   switch (outcome) {
     case JournalOutcome::kRetry: return "retry";
     case JournalOutcome::kUnsaved: return "unsaved";
+    case JournalOutcome::kHeld: return "held";
     default: return "ended";
   }
 }
@@ -31,6 +32,7 @@ std::optional<JournalOutcome> OutcomeOf(std::string_view name) {
   if (name == "ended") return JournalOutcome::kEnded;
   if (name == "retry") return JournalOutcome::kRetry;
   if (name == "unsaved") return JournalOutcome::kUnsaved;
+  if (name == "held") return JournalOutcome::kHeld;
   return std::nullopt;
 }
 
@@ -151,6 +153,26 @@ std::string ResultText(Code code, const CodeTexts& texts) {
   }
   if (texts) return texts(code);
   return code == kCompleted ? "No error" : "CAS code " + std::to_string(code);
+}
+
+std::string HeldWhy(const std::vector<JournalEntry>& entries, std::uint16_t handle) {
+  static constexpr std::string_view kLead = "not in the inbox yet: ";
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->handle != handle || it->outcome != JournalOutcome::kHeld) continue;
+    const std::size_t at = it->note.find(kLead);
+    return at == std::string::npos ? it->note : it->note.substr(at + kLead.size());
+  }
+  return "";
+}
+
+std::vector<JournalEntry> HeldFaxes(const std::vector<JournalEntry>& entries) {
+  std::vector<JournalEntry> held;
+  for (const JournalEntry& e : entries) {
+    if (e.kind != "receive") continue;
+    std::erase_if(held, [&](const JournalEntry& h) { return h.handle == e.handle; });
+    if (e.outcome == JournalOutcome::kHeld) held.push_back(e);
+  }
+  return held;
 }
 
 std::string KindName(std::uint8_t kind, bool received) {

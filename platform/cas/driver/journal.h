@@ -22,6 +22,7 @@ enum class JournalOutcome {
   kEnded,    // the event ended with the result
   kRetry,    // this try ended with the result; the task waits for its next try
   kUnsaved,  // the event's new state could not be written to the queue
+  kHeld,     // the received fax could not go to the inbox yet; it waits in the queue
 };
 
 struct JournalEntry {
@@ -57,6 +58,12 @@ using CodeTexts = std::function<std::string(Code)>;
 // The words for a result the driver gives an event; aborted and the states
 // an unsaved line names (waiting, dialling, sending, receiving) have their own.
 std::string ResultText(Code code, const CodeTexts& texts);
+// Why a received fax waits for the inbox, from its last "held" line among
+// the entries; empty when they have none.
+std::string HeldWhy(const std::vector<JournalEntry>& entries, std::uint16_t handle);
+// The received faxes that still wait for the inbox as far as the entries
+// tell: each one's last line, when it is a "held" line, oldest first.
+std::vector<JournalEntry> HeldFaxes(const std::vector<JournalEntry>& entries);
 // "send", "scan" or "receive" for an event's kind and queue.
 std::string KindName(std::uint8_t kind, bool received);
 

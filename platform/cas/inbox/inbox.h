@@ -25,6 +25,9 @@ struct ReceivedFax {
 struct KeptFax {
   std::vector<std::filesystem::path> files;  // what was written; none when it failed
   std::string error;                         // why not, in one line
+  // Waiting will not mend it (a page in the queue that cannot be read);
+  // else the write is worth trying again (a full or unwritable folder).
+  bool lasting = false;
 };
 
 class Inbox {

@@ -14,6 +14,7 @@
 
 #include "platform/cas/pages/fax_pdf.h"
 #include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/parallel.h"
 #include "platform/cas/pages/pcx.h"
 
 namespace cas {
@@ -46,25 +47,32 @@ std::string NamePart(const std::string& ident) {
   return out.empty() ? "UNKNOWN" : out;
 }
 
-std::optional<FaxDocument> LoadPages(const ReceivedFax& fax, std::string& error) {
-  FaxDocument document;
-  for (const fs::path& file : fax.pages) {
-    std::ifstream in(file, std::ios::binary);
+// Each page is read and coded for both files on its own, in parallel, so
+// that only the pages being coded are ever held as bitmaps.
+std::optional<CodedFax> CodePages(const ReceivedFax& fax, std::string& error) {
+  CodedFax coded;
+  coded.pages.resize(fax.pages.size());
+  std::vector<char> read(fax.pages.size(), 0);
+  ForEachInParallel(fax.pages.size(), [&](std::size_t i) {
+    std::ifstream in(fax.pages[i], std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::optional<Bitmap> page = DecodePcx(bytes);
-    if (!page) {
-      error = "received page " + file.filename().string() + " cannot be read";
-      return std::nullopt;
-    }
+    const std::optional<Bitmap> page = DecodePcx(bytes);
+    if (!page) return;
     PcxHeader header{};
     std::copy_n(bytes.begin(), sizeof header, reinterpret_cast<std::uint8_t*>(&header));
-    document.verticalDpi.push_back(header.vDpi < 147 ? 98 : 196);
-    document.pages.push_back(std::move(*page));
+    coded.pages[i] = CodeFaxPage(*page, header.vDpi < 147 ? 98 : 196);
+    read[i] = 1;
+  });
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (!read[i]) {
+      error = "received page " + fax.pages[i].filename().string() + " cannot be read";
+      return std::nullopt;
+    }
   }
-  document.senderIdent = fax.remoteIdent;
-  document.senderNumber = fax.remoteNumber;
-  document.dateTime = TiffDateTime(fax.receivedAt);
-  return document;
+  coded.senderIdent = fax.remoteIdent;
+  coded.senderNumber = fax.remoteNumber;
+  coded.dateTime = TiffDateTime(fax.receivedAt);
+  return coded;
 }
 
 struct Reserved {
@@ -96,13 +104,13 @@ std::optional<Reserved> Reserve(const fs::path& folder, const std::string& base)
   return std::nullopt;
 }
 
-bool WritePdf(int fd, const FaxDocument& document, const std::string& title) {
+bool WritePdf(int fd, const CodedFax& fax, const std::string& title) {
   std::FILE* out = fdopen(fd, "wb");
   if (!out) {
     close(fd);
     return false;
   }
-  const bool written = WriteFaxPdf(out, document, title) && fsync(fd) == 0;
+  const bool written = WriteFaxPdf(out, fax, title) && fsync(fd) == 0;
   return std::fclose(out) == 0 && written;
 }
 
@@ -158,10 +166,10 @@ std::string InboxBaseName(const pc::DateTime& t, const std::string& ident) {
          TwoDigits(t.minute) + "-" + TwoDigits(t.second) + "_" + NamePart(ident);
 }
 
+// The names are made first: a full or missing folder is told before any
+// page is coded.
 KeptFax InboxFiles::Keep(const ReceivedFax& fax, const fs::path& folder) const {
   KeptFax kept;
-  std::optional<FaxDocument> document = LoadPages(fax, kept.error);
-  if (!document) return kept;
   std::error_code ec;
   fs::create_directories(folder, ec);
   // A fax with pages missing says so in its name and title.
@@ -174,13 +182,24 @@ KeptFax InboxFiles::Keep(const ReceivedFax& fax, const fs::path& folder) const {
     kept.error = "no new file can be made in " + folder.string();
     return kept;
   }
-  std::string title = "Fax from " + (fax.remoteIdent.empty() ? std::string("an unknown sender") : fax.remoteIdent);
-  if (!shortfall.empty()) title += ", " + shortfall + " came";
-  const bool tiffWritten = WriteFaxTiff(names->tiff, *document) && Synced(names->tiffPath);
-  const bool pdfWritten = WritePdf(names->pdf, *document, title);
-  if (!tiffWritten || !pdfWritten) {
+  const auto drop = [&] {
     fs::remove(names->tiffPath, ec);
     fs::remove(names->pdfPath, ec);
+  };
+  std::optional<CodedFax> coded = CodePages(fax, kept.error);
+  if (!coded) {
+    close(names->tiff);
+    close(names->pdf);
+    drop();
+    kept.lasting = true;
+    return kept;
+  }
+  std::string title = "Fax from " + (fax.remoteIdent.empty() ? std::string("an unknown sender") : fax.remoteIdent);
+  if (!shortfall.empty()) title += ", " + shortfall + " came";
+  const bool tiffWritten = WriteFaxTiff(names->tiff, *coded) && Synced(names->tiffPath);
+  const bool pdfWritten = WritePdf(names->pdf, *coded, title);
+  if (!tiffWritten || !pdfWritten) {
+    drop();
     kept.error = "the fax cannot be written to " + folder.string();
     return kept;
   }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/cas/pages/fax_coding.h"
 #include "platform/cas/pages/pdf_sheets.h"
 
 namespace cas {
@@ -25,10 +24,9 @@ std::string Number(double value) {
   return text;
 }
 
-PdfSheet Sheet(const Bitmap& bitmap, int verticalDpi) {
-  const std::vector<std::uint8_t> coded = EncodeFaxPage(bitmap, FaxCoding::kT6);
-  return {Number(bitmap.Width() * 72.0 / kHorizontalDpi), Number(bitmap.Height() * 72.0 / verticalDpi),
-          bitmap.Width(), bitmap.Height(), std::string(coded.begin(), coded.end())};
+PdfSheet Sheet(const CodedFaxPage& page) {
+  return {Number(page.width * 72.0 / kHorizontalDpi), Number(page.height * 72.0 / page.verticalDpi), page.width,
+          page.height, std::string(page.t6.begin(), page.t6.end())};
 }
 
 // PDF dates: D:YYYYMMDDHHmmSS from the TIFF's "YYYY:MM:DD HH:MM:SS".
@@ -41,11 +39,10 @@ std::string PdfDate(const std::string& tiffDate) {
 
 }  // namespace
 
-bool WriteFaxPdf(std::FILE* out, const FaxDocument& document, const std::string& title) {
+bool WriteFaxPdf(std::FILE* out, const CodedFax& fax, const std::string& title) {
   std::vector<PdfSheet> sheets;
-  for (std::size_t i = 0; i < document.pages.size(); ++i)
-    sheets.push_back(Sheet(document.pages[i], i < document.verticalDpi.size() ? document.verticalDpi[i] : 196));
-  return WritePdfSheets(out, sheets, {title, document.senderIdent, PdfDate(document.dateTime)});
+  for (const CodedFaxPage& page : fax.pages) sheets.push_back(Sheet(page));
+  return WritePdfSheets(out, sheets, {title, fax.senderIdent, PdfDate(fax.dateTime)});
 }
 
 }  // namespace cas

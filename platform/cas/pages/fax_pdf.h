@@ -11,6 +11,6 @@ namespace cas {
 
 // Writes the document to an open file, which it leaves open; false when the
 // PDF could not be written.
-bool WriteFaxPdf(std::FILE* out, const FaxDocument& document, const std::string& title);
+bool WriteFaxPdf(std::FILE* out, const CodedFax& fax, const std::string& title);
 
 }  // namespace cas

@@ -45,7 +45,7 @@ CodedPage Coded(const PageChanges& page, FaxCoding coding) {
   return coded;
 }
 
-bool WritePage(TIFF* tiff, CodedPage& page, FaxCoding coding, int number, int count, int verticalDpi = 196) {
+bool WritePage(TIFF* tiff, const CodedPage& page, FaxCoding coding, int number, int count, int verticalDpi = 196) {
   TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
@@ -65,14 +65,16 @@ bool WritePage(TIFF* tiff, CodedPage& page, FaxCoding coding, int number, int co
   TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, page.height);
   TIFFSetField(tiff, TIFFTAG_PAGENUMBER, number, count);
-  if (TIFFWriteRawStrip(tiff, 0, page.strip.data(), static_cast<tmsize_t>(page.strip.size())) < 0) return false;
+  // libtiff only reads the strip it is given.
+  void* strip = const_cast<std::uint8_t*>(page.strip.data());
+  if (TIFFWriteRawStrip(tiff, 0, strip, static_cast<tmsize_t>(page.strip.size())) < 0) return false;
   return TIFFWriteDirectory(tiff) != 0;
 }
 
-void SetSenderTags(TIFF* tiff, const FaxDocument& document) {
-  if (!document.senderIdent.empty()) TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, document.senderIdent.c_str());
-  if (!document.senderNumber.empty()) TIFFSetField(tiff, TIFFTAG_ARTIST, document.senderNumber.c_str());
-  if (!document.dateTime.empty()) TIFFSetField(tiff, TIFFTAG_DATETIME, document.dateTime.c_str());
+void SetSenderTags(TIFF* tiff, const CodedFax& fax) {
+  if (!fax.senderIdent.empty()) TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, fax.senderIdent.c_str());
+  if (!fax.senderNumber.empty()) TIFFSetField(tiff, TIFFTAG_ARTIST, fax.senderNumber.c_str());
+  if (!fax.dateTime.empty()) TIFFSetField(tiff, TIFFTAG_DATETIME, fax.dateTime.c_str());
 }
 
 std::string TextTag(TIFF* tiff, ttag_t tag) {
@@ -111,20 +113,23 @@ int VerticalDpi(TIFF* tiff) {
 
 }  // namespace
 
-bool WriteFaxTiff(int fd, const FaxDocument& document) {
+CodedFaxPage CodeFaxPage(const Bitmap& page, int verticalDpi) {
+  CodedPage t4 = Coded(BitmapChanges(page), FaxCoding::kT4TwoD);
+  return {page.Width(), page.Height(), verticalDpi, std::move(t4.strip), EncodeFaxPage(page, FaxCoding::kT6)};
+}
+
+bool WriteFaxTiff(int fd, const CodedFax& fax) {
   Quiet();
   TiffFile tiff(TIFFFdOpen(fd, "inbox", "w"));
   if (!tiff) {
     close(fd);
     return false;
   }
-  const std::size_t count = document.pages.size();
-  std::vector<CodedPage> coded(count);
-  ForEachInParallel(count, [&](std::size_t i) { coded[i] = Coded(BitmapChanges(document.pages[i]), FaxCoding::kT4TwoD); });
-  for (std::size_t i = 0; i < count; ++i) {
-    SetSenderTags(tiff.get(), document);
-    const int dpi = i < document.verticalDpi.size() ? document.verticalDpi[i] : 196;
-    if (!WritePage(tiff.get(), coded[i], FaxCoding::kT4TwoD, static_cast<int>(i), static_cast<int>(count), dpi))
+  const int count = static_cast<int>(fax.pages.size());
+  for (int i = 0; i < count; ++i) {
+    const CodedFaxPage& page = fax.pages[static_cast<std::size_t>(i)];
+    SetSenderTags(tiff.get(), fax);
+    if (!WritePage(tiff.get(), {page.width, page.height, page.t4}, FaxCoding::kT4TwoD, i, count, page.verticalDpi))
       return false;
   }
   return true;

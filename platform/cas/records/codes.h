@@ -38,6 +38,7 @@ inline constexpr Code kBadPcxHeader = -642;
 inline constexpr Code kUnexpectedDisconnect = -644;
 inline constexpr Code kDialRetries = -645;
 inline constexpr Code kNoFiles = -646;
+inline constexpr Code kTooManyPages = -648;      // a received fax past the pages an event keeps
 inline constexpr Code kFileNotFound = -770;
 inline constexpr Code kPathNotFound = -771;
 inline constexpr Code kNoCapabilities = -1026;

@@ -69,7 +69,7 @@ struct ControlFileHeader {
   std::uint8_t reserved59[65];     // 59
   std::uint8_t connectSeconds;     // 124: the driver's
   std::uint8_t connectMinutes;     // 125: the driver's
-  std::uint8_t reserved126;        // 126
+  std::uint8_t inboxPending;       // 126: the driver's: 1 while a received fax waits to go to the inbox
   pc::LeI16 totalPages;            // 127: the driver's
   std::uint8_t reserved129[2];     // 129
   pc::LeI16 pagesDone;             // 131: the driver's

@@ -1,8 +1,12 @@
 // Stations calling in with real T.30, and the received faxes kept in the
 // host's inbox as TIFF Class F and PDF.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/inbox/inbox_files.h"
@@ -272,6 +276,73 @@ TEST_F(InboxTest, TheListingShowsTheNewestFirstAndPassesOverOtherFiles) {
   EXPECT_EQ(entries[1].pdf.filename(), "2026-12-22_09-00-00_FIRST.pdf");
 }
 
+// An inbox that cannot take a fax (here its folder cannot be made: a file
+// is in the way) loses nothing: the fax waits in the queue, across a
+// restart, and goes to the inbox once it can; the journal says both.
+TEST_F(InboxTest, AFaxTheInboxCannotTakeWaitsInTheQueueAndGoesThereOnceItCan) {
+  HostFile("INBOX", std::string("in the way"));
+  const std::uint32_t ticket = CallIn({MarkedPage(1), MarkedPage(2)}, "BRANCH", "0201234567");
+  const std::uint16_t handle = driver->AnsweredCall(ticket).value_or(0);
+  ASSERT_NE(handle, 0);
+  const auto held = [&] { return driver->Snapshot(handle).value().header.inboxPending; };
+  EXPECT_EQ(held(), 1);
+  std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver->JournalPath());
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0].outcome, cas::JournalOutcome::kHeld);
+  EXPECT_EQ(journal[0].note.rfind("not in the inbox yet: no new file can be made in ", 0), 0u) << journal[0].note;
+
+  Restart();
+  driver->KeepReceivedFaxes(cas::MakeInboxFiles(), inbox_);
+  engine_->RunUntilIdle();  // tried again at once after a start: the file is still in the way
+  EXPECT_EQ(held(), 1);
+  EXPECT_EQ(cas::ReadJournal(driver->JournalPath()).size(), 1u);
+
+  fs::remove(Host("INBOX"));
+  machine.Clock().Advance(std::chrono::seconds(59));
+  engine_->RunUntilIdle();
+  EXPECT_TRUE(InboxFiles().empty()) << "tried again within the minute";
+  machine.Clock().Advance(std::chrono::seconds(1));
+  engine_->RunUntilIdle();
+  EXPECT_EQ(held(), 0);
+  const std::vector<fs::path> files = InboxFiles();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(cas::ReadFaxTiff(files[1]).value_or(std::vector<cas::Bitmap>{}).size(), 2u);
+  journal = cas::ReadJournal(driver->JournalPath());
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[1].outcome, cas::JournalOutcome::kEnded);
+  EXPECT_EQ(journal[1].note, "in the inbox at last");
+  EXPECT_EQ(journal[1].files, (std::vector<std::string>{files[1].string(), files[0].string()}));
+}
+
+// A file that cannot grow as far as the fax needs (a file-size limit, as a
+// full disk does it) leaves no half pair behind, and is worth another try.
+TEST_F(InboxTest, AnInboxWriteCutShortLeavesNothingAndIsTriedAgain) {
+  HostFile("CAS/P1.PCX", cas::EncodePcx(MarkedPage(1), 196));
+  cas::ReceivedFax fax;
+  fax.receivedAt = {2026, 12, 22, 14, 5, 9};
+  fax.remoteIdent = "FAR";
+  fax.pages = std::vector<fs::path>(8, Host("CAS/P1.PCX"));
+  fs::create_directories(inbox_);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const cas::KeptFax kept = cas::InboxFiles().Keep(fax, inbox_);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, signal);
+  EXPECT_TRUE(kept.files.empty());
+  EXPECT_EQ(kept.error, "the fax cannot be written to " + inbox_.string());
+  EXPECT_FALSE(kept.lasting);
+  EXPECT_TRUE(InboxFiles().empty());
+
+  fs::remove(Host("CAS/P1.PCX"));  // a page the queue lost is another matter
+  const cas::KeptFax gone = cas::InboxFiles().Keep(fax, inbox_);
+  EXPECT_TRUE(gone.lasting);
+  EXPECT_TRUE(InboxFiles().empty());
+}
+
 TEST_F(InboxTest, ScansStayOutOfTheInbox) {
   ASSERT_GT(Submit(TaskFile::Scan()), 0);
   engine_->RunUntilIdle();
@@ -323,6 +394,59 @@ TEST(CallsInSetting, ATimeAndAHostFileAreNeeded) {
   ASSERT_EQ(load.settings.callsIn.size(), 1u);
   EXPECT_EQ(load.settings.callsIn[0].minuteOfDay, 23 * 60 + 59);
   EXPECT_EQ(load.settings.callsIn[0].ident, "FAR AWAY");
+}
+
+}  // namespace
+}  // namespace cas_test
+
+namespace cas_test {
+namespace {
+
+// Faxes longer than a page list of the old names held: page 100 and on get
+// names of their own, and past the most an event keeps the call ends with
+// the CAS code for it and the journal says how many pages were kept.
+class ManyPagesTest : public CasTest {
+ protected:
+  void SetUp() override {
+    Boot();
+    driver->KeepReceivedFaxes(cas::MakeInboxFiles(), root / "INBOX");
+  }
+  cas::Event Received(int pages) {
+    driver->SimulateIncoming({"LONG", "", pages, {}});
+    engine_->RunUntilIdle();
+    const std::vector<std::uint16_t> handles = List(1);
+    EXPECT_FALSE(handles.empty());
+    return driver->Snapshot(handles.empty() ? 0 : handles.back()).value_or(cas::Event{});
+  }
+};
+
+TEST_F(ManyPagesTest, AFaxOfMoreThanNinetyNinePagesReachesTheInboxWhole) {
+  const cas::Event e = Received(120);
+  EXPECT_EQ(e.Status(), 0);
+  ASSERT_EQ(e.files.size(), 120u);
+  char page100[32];
+  std::snprintf(page100, sizeof page100, "C:\\CAS\\QUEUE\\R%05uA0.PCX", static_cast<unsigned>(e.handle));
+  EXPECT_EQ(e.files[99].path.Str(), page100);
+  const std::vector<cas::InboxEntry> inbox = cas::ListInbox(root / "INBOX");
+  ASSERT_EQ(inbox.size(), 1u);
+  EXPECT_EQ(inbox[0].pages, 120);
+  EXPECT_EQ(cas::ReadJournal(driver->JournalPath()).back().pagesDone, 120);
+}
+
+TEST_F(ManyPagesTest, PastTheMostPagesTheEventEndsSayingHowManyItKept) {
+  const cas::Event e = Received(1030);
+  EXPECT_EQ(e.Status(), cas::kTooManyPages);
+  ASSERT_EQ(e.files.size(), 1023u);
+  std::set<std::string> names;
+  for (const cas::FileTransferRecord& f : e.files) names.insert(f.path.Str());
+  EXPECT_EQ(names.size(), 1023u);
+  const cas::JournalEntry last = cas::ReadJournal(driver->JournalPath()).back();
+  EXPECT_EQ(last.code, -648);
+  EXPECT_EQ(last.pagesDone, 1023);
+  EXPECT_EQ(last.note, "1023 pages kept; the rest of the fax was refused");
+  const std::vector<cas::InboxEntry> inbox = cas::ListInbox(root / "INBOX");
+  ASSERT_EQ(inbox.size(), 1u);
+  EXPECT_EQ(inbox[0].pages, 1023);
 }
 
 }  // namespace

@@ -54,6 +54,29 @@ TEST(Journal, LinesThatAreNotJournalLinesAreRefused) {
     EXPECT_FALSE(cas::ParseJournalLine(line)) << line;
 }
 
+// A received fax waits for the inbox from its "held" line until a later
+// line of its own ends it.
+TEST(Journal, HeldFaxesAreThoseWhoseLastLineHoldsThem) {
+  const auto line = [](std::uint16_t handle, cas::JournalOutcome outcome, std::string note) {
+    cas::JournalEntry e = Sample();
+    e.kind = "receive";
+    e.handle = handle;
+    e.outcome = outcome;
+    e.note = std::move(note);
+    return e;
+  };
+  const std::vector<cas::JournalEntry> journal = {
+      line(5, cas::JournalOutcome::kHeld, "not in the inbox yet: full"),
+      line(6, cas::JournalOutcome::kHeld, "1023 pages kept; not in the inbox yet: no new file"),
+      line(5, cas::JournalOutcome::kEnded, "in the inbox at last"),
+  };
+  const std::vector<cas::JournalEntry> held = cas::HeldFaxes(journal);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].handle, 6);
+  EXPECT_EQ(cas::HeldWhy(journal, 6), "no new file");
+  EXPECT_EQ(cas::HeldWhy(journal, 5), "full");  // its last held line, though it has ended since
+}
+
 TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
   const support::TempFolder folder("journal");
   const fs::path file = folder.Path() / "JOURNAL.TXT";

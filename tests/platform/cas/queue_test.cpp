@@ -250,7 +250,16 @@ TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
   ASSERT_EQ(before.size(), 4u);
   driver.reset();
   const fs::path queue = Host("CAS/QUEUE"), kept = Host("KEPT");
-  fs::copy(queue, kept);
+  // The files as they were, times too: the rebuilt order is that of their writes.
+  const auto copy = [](const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) {
+      if (!entry.is_regular_file()) continue;
+      fs::copy_file(entry.path(), to / entry.path().filename());
+      fs::last_write_time(to / entry.path().filename(), entry.last_write_time());
+    }
+  };
+  copy(queue, kept);
   const std::string index = support::ReadFile(queue / "QUEUE.IDX");
 
   struct Case {
@@ -272,7 +281,7 @@ TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(queue);
-    fs::copy(kept, queue);
+    copy(kept, queue);
     c.damage();
     Boot();
     EXPECT_NE(driver->BootMessage().find("made again from 4 control files"), std::string::npos)
