@@ -37,9 +37,11 @@
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/pages/page_header.h"
 #include "platform/cas/pages/page_length.h"
-#include "platform/cas/t30/t30_calls.h"
-#include "platform/cas/t30/t30_call.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/engine/send_call.h"
+#include "platform/cas/lines/line_factory.h"
+#include "platform/cas/lines/simulated/simulated_exchange.h"
+#include "platform/cas/lines/simulated/simulated_line.h"
+#include "platform/cas/t30/t30_link.h"
 #include "platform/cas/pages/text_page.h"
 
 extern char** environ;
@@ -169,8 +171,8 @@ Row SimulatedCall(const std::string& name, const fs::path& folder, const cas::Dr
   const cas::Job job = BenchJob(folder);
   const auto start = std::chrono::steady_clock::now();
   const double cpu = Cpu();
-  std::unique_ptr<cas::LiveCall> call =
-      cas::MakeT30SendCall(sink, job, settings, cas::StationFor(settings, job.dialString));
+  const cas::LineChoice line = cas::MakeLine(settings);
+  std::unique_ptr<cas::LiveCall> call = cas::StartSend(*line.line, sink, job, settings).call;
   while (call && call->Advance(3600)) {
   }
   Row r{name};
@@ -185,7 +187,7 @@ Row DriverCall(const std::string& name, const fs::path& folder, const cas::Drive
                pid_t other) {
   Sink sink(folder);
   sink.job = BenchJob(folder);
-  cas::CallRunner runner(sink, settings, cas::MakeT30Planner());
+  cas::CallRunner runner(sink, settings, cas::MakeLine);
   const auto start = std::chrono::steady_clock::now();
   const double cpu = Cpu();
   const double otherCpu = other > 0 ? ChildCpu(other) : 0;
@@ -308,7 +310,7 @@ int main(int argc, char** argv) {
     {
       modem_pair::AnsweringStation station((folder / "modem-b").string(), folder / "STATION.TIF", true);
       for (int i = 0; i < 250 && !station.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      settings.modemDevice = (folder / "modem-a").string();
+      settings.line = {cas::LineKind::kModem, (folder / "modem-a").string()};
       r = DriverCall("modem pair, speed " + speed, folder, settings, 0.05, pairPid);
       for (int i = 0; i < 1500 && !station.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       r.farCpu = station.CpuSeconds();
