@@ -14,7 +14,7 @@
 #include "apps/rixo/send_command.h"
 #include "apps/rixo/send_folders.h"
 #include "platform/cas/pages/text_page.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace rixo {
 
@@ -40,7 +40,7 @@ std::string Described(const office::Destination& to) { return to.name.empty() ? 
 // number (every number resolved is one), the name in code page 437.
 std::string HandOverDestination(const office::Destination& to) {
   const std::string number = office::DialNumber(to.number);
-  return to.name.empty() ? number : number + "@" + screen::Utf8ToCp437(to.name);
+  return to.name.empty() ? number : number + "@" + text::Utf8ToCp437(to.name);
 }
 
 // The password's first line, without its line end.
