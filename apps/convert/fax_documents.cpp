@@ -212,10 +212,18 @@ PageFileWriter::~PageFileWriter() {
 bool PageFileWriter::StartGroup(const FaxPage& first, int& fd) {
   WriteError error{"no free name", true};
   for (int attempt = 0; attempt < kTries && error.nameTaken; ++attempt) {
+    if (attempt == 0 && taken_.empty()) {
+      taken_ = NamesIn(folders_.documents);
+      taken_.merge(NamesIn(folders_.pages));
+    }
     const std::string stem = NewStem();
-    if (!Unused(stem, kPagesPerFax, NamesIn(folders_.documents), NamesIn(folders_.pages))) continue;
+    if (!Unused(stem, kPagesPerFax, taken_, taken_)) continue;
+    taken_.insert(stem + ".FAX");  // kept for the page list written later under this stem
     fd = CreateNew(folders_.pages / PageName(stem, 0, first), error);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      taken_.clear();  // another send is here too: look again
+      continue;
+    }
     groups_.push_back({{}, {}, stem});
     groupOpen_ = true;
     return true;

@@ -251,6 +251,8 @@ std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lin
 
 int TextColumns() { return (kFaxWidth - kLeft) / kCellWidth; }
 
+int TextLinePitch(int linesPerPage) { return LinePitch(linesPerPage); }
+
 TextCell TextCellAt(int line, int column, int linesPerPage, const TextFont& font) {
   return {(kFaxWidth - kFontColumns * font.CellWidth()) / 2 + column * font.CellWidth(),
           kTop + line * LinePitch(linesPerPage)};
