@@ -22,8 +22,18 @@ bool GoesByScript(const Job& job, const DriverSettings& settings, const std::fil
 
 }  // namespace
 
-std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle) {
-  return LineFile(lineFolder, 'X', handle);
+std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle, int call) {
+  std::filesystem::path file = LineFile(lineFolder, 'X', handle);
+  if (call > 1) file.replace_filename(file.stem().string() + "_" + std::to_string(call) + ".TIF");
+  return file;
+}
+
+std::filesystem::path NextRemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle) {
+  constexpr int kMostCalls = 9999;
+  std::error_code ec;
+  int call = 1;
+  while (call < kMostCalls && std::filesystem::exists(RemoteFile(lineFolder, handle, call), ec)) ++call;
+  return RemoteFile(lineFolder, handle, call);
 }
 
 CallScript T30Send::Plan(const Job& job, const DriverSettings& settings, const std::filesystem::path& lineFolder) const {

@@ -30,8 +30,14 @@ class T30Send : public SendPlanner {
 // For InstallOptions::planner; hooks for tests.
 std::shared_ptr<const SendPlanner> MakeT30Planner(LineHooks hooks = {});
 
-// Where the remote station of a task keeps what it received, once its call
-// has ended (W in place of the X while the call lasts).
-std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle);
+// Where the remote station of a task keeps what it received on one call,
+// once the call has ended (W in place of the X while the call lasts):
+// X<handle>.TIF for the first call that reached it, X<handle>_2.TIF for the
+// second, and so on, so that a resumed send leaves every call's pages.
+std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle, int call = 1);
+// The first of those names no file has yet: where the next call keeps its
+// pages. A file is never written over, not even one an earlier event of the
+// same handle left.
+std::filesystem::path NextRemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle);
 
 }  // namespace cas

@@ -89,7 +89,8 @@ bool T30SendCall::Connect() {
   ours.firstPage = FirstIndex(job_);
   ours.standIn = StandInFile(folder_, job_.handle);
   line_ = settings_.modemDevice.empty()
-              ? SimulatedSendLine(settings_, ours, station_.ident, RemoteFile(folder_, job_.handle), hooks_.refusePage)
+              ? SimulatedSendLine(settings_, ours, station_.ident, NextRemoteFile(folder_, job_.handle),
+                                  hooks_.refusePage)
               : ModemSendLine(settings_, ours, job_.dialString);
   if (line_) return true;
   ended_ = true;
@@ -253,8 +254,8 @@ std::unique_ptr<CallLine> SimulatedSendLine(const DriverSettings& settings, cons
   station.refusePage = std::move(refusePage);
   station.receiveFile = remoteFile;
   station.receiveFile.replace_filename("W" + remoteFile.filename().string().substr(1));
+  // What a cut-off call left half written; the file kept is another's.
   std::error_code ec;
-  std::filesystem::remove(remoteFile, ec);
   std::filesystem::remove(station.receiveFile, ec);
   return std::make_unique<SimulatedLine>(settings, ours, station, remoteFile);
 }
