@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "apps/rixo/monitor_settings_check.h"
+#include "apps/rixo/send_pages.h"
 #include "frontend/praven.h"
 #include "monitor/installation.h"
 #include "monitor/monitor_settings.h"
@@ -146,6 +147,9 @@ void Workstation::MakeCas() {
   options.planner = cas::MakeT30Planner();
   options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
+  options.hooks.sendDone = [this](const cas::Event& e) {
+    if (cas_ && !cas_->Settings().keepSendPages) ReleaseSendPages({e}, cas_->Events(), options_.drives['C']);
+  };
   options.inbox = cas::MakeInboxFiles();
   options.inboxFolder = settings_.inboxFolder;
   cas::Installation installation = cas::MakeCasDriver(machine_, drives_, options);
@@ -156,6 +160,11 @@ void Workstation::MakeCas() {
 
 void Workstation::InstallCas() {
   if (cas_) cas_->Install();
+  // Sends that ended while no workstation ran to let their pages go.
+  if (cas_ && !cas_->Settings().keepSendPages) {
+    const std::vector<cas::Event> events = cas_->Events();
+    ReleaseSendPages(events, events, options_.drives['C']);
+  }
   if (!casMessage_.empty()) environment_->Console().Write(casMessage_ + "\r\n");
 }
 
