@@ -3,24 +3,27 @@
 #include <cups/backend.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "apps/cups/fax_job.h"
-#include "apps/cups/job_owner.h"
+#include "apps/cups/printer_owner.h"
 
 namespace cups_backend {
 
 namespace {
+
+// The descriptor `rixo send` reads the job from, as /dev/fd/3.
+constexpr int kJobDescriptor = 3;
 
 void Say(const char* level, const std::string& text) { std::cerr << level << ": " << text << std::endl; }
 
@@ -29,27 +32,27 @@ std::string RixoProgram() {
   return chosen && *chosen ? chosen : RIXO_PROGRAM_PATH;
 }
 
-// The job's bytes in a file of the job owner's own, removed at the end.
+// The job's bytes in a file of the printer owner's that has no name: no
+// copy is left anywhere when the job ends, is cancelled or killed.
 class JobCopy {
  public:
   ~JobCopy() {
-    if (!path_.empty()) unlink(path_.c_str());
+    if (fd_ >= 0) close(fd_);
   }
   std::string Take(int from) {
-    const char* tmp = std::getenv("TMPDIR");
-    for (std::string folder : {std::string(tmp ? tmp : ""), std::string("/tmp")}) {
-      if (folder.empty()) continue;
-      std::string pattern = folder + "/rixo-fax-XXXXXX";
-      const int fd = mkstemp(pattern.data());
-      if (fd < 0) continue;
-      path_ = pattern;
-      const bool copied = Copy(from, fd);
-      close(fd);
-      return copied ? "" : std::string("cannot copy the job: ") + std::strerror(errno);
+    fd_ = open("/tmp", O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      // A file system without unnamed files: the name goes at once.
+      char pattern[] = "/tmp/rixo-fax-XXXXXX";
+      fd_ = mkostemp(pattern, O_CLOEXEC);
+      if (fd_ >= 0) unlink(pattern);
     }
-    return "cannot make a temporary file for the job";
+    if (fd_ < 0) return std::string("cannot make a temporary file for the job: ") + std::strerror(errno);
+    if (!Copy(from, fd_) || lseek(fd_, 0, SEEK_SET) != 0)
+      return std::string("cannot copy the job: ") + std::strerror(errno);
+    return "";
   }
-  const std::string& Path() const { return path_; }
+  int Descriptor() const { return fd_; }
 
  private:
   static bool Copy(int from, int to) {
@@ -67,7 +70,7 @@ class JobCopy {
       }
     }
   }
-  std::string path_;
+  int fd_ = -1;
 };
 
 struct SendResult {
@@ -75,28 +78,50 @@ struct SendResult {
   std::string output;
 };
 
-// `rixo send` run directly, no shell between: nothing in the job's texts
-// can become part of a command.
-SendResult RunSend(const FaxJob& job, const std::string& file) {
-  std::vector<std::string> args = {RixoProgram(), "send"};
+// The words of `rixo send`: every value checked, and "--" before the file,
+// so that nothing of the job can become an option. A named destination
+// goes as --to NAME NUMBER, which names no phone book entry.
+std::vector<std::string> SendWords(const FaxJob& job, const std::string& id) {
+  std::vector<std::string> args = {RixoProgram(), "send", "--id", id};
   if (!job.driveC.empty()) args.insert(args.end(), {"--drive", "C=" + job.driveC});
-  if (!job.name.empty()) args.insert(args.end(), {"--to", job.name});
-  args.insert(args.end(), {job.number, file});
+  if (!job.name.empty())
+    args.insert(args.end(), {"--to", job.name, job.number, "--"});
+  else
+    args.insert(args.end(), {"--", job.number});
+  args.push_back("/dev/fd/" + std::to_string(kJobDescriptor));
+  return args;
+}
+
+[[noreturn]] void RunChild(std::vector<std::string> args, std::vector<std::string> env, int output, int job,
+                           pid_t parent) {
+  // A cancelled job (cupsd ends the backend) takes its send with it.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);
+  dup2(output, 1);
+  dup2(output, 2);
+  if (job == kJobDescriptor)
+    fcntl(job, F_SETFD, 0);
+  else
+    dup2(job, kJobDescriptor);
+  closefrom(kJobDescriptor + 1);
+  std::vector<char*> argv, envp;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  for (std::string& entry : env) envp.push_back(entry.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  execve(argv[0], argv.data(), envp.data());
+  std::cerr << "cannot run " << args[0] << ": " << std::strerror(errno) << "\n";
+  _exit(127);
+}
+
+// `rixo send` run directly, no shell between, with the owner's clean
+// environment only.
+SendResult RunSend(const FaxJob& job, const std::string& id, int jobFd, const std::vector<std::string>& env) {
   int out[2];
-  if (pipe(out) != 0) return {};
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child == 0) {
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    std::cerr << "cannot run " << args[0] << ": " << std::strerror(errno) << "\n";
-    _exit(127);
-  }
+  if (child == 0) RunChild(SendWords(job, id), env, out[1], jobFd, parent);
   close(out[1]);
   SendResult result;
   char buffer[4096];
@@ -110,6 +135,16 @@ SendResult RunSend(const FaxJob& job, const std::string& file) {
   while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   result.exitCode = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// A job that cupsd sends again (it was retried, or cupsd was restarted
+// while it ran) is the same request: it is never queued twice.
+std::string RequestId(const char* jobId) {
+  const char* printer = std::getenv("PRINTER");
+  std::string id = std::string("cups-") + jobId + "-" + (printer ? printer : "");
+  for (char& c : id)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '_';
+  return id.substr(0, 64);
 }
 
 int ListDevices() {
@@ -138,8 +173,9 @@ int RunBackend(int argc, char** argv) {
     Say("ERROR", std::string("cannot open the job's file: ") + std::strerror(errno));
     return CUPS_BACKEND_FAILED;
   }
-  if (const std::string refused = BecomeJobOwner(argv[2]); !refused.empty()) {
-    Say("ERROR", refused);
+  const PrinterOwner owner = BecomePrinterOwner(job.owner);
+  if (!owner.error.empty()) {
+    Say("ERROR", owner.error);
     return CUPS_BACKEND_FAILED;
   }
   JobCopy copy;
@@ -147,8 +183,10 @@ int RunBackend(int argc, char** argv) {
     Say("ERROR", failed);
     return CUPS_BACKEND_FAILED;
   }
-  Say("INFO", "Faxing to " + job.number);
-  const SendResult sent = RunSend(job, copy.Path());
+  // The job's user is only named: it is what the client said.
+  Say("INFO", "Faxing to " + job.number + " from the workstation of " + job.owner + " (job " + argv[1] + " of " +
+                  argv[2] + ")");
+  const SendResult sent = RunSend(job, RequestId(argv[1]), copy.Descriptor(), owner.environment);
   std::istringstream lines(sent.output);
   for (std::string line; std::getline(lines, line);) Say(sent.exitCode == 0 ? "INFO" : "ERROR", line);
   return BackendExitCode(sent.exitCode);

@@ -7,6 +7,7 @@
 
 #include "apps/rixo/exit_codes.h"
 #include "apps/office/fax_number.h"
+#include "apps/rixo/command_words.h"
 
 namespace cups_backend {
 
@@ -34,6 +35,7 @@ std::string PercentDecoded(std::string_view text) {
 struct UriParts {
   std::string number;
   std::string to;
+  std::string owner;
   std::string drive;
 };
 
@@ -53,6 +55,7 @@ UriParts SplitUri(std::string_view uri) {
     const std::string_view pair = pairs.substr(0, amp);
     if (pair.starts_with("to=")) parts.to = PercentDecoded(pair.substr(3));
     if (pair.starts_with("drive=")) parts.drive = PercentDecoded(pair.substr(6));
+    if (pair.starts_with("owner=")) parts.owner = PercentDecoded(pair.substr(6));
     pairs = amp == std::string_view::npos ? std::string_view() : pairs.substr(amp + 1);
   }
   return parts;
@@ -82,7 +85,16 @@ FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string
   FaxJob job;
   job.name = options.Get("fax-name");
   if (job.name.empty()) job.name = uri.to;
+  job.owner = uri.owner;
   job.driveC = uri.drive;
+  if (job.name.size() > 31 || !rixo::PrintableText(job.name)) {
+    job.error = "\"" + job.name + "\" is not a destination's name: at most 31 characters";
+    return job;
+  }
+  if (!job.driveC.empty() && (!job.driveC.starts_with("/") || !rixo::PrintableText(job.driveC))) {
+    job.error = "the printer's drive \"" + job.driveC + "\" is not a folder's full path";
+    return job;
+  }
   struct Source {
     std::string written;
     const char* what;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "apps/convert/convert.h"
+#include "apps/rixo/code_text.h"
 #include "apps/rixo/commands.h"
 #include "apps/rixo/send_folders.h"
 #include "apps/rixo/workstation.h"
@@ -141,7 +142,7 @@ int FollowCall(const CommandCall& call, const std::string& ticket) {
         call.out << "Done: " << Pages(now.pages) << " received from " << now.ident << " as event " << now.handle << "\n";
         return kCommandOk;
       }
-      call.err << "rixo call-in: the call ended with " << now.status << " " << queue::CasErrorText(static_cast<std::int16_t>(now.status))
+      call.err << "rixo call-in: the call ended with " << now.status << " " << CodeText(static_cast<std::int16_t>(now.status))
                << " after " << Pages(now.pages);
       if (now.sent > now.pages) call.err << " of the " << now.sent << " sent";
       call.err << " (event " << now.handle << ")";

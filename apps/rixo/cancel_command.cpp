@@ -1,6 +1,7 @@
 // `rixo cancel HANDLE`: a waiting task is cancelled, the event on the line
 // aborted, through the running workstation or on its queue files.
 
+#include "apps/rixo/code_text.h"
 #include "apps/rixo/commands.h"
 #include "apps/rixo/queue_files.h"
 #include "apps/rixo/workstation.h"
@@ -31,7 +32,7 @@ int Cancel(Workstation& ws, std::uint16_t handle, std::ostream& out, std::ostrea
     const cas::Code status = before->Status();
     err << "rixo cancel: event " << handle << " has ended already ("
         << (status == cas::kCompleted ? "completed" : status == cas::kAborted ? "aborted"
-                                                                              : queue::CasErrorText(status))
+                                                                              : CodeText(status))
         << ")\n";
     return kExitEnded;
   }

@@ -20,6 +20,9 @@ const OptionRule kCommonRules[] = {
     {"--wait", Kind::kNumber, 1, 3600, false, "whole seconds, 1 to 3600"},
 };
 
+// A caller's key for a request it may send again: never queued twice.
+const OptionRule kRequestId{"--id", Kind::kText, 1, 64, false, "a request id of 1 to 64 characters"};
+
 // The drives of --drive; false, with a line on err, for one that is not X=DIR.
 bool TakeDrives(const CommandWords& words, CommandCall& call) {
   for (const std::string& value : words.All("--drive")) {
@@ -36,19 +39,20 @@ bool TakeDrives(const CommandWords& words, CommandCall& call) {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table{
-      {"handover", "DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
-       {}, RunHandover, ServeHandover},
+      {"handover", "[--id KEY] DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
+       {kRequestId}, RunHandover, ServeHandover},
       {"queue", "", "list the waiting tasks, the event on the line and the last that ended", {}, RunQueue,
        ServeQueue},
       {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", {}, RunCancel, ServeCancel},
-      {"send", "[--to NAME [NUMBER] | --to @GROUP | --list FILE]... [--cover] [--subject TEXT] [--note TEXT] [--password-file FILE] [NUMBER] FILE...",
+      {"send", "[--to NAME [NUMBER] | --to @GROUP | --list FILE]... [--cover] [--subject TEXT] [--note TEXT] [--password-file FILE] [--id KEY] [NUMBER] FILE...",
        "turn files into fax pages once and hand them over as one fax per destination (ten pages a fax)",
        {{"--to", Kind::kText, 1, 255, true, "a name, or @GROUP; NUMBER after it when it has one", IsNumberWord},
         {"--list", Kind::kText, 1, 4096, true, "a file of destinations"},
         {"--cover", Kind::kFlag},
         {"--subject", Kind::kText, 0, 200, false, "a text of at most 200 bytes"},
         {"--note", Kind::kText, 0, 2000, false, "a text of at most 2000 bytes"},
-        {"--password-file", Kind::kText, 1, 4096, false, "a file whose first line opens an encrypted PDF, or -"}},
+        {"--password-file", Kind::kText, 1, 4096, false, "a file whose first line opens an encrypted PDF, or -"},
+        kRequestId},
        RunSend, nullptr},
       {"call-in", "[--from NUMBER] [--ident ID] FILE...",
        "a station calls the workstation and sends the files' pages; ends 0 once they were received",

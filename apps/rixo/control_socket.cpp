@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,6 @@ namespace rixo {
 
 namespace {
 
-constexpr std::size_t kMaxConnections = 64;
 constexpr int kMalformedExit = 2;
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
@@ -93,11 +93,15 @@ void Refuse(int fd, const std::string& why) {
 
 }  // namespace
 
-SocketPath ControlSocketPath(const std::filesystem::path& driveC) {
+std::string ControlSocketName(const std::filesystem::path& driveC) {
   std::error_code ec;
   std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(driveC, ec), ec);
   if (ec) real = driveC;
-  const std::string name = "/rixo-" + PathId(real.string()) + ".sock";
+  return "rixo-" + PathId(real.string()) + ".sock";
+}
+
+SocketPath ControlSocketPath(const std::filesystem::path& driveC) {
+  const std::string name = "/" + ControlSocketName(driveC);
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) return {runtime + name, ""};
   const std::string folder = "/tmp/rixo-" + std::to_string(geteuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {"", folder + ": " + ErrnoText()};
@@ -154,8 +158,7 @@ ControlServer::~ControlServer() {
 }
 
 std::vector<int> ControlServer::Descriptors() const {
-  std::vector<int> fds;
-  if (reading_.size() + ready_.size() < kMaxConnections) fds.push_back(listener_);
+  std::vector<int> fds{listener_};
   for (const Connection& c : reading_) fds.push_back(c.fd);
   return fds;
 }
@@ -163,8 +166,6 @@ std::vector<int> ControlServer::Descriptors() const {
 void ControlServer::Serve(const ControlHandler& handler) {
   AcceptPending();
   ReadPending();
-  if (depth_ >= kMaxNesting) return;
-  ++depth_;
   while (!ready_.empty()) {
     Connection c = std::move(ready_.front());
     ready_.pop_front();
@@ -177,12 +178,14 @@ void ControlServer::Serve(const ControlHandler& handler) {
     AcceptPending();
     ReadPending();
   }
-  --depth_;
 }
 
 void ControlServer::AcceptPending() {
-  while (reading_.size() + ready_.size() < kMaxConnections) {
+  for (;;) {
     const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && errno == EINTR) continue;
+    // Out of descriptors: the longest-waiting silent caller makes room.
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && DropOldestReading()) continue;
     if (fd < 0) return;
     if (!SameUser(fd)) {
       close(fd);
@@ -190,6 +193,16 @@ void ControlServer::AcceptPending() {
     }
     reading_.push_back({fd, {}, std::chrono::steady_clock::now(), {}});
   }
+}
+
+bool ControlServer::DropOldestReading() {
+  if (reading_.empty()) return false;
+  const auto oldest = std::min_element(reading_.begin(), reading_.end(),
+                                       [](const Connection& a, const Connection& b) { return a.opened < b.opened; });
+  Refuse(oldest->fd, "incomplete");
+  close(oldest->fd);
+  reading_.erase(oldest);
+  return true;
 }
 
 void ControlServer::ReadPending() {

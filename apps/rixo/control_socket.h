@@ -24,6 +24,8 @@ struct SocketPath {
   std::string error;
 };
 SocketPath ControlSocketPath(const std::filesystem::path& driveC);
+// The socket's file name alone, "rixo-<id>.sock".
+std::string ControlSocketName(const std::filesystem::path& driveC);
 
 // The answer to one request. The handler may send it before it returns (a
 // hand-over answered before the monitor's error box waits for a key); what
@@ -62,16 +64,17 @@ class ControlServer {
 
   // Never blocks: takes new connections, reads what has arrived and hands
   // each complete request to the handler, oldest first, in the caller's
-  // flow of control. A handler may come back here while it waits (the
-  // monitor's error box waiting for a key): the requests behind it are
-  // served then, to a depth of kMaxNesting.
+  // flow of control. A handler may come back here while it waits: the
+  // requests behind it are served then. Connections are limited only by
+  // descriptors: when none is left, the one that has waited longest for
+  // its request is dropped for the new one.
   void Serve(const ControlHandler& handler);
-  static constexpr int kMaxNesting = 8;
 
   // Readable when there is something to serve: for the environment's idle wait.
   std::vector<int> Descriptors() const;
   const std::string& Path() const { return path_; }
-  // A connection that sends no complete request within this time is dropped.
+  // A connection that sends no complete request within this time is
+  // dropped; an idle one costs nothing but its descriptor meanwhile.
   void SetRequestDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
 
  private:
@@ -83,6 +86,9 @@ class ControlServer {
   };
   ControlServer(int listener, std::string path) : listener_(listener), path_(std::move(path)) {}
   void AcceptPending();
+  // Closes the connection that has waited longest for its request; false
+  // when none is waiting.
+  bool DropOldestReading();
   void ReadPending();
   // False when the connection is finished: complete (moved to ready_) or dropped.
   bool Advance(Connection& c);
@@ -92,7 +98,6 @@ class ControlServer {
   std::vector<Connection> reading_;
   std::deque<Connection> ready_;
   std::chrono::milliseconds deadline_{10000};
-  int depth_ = 0;
 };
 
 }  // namespace rixo

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "apps/rixo/code_text.h"
 #include "apps/rixo/commands.h"
 #include "apps/rixo/workstation.h"
 #include "monitor/installation.h"
@@ -30,24 +31,35 @@ std::string CheckWords(const std::vector<std::string>& args) {
   return "";
 }
 
+std::string QueuedLine(int handle, const std::string& document, const std::string& destination) {
+  return "Queued as event " + std::to_string(handle) + ": " + document + " to " + destination + "\n";
+}
+
 // What the monitor did while it had the request, seen from beside it: the
 // tasks it submitted (INT 2Fh, function 01h) and the key it began to wait
 // for (its error box). Installed for one hand-over; one inside another
 // (served while the outer one's box waits) sees only its own.
 class HandOverWatch {
  public:
-  HandOverWatch(Workstation& ws, ControlAnswer& answer, std::string document)
+  // tag: the request id, which goes to disk with the task submitted.
+  HandOverWatch(Workstation& ws, ControlAnswer& answer, std::string document, std::optional<cas::RequestTag> tag)
       : ws_(ws), answer_(answer), document_(std::move(document)), seen_(std::make_shared<Seen>()) {
     pc::Machine& machine = ws.Machine();
+    seen_->tag = std::move(tag);
     std::shared_ptr<Seen> seen = seen_;
-    previous_ = machine.InstallInterrupt(queue::kCasInterrupt, [seen, &machine](pc::RegisterRecord& regs) {
+    cas::CasDriver* driver = ws.Driver();
+    previous_ = machine.InstallInterrupt(queue::kCasInterrupt, [seen, driver, &machine](pc::RegisterRecord& regs) {
       const bool submits = regs.AH() == queue::kCasMultiplex && regs.AL() == queue::cas_function::kSubmitTask;
+      if (submits && seen->active && seen->tag && driver) {
+        driver->TagNextSubmission(*seen->tag);
+        seen->tag.reset();
+      }
       machine.CallInterrupt(seen->previous, regs);
       if (submits && seen->active) seen->submitted = static_cast<std::int16_t>(regs.AX);
     });
     seen_->previous = previous_;
     ours_ = machine.Vector(queue::kCasInterrupt);
-    previousHook_ = ws.Environment().SetOutsideWaitHook([this] { BoxWaits(); });
+    previousHook_ = ws.Environment().SetOutsideWaitHook([this] { return BoxWaits(); });
   }
   ~HandOverWatch() {
     seen_->active = false;
@@ -73,28 +85,32 @@ class HandOverWatch {
     bool active = true;
     pc::FarPtr previous = 0;
     std::optional<std::int16_t> submitted;
+    std::optional<cas::RequestTag> tag;
   };
 
   // The requester hears of the refusal now, not when someone at the
-  // workstation has pressed the key.
-  void BoxWaits() {
-    if (answer_.Sent()) return;
+  // workstation has pressed the key; the box is held on the screen for that
+  // key, and its wait ends at once, so that the socket goes on being served
+  // however many boxes wait.
+  bool BoxWaits() {
+    if (answer_.Sent()) return false;
     std::string text;
     if (const auto top = ws_.Environment().TopWindow()) {
       for (const std::string& row : top->rows) text += (text.empty() || row.empty() ? "" : " ") + row;
     }
     answer_.Err() << "rixo handover: TIVORA refused " << document_ << ": \"" << text << "\"\n";
     answer_.Send(kHandoverBoxRefusal);
+    return ws_.Environment().HoldTopWindow();
   }
 
   void AnswerSubmission(std::int16_t code, const std::string& destination) {
     if (code > 0) {
-      answer_.Out() << "Queued as event " << code << ": " << document_ << " to " << destination << "\n";
+      answer_.Out() << QueuedLine(code, document_, destination);
       answer_.Send(kCommandOk);
       return;
     }
     answer_.Err() << "rixo handover: the fax driver refused " << document_ << ": " << code << " "
-                  << queue::CasErrorText(code) << "\n";
+                  << CodeText(code) << "\n";
     answer_.Send(kHandoverDriverRefusal);
   }
 
@@ -134,7 +150,7 @@ class HandOverWatch {
   std::shared_ptr<Seen> seen_;
   pc::FarPtr previous_ = 0;
   pc::FarPtr ours_ = 0;
-  std::function<void()> previousHook_;
+  std::function<bool()> previousHook_;
 };
 
 }  // namespace
@@ -164,7 +180,16 @@ void ServeHandover(Workstation& ws, const CommandWords& words, ControlAnswer& an
     answer.Err() << "rixo handover: the workstation runs, but TIVORA is not installed; nothing was handed over\n";
     return answer.Send(kHandoverNoMonitor);
   }
-  HandOverWatch watch(ws, answer, args[0]);
+  // A request asked again is answered as the first time, and nothing more is queued.
+  const std::string id = words.Text("--id");
+  const std::optional<cas::Event> earlier = id.empty() || !ws.Driver() ? std::nullopt : ws.Driver()->FindRequest(id);
+  if (earlier) {
+    answer.Out() << QueuedLine(earlier->handle, earlier->request->document, earlier->request->destination);
+    return answer.Send(kCommandOk);
+  }
+  std::optional<cas::RequestTag> tag;
+  if (!id.empty()) tag.emplace(cas::RequestTag{id, args[0], args[1]});
+  HandOverWatch watch(ws, answer, args[0], std::move(tag));
   entry(env::EntryArgs{pc::CountedString<255>(args[0]), pc::CountedString<255>(args[1])});
   watch.Conclude(args[1]);
 }

@@ -73,6 +73,13 @@ int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
     std::cerr << "rixo: " << error << "\n";
     return kUsageError;
   }
+  // A workstation nobody can reach (its socket's folder is another user's,
+  // made first in /tmp) says so and does not start.
+  if (const SocketPath where = ControlSocketPath(*ws.Drives().Lookup('C')); !where.error.empty()) {
+    std::cerr << "rixo: no control socket can be made: " << where.error
+              << "; set XDG_RUNTIME_DIR to a folder of your own, or remove that folder, and start again\n";
+    return kUsageError;
+  }
   std::unique_ptr<screen::FrontEnd> frontEnd = MakeFrontEnd();
   const bool terminal = dynamic_cast<screen::TerminalFrontEnd*>(frontEnd.get()) != nullptr;
   ws.Boot(*frontEnd);

@@ -47,10 +47,12 @@ int RunSend(const CommandCall& call) {
   parse.request.configFolder = office::UserConfigFolder();
   // Each fax goes to the workstation of the send's own drive C:, answered
   // within the send's --wait.
-  const HandOverFunction handOver = [&call](const std::string& document, const std::string& destination) {
+  const HandOverFunction handOver = [&call](const std::string& document, const std::string& destination,
+                                           const std::string& id) {
     std::ostringstream said, complained;
-    const CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
-                               complained};
+    CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
+                         complained};
+    if (!id.empty()) handover.words.options["--id"] = {id};
     HandOverAnswer answer;
     answer.exitCode = RunHandover(handover);
     answer.out = said.str();

@@ -23,7 +23,9 @@ struct HandOverAnswer {
   std::string out;
   std::string err;
 };
-using HandOverFunction = std::function<HandOverAnswer(const std::string& document, const std::string& destination)>;
+// id: the hand-over's request id; empty for none.
+using HandOverFunction =
+    std::function<HandOverAnswer(const std::string& document, const std::string& destination, const std::string& id)>;
 
 struct SendRequest {
   std::vector<office::DestinationAsked> destinations;
@@ -69,6 +71,9 @@ struct SendOutcome {
 // list is written for each destination's fax, and each fax handed over in
 // turn; a fax that is not queued stops the faxes after it to the same
 // destination only.
+// With a request id each fax is handed over with an id of its own, in the
+// order they go (KEY, then KEY/2, KEY/3...): a send asked again queues none
+// of the faxes that were queued, and lets go of the pages it wrote for them.
 SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, std::ostream& out, std::ostream& err);
 
 }  // namespace rixo

@@ -183,8 +183,8 @@ std::string WriteLists(const std::vector<convert::SharedPages>& groups, std::vec
 // Hands one destination's faxes over in turn; returns the exit code of
 // the first that was not queued, else 0.
 int HandOver(const DestinationFaxes& send, const std::vector<convert::SharedPages>& groups, bool several,
-             const convert::FaxFolders& folders, const HandOverFunction& handOver, std::ostream& out, std::ostream& err,
-             SendOutcome& outcome) {
+             const convert::FaxFolders& folders, const HandOverFunction& handOver, const std::string& id,
+             std::ostream& out, std::ostream& err, SendOutcome& outcome) {
   std::size_t first = 1;
   for (std::size_t i = 0; i < send.faxes.size(); ++i) {
     const std::size_t pages = groups[i].baseNames.size() + (i == 0 && send.cover ? 1 : 0);
@@ -193,10 +193,15 @@ int HandOver(const DestinationFaxes& send, const std::vector<convert::SharedPage
       which += "fax " + std::to_string(i + 1) + " of " + std::to_string(send.faxes.size()) + ", " +
                PageRange(first, pages) + ": ";
     const std::string& document = send.faxes[i].documentName;
-    const HandOverAnswer answer = handOver(document, HandOverDestination(send.to));
+    // Each fax of the send its own id, in the order they go.
+    const std::size_t serial = outcome.faxes.size() + 1;
+    const std::string faxId = id.empty() || serial == 1 ? id : id + "/" + std::to_string(serial);
+    const HandOverAnswer answer = handOver(document, HandOverDestination(send.to), faxId);
     out << (answer.out.empty() ? "" : which) << AsSend(answer.out);
     err << (answer.err.empty() ? "" : which) << AsSend(answer.err);
-    if (!KeepAfter(answer)) convert::ReleaseFax(document, folders);
+    // Queued before under its id: that event names the pages written then.
+    const bool queuedBefore = answer.exitCode == 0 && answer.out.find(": " + document + " to ") == std::string::npos;
+    if (!KeepAfter(answer) || queuedBefore) convert::ReleaseFax(document, folders);
     outcome.faxes.push_back({send.to, document, answer, QueuedHandle(answer)});
     if (answer.exitCode != 0) {
       for (std::size_t j = i + 1; j < send.faxes.size(); ++j) convert::ReleaseFax(send.faxes[j].documentName, folders);
@@ -278,7 +283,7 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
   std::vector<std::string> notQueued;
   int firstFailure = 0;
   for (const DestinationFaxes& send : sends) {
-    const int handed = HandOver(send, groups, several, where.folders, handOver, out, err, outcome);
+    const int handed = HandOver(send, groups, several, where.folders, handOver, request.id, out, err, outcome);
     if (handed == 0) continue;
     notQueued.push_back(Described(send.to));
     if (!firstFailure) firstFailure = handed;

@@ -1,5 +1,7 @@
 #include "apps/rixo/workstation.h"
 
+#include "apps/rixo/code_text.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -145,7 +147,7 @@ void Workstation::MakeCas() {
   options.engine = settings_.engine;
   options.access = settings_.queueAccess;
   options.planner = cas::MakeT30Planner();
-  options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
+  options.hooks.codeTexts = [](cas::Code code) { return CodeText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
   options.hooks.sendDone = [this](const cas::Event& e) {
     if (cas_ && !cas_->Settings().keepSendPages) ReleaseSendPages({e}, cas_->Events(), options_.drives['C']);

@@ -34,6 +34,7 @@ struct Environment::Parts {
         dos(display, keyboard),
         speaker(frontEnd) {
     display.Attach(&dos, options.windowsModule ? &windows : nullptr);
+    keyboard.SetKeyTaker([this] { return windows.DismissHeldWindow(); });
     services.SetModules({options.windowsModule ? &windows : nullptr, options.keyboardModule ? &keyboard : nullptr});
   }
 
@@ -82,11 +83,20 @@ void Environment::SetOutsideService(std::function<void()> service, std::function
   parts_->keyboard.SetOutsideService(std::move(service), std::move(descriptors));
 }
 
-std::function<void()> Environment::SetOutsideWaitHook(std::function<void()> hook) {
+std::function<bool()> Environment::SetOutsideWaitHook(std::function<bool()> hook) {
   return parts_->keyboard.SetOutsideWaitHook(std::move(hook));
 }
 
+bool Environment::HoldTopWindow() { return parts_->windows.HoldTopWindow(); }
+std::size_t Environment::HeldWindows() const { return parts_->windows.HeldWindows(); }
+std::uint64_t Environment::KeysTaken() const { return parts_->keyboard.KeysTaken(); }
+
 std::optional<Environment::WindowText> Environment::TopWindow() const {
+  if (const Window* held = parts_->windows.ShownHeldWindow(); held && !parts_->display.DosShown()) {
+    WindowText text{held->title, {}};
+    for (int row = 1; row <= held->rows; ++row) text.rows.push_back(parts_->windows.RowText(*held, row));
+    return text;
+  }
   const std::vector<const Window*> stack = parts_->windows.Stack();
   for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
     if (!(*it)->open) continue;

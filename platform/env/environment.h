@@ -70,8 +70,18 @@ class Environment {
   // Run at each pass of every key wait: the host's answer to Ctrl-C.
   void SetInterruptCheck(std::function<void()> check);
   // Run each time a key wait begins inside an outside call (a hand-over's
-  // error box); returns the hook it replaces.
-  std::function<void()> SetOutsideWaitHook(std::function<void()> hook);
+  // error box); when it gives true the wait ends at once, as if Enter had
+  // been pressed. Returns the hook it replaces.
+  std::function<bool()> SetOutsideWaitHook(std::function<bool()> hook);
+  // Keeps the top window on the screen as it looks now, after its program
+  // has closed it, until a key is pressed at the workstation: held boxes
+  // show one at a time, oldest first, over every window, and each takes
+  // the key that takes it away. False when no window is open.
+  bool HoldTopWindow();
+  std::size_t HeldWindows() const;
+  // How many keys have come from the front end so far, those a held box
+  // took among them.
+  std::uint64_t KeysTaken() const;
 
   // The top window of the window screen as it stands: its title and the
   // text of its rows. Empty when no window is open.

@@ -92,20 +92,32 @@ void KeyboardModule::RunChain() {
   head();
 }
 
+std::optional<KeyText> KeyboardModule::FrontKey() {
+  std::optional<KeyText> key = display_.FrontEnd().TakeKey();
+  if (!key) return key;
+  ++keysTaken_;
+  if (outsideDepth_ == 0 && keyTaker_ && keyTaker_()) {
+    display_.Present();
+    return std::nullopt;
+  }
+  return key;
+}
+
 std::optional<KeyText> KeyboardModule::TakeKey() {
   if (peeked_) {
     const KeyText key = *peeked_;
     peeked_.reset();
     return key;
   }
-  std::optional<KeyText> key = display_.FrontEnd().TakeKey();
-  if (key) ++keysTaken_;
-  return key;
+  return FrontKey();
 }
 
 void KeyboardModule::ReadKeyText(KeyText& key) {
   screen::FrontEnd& front = display_.FrontEnd();
-  if (outsideDepth_ > 0 && outsideWaits_) outsideWaits_();
+  if (outsideDepth_ > 0 && outsideWaits_ && outsideWaits_()) {
+    key = pc::kEnter;
+    return;
+  }
   for (;;) {
     if (interrupt_ && !inInterrupt_) {
       FlagScope checking(inInterrupt_);
@@ -124,10 +136,7 @@ void KeyboardModule::ReadKeyText(KeyText& key) {
 
 std::optional<std::uint16_t> KeyboardModule::PeekKey() {
   display_.Present();
-  if (!peeked_) {
-    peeked_ = display_.FrontEnd().TakeKey();
-    if (peeked_) ++keysTaken_;
-  }
+  if (!peeked_) peeked_ = FrontKey();
   if (!peeked_) return std::nullopt;
   return BiosKeyWord(*peeked_);
 }

@@ -35,11 +35,16 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
     outside_ = std::move(service);
     outsideDescriptors_ = std::move(descriptors);
   }
-  // Run when a key wait begins inside an outside call; gives back the one before.
-  std::function<void()> SetOutsideWaitHook(std::function<void()> hook) {
+  // Run when a key wait begins inside an outside call; when it gives true
+  // the wait ends at once, as if Enter had been pressed. Gives back the one
+  // before.
+  std::function<bool()> SetOutsideWaitHook(std::function<bool()> hook) {
     std::swap(hook, outsideWaits_);
     return hook;
   }
+  // Offered every key that comes outside an outside call; true when it took
+  // the key (a held box went with it), which the program then never sees.
+  void SetKeyTaker(std::function<bool()> taker) { keyTaker_ = std::move(taker); }
 
   // Outside calls nest (one waiting for a key lets the next in) to this depth.
   static constexpr int kMaxOutsideDepth = 16;
@@ -59,6 +64,8 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
  private:
   void RunChain();
   std::optional<KeyText> TakeKey();
+  // A key from the front end that no held box takes.
+  std::optional<KeyText> FrontKey();
 
   Display& display_;
   ServiceTable& services_;
@@ -67,7 +74,8 @@ class KeyboardModule : public KeyboardOps, public bios::KeySource {
   BackgroundProc head_;
   std::function<void()> outside_;
   std::function<std::vector<int>()> outsideDescriptors_;
-  std::function<void()> outsideWaits_;
+  std::function<bool()> outsideWaits_;
+  std::function<bool()> keyTaker_;
   int outsideDepth_ = 0;  // outside calls in progress, one inside another
   std::optional<KeyText> peeked_;
   std::uint16_t keyMode_ = 0;

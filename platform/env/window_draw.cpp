@@ -128,6 +128,7 @@ void WindowsModule::DrawWindow(const Window& w, screen::CellScreen& out) const {
 bool WindowsModule::ComposedStillHolds() {
   DropOrphans();
   if (!composedOnce_ || stack_.size() != composedWindows_.size()) return false;
+  if (composedHeld_ != (held_.empty() ? nullptr : held_.front().get())) return false;
   std::size_t at = 0;
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     const Window& w = *stack_[i];
@@ -141,6 +142,14 @@ bool WindowsModule::ComposedStillHolds() {
 }
 
 void WindowsModule::Compose(screen::CellScreen& out) {
+  ComposeStack(out);
+  composedHeld_ = held_.empty() ? nullptr : held_.front().get();
+  if (!composedHeld_) return;
+  DrawWindow(*composedHeld_, out);
+  out.cursor.visible = false;
+}
+
+void WindowsModule::ComposeStack(screen::CellScreen& out) {
   DropOrphans();
   composedOnce_ = true;
   composedWindows_.clear();

@@ -2,6 +2,7 @@
 // Windows module 2: the stack of windows, their text areas and frames, the
 // composition of the window screen, and the interactive calls that run
 // their own key loop (EditField, ChooseLine, AskYesNo).
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,8 +52,21 @@ class WindowsModule : public WindowOps {
   bool* DosScreenFlag() override;
 
   // Draws the desktop and the open windows, bottom first; windows that take
-  // no input come above those that do. Sets the screen's cursor.
+  // no input come above those that do; the first held box over them all.
+  // Sets the screen's cursor.
   void Compose(screen::CellScreen& out);
+
+  // Held boxes: a box whose key wait came inside an outside call (a refused
+  // hand-over's error box) is kept as it looks, a copy of the environment's
+  // own, while its program goes on; the held boxes show one at a time,
+  // oldest first, over everything, and the next key pressed at the
+  // workstation takes the one shown away. False when no window is open.
+  bool HoldTopWindow();
+  // The key that takes the shown held box away; false when none shows.
+  bool DismissHeldWindow();
+  std::size_t HeldWindows() const { return held_.size(); }
+  // The held box that shows, if any.
+  const Window* ShownHeldWindow() const { return held_.empty() ? nullptr : held_.front().get(); }
   // Nothing that Compose reads has changed since it last ran: the windows,
   // their text areas (which their owners may also write), the programs
   // that own them.
@@ -92,6 +106,7 @@ class WindowsModule : public WindowOps {
   bool PassCarriedEsc(Window& w);
   std::optional<KeyText> TakeCarried(Window& w);
   void DrawWindow(const Window& w, screen::CellScreen& out) const;
+  void ComposeStack(screen::CellScreen& out);
   std::vector<const Window*> DrawRisen(const Window* focus, screen::CellScreen& out) const;
 
   Display& display_;
@@ -99,6 +114,7 @@ class WindowsModule : public WindowOps {
   pc::Machine* machine_ = nullptr;
   bool expandedMemory_;
   std::vector<std::unique_ptr<Window>> stack_;  // bottom first
+  std::deque<std::unique_ptr<Window>> held_;    // oldest first
   struct CarriedKey {
     const Window* window = nullptr;
     KeyText key;
@@ -111,6 +127,7 @@ class WindowsModule : public WindowOps {
   bool composedOnce_ = false;
   std::vector<Window> composedWindows_;
   std::vector<std::uint8_t> composedCells_;
+  const Window* composedHeld_ = nullptr;
 };
 
 }  // namespace env

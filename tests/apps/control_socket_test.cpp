@@ -160,6 +160,27 @@ TEST_F(ControlSocket, StaleSocketIsReplacedLiveOneRefused) {
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
+// Idle connections cost only their descriptors: two hundred of them, saying
+// nothing, do not keep a request behind them waiting.
+TEST_F(ControlSocket, IdleConnectionsDoNotStallTheNextRequest) {
+  auto server = OpenServer();
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path_.c_str());
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    idle.push_back(fd);
+    server->Serve(Echo());
+  }
+  std::future<Exchange> client = AskLater({"queue"});
+  const Exchange got = ServeUntil(*server, client, Echo());
+  EXPECT_EQ(got.state, ExchangeState::Answered);
+  EXPECT_EQ(calls_.size(), 1u);
+  for (int fd : idle) close(fd);
+}
+
 // A handler that waits (the monitor's error box) answers first; the server
 // entered again from its wait serves the next request before it returns.
 TEST_F(ControlSocket, RequestBehindAWaitingOneIsServedMeanwhile) {

@@ -7,8 +7,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "apps/cups/fax_job.h"
 #include "platform/cas/pages/fax_tiff.h"
@@ -61,8 +64,16 @@ Ran RunAsCupsd(const std::vector<std::string>& args, const std::string& uri, con
   return ran;
 }
 
-std::vector<std::string> Xdg(const support::RunningWorkstation& ws) {
-  return {"XDG_DATA_HOME=" + (ws.DriveC().parent_path().parent_path()).string(), "XDG_RUNTIME_DIR=" + ws.Runtime().string()};
+// The printer's URI for the workstation of ws's owner, with what follows.
+std::string Uri(const std::string& number, const support::RunningWorkstation& ws, const std::string& more = "") {
+  return "rixo:/" + number + "?owner=" + support::OtherWorkstationUser() + "&drive=" + ws.DriveC().string() + more;
+}
+
+// No copy of a job is left where the backend could have put one.
+bool NoJobCopies() {
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
+    if (entry.path().filename().string().starts_with("rixo-fax-")) return false;
+  return true;
 }
 
 TEST(FaxJobFor, TheJobsOptionComesFirstThenTheUriThenTheTitle) {
@@ -73,8 +84,10 @@ TEST(FaxJobFor, TheJobsOptionComesFirstThenTheUriThenTheTitle) {
     const char* number;
     const char* name;
     const char* drive = "";
+    const char* owner = "";
   } cases[] = {
       {"rixo:/0201234567", "", "report.pdf", "0201234567", ""},
+      {"rixo:/0201234567?owner=smith&to=Smith", "", "", "0201234567", "Smith", "", "smith"},
       {"rixo://0201234567?to=Smith%20%26%20Co", "", "", "0201234567", "Smith & Co"},
       {"rixo:/0201234567", "fax-number='+49 (201) 555-12' fax-name=Jones", "", "+4920155512", "Jones"},
       {"rixo:/", "copies=1", "020 123 4567", "0201234567", ""},
@@ -86,11 +99,21 @@ TEST(FaxJobFor, TheJobsOptionComesFirstThenTheUriThenTheTitle) {
     EXPECT_EQ(job.number, c.number) << c.uri;
     EXPECT_EQ(job.name, c.name) << c.uri;
     EXPECT_EQ(job.driveC, c.drive) << c.uri;
+    EXPECT_EQ(job.owner, c.owner) << c.uri;
   }
   EXPECT_NE(FaxJobFor("rixo:/", "", "report.pdf").error.find("no fax number"), std::string::npos);
   // A number that would be read as an option, or carries more than digits, is refused.
   EXPECT_NE(FaxJobFor("rixo:/--help", "", "").error.find("is not a fax number"), std::string::npos);
   EXPECT_NE(FaxJobFor("rixo:/", "fax-number=123;rm", "").error.find("is not a fax number"), std::string::npos);
+  EXPECT_NE(FaxJobFor("rixo:/" + std::string(47, '1'), "", "").error.find("is not a fax number"), std::string::npos);
+  // A job's texts never become options: a name is checked as a name, and
+  // the job cannot name the owner or the folder.
+  EXPECT_EQ(FaxJobFor("rixo:/1", "fax-name=--wait", "").name, "--wait");
+  EXPECT_NE(FaxJobFor("rixo:/1", ("fax-name=" + std::string(32, 'N')).c_str(), "").error.find("is not a destination's name"),
+            std::string::npos);
+  EXPECT_EQ(FaxJobFor("rixo:/1?owner=smith", "owner=root drive=/ fax-owner=root", "").owner, "smith");
+  EXPECT_EQ(FaxJobFor("rixo:/1?owner=smith", "owner=root drive=/", "").driveC, "");
+  EXPECT_NE(FaxJobFor("rixo:/1?drive=relative", "", "").error.find("is not a folder's full path"), std::string::npos);
 }
 
 TEST(CupsBackend, WithoutArgumentsListsItsDeviceKind) {
@@ -120,45 +143,96 @@ class CupsBackendJob : public ::testing::Test {
     return whole;
   }
 
-  support::RunningWorkstation ws_;
+  support::RunningWorkstation ws_{support::OtherWorkstationUser()};
   support::TempFolder folder_{"cups-job"};
   std::filesystem::path pdf_;
 };
 
 TEST_F(CupsBackendJob, FaxesTheJobFileOrStandardInputToTheNumberItFinds) {
   ASSERT_TRUE(ws_.Start(RIXO_BINARY));
-  const Ran fromFile = RunAsCupsd({"41", UserName(), "report", "1", "", pdf_.string()}, "rixo:/0201234567?to=Smith",
-                                  Xdg(ws_), folder_.Path());
+  const Ran fromFile =
+      RunAsCupsd({"41", UserName(), "report", "1", "", pdf_.string()}, Uri("0201234567", ws_, "&to=Smith"), {}, folder_.Path());
   EXPECT_EQ(fromFile.code, CUPS_BACKEND_OK) << fromFile.err;
-  EXPECT_NE(fromFile.err.find("INFO: Faxing to 0201234567\n"), std::string::npos) << fromFile.err;
+  EXPECT_NE(fromFile.err.find("INFO: Faxing to 0201234567 from the workstation of " + support::OtherWorkstationUser()),
+            std::string::npos)
+      << fromFile.err;
   EXPECT_EQ(fromFile.err.find("ERROR"), std::string::npos) << fromFile.err;
 
-  const Ran fromOption = RunAsCupsd({"42", UserName(), "report", "1", "fax-number=0201234567"}, "rixo:/", Xdg(ws_),
-                                    folder_.Path(), pdf_);
+  const Ran fromOption =
+      RunAsCupsd({"42", UserName(), "report", "1", "fax-number=0201234567"}, Uri("", ws_), {}, folder_.Path(), pdf_);
   EXPECT_EQ(fromOption.code, CUPS_BACKEND_OK) << fromOption.err;
-  const Ran fromTitle = RunAsCupsd({"43", UserName(), "0201234567", "1", ""}, "rixo:/", Xdg(ws_), folder_.Path(), pdf_);
+  const Ran fromTitle = RunAsCupsd({"43", UserName(), "0201234567", "1", ""}, Uri("", ws_), {}, folder_.Path(), pdf_);
   EXPECT_EQ(fromTitle.code, CUPS_BACKEND_OK) << fromTitle.err;
   EXPECT_EQ(ReceivedFaxes(3), 3u);
-  // The copy of standard input is gone once the fax is handed over.
+  EXPECT_TRUE(NoJobCopies());
+}
+
+// The printer's owner is the one whose workstation faxes; the job's user
+// name is only what the client said, and root is nobody's owner.
+TEST_F(CupsBackendJob, OnlyThePrintersOwnerFaxesAndNeverRoot) {
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Ran asRoot = RunAsCupsd({"46", "root", "report", "1", "fax-number=0201234567"}, Uri("", ws_), {}, folder_.Path(), pdf_);
+  EXPECT_EQ(asRoot.code, CUPS_BACKEND_OK) << asRoot.err;
+  EXPECT_EQ(ReceivedFaxes(1), 1u);
+  struct Case {
+    std::string uri;
+    const char* says;
+  } cases[] = {
+      {"rixo:/0201234567?drive=" + ws_.DriveC().string(), "the printer names no owner"},
+      {"rixo:/0201234567?owner=root", "the printer's owner is root"},
+      {"rixo:/0201234567?owner=no-such-user-here", "is not a user of this machine"},
+  };
+  for (const Case& c : cases) {
+    const Ran refused = RunAsCupsd({"47", UserName(), "report", "1", ""}, c.uri, {}, folder_.Path(), pdf_);
+    EXPECT_EQ(refused.code, CUPS_BACKEND_FAILED) << c.uri;
+    EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
+  }
+}
+
+// cupsd ends the backend of a cancelled job: what it had copied of the job
+// has no name anywhere to be left behind.
+TEST_F(CupsBackendJob, ACancelledJobLeavesNoCopy) {
+  const std::filesystem::path fifo = folder_.Path() / "job.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string part(65536, 'x');
+    for (int i = 0; i < 16 && fd >= 0; ++i) static_cast<void>(write(fd, part.data(), part.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (fd >= 0) close(fd);
+  });
+  const std::string uri = Uri("0201234567", ws_);
+  pid_t pid = -1;
+  std::string a0 = uri, a1 = "48", a2 = UserName(), a3 = "report", a4 = "1", a5 = "", a6 = fifo.string();
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data(), nullptr};
+  std::string env0 = "DEVICE_URI=" + uri, env1 = "TMPDIR=" + folder_.Path().string();
+  char* envp[] = {env0.data(), env1.data(), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, CUPS_BACKEND_BINARY, nullptr, nullptr, argv, envp), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  writer.join();
+  EXPECT_TRUE(NoJobCopies());
   for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with("rixo-fax-")) << entry.path();
 }
 
 TEST_F(CupsBackendJob, AJobThatCannotGoIsCancelledAndOneThatMayGoLaterIsRetried) {
   const std::vector<std::string> job = {"44", UserName(), "report.pdf", "1", ""};
-  const Ran noWorkstation = RunAsCupsd(job, "rixo:/0201234567", Xdg(ws_), folder_.Path(), pdf_);
+  const Ran noWorkstation = RunAsCupsd(job, Uri("0201234567", ws_), {}, folder_.Path(), pdf_);
   EXPECT_EQ(noWorkstation.code, CUPS_BACKEND_RETRY) << noWorkstation.err;
   EXPECT_NE(noWorkstation.err.find("ERROR: rixo send: "), std::string::npos) << noWorkstation.err;
 
   ASSERT_TRUE(ws_.Start(RIXO_BINARY));
-  const Ran noNumber = RunAsCupsd(job, "rixo:/", Xdg(ws_), folder_.Path(), pdf_);
+  const Ran noNumber = RunAsCupsd(job, Uri("", ws_), {}, folder_.Path(), pdf_);
   EXPECT_EQ(noNumber.code, CUPS_BACKEND_CANCEL);
   EXPECT_NE(noNumber.err.find("ERROR: no fax number"), std::string::npos) << noNumber.err;
   support::WriteFile(folder_.Path() / "raw.bin", std::string("\x1B%-12345X@PJL\0\0\0", 16));
-  const Ran unreadable = RunAsCupsd(job, "rixo:/0201234567", Xdg(ws_), folder_.Path(), folder_.Path() / "raw.bin");
+  const Ran unreadable = RunAsCupsd(job, Uri("0201234567", ws_), {}, folder_.Path(), folder_.Path() / "raw.bin");
   EXPECT_EQ(unreadable.code, CUPS_BACKEND_CANCEL);
   EXPECT_NE(unreadable.err.find("is not a kind of file that can be faxed"), std::string::npos) << unreadable.err;
-  const Ran wrongArgs = RunAsCupsd({"45", UserName()}, "rixo:/0201234567", Xdg(ws_), folder_.Path());
+  const Ran wrongArgs = RunAsCupsd({"45", UserName()}, Uri("0201234567", ws_), {}, folder_.Path());
   EXPECT_EQ(wrongArgs.code, CUPS_BACKEND_FAILED);
   EXPECT_NE(wrongArgs.err.find("Usage: rixo job-id user title copies options [file]"), std::string::npos);
 }

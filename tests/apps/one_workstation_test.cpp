@@ -9,6 +9,9 @@
 #include <thread>
 #include <utility>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/cas/driver/queue_lock.h"
 #include "tests/support/host_process.h"
 #include "tests/support/temp_folder.h"
@@ -97,6 +100,35 @@ TEST_F(OneWorkstation, WorkstationsOnTwoDrivesRunSideBySide) {
   EXPECT_EQ(std::distance(fs::directory_iterator(run_.Path()), fs::directory_iterator()), 2);
   EXPECT_EQ(one->EndInput(), 3);
   EXPECT_EQ(two->EndInput(), 3);
+}
+
+}  // namespace
+}  // namespace rixo
+
+namespace rixo {
+namespace {
+
+// Another user made the private folder in /tmp first: the workstation,
+// which could not be reached, says so at start and does not start. As
+// root, with a user of the system's own whose folder is then root's.
+TEST(SocketFolder, AnotherUsersFolderInTmpIsNamedAtStart) {
+  const passwd* user = getpwnam("daemon");
+  if (geteuid() != 0 || !user) GTEST_SKIP() << "needs root and the user daemon";
+  const fs::path folder = "/tmp/rixo-" + std::to_string(user->pw_uid);
+  std::error_code ec;
+  if (fs::exists(folder, ec)) GTEST_SKIP() << folder << " is there already";
+  ASSERT_TRUE(fs::create_directory(folder));
+  support::TempFolder c{"rixo-c"}, out{"rixo-out"};
+  static_cast<void>(chown(c.Path().c_str(), user->pw_uid, user->pw_gid));
+  static_cast<void>(chown(out.Path().c_str(), user->pw_uid, user->pw_gid));
+  HostProcess host({"--drive", "C=" + c.Path().string()}, {}, out.Path(), RIXO_BINARY,
+                   std::make_pair(user->pw_uid, user->pw_gid));
+  const int code = host.EndInputWithin(std::chrono::seconds(20));
+  fs::remove(folder, ec);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(host.Err(), "rixo: no control socket can be made: " + folder.string() +
+                            " belongs to another user; set XDG_RUNTIME_DIR to a folder of your own, or remove that "
+                            "folder, and start again\n");
 }
 
 }  // namespace

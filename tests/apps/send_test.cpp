@@ -176,6 +176,25 @@ TEST_F(SendEndToEnd, AFileThatCannotBeReadStopsTheSendBeforeAnyHandOver) {
   EXPECT_NE(usage.text.find("usage: rixo send"), std::string::npos) << usage.text;
 }
 
+// A send asked again with its id: the first answer for each of its faxes,
+// nothing queued again, and the pages it wrote the second time gone.
+TEST_F(SendEndToEnd, ASendAskedAgainWithItsIdIsQueuedOnce) {
+  const std::filesystem::path pdf = support::MakePdf(files_.Path(), "long", 12);
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Said first = Send("--id order-7 0201234567 " + support::Quoted(pdf));
+  ASSERT_EQ(first.code, 0) << first.text;
+  std::vector<std::string> written = SendFiles();
+  std::sort(written.begin(), written.end());
+  const Said again = Send("0201234567 --id order-7 " + support::Quoted(pdf));
+  EXPECT_EQ(again.code, 0) << again.text;
+  EXPECT_EQ(again.text, first.text);
+  std::vector<std::string> after = SendFiles();
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, written);
+  EXPECT_EQ(Received({10, 2}).size(), 2u);
+}
+
 TEST_F(SendEndToEnd, WithoutAWorkstationNothingIsLeftBehind) {
   support::WriteFile(File("note.txt"), "Back on Monday.\n");
   const Said said = Send("0201234567 " + support::Quoted(File("note.txt")));

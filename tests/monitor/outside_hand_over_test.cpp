@@ -78,6 +78,49 @@ TEST_F(OutsideHandOver, ErrorBoxWaitingForAKeyKeepsNobodyWaiting) {
   EXPECT_EQ(bench_.ws->Environment().SwitchLockDepth(), 0);
 }
 
+// Boxes of refused hand-overs wait in turn, one on the screen at a time, and
+// hold nobody: the good hand-over after twenty of them is answered while no
+// key has been pressed, and each key pressed then takes one box away.
+TEST_F(OutsideHandOver, TwentyRefusedHandOversThenAGoodOneIsAnsweredAtOnce) {
+  InstallWithPages();
+  bench_.WriteDocument("HOLE.FAX", 1, {"NOFILE"});
+  std::future<std::vector<Said>> client = std::async(std::launch::async, [this] {
+    std::vector<Said> said;
+    for (int i = 0; i < 20; ++i) said.push_back(RunHere("handover", {"HOLE", std::to_string(i)}));
+    said.push_back(RunHere("handover", {"LETTER", "5551234@Good"}));
+    return said;
+  });
+  const std::uint64_t keysBefore = bench_.ws->Environment().KeysTaken();
+  Wait([&] { return client.wait_for(0ms) == std::future_status::ready; });
+  const std::vector<Said> said = client.get();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(said[i].code, 5) << i << ": " << said[i].err;
+  EXPECT_EQ(said[20].code, 0) << said[20].err;
+  EXPECT_EQ(bench_.ws->Driver()->Events().size(), 1u);
+  // The program saw its first key once each of the twenty boxes had taken one.
+  EXPECT_EQ(bench_.ws->Environment().KeysTaken() - keysBefore, 21u);
+  EXPECT_EQ(bench_.ws->Environment().HeldWindows(), 0u);
+  EXPECT_EQ(bench_.ws->Environment().SwitchLockDepth(), 0);
+}
+
+// A caller that asks again with the same id hears the first answer, word
+// for word, and nothing more is queued; another id is another fax.
+TEST_F(OutsideHandOver, ARequestAskedAgainIsAnsweredAsTheFirstTimeAndQueuedOnce) {
+  InstallWithPages();
+  bench_.WriteDocument("OTHER.FAX", 1, {"PAGE1"});
+  const Said first = Served("handover", {"--id", "order-7", "LETTER", "5551234@Smith"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const Said again = Served("handover", {"--id", "order-7", "OTHER", "999@Else"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_EQ(bench_.ws->Driver()->Events().size(), 1u);
+  EXPECT_EQ(Served("handover", {"--id", "order-8", "LETTER", "5551234@Smith"}).code, 0);
+  EXPECT_EQ(Served("handover", {"LETTER", "5551234@Smith"}).code, 0);
+  EXPECT_EQ(bench_.ws->Driver()->Events().size(), 3u);
+  // A refusal is not remembered: the same id asked again is tried again.
+  EXPECT_EQ(Served("handover", {"--id", "order-9", "GONE", "1"}).code, 6);
+  EXPECT_EQ(Served("handover", {"--id", "order-9", "LETTER", "1"}).code, 0);
+}
+
 TEST_F(OutsideHandOver, WithoutTheMonitorTheCommandSaysSo) {
   std::future<Said> client = Command("LETTER", "1");
   Wait([&] { return Ready(client); });

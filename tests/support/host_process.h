@@ -4,6 +4,7 @@
 // the pipe closes or it is killed), its output goes to files. Its XDG
 // folders are only those the test gives it.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,9 +28,11 @@ namespace support {
 
 class HostProcess {
  public:
-  // environment: NAME=VALUE entries added to the test's own.
+  // environment: NAME=VALUE entries added to the test's own. user: run as
+  // that user (uid, gid) instead of the test's, when the test is root.
   HostProcess(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-              const std::filesystem::path& outputFolder, const std::string& program = RIXO_BINARY)
+              const std::filesystem::path& outputFolder, const std::string& program = RIXO_BINARY,
+              std::optional<std::pair<uid_t, gid_t>> user = std::nullopt)
       : out_(outputFolder / ("out-" + std::to_string(++serial_))), err_(out_.string() + ".err") {
     int keys[2];
     // Close-on-exec: another host started later must not hold these keys open.
@@ -41,6 +45,7 @@ class HostProcess {
       freopen(err_.c_str(), "w", stderr);
       DropInheritedXdg();
       for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+      if (user && (setgroups(0, nullptr) != 0 || setgid(user->second) != 0 || setuid(user->first) != 0)) _exit(126);
       std::vector<char*> argv{const_cast<char*>(program.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);

@@ -56,6 +56,7 @@ struct CasDriver::State {
   pc::FarPtr ours = 0;
   std::filesystem::path inboxFolder;
   std::uint32_t lastTicket = 0;
+  std::optional<RequestTag> nextTag;  // for the next submission only
   QueueAccess access = QueueAccess::kDriver;
 
   void Open();
@@ -175,9 +176,13 @@ void CasDriver::State::OpenBesideNoDriver() {
 }
 
 Code CasDriver::State::Submit(pc::RegisterRecord& regs) {
+  std::optional<RequestTag> tag = std::move(nextTag);
+  nextTag.reset();
   const std::string path = machine.Memory().ReadZ(regs.DS, regs.DX, kPathLimit);
   if (path.size() >= kPathLimit) return kPathNotFound;
-  return Submit(ReadControlFile(drives, machine.CurrentProgram(), path));
+  TaskCheck check = ReadControlFile(drives, machine.CurrentProgram(), path);
+  check.event.request = std::move(tag);
+  return Submit(std::move(check));
 }
 
 Code CasDriver::State::AbortCurrent(pc::RegisterRecord&) {
@@ -315,6 +320,12 @@ Code CasDriver::Cancel(std::uint16_t handle) {
 
 std::optional<Event> CasDriver::Snapshot(std::uint16_t handle) {
   return state_->queue ? state_->queue->Snapshot(handle) : std::nullopt;
+}
+
+void CasDriver::TagNextSubmission(RequestTag tag) { state_->nextTag = std::move(tag); }
+
+std::optional<Event> CasDriver::FindRequest(std::string_view id) {
+  return state_->queue ? state_->queue->FindRequest(id) : std::nullopt;
 }
 
 void CasDriver::SimulateIncoming(const IncomingFax& fax) { state_->engine->Ring(fax); }

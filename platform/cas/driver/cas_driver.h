@@ -88,6 +88,11 @@ class CasDriver {
   // host's `rixo queue`, tests).
   std::vector<Event> Events();
   std::optional<Event> Snapshot(std::uint16_t handle);
+  // A hand-over with a request id: the next task submitted through INT 2Fh
+  // (function 01h) carries the tag to disk with its event, in the same
+  // change. FindRequest gives that event while a queue holds it.
+  void TagNextSubmission(RequestTag tag);
+  std::optional<Event> FindRequest(std::string_view id);
   // `rixo cancel`: a task given up, waiting or on the line, as function
   // 08h gives it up (EventQueue::CancelTask).
   Code Cancel(std::uint16_t handle);

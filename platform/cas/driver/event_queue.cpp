@@ -133,7 +133,8 @@ Code EventQueue::Submit(Event event) {
   event.tries = 0;
   event.retryAt = 0;
   const std::uint16_t handle = event.handle;
-  return store_.Add(std::move(event)) ? static_cast<Code>(handle) : kAccessDenied;
+  if (store_.Add(std::move(event))) return static_cast<Code>(handle);
+  return store_.DiskFull() ? kDiskFull : kAccessDenied;
 }
 
 // Busy, no answer (nothing, or no fax, answered) and a line that dropped
@@ -399,6 +400,13 @@ std::optional<Event> EventQueue::Snapshot(std::uint16_t handle) {
   std::lock_guard lock(mutex_);
   const Event* e = store_.Find(handle);
   return e ? std::optional<Event>(*e) : std::nullopt;
+}
+
+std::optional<Event> EventQueue::FindRequest(std::string_view id) {
+  std::lock_guard lock(mutex_);
+  for (const Event& e : store_.Events())
+    if (e.request && e.request->id == id) return e;
+  return std::nullopt;
 }
 
 std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {

@@ -68,6 +68,8 @@ class EventQueue : public LineSink {
 
   // For tests and tools: a copy of an event as the queue holds it.
   std::optional<Event> Snapshot(std::uint16_t handle);
+  // The event a request id was queued as, while a queue holds it.
+  std::optional<Event> FindRequest(std::string_view id);
   std::vector<std::uint16_t> Handles(QueueId queue);
   // Every event, oldest first.
   std::vector<Event> Events();

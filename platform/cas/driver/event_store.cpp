@@ -1,5 +1,8 @@
 #include "platform/cas/driver/event_store.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -21,6 +24,19 @@ constexpr char kMagic[4] = {'C', 'A', 'S', 'Q'};
 constexpr std::uint16_t kVersion = 3;
 constexpr const char* kIndexName = "QUEUE.IDX";
 constexpr const char* kBadIndexName = "QUEUE.BAD";
+constexpr char kRequestMagic[4] = {'C', 'A', 'S', 'R'};
+constexpr std::uint16_t kRequestVersion = 1;
+
+std::vector<std::uint8_t> RequestBytes(const RequestTag& tag) {
+  RequestRecord record{};
+  std::memcpy(record.magic, kRequestMagic, 4);
+  record.version = kRequestVersion;
+  record.id.Assign(tag.id);
+  record.document.Assign(tag.document);
+  record.destination.Assign(tag.destination);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+  return {bytes, bytes + sizeof record};
+}
 
 // CRC-32 (the polynomial of zip and PNG): one changed byte anywhere in the
 // index is told from an index as the driver wrote it.
@@ -116,6 +132,24 @@ std::filesystem::path EventStore::ControlPath(std::uint16_t handle) const {
   return folder_ / name;
 }
 
+std::filesystem::path EventStore::RequestPath(std::uint16_t handle) const {
+  char name[16];
+  std::snprintf(name, sizeof name, "E%05u.REQ", static_cast<unsigned>(handle));
+  return folder_ / name;
+}
+
+// A tag that cannot be read is no tag: the event stays as its control file has it.
+void EventStore::ReadRequest(Event& event) const {
+  bool ok = false;
+  const std::vector<std::uint8_t> bytes = ReadAll(RequestPath(event.handle), ok);
+  RequestRecord record{};
+  if (!ok || bytes.size() != sizeof record) return;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  if (std::memcmp(record.magic, kRequestMagic, 4) != 0 || record.version != kRequestVersion || record.id.Str().empty())
+    return;
+  event.request = RequestTag{record.id.Str(), record.document.Str(), record.destination.Str()};
+}
+
 Event* EventStore::Find(std::uint16_t handle) {
   const auto it = std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return e.handle == handle; });
   return it == events_.end() ? nullptr : &*it;
@@ -130,6 +164,7 @@ bool EventStore::ReadEvent(const IndexEntry& entry, Event& event) const {
   event.finishedAt = entry.finishedAt;
   event.tries = entry.tries;
   event.retryAt = entry.retryAt;
+  ReadRequest(event);
   return true;
 }
 
@@ -156,6 +191,7 @@ std::string EventStore::Rebuild(const std::string& why, bool readOnly) {
     }
     f.event.handle = handle;
     f.event.queue = *queue;
+    ReadRequest(f.event);
     found.push_back(std::move(f));
   }
   if (found.empty() && damaged.empty() && why.empty()) return "";
@@ -307,13 +343,36 @@ bool EventStore::Add(Event event) {
   // No index names the handle yet (a file of a crash before its index is
   // no one's), so the control file is written in place.
   const std::vector<std::uint8_t> control = ControlBytes(event), index = IndexBytes(next);
-  if (Commit({{ControlPath(event.handle), control, true}, {folder_ / kIndexName, index}})) {
+  std::error_code ec;
+  // The tag goes before the index that makes the event: a crash between
+  // leaves a tag of no event, which the next event of the handle replaces.
+  const std::filesystem::path tagPath = RequestPath(event.handle);
+  bool made = false;
+  if (event.request) {
+    const std::vector<std::uint8_t> tag = RequestBytes(*event.request);
+    const bool fresh = !std::filesystem::exists(tagPath, ec);
+    made = Commit({{ControlPath(event.handle), control, true}, {tagPath, tag, fresh}, {folder_ / kIndexName, index}});
+  } else {
+    std::filesystem::remove(tagPath, ec);
+    made = Commit({{ControlPath(event.handle), control, true}, {folder_ / kIndexName, index}});
+  }
+  if (made) {
     events_ = std::move(next);
     return true;
   }
-  std::error_code ec;
   std::filesystem::remove(ControlPath(event.handle), ec);
+  std::filesystem::remove(tagPath, ec);
   return false;
+}
+
+bool EventStore::DiskFull() const {
+  // What is left to this process: root may also take the reserved blocks.
+  struct statvfs info {};
+  if (statvfs(folder_.c_str(), &info) != 0) return false;
+  const unsigned long long blocks = geteuid() == 0 ? info.f_bfree : info.f_bavail;
+  const unsigned long long files = geteuid() == 0 ? info.f_ffree : info.f_favail;
+  constexpr unsigned long long kRoomForAChange = 1024 * 1024;
+  return blocks * info.f_frsize < kRoomForAChange || (info.f_files > 0 && files == 0);
 }
 
 bool EventStore::Trim(QueueId queue, std::size_t limit) {
@@ -337,7 +396,10 @@ bool EventStore::Trim(QueueId queue, std::size_t limit) {
   if (!SaveIndex(kept)) return false;
   events_ = std::move(kept);
   std::error_code ec;
-  for (std::uint16_t handle : dropped) std::filesystem::remove(ControlPath(handle), ec);
+  for (std::uint16_t handle : dropped) {
+    std::filesystem::remove(ControlPath(handle), ec);
+    std::filesystem::remove(RequestPath(handle), ec);
+  }
   return true;
 }
 

@@ -20,6 +20,16 @@ namespace cas {
 
 struct WholeFile;
 
+// The request id a caller gave the hand-over that made the event (`rixo
+// handover --id`), with the words it was answered with: a caller that asks
+// again with the same id gets the same answer, and nothing is queued twice.
+struct RequestTag {
+  std::string id;
+  std::string document;
+  std::string destination;
+  bool operator==(const RequestTag&) const = default;
+};
+
 struct Event {
   std::uint16_t handle = 0;
   QueueId queue = QueueId::kTask;
@@ -29,6 +39,7 @@ struct Event {
   std::int64_t finishedAt = 0;  // machine clock seconds; 0 while not finished
   int tries = 0;                // calls started for a send task so far
   std::int64_t retryAt = 0;     // machine clock seconds of the next try; 0: the task's send time
+  std::optional<RequestTag> request;  // kept in E<handle>.REQ beside the control file
 
   Code Status() const { return header.status; }
   bool IsSend() const { return queue == QueueId::kTask && header.kind == kKindSend; }
@@ -62,6 +73,18 @@ struct IndexEntry {
 };
 static_assert(sizeof(IndexEntry) == 32);
 inline constexpr std::size_t kIndexEntryV1Size = 16;
+
+// E<handle>.REQ: an event's request tag, written with the event and gone
+// with its control file. The control file and the index keep their layouts.
+struct RequestRecord {
+  char magic[4];  // "CASR"
+  pc::LeU16 version;
+  std::uint8_t reserved[10];
+  ZText<80> id;
+  ZText<256> document;
+  ZText<256> destination;
+};
+static_assert(sizeof(RequestRecord) == 608);
 
 inline constexpr std::uint16_t kLastHandle = 0x7FFF;
 
@@ -110,12 +133,17 @@ class EventStore {
   // files they name stay where they are); a received fax that waits for the
   // inbox is neither dropped nor counted.
   bool Trim(QueueId queue, std::size_t limit);
+  // After a change that could not be written: whether the disk of the
+  // queue folder has no room left (a write that failed for another reason,
+  // a read-only folder, gives false).
+  bool DiskFull() const;
   // Writes the index as the queue in memory stands: after a rebuild's
   // events were given back what their journal says.
   bool WriteIndex() { return SaveIndex(events_); }
 
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path ControlPath(std::uint16_t handle) const;
+  std::filesystem::path RequestPath(std::uint16_t handle) const;
 
  private:
   bool Commit(std::initializer_list<WholeFile> files) const;
@@ -123,6 +151,7 @@ class EventStore {
   bool SaveIndex(const std::vector<Event>& events);
   bool SaveWith(const Event& event, const std::vector<Event>& events);
   bool ReadEvent(const IndexEntry& entry, Event& event) const;
+  void ReadRequest(Event& event) const;
   std::string Rebuild(const std::string& why, bool readOnly);
 
   std::filesystem::path folder_;

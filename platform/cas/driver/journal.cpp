@@ -129,14 +129,33 @@ bool AppendJournal(const std::filesystem::path& file, const JournalEntry& entry)
   return ok;
 }
 
+// Reads from the end, a block at a time, until `most` journal lines are in:
+// a long journal costs what its last lines do.
 std::vector<JournalEntry> ReadJournal(const std::filesystem::path& file, std::size_t most) {
-  std::deque<JournalEntry> last;
+  constexpr std::streamoff kBlock = 64 * 1024;
   std::ifstream in(file, std::ios::binary);
-  for (std::string line; most > 0 && std::getline(in, line);) {
-    std::optional<JournalEntry> entry = ParseJournalLine(line);
-    if (!entry) continue;
-    last.push_back(std::move(*entry));
-    if (last.size() > most) last.pop_front();
+  if (!in || most == 0) return {};
+  in.seekg(0, std::ios::end);
+  std::streamoff at = in.tellg();
+  std::deque<JournalEntry> last;
+  std::string pending;  // the bytes from `at` on whose lines are not taken yet
+  while (last.size() < most) {
+    const std::size_t cut = pending.empty() ? std::string::npos : pending.rfind('\n');
+    if (cut == std::string::npos && at > 0) {
+      // The first line in hand may begin before it: read the block before.
+      const std::streamoff take = std::min(kBlock, at);
+      at -= take;
+      std::string block(static_cast<std::size_t>(take), '\0');
+      in.seekg(at);
+      if (!in.read(block.data(), take)) break;
+      pending.insert(0, block);
+      continue;
+    }
+    const std::size_t start = cut == std::string::npos ? 0 : cut + 1;
+    if (std::optional<JournalEntry> entry = ParseJournalLine(std::string_view(pending).substr(start)))
+      last.push_front(std::move(*entry));
+    if (cut == std::string::npos) break;
+    pending.resize(cut);
   }
   return {last.begin(), last.end()};
 }

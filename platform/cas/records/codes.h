@@ -21,6 +21,9 @@ inline constexpr bool IsFinished(Code status) { return status == kCompleted || s
 inline constexpr Code kOk = 0;
 inline constexpr Code kPageNotResent = -3;  // a page came spoilt and was not sent again
 inline constexpr Code kAccessDenied = -261;
+// The DOS errors are CAS's 01xxh codes: 27h, no room left on the disk
+// (CAS's own table has no words for it; the host gives them).
+inline constexpr Code kDiskFull = -295;
 inline constexpr Code kUnknownCommand = -513;
 inline constexpr Code kEventNotFound = -514;
 inline constexpr Code kFindNextFirst = -515;

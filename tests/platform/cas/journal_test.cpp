@@ -93,6 +93,33 @@ TEST(Journal, TheReaderGivesTheLastEntriesOldestFirst) {
   EXPECT_EQ(last[1].handle, 5);
 }
 
+// Read from its end: a journal of many blocks, lines across the blocks
+// edges, gives its last entries as a reading from the start would, and
+// the first line and a last one without its line end count too.
+TEST(Journal, TheEndOfALongJournalReadsAsTheWholeOfIt) {
+  const support::TempFolder folder("journal");
+  const fs::path file = folder.Path() / "JOURNAL.TXT";
+  std::ofstream out(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 3000; ++i) {
+    cas::JournalEntry e = Sample();
+    e.handle = static_cast<std::uint16_t>(i);
+    e.destination = std::string(static_cast<std::size_t>(i % 97), 'D');
+    lines.push_back(cas::JournalLine(e));
+    out << lines.back() << (i % 500 == 0 ? "\nnot a journal line\n" : "\n");
+  }
+  out << cas::JournalLine(Sample());  // no line end
+  out.close();
+  for (std::size_t most : {1u, 2u, 200u, 3001u, 5000u}) {
+    const std::vector<cas::JournalEntry> last = cas::ReadJournal(file, most);
+    ASSERT_EQ(last.size(), std::min<std::size_t>(most, 3001)) << most;
+    EXPECT_EQ(last.back().handle, Sample().handle);
+    for (std::size_t i = 0; i + 1 < last.size(); ++i)
+      EXPECT_EQ(cas::JournalLine(last[i]), lines[lines.size() - (last.size() - 1) + i]) << most << " " << i;
+  }
+  EXPECT_EQ(cas::ReadJournal(file, 5000).front().handle, 1);
+}
+
 // The disk takes only part of a line (here the file size limit stands in for
 // a full disk): the part is taken back, so the line appended again later
 // reads back whole, after the one before it.

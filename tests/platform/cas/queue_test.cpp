@@ -331,6 +331,53 @@ TEST_F(QueueTest, TheLogKeepsItsLimit) {
   EXPECT_TRUE(fs::exists(Host("DOC/A.TXT")));
 }
 
+// A hand-over's request id goes to disk with its event, in the same change,
+// and outlives a restart, a rebuilt index and its event's move to the log;
+// it goes when the event goes. The tag is for the next submission only.
+TEST_F(QueueTest, ARequestTagGoesWithItsEventAcrossRestarts) {
+  HostFile("CAS/CAS.INI", std::string("queue-limit = 1\n"));
+  Restart();
+  const cas::RequestTag tag{"job-41", "REPORT", "0201@Smith"};
+  driver->TagNextSubmission(tag);
+  const std::int16_t tagged = SendNow({"C:\\DOC\\A.TXT"});
+  const std::int16_t plain = Later();
+  ASSERT_GT(tagged, 0);
+  EXPECT_FALSE(driver->Snapshot(static_cast<std::uint16_t>(plain))->request);
+  Restart();
+  ASSERT_TRUE(driver->FindRequest("job-41"));
+  EXPECT_EQ(driver->FindRequest("job-41")->handle, tagged);
+  EXPECT_EQ(*driver->FindRequest("job-41")->request, tag);
+  fs::remove(Host("CAS/QUEUE/QUEUE.IDX"));
+  Restart();
+  ASSERT_TRUE(driver->FindRequest("job-41"));
+  engine_->RunUntilIdle();  // sent: it is in the log now
+  EXPECT_EQ(driver->FindRequest("job-41")->Status(), 0);
+  EXPECT_FALSE(driver->FindRequest("job-4"));
+  // The next send pushes it out of a log of one: the tag goes with it.
+  SendNow({"C:\\DOC\\A.TXT"});
+  engine_->RunUntilIdle();
+  EXPECT_FALSE(driver->FindRequest("job-41"));
+  for (const auto& entry : fs::directory_iterator(Host("CAS/QUEUE")))
+    EXPECT_NE(entry.path().extension(), ".REQ") << entry.path();
+}
+
+// A tag a crash left before the index named its event is no one's: the
+// next event of that handle, without a tag, does not take it over.
+TEST(EventStoreTest, ATagLeftByACrashIsNotTheNextEventsOfItsHandle) {
+  const support::TempFolder temp("cas_store");
+  cas::EventStore store;
+  ASSERT_EQ(store.Load(temp.Path()), "");
+  cas::Event event;
+  event.handle = store.NewHandle();
+  support::WriteFile(store.RequestPath(event.handle), std::string(608, 'x'));
+  ASSERT_TRUE(store.Add(event));
+  cas::EventStore again;
+  ASSERT_EQ(again.Load(temp.Path()), "");
+  ASSERT_EQ(again.Events().size(), 1u);
+  EXPECT_FALSE(again.Events()[0].request);
+  EXPECT_FALSE(fs::exists(store.RequestPath(event.handle)));
+}
+
 // A control file no index names, as a crash between the two leaves it,
 // keeps its handle.
 TEST(EventStoreTest, AHandleWithAControlFileOnDiskIsNotGivenAgain) {
