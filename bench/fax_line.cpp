@@ -29,8 +29,8 @@
 #include "platform/cas/pages/documents.h"
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/pages/page_header.h"
-#include "platform/cas/t30/t30_call.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/t30/t30_link.h"
+#include "platform/cas/lines/line_factory.h"
 #include "platform/cas/pages/text_page.h"
 
 extern char** environ;
@@ -101,7 +101,7 @@ Row DriverCall(const std::string& name, const fs::path& folder, const cas::Drive
   job.dialString = "T0201234567";
   job.files = {{folder / "DOC.TXT", 0}};
   sink.job = job;
-  cas::CallRunner runner(sink, settings, cas::MakeT30Planner());
+  cas::CallRunner runner(sink, settings, cas::MakeLine);
   const auto start = std::chrono::steady_clock::now();
   const double cpu = Cpu();
   const double otherCpu = other > 0 ? ChildCpu(other) : 0;
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     {
       modem_pair::AnsweringStation station((folder / "modem-b").string(), folder / "STATION.TIF", true);
       for (int i = 0; i < 250 && !station.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      settings.modemDevice = (folder / "modem-a").string();
+      settings.line = {cas::LineKind::kModem, (folder / "modem-a").string()};
       r = DriverCall("modem pair, speed " + speed, folder, settings, 0.05, pairPid);
       for (int i = 0; i < 1500 && !station.Ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       r.farCpu = station.CpuSeconds();

@@ -91,7 +91,9 @@ def main():
     open(os.path.join(fax, "LONG.FAX"), "wb").write(record)
     cas = os.path.join(work, "data", "rixo", "C", "CAS")
     os.makedirs(cas)
-    open(os.path.join(cas, "CAS.INI"), "w").write("station = 5550000 bad-number\r\n")
+    # Line time runs 20 times real time: a refused number is over in a fraction of a second, the ten
+    # pages take some 15 s.
+    open(os.path.join(cas, "CAS.INI"), "w").write("station = 5550000 bad-number\r\ntime-scale = 20\r\n")
 
     codes = []
 
@@ -142,14 +144,31 @@ def main():
             return took, queued
 
         threading.Thread(target=keep_drained, daemon=True).start()
-        time.sleep(1)  # the calls of the commands above are over: they went to the refusing number
-        idle, queued_idle = hand_overs("5550000@Bench", 0.3)
+
+        def queue_listing():
+            return subprocess.run([rixo, "queue"], env=env, cwd=work, capture_output=True).stdout
+
+        def until_idle():  # nothing waits, nothing on the line
+            end = time.time() + 120
+            while time.time() < end:
+                listing = queue_listing()
+                if b"Waiting: none" in listing and b"On the line: nothing" in listing:
+                    return
+                time.sleep(0.2)
+
+        until_idle()
+        idle, queued_idle = hand_overs("5550000@Bench", 0.5)
+        until_idle()
         status = [served_ms(path, ["queue"])[0] for _ in range(runs)]
         served_ms(path, ["handover", "LONG", "5551234@Long"])
-        time.sleep(2)  # dialled and connected
-        calling, queued_calling = hand_overs("5550000@Bench", 0.05)
-        listing = served_ms(path, ["queue"])
-        still = b"sending" in subprocess.run([rixo, "queue"], env=env, cwd=work, capture_output=True).stdout
+        end = time.time() + 30
+        while b"sending" not in queue_listing() and time.time() < end:
+            time.sleep(0.1)
+        calling, queued_calling = hand_overs("5550000@Bench", 0.02)
+        listing = queue_listing()
+        if os.environ.get("DUMP"):
+            print(listing.decode(errors="replace"), file=sys.stderr)
+        still = b"sending" in listing
 
         def row(name, values):
             p99 = statistics.quantiles(values, n=100)[98] if len(values) > 1 else values[0]

@@ -1,7 +1,6 @@
 #include "editor/editor_window.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -40,9 +39,6 @@ void KeyLoop(EditorState& ed) {
   }
 }
 
-constexpr std::array<std::string_view, 6> kMenuItems = {"Open      F3", "New         ", "Add File    ",
-                                                         "Save      F2", "Save as..   ", "Exit   Alt-X"};
-
 struct EditorMenuDialog {
   EditorState& ed;
   env::WindowHandle window = nullptr;
@@ -53,7 +49,7 @@ using common::FormStep;
 // An item runs on Enter with the key at Esc: the menu closes after it
 // unless the item's own dialog left another key.
 template <void (*Item)(EditorState&, pc::KeyText&)>
-FormStep MenuItem(EditorMenuDialog& menu, pc::KeyText& key) {
+FormStep MenuItem(EditorMenuDialog& menu, const common::FormPlace&, pc::KeyText& key) {
   if (key != pc::kEnter) return FormStep::kStay;
   key = pc::kEsc;
   Item(menu.ed, key);
@@ -69,14 +65,21 @@ void ExitItem(EditorState& ed, pc::KeyText&) { Exit(ed); }
 FormStep LeaveMenu(EditorMenuDialog&, pc::KeyText&) { return FormStep::kLeave; }
 
 using MenuForm = common::Form<EditorMenuDialog>;
+using MenuRow = common::FormRow<EditorMenuDialog>;
 
-constexpr MenuForm::Action kMenuRows[] = {MenuItem<OpenItem>, MenuItem<NewCommand>,  MenuItem<AddFileItem>,
-                                          MenuItem<SaveItem>, MenuItem<SaveAsItem>, MenuItem<ExitItem>};
+constexpr MenuRow kMenuRows[] = {
+    {.label = "Open      F3", .action = MenuItem<OpenItem>},
+    {.label = "New         ", .action = MenuItem<NewCommand>},
+    {.label = "Add File    ", .action = MenuItem<AddFileItem>},
+    {.label = "Save      F2", .action = MenuItem<SaveItem>},
+    {.label = "Save as..   ", .action = MenuItem<SaveAsItem>},
+    {.label = "Exit   Alt-X", .action = MenuItem<ExitItem>},
+};
 constexpr MenuForm::CommandKey kMenuKeys[] = {{0, LeaveMenu}};  // Esc
 
 constexpr MenuForm kEditorMenuForm{
-    .rows = {.column = 1, .row = 1, .width = 12, .count = std::size(kMenuRows)},
-    .rowActions = kMenuRows,
+    .bar = {.column = 1, .row = 1, .width = 12},
+    .rows = kMenuRows,
     .commandKeys = kMenuKeys,
 };
 
@@ -123,9 +126,7 @@ void EditorMenu(EditorState& ed, pc::KeyText& key) {
   EditorMenuDialog menu{ed};
   common::MakeWindow(menu.window, common::kEditorMenuWindow);
   ed.windows->OpenWindow(menu.window);
-  for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
-    ed.windows->WriteAt(menu.window, 1, static_cast<int>(i + 1), kMenuItems[i]);
-  }
+  common::WriteFormLabels(*ed.windows, menu.window, kEditorMenuForm, menu);
   std::int16_t choice = 0;
   common::RunForm(*ed.windows, menu.window, kEditorMenuForm, menu, choice);
   ed.windows->CloseWindow(menu.window);

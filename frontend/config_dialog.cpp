@@ -13,36 +13,10 @@ namespace frontend {
 
 namespace {
 
-constexpr env::Column kValueColumn = 22;
 constexpr std::uint8_t kLongestPause = 10;
-
-enum Row : std::int16_t { kSenderRow = 1, kDialingRow, kOutsideLineRow, kPauseRow, kNationalRow };
 
 // "0" and one comma for each two seconds of the access-code pause.
 std::string OutsideLineCode(std::uint8_t pause) { return "0" + std::string(pause / 2, ','); }
-
-void WriteLabels(env::WindowHandle w, const ConfigRecord& config) {
-  env::WindowOps& windows = common::Windows();
-  windows.WriteAt(w, 1, 1, "Sender Name        : ");
-  windows.WriteAt(w, 1, 2, "Dialing            : ");
-  windows.WriteAt(w, 1, 3, "Outside line code  : ");
-  windows.WriteAt(w, 1, 4, "Accesscode pause   : ");
-  windows.WriteAt(w, 1, 5, "National code      : ");
-  windows.WriteAt(w, 1, 6, "FaxQueue Directory : " + config.queueDirectory.Str());
-  windows.WriteAt(w, 1, 7, "Fax Identification : " + config.faxIdentification.Str());
-  windows.WriteAt(w, 1, 8, "Fax Device Name    : " + config.faxDeviceName.Str());
-  windows.WriteAt(w, 1, 11, "<ESC>-Quit  <F2>-Save ");
-}
-
-void ShowValues(env::WindowHandle w, const ConfigRecord& config) {
-  env::WindowOps& windows = common::Windows();
-  windows.WriteAt(w, kValueColumn, kSenderRow, common::PadText(config.senderName.View(), 50, 0, ' '));
-  windows.WriteAt(w, kValueColumn, kDialingRow, config.dialingMode.View() == "T" ? "Tone" : "Puls");
-  windows.WriteAt(w, kValueColumn, kOutsideLineRow,
-                  config.outsideLineCode.Empty() ? std::string(" ") : config.outsideLineCode.Str().substr(0, 1));
-  windows.WriteAt(w, kValueColumn, kPauseRow, common::IntText(config.accessCodePause, 0) + " Seconds ");
-  windows.WriteAt(w, kValueColumn, kNationalRow, common::PadText(config.nationalCode.View(), 5, 0, ' '));
-}
 
 struct ConfigDialog {
   ConfigRecord config;
@@ -50,20 +24,38 @@ struct ConfigDialog {
   env::WindowHandle window = nullptr;
 };
 
+using common::FormPlace;
 using common::FormStep;
+using common::FormText;
 
-FormStep EditSender(ConfigDialog& dialog, pc::KeyText& key) {
-  common::EditFormText(dialog.window, kValueColumn, kSenderRow, 57, dialog.config.senderName, key);
-  return FormStep::kStay;
+// Shown once, below the rows that can be chosen.
+void WriteDriverSettings(ConfigDialog& dialog) {
+  env::WindowOps& windows = common::Windows();
+  const ConfigRecord& config = dialog.config;
+  windows.WriteAt(dialog.window, 1, 6, "FaxQueue Directory : " + config.queueDirectory.Str());
+  windows.WriteAt(dialog.window, 1, 7, "Fax Identification : " + config.faxIdentification.Str());
+  windows.WriteAt(dialog.window, 1, 8, "Fax Device Name    : " + config.faxDeviceName.Str());
 }
 
-FormStep SwitchDialing(ConfigDialog& dialog, pc::KeyText& key) {
+FormText SenderName(ConfigDialog& dialog) { return dialog.config.senderName; }
+FormText NationalCode(ConfigDialog& dialog) { return dialog.config.nationalCode; }
+
+std::string DialingShown(ConfigDialog& dialog) { return dialog.config.dialingMode.View() == "T" ? "Tone" : "Puls"; }
+
+std::string OutsideLineShown(ConfigDialog& dialog) {
+  const auto& code = dialog.config.outsideLineCode;
+  return code.Empty() ? std::string(" ") : code.Str().substr(0, 1);
+}
+
+std::string PauseShown(ConfigDialog& dialog) { return common::IntText(dialog.config.accessCodePause, 0) + " Seconds "; }
+
+FormStep SwitchDialing(ConfigDialog& dialog, const FormPlace&, pc::KeyText& key) {
   auto& mode = dialog.config.dialingMode;
   if (key == pc::kSpace) mode = std::string_view(mode.View() == "T" ? "P" : "T");
   return FormStep::kStay;
 }
 
-FormStep SwitchOutsideLine(ConfigDialog& dialog, pc::KeyText& key) {
+FormStep SwitchOutsideLine(ConfigDialog& dialog, const FormPlace&, pc::KeyText& key) {
   auto& config = dialog.config;
   if (key == pc::kSpace) {
     config.outsideLineCode = config.outsideLineCode.Empty() ? OutsideLineCode(config.accessCodePause) : std::string();
@@ -72,15 +64,10 @@ FormStep SwitchOutsideLine(ConfigDialog& dialog, pc::KeyText& key) {
 }
 
 // Whatever the key, a code that is on follows the pause.
-FormStep NextPause(ConfigDialog& dialog, pc::KeyText& key) {
+FormStep NextPause(ConfigDialog& dialog, const FormPlace&, pc::KeyText& key) {
   auto& config = dialog.config;
   if (key == pc::kSpace) config.accessCodePause = config.accessCodePause >= kLongestPause ? 0 : config.accessCodePause + 2;
   if (!config.outsideLineCode.Empty()) config.outsideLineCode = OutsideLineCode(config.accessCodePause);
-  return FormStep::kStay;
-}
-
-FormStep EditNational(ConfigDialog& dialog, pc::KeyText& key) {
-  common::EditFormText(dialog.window, kValueColumn, kNationalRow, 5, dialog.config.nationalCode, key);
   return FormStep::kStay;
 }
 
@@ -93,21 +80,26 @@ FormStep AskSave(ConfigDialog& dialog, pc::KeyText&) {
   return FormStep::kStay;
 }
 
-void Labels(ConfigDialog& dialog) { WriteLabels(dialog.window, dialog.config); }
-void Show(ConfigDialog& dialog) { ShowValues(dialog.window, dialog.config); }
-
 using ConfigForm = common::Form<ConfigDialog>;
+using ConfigRow = common::FormRow<ConfigDialog>;
 
-constexpr ConfigForm::Action kRowActions[] = {EditSender, SwitchDialing, SwitchOutsideLine, NextPause, EditNational};
+// The rows that can be chosen; the bar covers their labels.
+constexpr ConfigRow kRows[] = {
+    {.label = "Sender Name        : ", .field = SenderName, .width = 57, .shownWidth = 50},
+    {.label = "Dialing            : ", .shown = DialingShown, .action = SwitchDialing},
+    {.label = "Outside line code  : ", .shown = OutsideLineShown, .action = SwitchOutsideLine},
+    {.label = "Accesscode pause   : ", .shown = PauseShown, .action = NextPause},
+    {.label = "National code      : ", .field = NationalCode, .width = 5, .shownWidth = 5},
+};
 constexpr ConfigForm::CommandKey kCommandKeys[] = {{0, AskBack}, {pc::scan::F2, AskSave}};
 
-// Only the first five rows can be chosen; the bar covers their labels.
 constexpr ConfigForm kConfigForm{
-    .rows = {.column = 1, .row = 1, .width = 19, .count = 5},
-    .rowActions = kRowActions,
+    .bar = {.column = 1, .row = 1, .width = 19},
+    .valueColumn = 22,
+    .rows = kRows,
+    .footer = "<ESC>-Quit  <F2>-Save ",
     .commandKeys = kCommandKeys,
-    .labels = Labels,
-    .show = Show,
+    .labels = WriteDriverSettings,
 };
 
 void ReloadMonitorSettings() {

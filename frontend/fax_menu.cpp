@@ -1,6 +1,5 @@
 #include "frontend/fax_menu.h"
 
-#include <array>
 #include <string_view>
 
 #include "common/environment.h"
@@ -13,7 +12,6 @@ namespace {
 
 using common::FormStep;
 
-constexpr std::array<std::string_view, 5> kItems{"Edit fax", "Send fax", "Scan fax", "Configuration", "Quit"};
 constexpr std::string_view kQuitQuestion = "Sure you want to quit? ";
 
 struct FaxMenu {
@@ -23,7 +21,7 @@ struct FaxMenu {
 
 // An item runs on Enter, with the menu inactive; then the menu comes back.
 template <std::function<void()> MenuActions::*Item>
-FormStep RunItem(FaxMenu& menu, pc::KeyText& key) {
+FormStep RunItem(FaxMenu& menu, const common::FormPlace&, pc::KeyText& key) {
   if (key != pc::kEnter) return FormStep::kStay;
   if (const auto& action = menu.actions.*Item) action();
   common::Windows().ActivateWindow(menu.window);
@@ -34,7 +32,7 @@ FormStep AskQuit(FaxMenu&, pc::KeyText&) {
   return common::Windows().AskYesNo(kQuitQuestion) ? FormStep::kLeave : FormStep::kStay;
 }
 
-FormStep QuitItem(FaxMenu& menu, pc::KeyText& key) {
+FormStep QuitItem(FaxMenu& menu, const common::FormPlace&, pc::KeyText& key) {
   if (key != pc::kEnter) return FormStep::kStay;
   const FormStep step = AskQuit(menu, key);
   common::Windows().ActivateWindow(menu.window);
@@ -43,24 +41,22 @@ FormStep QuitItem(FaxMenu& menu, pc::KeyText& key) {
 
 void Deactivate(FaxMenu& menu) { common::Windows().DeactivateWindow(menu.window); }
 
-void WriteItems(FaxMenu& menu) {
-  for (std::size_t i = 0; i < kItems.size(); ++i) {
-    common::Windows().WriteAt(menu.window, 1, static_cast<int>(i + 1), kItems[i]);
-  }
-}
-
 using MenuForm = common::Form<FaxMenu>;
+using MenuItem = common::FormRow<FaxMenu>;
 
-constexpr MenuForm::Action kItemActions[] = {RunItem<&MenuActions::editFax>, RunItem<&MenuActions::sendFax>,
-                                             RunItem<&MenuActions::scanFax>, RunItem<&MenuActions::configuration>,
-                                             QuitItem};
+constexpr MenuItem kItems[] = {
+    {.label = "Edit fax", .action = RunItem<&MenuActions::editFax>},
+    {.label = "Send fax", .action = RunItem<&MenuActions::sendFax>},
+    {.label = "Scan fax", .action = RunItem<&MenuActions::scanFax>},
+    {.label = "Configuration", .action = RunItem<&MenuActions::configuration>},
+    {.label = "Quit", .action = QuitItem},
+};
 constexpr MenuForm::CommandKey kCommandKeys[] = {{0, AskQuit}};  // Esc
 
 constexpr MenuForm kMenuForm{
-    .rows = {.column = 1, .row = 1, .width = 20, .count = kItems.size()},
-    .rowActions = kItemActions,
+    .bar = {.column = 1, .row = 1, .width = 20},
+    .rows = kItems,
     .commandKeys = kCommandKeys,
-    .labels = WriteItems,
     .chosen = Deactivate,
 };
 

@@ -81,8 +81,6 @@ void NextScanWord(ScanChoice& choice, ScanSetting setting) {
 
 namespace {
 
-constexpr env::Column kValueColumn = 20;
-
 env::WindowOps& Win() { return common::Windows(); }
 
 struct ScanDialog {
@@ -92,23 +90,6 @@ struct ScanDialog {
   pc::CountedString<12> scanFileName;
   env::WindowHandle window = nullptr;
 };
-
-void WriteLabels(env::WindowHandle window) {
-  static constexpr std::string_view kLabels[] = {"Contrast         :", "Bright           :", "Tone             :",
-                                                 "Density          :", "Scan to FileName :", "SCAN FAX          "};
-  std::uint16_t row = 1;
-  for (std::string_view label : kLabels) Win().WriteAt(window, 1, row++, label);
-  Win().WriteAt(window, 1, 11, "<ESC>-Quit  <F2>-Save  <F8>-Files");
-}
-
-void ShowValues(const ScanDialog& dialog) {
-  for (int s = kContrast; s <= kDensity; ++s) {
-    Win().WriteAt(dialog.window, kValueColumn, static_cast<std::uint16_t>(s + 1),
-                  ScanWord(static_cast<ScanSetting>(s), dialog.choice.index[s]));
-  }
-  // Padded so that a shorter name leaves nothing of the one before.
-  Win().WriteAt(dialog.window, kValueColumn, 5, common::PadText(dialog.scanFileName.View(), 12, 0, ' '));
-}
 
 void SaveScanSettings(const ScanDialog& dialog) {
   if (!Win().AskYesNo("Save scan initiatie ? ")) return;
@@ -204,8 +185,9 @@ bool Scan(const ScanDialog& dialog) {
   const std::uint16_t previous = NewestReceived();
   Log(dialog, "Event handle Nr. of previous received " + common::IntText(static_cast<std::int16_t>(previous), 0));
   const std::string queueDirectory = config.queueDirectory.Str();
-  // Without a task there is no answer of the driver to log, and no page to
-  // wait for, whatever an earlier call left.
+  // The driver's answer follows in the log even when no task could be
+  // made (it is then what the driver last answered); but without a task
+  // there is no page to wait for, whatever that answer says.
   const bool submitted = queue::SubmitTask(
       SubmitContextOf(dialog.p), config.taskKind,
       {.fileList = std::string_view(queueDirectory).substr(0, queueDirectory.empty() ? 0 : queueDirectory.size() - 1),
@@ -214,9 +196,8 @@ bool Scan(const ScanDialog& dialog) {
        .destinationName = dialog.scanFileName,
        .timeText = "",
        .dateText = ""});
-  if (!submitted) return true;
   Log(dialog, queue::CasErrorText(queue::LastCasResult()));
-  if (queue::LastCasResult() <= 0) return true;
+  if (!submitted || queue::LastCasResult() <= 0) return true;
   const auto task = static_cast<std::uint16_t>(queue::LastCasResult());
   common::AskKey("Message", "Put document into LUMIS 7 document feeder, Press Enter ", "CR");
   env::WindowHandle busy = nullptr;
@@ -235,20 +216,25 @@ bool Scan(const ScanDialog& dialog) {
   return true;
 }
 
+using common::FormPlace;
 using common::FormStep;
+
+template <ScanSetting Setting>
+std::string Word(ScanDialog& dialog) {
+  return std::string(ScanWord(Setting, dialog.choice.index[Setting]));
+}
 
 // Space moves a setting to its next word.
 template <ScanSetting Setting>
-FormStep NextWord(ScanDialog& dialog, pc::KeyText& key) {
+FormStep NextWord(ScanDialog& dialog, const FormPlace&, pc::KeyText& key) {
   if (key == pc::kSpace) NextScanWord(dialog.choice, Setting);
   return FormStep::kStay;
 }
 
+std::string ScanFileNameShown(ScanDialog& dialog) { return dialog.scanFileName.Str(); }
+
 // Giving up the wait for the page leaves the dialog.
-FormStep ScanRow(ScanDialog& dialog, pc::KeyText& key) {
-  if (!common::RunsCommand(key)) return FormStep::kStay;
-  return Scan(dialog) ? FormStep::kStay : FormStep::kLeave;
-}
+FormStep ScanFax(ScanDialog& dialog) { return Scan(dialog) ? FormStep::kStay : FormStep::kLeave; }
 
 FormStep AskBack(ScanDialog&, pc::KeyText&) {
   return Win().AskYesNo(" Back to fax menu? ") ? FormStep::kLeave : FormStep::kStay;
@@ -269,23 +255,28 @@ FormStep PickFileKey(ScanDialog& dialog, pc::KeyText& key) {
   return FormStep::kStay;
 }
 
-void Labels(ScanDialog& dialog) { WriteLabels(dialog.window); }
-void Show(ScanDialog& dialog) { ShowValues(dialog); }
-
 using ScanForm = common::Form<ScanDialog>;
+using ScanRow = common::FormRow<ScanDialog>;
 
-// The file name is chosen with F8 only.
-constexpr ScanForm::Action kRowActions[] = {NextWord<kContrast>, NextWord<kBright>, NextWord<kTone>,
-                                            NextWord<kDensity>,  nullptr,           ScanRow};
+constexpr ScanRow kRows[] = {
+    {.label = "Contrast         :", .shown = Word<kContrast>, .action = NextWord<kContrast>},
+    {.label = "Bright           :", .shown = Word<kBright>, .action = NextWord<kBright>},
+    {.label = "Tone             :", .shown = Word<kTone>, .action = NextWord<kTone>},
+    {.label = "Density          :", .shown = Word<kDensity>, .action = NextWord<kDensity>},
+    // Chosen with F8 only; padded so that a shorter name leaves nothing of
+    // the one before.
+    {.label = "Scan to FileName :", .shown = ScanFileNameShown, .shownWidth = 12},
+    {.label = "SCAN FAX          ", .command = ScanFax},
+};
 constexpr ScanForm::CommandKey kCommandKeys[] = {
     {0, AskBack}, {pc::scan::F2, SaveSettings}, {pc::scan::F7, Messages}, {pc::scan::F8, PickFileKey}};
 
 constexpr ScanForm kScanForm{
-    .rows = {.column = 1, .row = 1, .width = 17, .count = std::size(kRowActions)},
-    .rowActions = kRowActions,
+    .bar = {.column = 1, .row = 1, .width = 17},
+    .valueColumn = 20,
+    .rows = kRows,
+    .footer = "<ESC>-Quit  <F2>-Save  <F8>-Files",
     .commandKeys = kCommandKeys,
-    .labels = Labels,
-    .show = Show,
 };
 
 }  // namespace

@@ -111,92 +111,104 @@ bool JobReady(const PravenData& p, std::string_view path) {
 namespace {
 
 constexpr std::string_view kLaterLabel = "Later    Time:            Date:";
-constexpr env::Column kValueColumn = 21, kTimeColumn = 36, kDateColumn = 53;
+// From the value's column on: where a later send's time and date lie, and
+// the name of a group file.
+constexpr int kTimeOffset = 15, kDateOffset = 32, kGroupOffset = 8;
 constexpr std::uint8_t kSingle = 0, kGroup = 1;
 
 env::WindowOps& Win() { return common::Windows(); }
 
 std::string Padded(std::string_view text, std::int16_t width = 50) { return common::PadText(text, width, 0, ' '); }
 
+// text written over base from position at on.
+std::string Overlaid(std::string base, std::size_t at, std::string_view text) {
+  if (base.size() < at + text.size()) base.resize(at + text.size(), ' ');
+  base.replace(at, text.size(), text);
+  return base;
+}
+
+struct SendDialog {
+  PravenData& p;
+  env::WindowHandle window = nullptr;
+};
+
+using common::FormPlace;
+using common::FormStep;
+using common::FormText;
+
+std::string LaterShown(const queue::SendRecord& send) {
+  return Overlaid(Overlaid(Padded(kLaterLabel), kTimeOffset, send.sendTime.View()), kDateOffset, send.sendDate.View());
+}
+
+// Sending now always sends at the current time and date.
+std::string WhenShown(SendDialog& d) {
+  queue::SendRecord& send = d.p.send;
+  if (d.p.config.sendTimeMode != 0) return LaterShown(send);
+  send.sendTime = common::TimeText().substr(0, 5);
+  send.sendDate = TodayText();
+  return Padded("Now" + std::string(45, ' '));
+}
+
+std::string TypeShown(SendDialog& d) {
+  if (d.p.config.transmitType == kSingle) return Padded("Single");
+  return Overlaid(Padded("Group "), kGroupOffset, "Filename of group    : " + Padded(d.p.GroupFileName.View(), 20));
+}
+
 // A file list that holds the group directory is shown without it.
-std::string ShownFileList(const PravenData& p) {
+std::string ShownFileList(SendDialog& d) {
+  const PravenData& p = d.p;
   const std::string_view list = p.send.fileList.View();
   if (list.find(p.GroupDir.View()) == std::string_view::npos) return std::string(list);
   return std::string(Slice(list, p.GroupDir.Size() + 1, 255));
 }
 
-void WriteLabels(env::WindowHandle window) {
-  static constexpr std::string_view kLabels[] = {
-      "Send Now/Later   :", "Transmit type    :", "FileName         :", "FaxNumber        :",
-      "Sender Name      :", "Destination Name :", "SEND FAX          ", "COPY TO FAX       "};
-  std::uint16_t row = 1;
-  for (std::string_view label : kLabels) Win().WriteAt(window, 1, row++, label);
-  Win().WriteAt(window, 1, 11, "<ESC>-Quit  <F2>-Save  <F8>-Files  <F9>-GroupFile");
-}
+FormText FileList(SendDialog& d) { return d.p.send.fileList; }
+FormText FaxNumber(SendDialog& d) { return d.p.send.faxNumber; }
+FormText SenderName(SendDialog& d) { return d.p.send.senderName; }
+FormText DestinationName(SendDialog& d) { return d.p.send.destinationName; }
 
-void WriteLaterRow(env::WindowHandle window, const queue::SendRecord& send) {
-  Win().WriteAt(window, kValueColumn, 1, Padded(kLaterLabel));
-  Win().WriteAt(window, kTimeColumn, 1, send.sendTime.View());
-  Win().WriteAt(window, kDateColumn, 1, send.sendDate.View());
-}
-
-// Sending now always sends at the current time and date.
-void ShowValues(env::WindowHandle window, PravenData& p) {
-  if (p.config.sendTimeMode == 0) {
-    p.send.sendTime = common::TimeText().substr(0, 5);
-    p.send.sendDate = TodayText();
-    Win().WriteAt(window, kValueColumn, 1, Padded("Now" + std::string(45, ' ')));
-  } else {
-    WriteLaterRow(window, p.send);
-  }
-  if (p.config.transmitType == kSingle) {
-    Win().WriteAt(window, kValueColumn, 2, Padded("Single"));
-  } else {
-    Win().WriteAt(window, kValueColumn, 2, Padded("Group "));
-    Win().WriteAt(window, 29, 2, "Filename of group    : " + Padded(p.GroupFileName.View(), 20));
-  }
-  Win().WriteAt(window, kValueColumn, 3, Padded(ShownFileList(p)));
-  Win().WriteAt(window, kValueColumn, 4, Padded(p.send.faxNumber.View()));
-  Win().WriteAt(window, kValueColumn, 5, Padded(p.send.senderName.View()));
-  Win().WriteAt(window, kValueColumn, 6, Padded(p.send.destinationName.View()));
-}
-
-// The time and the date of a later send; neither field is left invalid.
-void EditSendLater(env::WindowHandle window, queue::SendRecord& send, pc::KeyText& key) {
-  WriteLaterRow(window, send);
+// The time and the date of a later send; neither field is left invalid. Esc
+// in the time goes on past the date to the dialog, unless the date must be
+// asked.
+FormStep EditSendLater(env::WindowHandle window, const FormPlace& place, queue::SendRecord& send,
+                       pc::KeyText& key) {
+  Win().WriteAt(window, place.column, place.row, LaterShown(send));
+  const int column = place.column.Value();
   pc::CountedString<8> time = send.sendTime;
   do {
-    time = common::TrimUpper(Win().EditField(window, kTimeColumn, 1, 5, time.View(), "_", key));
+    time = common::TrimUpper(Win().EditField(window, column + kTimeOffset, place.row, 5, time.View(), "_", key));
   } while (!ValidSendTime(time));
   pc::CountedString<8> date = send.sendDate;
-  do {
-    date = common::TrimUpper(Win().EditField(window, kDateColumn, 1, 8, date.View(), "_", key));
-  } while (CheckSendDate(date.View(), TodayText()) > kLater);
+  if (key != pc::kEsc || CheckSendDate(date.View(), TodayText()) > kLater) {
+    do {
+      date = common::TrimUpper(Win().EditField(window, column + kDateOffset, place.row, 8, date.View(), "_", key));
+    } while (CheckSendDate(date.View(), TodayText()) > kLater);
+  }
   send.sendTime = time;
   send.sendDate = date;
+  return common::FieldEnded(key);
 }
 
-void ChooseGroup(env::WindowHandle window, PravenData& p, pc::KeyText& key) {
-  Win().WriteAt(window, kValueColumn, 2, "Group ");
-  Win().WriteAt(window, 29, 2, Padded("Filename of group    :", 45));
+void ChooseGroup(env::WindowHandle window, const FormPlace& place, PravenData& p, pc::KeyText& key) {
+  Win().WriteAt(window, place.column, place.row, "Group ");
+  Win().WriteAt(window, place.column.Value() + kGroupOffset, place.row, Padded("Filename of group    :", 45));
   ChooseGroupFile(p, key);
 }
 
-// The driver's answer is logged only after a task that reached it: when
-// nothing was submitted, the last answer is an earlier call's.
+// The driver's answer follows the submission's lines, also when nothing
+// could be submitted: it is then what the driver last answered.
 void SendFax(PravenData& p) {
   const auto& send = p.send;
-  bool submitted = false;
   if (p.config.transmitType == kSingle) {
     if (!JobReady(p, p.DocDir.Str() + send.fileList.Str())) return;
     queue::AddLogLine(p.messageLog, "Begin send file " + send.fileList.Str());
-    submitted = queue::SubmitTask(SubmitContextOf(p), p.config.taskKind, queue::TaskOf(send));
+    queue::SubmitTask(SubmitContextOf(p), p.config.taskKind, queue::TaskOf(send));
   } else {
     if (!JobReady(p, p.GroupDir.Str() + p.GroupFileName.Str())) return;
     queue::AddLogLine(p.messageLog, "Begin send groupfile " + p.GroupFileName.Str());
-    submitted = queue::SubmitSendRecordFile(SubmitContextOf(p), p.GroupFileName.View());
+    queue::SubmitSendRecordFile(SubmitContextOf(p), p.GroupFileName.View());
   }
-  if (submitted) queue::AddLogLine(p.messageLog, queue::CasErrorText(queue::LastCasResult()));
+  queue::AddLogLine(p.messageLog, queue::CasErrorText(queue::LastCasResult()));
 }
 
 // Each listed document that is there goes as a single-file task; no fax
@@ -230,44 +242,31 @@ void PickDocument(PravenData& p, pc::KeyText& key) {
   p.send.fileList = common::TrimUpper(p.send.fileList.Str() + " " + chosen);
 }
 
-struct SendDialog {
-  PravenData& p;
-  env::WindowHandle window = nullptr;
-};
-
-using common::FormStep;
-
 // Space switches now and later; a later send then asks its time and date,
 // whatever the key.
-FormStep SwitchWhen(SendDialog& d, pc::KeyText& key) {
+FormStep SwitchWhen(SendDialog& d, const FormPlace& place, pc::KeyText& key) {
   auto& config = d.p.config;
   if (key == pc::kSpace) config.sendTimeMode = config.sendTimeMode == 0 ? 1 : 0;
-  if (config.sendTimeMode != 0) EditSendLater(d.window, d.p.send, key);
-  return FormStep::kStay;
+  if (config.sendTimeMode == 0) return FormStep::kStay;
+  return EditSendLater(d.window, place, d.p.send, key);
 }
 
 // Space switches single and group; a group then asks for its file, whatever
 // the key.
-FormStep SwitchType(SendDialog& d, pc::KeyText& key) {
+FormStep SwitchType(SendDialog& d, const FormPlace& place, pc::KeyText& key) {
   auto& config = d.p.config;
   if (key == pc::kSpace) config.transmitType = config.transmitType == kSingle ? kGroup : kSingle;
-  if (config.transmitType == kGroup) ChooseGroup(d.window, d.p, key);
+  if (config.transmitType == kGroup) ChooseGroup(d.window, place, d.p, key);
   return FormStep::kStay;
 }
 
-template <auto Field, int Row, std::uint16_t Width>
-FormStep EditRow(SendDialog& d, pc::KeyText& key) {
-  common::EditFormText(d.window, kValueColumn, Row, Width, d.p.send.*Field, key);
+FormStep SendFaxRow(SendDialog& d) {
+  SendFax(d.p);
   return FormStep::kStay;
 }
 
-FormStep SendFaxRow(SendDialog& d, pc::KeyText& key) {
-  if (common::RunsCommand(key)) SendFax(d.p);
-  return FormStep::kStay;
-}
-
-FormStep CopyToFaxRow(SendDialog& d, pc::KeyText& key) {
-  if (common::RunsCommand(key)) CopyToFax(d.p);
+FormStep CopyToFaxRow(SendDialog& d) {
+  CopyToFax(d.p);
   return FormStep::kStay;
 }
 
@@ -290,26 +289,20 @@ FormStep PickDocumentKey(SendDialog& d, pc::KeyText& key) {
   return FormStep::kStay;
 }
 
-FormStep ChooseGroupKey(SendDialog& d, pc::KeyText& key) {
-  ChooseGroup(d.window, d.p, key);
-  return FormStep::kStay;
-}
-
-void Labels(SendDialog& d) { WriteLabels(d.window); }
-void Show(SendDialog& d) { ShowValues(d.window, d.p); }
+FormStep ChooseGroupKey(SendDialog& d, pc::KeyText& key);
 
 using SendForm = common::Form<SendDialog>;
-using queue::SendRecord;
+using SendRow = common::FormRow<SendDialog>;
 
-constexpr SendForm::Action kRowActions[] = {
-    SwitchWhen,
-    SwitchType,
-    EditRow<&SendRecord::fileList, 3, 255>,
-    EditRow<&SendRecord::faxNumber, 4, 57>,
-    EditRow<&SendRecord::senderName, 5, 57>,
-    EditRow<&SendRecord::destinationName, 6, 57>,
-    SendFaxRow,
-    CopyToFaxRow,
+constexpr SendRow kRows[] = {
+    {.label = "Send Now/Later   :", .shown = WhenShown, .action = SwitchWhen},
+    {.label = "Transmit type    :", .shown = TypeShown, .action = SwitchType},
+    {.label = "FileName         :", .field = FileList, .width = 255, .shown = ShownFileList, .shownWidth = 50},
+    {.label = "FaxNumber        :", .field = FaxNumber, .width = 57, .shownWidth = 50},
+    {.label = "Sender Name      :", .field = SenderName, .width = 57, .shownWidth = 50},
+    {.label = "Destination Name :", .field = DestinationName, .width = 57, .shownWidth = 50},
+    {.label = "SEND FAX          ", .command = SendFaxRow},
+    {.label = "COPY TO FAX       ", .command = CopyToFaxRow},
 };
 
 namespace scan = pc::scan;
@@ -318,12 +311,18 @@ constexpr SendForm::CommandKey kCommandKeys[] = {
 };
 
 constexpr SendForm kSendForm{
-    .rows = {.column = 1, .row = 1, .width = 18, .count = std::size(kRowActions)},
-    .rowActions = kRowActions,
+    .bar = {.column = 1, .row = 1, .width = 18},
+    .valueColumn = 21,
+    .rows = kRows,
+    .footer = "<ESC>-Quit  <F2>-Save  <F8>-Files  <F9>-GroupFile",
     .commandKeys = kCommandKeys,
-    .labels = Labels,
-    .show = Show,
 };
+
+// F9 writes on the transmit type's row, wherever that is.
+FormStep ChooseGroupKey(SendDialog& d, pc::KeyText& key) {
+  ChooseGroup(d.window, common::PlaceOfRow(kSendForm, SwitchType), d.p, key);
+  return FormStep::kStay;
+}
 
 }  // namespace
 

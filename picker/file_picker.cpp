@@ -118,7 +118,7 @@ void TogglePreview(ListTurn& turn) {
 
 // Type-ahead: a character above the blank adds to the search text and
 // seeks it; Backspace takes the last one back. Enter ends the choice.
-FormStep SearchKey(ListTurn& turn, pc::KeyText& key) {
+FormStep SearchKey(ListTurn& turn, const common::FormPlace&, pc::KeyText& key) {
   ListView& view = turn.view;
   const char first = key.At(1);
   if (static_cast<unsigned char>(first) > ' ') {
@@ -139,14 +139,14 @@ FormStep SearchKey(ListTurn& turn, pc::KeyText& key) {
 
 using ListForm = common::Form<ListTurn>;
 
-constexpr ListForm::Action kListRows[] = {SearchKey};  // every row alike
 constexpr ListForm::CommandKey kListKeys[] = {
     {0, EndOnEsc}, {pc::scan::Down, ScrollDown}, {pc::scan::Up, ScrollUp}};
 
-// The list's rows as the view has them; ChooseFromList gives the count.
+// The list's rows as the view has them, every row alike; ChooseFromList
+// gives the count.
 constexpr ListForm kListForm{
-    .rows = {.column = 1, .row = 1, .width = 8, .count = 0},
-    .rowActions = kListRows,
+    .bar = {.column = 1, .row = 1, .width = 8},
+    .everyRow = SearchKey,
     .commandKeys = kListKeys,
     .otherCommand = ForgetSearch,
 };
@@ -257,7 +257,7 @@ void ChooseFromList(const PickerContext& context, std::string_view directory, pc
   GroupPreview preview(context.groupDir);
   ListTurn turn{view, entries, createMode ? &preview : nullptr, pattern, &context.log};
   ListForm form = kListForm;
-  form.rows.count = static_cast<std::uint16_t>(view.visibleRows);
+  form.count = static_cast<std::uint16_t>(view.visibleRows);
   form.show = ShowList;
   form.chosen = TakeChosenRow;
   form.turnEnd = EndTurn;

@@ -26,20 +26,21 @@ LAYERS = {
     "platform/ems": ["platform/pc"],
     "platform/rtl": ["platform/dos"],
     # The fax driver's parts, lowest first: the records and codes its callers
-    # share, its settings, the pages, scans, the engines, T.30, the lines and
-    # the choice between them, the inbox, and the driver proper on top.
+    # share, its settings, the pages, scans, the engines (and the line
+    # interface they run calls on), T.30, the kinds of line and the one
+    # choice between them, the inbox, and the driver proper on top.
     "platform/cas/records": ["platform/pc"],
     "platform/cas/settings": ["platform/cas/records"],
     "platform/cas/pages": ["platform/cas/records", "platform/screen"],
     "platform/cas/scan": ["platform/cas/pages", "platform/cas/settings"],
     "platform/cas/engine": ["platform/cas/scan"],
-    "platform/cas/lines/simulated": [],
-    "platform/cas/lines/hylafax": [],
-    "platform/cas/t30": ["platform/cas/engine", "platform/cas/lines/simulated"],
+    "platform/cas/t30": ["platform/cas/engine"],
+    "platform/cas/lines/simulated": ["platform/cas/t30"],
     "platform/cas/lines/modem": ["platform/cas/t30"],
-    "platform/cas/lines": ["platform/cas/lines/modem", "platform/cas/lines/hylafax"],
+    "platform/cas/lines/hylafax": [],
+    "platform/cas/lines": ["platform/cas/lines/simulated", "platform/cas/lines/modem", "platform/cas/lines/hylafax"],
     "platform/cas/inbox": ["platform/cas/pages"],
-    "platform/cas/driver": ["platform/cas/lines", "platform/cas/inbox", "platform/dos"],
+    "platform/cas/driver": ["platform/cas/engine", "platform/cas/inbox", "platform/dos"],
     "platform/env": ["platform/dos", "platform/bios", "platform/screen"],
     # The system's own subsystems: the common library, the CAS calls, the
     # file picker that the editor and the shell share, the editor, the
@@ -54,10 +55,10 @@ LAYERS = {
     "apps/convert": ["monitor", "platform/cas/pages", "platform/cas/settings"],
     # Cover sheets, the phone book and the user's settings, on the converter.
     "apps/office": ["apps/convert"],
-    "apps/modem_pair": ["platform/cas/driver"],
+    "apps/modem_pair": ["platform/cas/lines/modem"],
     # The CUPS backend runs `rixo send` and goes by its exit codes.
     "apps/cups": ["apps/rixo"],
-    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver"],
+    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver", "platform/cas/lines"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],
@@ -71,12 +72,6 @@ LAYERS = {
     "tests/apps": ["tests/scenarios", "apps/cups", "apps/modem_pair"],
     "fuzz": ["tests/support"],
     "bench": ["tests/monitor", "apps/modem_pair"],
-}
-# Ties between two parts that are still to be broken: allowed, and left out
-# of the cycle check, until then.
-TIES = {
-    ("platform/cas/t30", "platform/cas/lines/modem"): "the T.30 calls make the modem's lines",
-    ("platform/cas/t30", "platform/cas/lines"): "the T.30 send call names its station's file by t30_send.h",
 }
 SOURCES = (".h", ".cpp")
 SKIPPED = ("build", ".git", "cmake")
@@ -156,11 +151,10 @@ def main():
     for (a, b), count in sorted(edges.items()):
         if not quiet:
             print(f"{a} -> {b} ({count})")
-        if a in LAYERS and b in LAYERS and b not in below(a) and (a, b) not in TIES:
+        if a in LAYERS and b in LAYERS and b not in below(a):
             problems.append(f"{a} -> {b}: {a} does not build on {b}")
     declared = [(a, b) for a, lowers in LAYERS.items() for b in lowers]
-    untied = [edge for edge in edges if edge not in TIES]
-    for graph, name in ((untied, "includes"), (declared, "layers")):
+    for graph, name in ((edges, "includes"), (declared, "layers")):
         cycle = cycle_in(graph)
         if cycle:
             problems.append(f"a cycle in the {name}: " + " -> ".join(cycle))

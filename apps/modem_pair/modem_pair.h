@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/cas/lines/simulated/line_model.h"
+#include "platform/cas/t30/line_model.h"
 
 namespace modem_pair {
 

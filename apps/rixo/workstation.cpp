@@ -13,7 +13,7 @@
 #include "monitor/monitor_settings.h"
 #include "platform/bios/bios.h"
 #include "platform/cas/inbox/inbox_files.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/lines/line_factory.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/rtl/rtl.h"
@@ -146,7 +146,7 @@ void Workstation::MakeCas() {
   cas::InstallOptions options;
   options.engine = settings_.engine;
   options.access = settings_.queueAccess;
-  options.planner = cas::MakeT30Planner();
+  options.makeLine = cas::MakeLine;
   options.hooks.codeTexts = [](cas::Code code) { return CodeText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
   options.hooks.sendDone = [this](const cas::Event& e) {

@@ -47,17 +47,24 @@ KeyText EditingKeyHandedOver(const KeyText& key, bool horizontal) {
 
 }  // namespace
 
+// A key given on entry is the first key, as if pressed: the one a field of
+// the dialog ended with, handed on (field_keys.h).
 void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t& index, KeyText& key) {
   Window* w = &window;
+  std::optional<KeyText> handed;
+  if (key.Size() == 2 && key != pc::kNoKey) handed = key;
   KeyText pressed = pc::kNoKey;
   if (choice.count <= 0) {
+    if (handed) {
+      key = *handed;
+      return;
+    }
     keyboard_.ReadKeyText(pressed);
     key = pressed;
     return;
   }
   int item = std::clamp<int>(index, 0, choice.count - 1);
   w->active = true;  // the window that takes the keys
-  std::optional<KeyText> carried = TakeCarried(*w);
   for (;;) {
     const int column = choice.column + item * choice.columnStep;
     const int row = choice.row + item * choice.rowStep;
@@ -68,8 +75,8 @@ void WindowsModule::RunChoice(Window& window, const Choice& choice, std::int16_t
     w->cursorRow = std::clamp(row, 1, std::max(w->rows, 1));
     w->cursorHidden = true;
     w->ShowRegion(column, row, width, choice.height);
-    if (carried) {
-      pressed = *std::exchange(carried, std::nullopt);
+    if (handed) {
+      pressed = *std::exchange(handed, std::nullopt);
     } else {
       keyboard_.ReadKeyText(pressed);
     }

@@ -124,12 +124,6 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, Column column, Row r
     key = pc::kEsc;
     return std::string(text);
   }
-  // Esc in the field before (the time of a later send) goes on to the dialog
-  // through this one, once.
-  if (PassCarriedEsc(*w)) {
-    key = pc::kEsc;
-    return std::string(text);
-  }
   const int left = column.Value(), line = row.Value();
   FieldState f;
   f.text = std::string(text);
@@ -166,7 +160,6 @@ std::string WindowsModule::EditFieldEx(WindowHandle handle, Column column, Row r
     f.offset = 0;
     PutText(*w, left, line, FieldCells(f, cells, " "), TextAttribute(*w));
     w->overlay.reset();
-    if (DialogKey(pressed)) Carry(*w, pressed);
   }
   key = pressed;
   return f.text;

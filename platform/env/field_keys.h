@@ -1,11 +1,11 @@
 #pragma once
 // How a choice and the field it opens share keys. The dialogs act on a row
-// for any key that is not extended and drop the key a field ended with, so
-// the environment hands keys across: an editing key that ends a choice comes
-// back as #0 and its scan code (as the BIOS reports an extended key), which
-// the field then takes as its first key; a key that ends a field and belongs
-// to the dialog (Esc, Up, Down, a function key) is carried to the next
-// choice in the same window.
+// for any key that is not extended, so an editing key that ends a choice
+// comes back as #0 and its scan code (as the BIOS reports an extended key),
+// and the field the dialog opens with it takes it as its first key. A key
+// that ends a field and belongs to the dialog (Esc, Up, Down, a function key)
+// is handed by the dialog's form to its next choice, whose key on entry it
+// is: the choice takes it as the first key pressed.
 #include <cstdint>
 
 #include "platform/pc/counted_string.h"

@@ -138,7 +138,6 @@ void WindowsModule::OpenWindow(WindowHandle handle) {
 }
 
 void WindowsModule::Discard(Window& w) {
-  if (carried_ && carried_->window == &w) carried_.reset();
   WindowRecord* record = w.record;
   std::erase_if(stack_, [&](const std::unique_ptr<Window>& p) { return p.get() == &w; });
   if (!record) return;

@@ -100,11 +100,6 @@ class WindowsModule : public WindowOps {
   void DropOrphans();
   void PutText(Window& w, int column, int row, std::string_view text, std::uint8_t attribute);
   void RunChoice(Window& w, const Choice& choice, std::int16_t& index, KeyText& key);
-  // The key a field ended with, kept for the dialog's next choice in the
-  // same window (field_keys.h).
-  void Carry(Window& w, const KeyText& key);
-  bool PassCarriedEsc(Window& w);
-  std::optional<KeyText> TakeCarried(Window& w);
   void DrawWindow(const Window& w, screen::CellScreen& out) const;
   void ComposeStack(screen::CellScreen& out);
   std::vector<const Window*> DrawRisen(const Window* focus, screen::CellScreen& out) const;
@@ -115,13 +110,6 @@ class WindowsModule : public WindowOps {
   bool expandedMemory_;
   std::vector<std::unique_ptr<Window>> stack_;  // bottom first
   std::deque<std::unique_ptr<Window>> held_;    // oldest first
-  struct CarriedKey {
-    const Window* window = nullptr;
-    KeyText key;
-    std::uint64_t keysTaken = 0;  // the keyboard's count when it was carried
-    bool passedOn = false;        // an Esc that went through one field already
-  };
-  std::optional<CarriedKey> carried_;
   bool fieldCursor_ = false;
   // What the last Compose read.
   bool composedOnce_ = false;

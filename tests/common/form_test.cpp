@@ -23,12 +23,14 @@ class ScriptedChoices : public support::InertWindows {
   };
   std::deque<Choice> script;
   std::vector<std::string>* log = nullptr;
+  std::vector<pc::KeyText> given;  // each choice's key on entry
 
   void ChooseLine(env::WindowHandle, env::Column column, env::Row row, std::uint16_t width, std::uint16_t count,
                   std::uint16_t rowStep, std::uint16_t height, std::int16_t& item, pc::KeyText& key) override {
     log->push_back("choose at " + std::to_string(item) + " " + std::to_string(column.Value()) + "," +
                    std::to_string(row.Value()) + " " + std::to_string(width) + "x" + std::to_string(count) + " " +
                    std::to_string(rowStep) + "," + std::to_string(height));
+    given.push_back(key);
     ASSERT_FALSE(script.empty());
     item = script.front().row;
     key = script.front().key;
@@ -43,7 +45,7 @@ struct Dialog {
 using TestForm = Form<Dialog>;
 
 template <int N>
-FormStep Row(Dialog& d, pc::KeyText& key) {
+FormStep Row(Dialog& d, const FormPlace&, pc::KeyText& key) {
   d.log.push_back("row " + std::to_string(N) + " " + screen::KeyName(key));
   return key == pc::kEnter && N == 2 ? FormStep::kLeave : FormStep::kStay;
 }
@@ -57,11 +59,9 @@ FormStep Save(Dialog& d, pc::KeyText& key) {
   return FormStep::kStay;
 }
 
-constexpr TestForm::Action kRows[] = {Row<0>, Row<1>, Row<2>};
+constexpr FormRow<Dialog> kRows[] = {{.action = Row<0>}, {.action = Row<1>}, {.action = Row<2>}};
 constexpr TestForm::CommandKey kCommands[] = {{0, Leave}, {pc::scan::F2, Save}};
-constexpr TestForm kForm{.rows = {.column = 1, .row = 1, .width = 18, .count = 3},
-                         .rowActions = kRows,
-                         .commandKeys = kCommands};
+constexpr TestForm kForm{.bar = {.column = 1, .row = 1, .width = 18}, .rows = kRows, .commandKeys = kCommands};
 
 TEST(FormKeys, ExtendedKeysGoByTheTableAndComeBackEmpty) {
   struct Case {
@@ -73,7 +73,6 @@ TEST(FormKeys, ExtendedKeysGoByTheTableAndComeBackEmpty) {
       {pc::ExtendedKey(pc::scan::F2), {"save"}, FormStep::kStay},
       {pc::kEsc, {"leave"}, FormStep::kLeave},
       {pc::ExtendedKey(pc::scan::F9), {}, FormStep::kStay},  // not in the table
-      {pc::ExtendedKey(pc::scan::Down), {}, FormStep::kStay},
   };
   for (const Case& c : cases) {
     Dialog d;
@@ -99,9 +98,27 @@ TEST(FormKeys, OtherKeysGoToTheChosenRowWithTheKey) {
                                              "row 2 Enter"}));
 }
 
+// Up or Down end a choice past its first or last row: they act on that row
+// as other keys do, unless the table names them (a list scrolls on them).
+TEST(FormKeys, AnArrowThatEndsTheChoiceActsOnTheRowUnlessItIsACommand) {
+  Dialog d;
+  pc::KeyText key = pc::ExtendedKey(pc::scan::Down);
+  EXPECT_EQ(DispatchFormKey(kForm, d, 2, key), FormStep::kStay);
+  key = pc::ExtendedKey(pc::scan::Up);
+  DispatchFormKey(kForm, d, 0, key);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"row 2 Down", "row 0 Up"}));
+
+  constexpr TestForm::CommandKey kScrolls[] = {{pc::scan::Down, Leave}};
+  TestForm list = kForm;
+  list.commandKeys = kScrolls;
+  d.log.clear();
+  key = pc::ExtendedKey(pc::scan::Down);
+  EXPECT_EQ(DispatchFormKey(list, d, 2, key), FormStep::kLeave);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"leave"}));
+}
+
 TEST(FormKeys, OneActionServesEveryRow) {
-  constexpr TestForm::Action kOne[] = {Row<7>};
-  const TestForm form{.rows = {.count = 15}, .rowActions = kOne};
+  const TestForm form{.everyRow = Row<7>, .count = 15};
   Dialog d;
   pc::KeyText key = pc::kSpace;
   DispatchFormKey(form, d, 12, key);
@@ -140,6 +157,31 @@ TEST(RunForm, TurnsUntilAnActionLeavesKeepingTheHighlight) {
                        "show", "choose at 0 1,1 18x3 1,1", "chosen", "row 1 x", "end",  //
                        "show", "choose at 1 1,1 18x3 1,1", "chosen", "save", "end",     //
                        "show", "choose at 1 1,1 18x3 1,1", "chosen", "row 2 Enter", "end"}));
+}
+
+// A row whose field ended with a key of the dialog's hands it on: the next
+// choice starts from it, the one after from nothing.
+TEST(RunForm, AKeyHandedOnIsTheNextChoicesFirstKeyOnly) {
+  constexpr FormRow<Dialog> kHanding[] = {{.action = [](Dialog& d, const FormPlace&, pc::KeyText& key) {
+                                             d.log.push_back("field ends on F2");
+                                             key = pc::ExtendedKey(pc::scan::F2);
+                                             return FormStep::kHandOn;
+                                           }},
+                                          {.action = Row<1>},
+                                          {.action = Row<2>}};
+  TestForm form = kForm;
+  form.rows = kHanding;
+  Dialog d;
+  ScriptedChoices windows;
+  windows.log = &d.log;
+  windows.script = {{0, pc::CharKey('x')}, {0, pc::ExtendedKey(pc::scan::F2)}, {2, pc::kEnter}};
+  std::int16_t row = 0;
+  env::WindowHandle window = nullptr;
+  RunForm(windows, window, form, d, row);
+  EXPECT_EQ(windows.given, (std::vector<pc::KeyText>{pc::kNoKey, pc::ExtendedKey(pc::scan::F2), pc::kNoKey}));
+  EXPECT_EQ(d.log, (std::vector<std::string>{"choose at 0 1,1 18x3 1,1", "field ends on F2",  //
+                                             "choose at 0 1,1 18x3 1,1", "save",              //
+                                             "choose at 0 1,1 18x3 1,1", "row 2 Enter"}));
 }
 
 }  // namespace

@@ -121,6 +121,16 @@ TEST_F(ConfigDialogTest, FieldKeysWorkFromTheFirstPress) {
   }
 }
 
+// Down past the last row and Up past the first end the choice and open the
+// field there, as other keys do.
+TEST_F(ConfigDialogTest, AnArrowPastTheFirstOrLastRowEditsItsField) {
+  Run("Down Down Down Down Down \"12\" Enter "  // past the national code
+      "Up Up Up Up Up Up \"x\" Enter "           // past the sender name
+      "F2 y Esc y");
+  EXPECT_EQ(Saved().nationalCode, std::string_view("12"));
+  EXPECT_EQ(Saved().senderName, std::string_view("X"));
+}
+
 TEST_F(ConfigDialogTest, EscInAFieldAndYesLeavesWithoutTypingTheAnswer) {
   const Bytes before = pc_.FileBytes(kIni);
   Run("Enter \"fax user\" Esc y");

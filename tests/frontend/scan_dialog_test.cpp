@@ -144,6 +144,13 @@ TEST_F(ScanDialogTest, ScanWithoutANameLetsTheDriverNameThePageAndLogsAFailedMov
   EXPECT_EQ(pc_.Data().config.scanSettings.View(), "\\C=H\\B=D\\T=Q\\D=F");
 }
 
+TEST_F(ScanDialogTest, DownPastScanFaxScansNothing) {
+  InstallStandIn();
+  Run(std::string(kScanRow) + "Down Down Esc y");
+  EXPECT_FALSE(standIn_.submitted);
+  EXPECT_TRUE(pc_.LogMessages().empty());
+}
+
 TEST_F(ScanDialogTest, RefusedTaskGivesNoPromptAndTheDialogGoesOn) {
   InstallStandIn();
   standIn_.submitAnswer = -521;
@@ -223,10 +230,10 @@ TEST_F(ScanDialogTest, TheKeyThatStopsTheWaitOnlyBringsUpTheQuestion) {
   EXPECT_EQ(pc_.LogMessages().back(), "Event handle nr. of scan file 4");
 }
 
-TEST_F(ScanDialogTest, ATaskThatIsNotSubmittedGivesNoPromptAndNoAnswer) {
+TEST_F(ScanDialogTest, ATaskThatIsNotSubmittedGivesNoPromptButItsAnswerLine) {
   // The record's path, DocDir and the queue directory, is too long for its
   // field, so nothing goes to the driver; its installed test answers AX =
-  // 00FFh, which must not be taken for an event handle.
+  // 00FFh, which is logged as the answer but not taken for an event handle.
   InstallStandIn();
   pc_.Data().DocDir = std::string_view("C:\\FAX\\DOCUMENTS\\");
   pc_.MakeFile(kIni, [] {
@@ -235,7 +242,10 @@ TEST_F(ScanDialogTest, ATaskThatIsNotSubmittedGivesNoPromptAndNoAnswer) {
     return support::RecordBytes(file);
   }());
   Run(std::string(kScanRow) + "Enter Esc y");
-  EXPECT_TRUE(pc_.LogMessages().back().starts_with("Error file name too long!!! ")) << pc_.LogMessages().back();
+  const auto log = pc_.LogMessages();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_TRUE(log[log.size() - 2].starts_with("Error file name too long!!! ")) << log[log.size() - 2];
+  EXPECT_EQ(log.back(), "00FF");
   EXPECT_FALSE(pc_.Showed("Press Enter"));
   EXPECT_FALSE(standIn_.submitted);
 }

@@ -90,6 +90,43 @@ TEST_F(SendDialogTest, SendLaterAsksAgainUntilTimeAndDateAreValid) {
   EXPECT_NE(menu.find("10:30"), std::string::npos);
 }
 
+// Esc in the time of a later send goes on past the date to the dialog's
+// question in the same press; a date that may not stay is asked first.
+TEST_F(SendDialogTest, EscInTheTimeOfALaterSendAsksBackToTheMenu) {
+  struct Case {
+    const char* date;
+    std::string keys;  // after Esc in the time
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"04-04-26", "y", "04-04-26"},
+      {"02-04-26", Repeat("Backspace", 8) + "\"05-04-26\" Enter Esc y", "05-04-26"},  // yesterday
+  };
+  for (const Case& c : cases) {
+    pc_.Data().config.sendTimeMode = 1;
+    Form().sendTime = std::string_view("10:00");
+    Form().sendDate = std::string_view(c.date);
+    Run("Enter Esc " + c.keys);
+    EXPECT_EQ(Form().sendTime.View(), "10:00") << c.date;
+    EXPECT_EQ(Form().sendDate.View(), c.kept) << c.date;
+  }
+}
+
+// An arrow past the first or the last row ends the choice and acts on the
+// row as any key does there: a later send asks its time, and the command
+// row runs nothing.
+TEST_F(SendDialogTest, AnArrowPastTheEndsSendsNothing) {
+  Form().fileList = std::string_view("LETTER.TXT");
+  Form().faxNumber = std::string_view("123");
+  Run(Repeat("Down", 7) + "Down Down Esc y");  // past COPY TO FAX
+  Run("Up Up Esc y");                          // past Send Now/Later, sending now
+  EXPECT_TRUE(pc_.DriverEvents().empty());
+  EXPECT_TRUE(pc_.LogMessagesStartingWith("Begin send").empty());
+  pc_.Data().config.sendTimeMode = 1;
+  Run("Up Backspace \"8\" Enter Esc y");  // the time opens, then the date
+  EXPECT_EQ(Form().sendTime.View(), "09:08");
+}
+
 TEST_F(SendDialogTest, OnlyAReadyJobIsSent) {
   struct Case {
     const char* files;
@@ -125,18 +162,20 @@ TEST_F(SendDialogTest, OnlyAReadyJobIsSent) {
   }
 }
 
-TEST_F(SendDialogTest, NoAnswerOfTheDriverIsLoggedWhenNothingWasSubmitted) {
+// A submission that could not be made is followed by the answer line all
+// the same: the driver's last answer, here the earlier task's handle.
+TEST_F(SendDialogTest, TheAnswerLineFollowsASubmissionThatCouldNotBeMade) {
   Form().fileList = std::string_view("LETTER.TXT");
   Form().faxNumber = std::string_view("123");
   Run(Repeat("Down", 6) + "Enter Esc y");
   ASSERT_EQ(pc_.LogMessages().back(), "0001");
-  // The picker's search finds "*.TXT", the submission's presence test does
-  // not: the answer "0001" above must not be logged again as if new.
+  // The picker's search finds "*.TXT", the submission's presence test does not.
   Form().fileList = std::string_view("*.TXT");
   Run(Repeat("Down", 6) + "Enter Esc y");
   const auto log = pc_.LogMessages();
-  EXPECT_EQ(log[log.size() - 2], "Begin send file *.TXT");
-  EXPECT_EQ(log.back(), "Error send file C:\\FAX\\DOC\\*.TXT not found!!!");
+  EXPECT_EQ(log[log.size() - 3], "Begin send file *.TXT");
+  EXPECT_EQ(log[log.size() - 2], "Error send file C:\\FAX\\DOC\\*.TXT not found!!!");
+  EXPECT_EQ(log.back(), "0001");
   EXPECT_EQ(pc_.DriverEvents().size(), 1u);
 }
 

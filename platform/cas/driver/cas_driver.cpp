@@ -5,7 +5,6 @@
 #include <cctype>
 #include <span>
 
-#include "platform/cas/engine/call_runner.h"
 #include "platform/cas/records/records.h"
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/event_queue.h"
@@ -362,18 +361,19 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
 Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {
   std::unique_ptr<Engine> engine;
   if (options.engine == EngineChoice::kInstant)
-    engine = std::make_unique<InstantEngine>(options.planner, options.scanner);
+    engine = std::make_unique<InstantEngine>(options.makeLine, options.scanner);
   else
-    engine = std::make_unique<TimedEngine>(options.planner, options.scanner);
+    engine = std::make_unique<TimedEngine>(options.makeLine, options.scanner);
   Installation result;
   result.driver =
       std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks, options.access);
   result.message = result.driver->BootMessage();
   // Only a driver that runs the line looks at it.
-  if (result.driver->Ready() && options.planner && options.access == QueueAccess::kDriver) {
+  if (result.driver->Ready() && options.makeLine && options.access == QueueAccess::kDriver) {
     // A fax line that is not there is told once, here; each task it fails
     // ends with the line's code.
-    const std::string line = options.planner->CheckLine(result.driver->Settings());
+    const LineChoice choice = options.makeLine(result.driver->Settings());
+    const std::string line = choice.line ? choice.line->Check() : choice.unusable;
     if (!line.empty()) result.message += (result.message.empty() ? "CAS: " : "\r\nCAS: ") + line;
   }
   if (result.driver->Ready() && options.inbox) result.driver->KeepReceivedFaxes(options.inbox, options.inboxFolder);

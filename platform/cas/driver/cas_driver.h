@@ -11,6 +11,7 @@
 
 #include "platform/cas/records/codes.h"
 #include "platform/cas/engine/engine.h"
+#include "platform/cas/engine/fax_line.h"
 #include "platform/cas/records/records.h"
 #include "platform/cas/driver/event_store.h"
 #include "platform/cas/inbox/inbox.h"
@@ -117,9 +118,10 @@ enum class EngineChoice { kTimed, kInstant };
 struct InstallOptions {
   std::string directory = "C:\\CAS\\";
   EngineChoice engine = EngineChoice::kTimed;
-  // How sends go over the line: the simulated one when empty, or the T.30
-  // line of t30_send.h.
-  std::shared_ptr<const SendPlanner> planner = nullptr;
+  // The line calls go out on: every call by the simulated exchange's script
+  // when empty, or the line of the settings that cas::MakeLine
+  // (lines/line_factory.h) makes.
+  LineMaker makeLine = nullptr;
   // Where scans come from: the SANE device of the settings when empty, or
   // the drawn page of scan_source.h.
   std::shared_ptr<const ScanSource> scanner = nullptr;

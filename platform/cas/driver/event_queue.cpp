@@ -35,7 +35,7 @@ EventQueue::EventQueue(pc::Clock& clock, const dos::DriveMap& drives, const Driv
 }
 
 std::string EventQueue::Open() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   if (queueHost_.empty()) return "";
   if (access_ != QueueAccess::kDriver) {
     std::string message = store_.Load(queueHost_, true);
@@ -54,7 +54,7 @@ std::string EventQueue::Open() {
 }
 
 bool EventQueue::Rebuilt() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   return store_.Rebuilt();
 }
 
@@ -123,8 +123,11 @@ void EventQueue::RestoreFromJournalLocked() {
   if (access_ == QueueAccess::kDriver) store_.WriteIndex();
 }
 
+// A new event's files are not those a write of the engine's progress
+// outside the lock touches: the submission goes ahead beside it.
 Code EventQueue::Submit(Event event) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
+  if (!unsaved_.empty()) quiet_.wait(lock, [this] { return !writing_; });
   RetryUnsavedLocked();
   event.handle = store_.NewHandle();
   if (event.handle == 0) return kBoardBusy;
@@ -176,13 +179,41 @@ void EventQueue::EndedLocked(Event e, Code status, std::string note, JournalOutc
   if (access_ == QueueAccess::kDriver) store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
 }
 
+std::unique_lock<std::mutex> EventQueue::Quiet() {
+  std::unique_lock lock(mutex_);
+  quiet_.wait(lock, [this] { return !writing_; });
+  return lock;
+}
+
 bool EventQueue::CommitLocked(const Event& changed) {
-  if (store_.Save(changed)) {
-    unsaved_.erase(changed.handle);
-    if (unwritable_.erase(changed.handle))
-      notices_.push_back("CAS: event " + std::to_string(changed.handle) + " written to the queue at last");
-    return true;
-  }
+  if (!store_.Save(changed)) return UnwrittenLocked(changed);
+  WrittenLocked(changed);
+  return true;
+}
+
+bool EventQueue::CommitOutsideLocked(std::unique_lock<std::mutex>& lock, const Event& changed) {
+  const Event* now = store_.Find(changed.handle);
+  if (!now || !unsaved_.empty() || !EventStore::SameIndexEntry(*now, changed)) return CommitLocked(changed);
+  const Event before = *now;
+  writing_ = true;
+  lock.unlock();
+  const bool written = store_.WriteControl(before, changed);
+  lock.lock();
+  writing_ = false;
+  quiet_.notify_all();
+  if (!written) return UnwrittenLocked(changed);
+  store_.Replace(changed);
+  WrittenLocked(changed);
+  return true;
+}
+
+void EventQueue::WrittenLocked(const Event& changed) {
+  unsaved_.erase(changed.handle);
+  if (unwritable_.erase(changed.handle))
+    notices_.push_back("CAS: event " + std::to_string(changed.handle) + " written to the queue at last");
+}
+
+bool EventQueue::UnwrittenLocked(const Event& changed) {
   unsaved_[changed.handle] = changed;
   if (unwritable_.insert(changed.handle).second) {
     notices_.push_back("CAS: event " + std::to_string(changed.handle) + " cannot be written to " + queueDos_ +
@@ -193,7 +224,7 @@ bool EventQueue::CommitLocked(const Event& changed) {
 }
 
 void EventQueue::Flush() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
 }
 
@@ -249,12 +280,12 @@ std::vector<std::string> EventQueue::TakeNotices() {
 }
 
 void EventQueue::SetWriter(EventStore::Writer writer) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   store_.SetWriter(std::move(writer));
 }
 
 Code EventQueue::AbortCurrent() {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   if (!running_ && !receiving_) return kEventNotFound;
   for (std::uint16_t handle : {receiving_, running_})
@@ -263,7 +294,7 @@ Code EventQueue::AbortCurrent() {
 }
 
 Code EventQueue::CancelTask(std::uint16_t handle) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   const Event* found = store_.Find(handle);
   if (!found || found->queue != QueueId::kTask) return kEventNotFound;
@@ -347,9 +378,11 @@ const Event* EventQueue::CurrentLocked() {
   return next;
 }
 
+// The status window asks often: it shows the event as it is in memory
+// while the engine's progress is written.
 Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
   std::lock_guard lock(mutex_);
-  RetryUnsavedLocked();
+  if (!writing_) RetryUnsavedLocked();
   area = EventStatus{};
   handle = 0;
   const Event* e = CurrentLocked();
@@ -362,7 +395,7 @@ Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
 
 Code EventQueue::MoveReceivedFile(std::uint16_t handle, std::uint16_t fileNumber, const std::string& dosPath,
                                   const pc::ProgramContext* caller) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   Event* e = store_.Find(handle);
   if (!e || e->queue != QueueId::kReceive) return kEventNotFound;

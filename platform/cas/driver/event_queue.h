@@ -1,8 +1,13 @@
 #pragma once
 // The driver's queues behind one lock: what INT 2Fh asks and changes, and
 // what the engine takes and reports. Every change is written to disk before
-// the lock is let go; a change that cannot be written is held, not made, and
-// written as soon as it can be.
+// it is made in memory and before the call that made it returns; a change
+// that cannot be written is held, not made, and written as soon as it can
+// be. A call's progress (its status, pages and bytes, which only its control
+// file keeps) is written with the lock let go, so that the programs' calls,
+// a submission above all, never wait for its flushes; the calls that could
+// change the same event wait for that write to end.
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -122,6 +127,13 @@ class EventQueue : public LineSink {
   // Writes the changed event; false when it could not be, and then it is held
   // to be written later while the queue keeps the event as it was.
   bool CommitLocked(const Event& changed);
+  // The same, for the engine's progress: with the lock let go while the
+  // control file is written, when the index does not change.
+  bool CommitOutsideLocked(std::unique_lock<std::mutex>& lock, const Event& changed);
+  void WrittenLocked(const Event& changed);
+  bool UnwrittenLocked(const Event& changed);
+  // The lock, once no write made outside it is under way.
+  std::unique_lock<std::mutex> Quiet();
   // Tries again what could not be written: held events, journal lines.
   void RetryUnsavedLocked();
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
@@ -137,6 +149,8 @@ class EventQueue : public LineSink {
   bool JobFiles(const Event& event, Job& job, Code& code) const;
 
   std::mutex mutex_;
+  std::condition_variable quiet_;
+  bool writing_ = false;  // a change is being written outside the lock
   pc::Clock& clock_;
   const dos::DriveMap& drives_;
   DriverSettings settings_;

@@ -38,7 +38,7 @@ bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
 
 std::optional<Job> EventQueue::TakeDueJob() {
   RetryInboxWrites();
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   if (running_ || receiving_) return std::nullopt;
   const std::int64_t now = clock_.EpochSeconds();
@@ -83,7 +83,7 @@ std::optional<Job> EventQueue::TakeDueJob() {
 }
 
 bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   RetryUnsavedLocked();
   if (handle == 0 || (handle != running_ && handle != receiving_)) return false;
   const Event* found = store_.Find(handle);
@@ -102,7 +102,7 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
     e.currentFile = p.fileIndex;
     if (h.kind != kKindScan) e.files[p.fileIndex].bytesTransmitted = p.fileBytes;
   }
-  if (CommitLocked(e)) return true;
+  if (CommitOutsideLocked(lock, e)) return true;
   // What the call has reached cannot be recorded, so the call goes no
   // further: the line hangs up, and the task, once written, is tried again
   // from the pages it has on record.
@@ -120,12 +120,12 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
 void EventQueue::Finish(std::uint16_t handle, Code status) {
   std::optional<ReceivedFax> fax;
   {
-    std::lock_guard lock(mutex_);
+    auto lock = Quiet();
     fax = InboxFaxLocked(handle);
   }
   // Written outside the lock: the programs' status calls do not wait for it.
   const KeptFax kept = fax ? inbox_->Keep(*fax, inboxFolder_) : KeptFax{};
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
   std::string note;
   if (overflowed_.erase(handle)) {
@@ -162,7 +162,7 @@ void EventQueue::RetryInboxWrites() {
   }
   for (const ReceivedFax& fax : waiting) {
     const KeptFax kept = inbox_->Keep(fax, inboxFolder_);
-    std::lock_guard lock(mutex_);
+    auto lock = Quiet();
     FiledLocked(fax.handle, kept);
     // The folder that could not take one will not take the next either.
     if (!kept.error.empty() && !kept.lasting) return;
@@ -189,7 +189,7 @@ void EventQueue::FiledLocked(std::uint16_t handle, const KeptFax& kept) {
 }
 
 void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   inbox_ = std::move(inbox);
   inboxFolder_ = std::move(folder);
 }
@@ -214,7 +214,7 @@ ReceivedFax EventQueue::FaxOfLocked(const Event& e, const pc::DateTime& received
 
 std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
                                        const Caller& caller) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   if (receiving_) return 0;
   Event e;
   e.handle = store_.NewHandle();
@@ -244,7 +244,7 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
 }
 
 bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) {
-  std::lock_guard lock(mutex_);
+  auto lock = Quiet();
   if (handle == 0 || handle != receiving_) return false;
   Event* e = store_.Find(handle);
   if (!e) return false;

@@ -308,10 +308,42 @@ bool EventStore::SaveWith(const Event& event, const std::vector<Event>& events) 
   return Commit({{ControlPath(event.handle), control}, {folder_ / kIndexName, index}});
 }
 
+bool EventStore::SameIndexEntry(const Event& a, const Event& b) {
+  return a.handle == b.handle && a.queue == b.queue && a.tries == b.tries && a.currentFile == b.currentFile &&
+         a.finishedAt == b.finishedAt && a.retryAt == b.retryAt;
+}
+
+// A control file that took its new bytes before the change failed goes
+// back to what the index says.
+void EventStore::PutBack(const Event& before, const Event& after) const {
+  bool read = false;
+  if (ReadAll(ControlPath(after.handle), read) == ControlBytes(after) && read) {
+    const std::vector<std::uint8_t> control = ControlBytes(before);
+    Commit({{ControlPath(before.handle), control}});
+  }
+}
+
+bool EventStore::WriteControl(const Event& before, const Event& after) const {
+  const std::vector<std::uint8_t> control = ControlBytes(after);
+  if (Commit({{ControlPath(after.handle), control}})) return true;
+  PutBack(before, after);
+  return false;
+}
+
+void EventStore::Replace(const Event& event) {
+  if (Event* e = Find(event.handle)) *e = event;
+}
+
 bool EventStore::Save(const Event& event) {
   const auto it = std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return e.handle == event.handle; });
   if (it == events_.end()) return false;
   const Event before = *it;
+  // Most changes of a call (its status, pages and bytes) leave the index as it is.
+  if (SameIndexEntry(before, event)) {
+    if (!WriteControl(before, event)) return false;
+    *it = event;
+    return true;
+  }
   std::vector<Event> next;
   if (it->queue == event.queue) {
     // The index changes only in what it keeps of the event.
@@ -324,13 +356,7 @@ bool EventStore::Save(const Event& event) {
     next.push_back(event);
   }
   if (!SaveWith(event, next)) {
-    // A control file that took its new bytes before the index failed goes
-    // back to what the index says.
-    bool read = false;
-    if (ReadAll(ControlPath(event.handle), read) == ControlBytes(event) && read) {
-      const std::vector<std::uint8_t> control = ControlBytes(before);
-      Commit({{ControlPath(before.handle), control}});
-    }
+    PutBack(before, event);
     return false;
   }
   events_ = std::move(next);

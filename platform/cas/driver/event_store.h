@@ -129,6 +129,15 @@ class EventStore {
   // Replaces the event of the same handle; one that changed queues goes to
   // the end of its new queue.
   bool Save(const Event& event);
+  // What the index keeps of the event is the same in both.
+  static bool SameIndexEntry(const Event& a, const Event& b);
+  // A change the index does not see (SameIndexEntry) in the control file
+  // alone, written and flushed without touching the store in memory: it
+  // may run while other events are added or saved. False when it could not
+  // be written; the file then holds before's bytes. Replace then makes the
+  // change in memory.
+  bool WriteControl(const Event& before, const Event& after) const;
+  void Replace(const Event& event);
   // Drops the oldest events of a queue beyond limit (their control files go;
   // files they name stay where they are); a received fax that waits for the
   // inbox is neither dropped nor counted.
@@ -147,6 +156,7 @@ class EventStore {
 
  private:
   bool Commit(std::initializer_list<WholeFile> files) const;
+  void PutBack(const Event& before, const Event& after) const;
   std::vector<std::uint8_t> IndexBytes(const std::vector<Event>& events) const;
   bool SaveIndex(const std::vector<Event>& events);
   bool SaveWith(const Event& event, const std::vector<Event>& events);

@@ -12,10 +12,14 @@
 
 #include "platform/cas/records/codes.h"
 #include "platform/cas/pages/documents.h"
+#include "platform/cas/pages/page_header.h"
 #include "platform/cas/settings/settings.h"
 #include "platform/pc/clock.h"
 
 namespace cas {
+
+// How a reception ends whose page had nowhere to go in the queue.
+inline constexpr Code kReceivedDataLost = -4;
 
 // A dial string that goes to the fax device itself instead of a line.
 bool IsLocalCopy(std::string_view dialString);
@@ -32,6 +36,9 @@ struct Job {
   // the task: the call goes on from the page after them (0: from the first).
   int firstPage = 0;
 };
+
+// The page of the job's documents its call starts at (0 = the first).
+int FirstPageOf(const Job& job);
 
 // A fax that arrives on the line by itself.
 struct IncomingFax {
@@ -85,12 +92,13 @@ class LineSink {
   virtual std::optional<pc::DateTime> ClockTime() const { return std::nullopt; }
 };
 
-// How the line carries a send (call_runner.h); the simulated line unless an
-// engine is given another.
-class SendPlanner;
 // Where a scan's page comes from (scan_source.h); SANE unless an engine is
 // given another.
 class ScanSource;
+
+// The header the sending station prints: its identification and sender
+// name, and the sink's clock (the host's when it has none).
+PageHeader HeaderOf(const LineSink& sink, const std::string& faxIdentification, const std::string& senderName);
 
 class Engine {
  public:

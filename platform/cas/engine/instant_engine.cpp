@@ -11,21 +11,21 @@ constexpr double kLongestStep = 3600;  // line seconds
 }  // namespace
 
 struct InstantEngine::State {
-  std::shared_ptr<const SendPlanner> planner;
+  LineMaker makeLine;
   std::shared_ptr<const ScanSource> scanner;
   std::optional<CallRunner> runner;
   std::deque<IncomingFax> early;  // rung before Start
 };
 
-InstantEngine::InstantEngine(std::shared_ptr<const SendPlanner> planner, std::shared_ptr<const ScanSource> scanner)
+InstantEngine::InstantEngine(LineMaker makeLine, std::shared_ptr<const ScanSource> scanner)
     : state_(std::make_unique<State>()) {
-  state_->planner = std::move(planner);
+  state_->makeLine = std::move(makeLine);
   state_->scanner = std::move(scanner);
 }
 InstantEngine::~InstantEngine() = default;
 
 void InstantEngine::Start(LineSink& sink, const DriverSettings& settings) {
-  state_->runner.emplace(sink, settings, state_->planner, state_->scanner);
+  state_->runner.emplace(sink, settings, state_->makeLine, state_->scanner);
   for (const IncomingFax& fax : state_->early) state_->runner->Ring(fax);
   state_->early.clear();
 }

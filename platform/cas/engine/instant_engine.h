@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/cas/engine/engine.h"
+#include "platform/cas/engine/fax_line.h"
 
 namespace cas {
 
@@ -10,7 +11,7 @@ namespace cas {
 // dials, connects, sends one page, finishes). For tests.
 class InstantEngine : public Engine {
  public:
-  explicit InstantEngine(std::shared_ptr<const SendPlanner> planner = nullptr,
+  explicit InstantEngine(LineMaker makeLine = nullptr,
                          std::shared_ptr<const ScanSource> scanner = nullptr);
   ~InstantEngine() override;
   void Start(LineSink& sink, const DriverSettings& settings) override;

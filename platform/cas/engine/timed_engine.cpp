@@ -33,7 +33,7 @@ struct TimedEngine::State {
   std::condition_variable changed;
   bool stop = false;
   bool woken = false;
-  std::shared_ptr<const SendPlanner> planner;
+  LineMaker makeLine;
   std::shared_ptr<const ScanSource> scanner;
   std::optional<CallRunner> runner;
   std::deque<IncomingFax> early;
@@ -120,9 +120,9 @@ bool TimedEngine::State::PlayStep(std::unique_lock<std::mutex>& lock, CallRunner
   return true;
 }
 
-TimedEngine::TimedEngine(std::shared_ptr<const SendPlanner> planner, std::shared_ptr<const ScanSource> scanner)
+TimedEngine::TimedEngine(LineMaker makeLine, std::shared_ptr<const ScanSource> scanner)
     : state_(std::make_unique<State>()) {
-  state_->planner = std::move(planner);
+  state_->makeLine = std::move(makeLine);
   state_->scanner = std::move(scanner);
 }
 
@@ -132,7 +132,7 @@ void TimedEngine::Start(LineSink& sink, const DriverSettings& settings) {
   Stop();
   std::lock_guard lock(state_->mutex);
   state_->stop = false;
-  state_->runner.emplace(sink, settings, state_->planner, state_->scanner);
+  state_->runner.emplace(sink, settings, state_->makeLine, state_->scanner);
   for (const IncomingFax& fax : state_->early) state_->runner->Ring(fax);
   state_->early.clear();
   state_->thread = std::thread([s = state_.get()] { s->Run(); });

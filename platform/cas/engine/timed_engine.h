@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/cas/engine/engine.h"
+#include "platform/cas/engine/fax_line.h"
 
 namespace cas {
 
@@ -10,7 +11,7 @@ namespace cas {
 // takes (scaled by the settings' time scale).
 class TimedEngine : public Engine {
  public:
-  explicit TimedEngine(std::shared_ptr<const SendPlanner> planner = nullptr,
+  explicit TimedEngine(LineMaker makeLine = nullptr,
                        std::shared_ptr<const ScanSource> scanner = nullptr);
   ~TimedEngine() override;
   void Start(LineSink& sink, const DriverSettings& settings) override;

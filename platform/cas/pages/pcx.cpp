@@ -137,6 +137,15 @@ std::span<const std::uint8_t> Bitmap::Row(int y) const {
   return {bits_.data() + static_cast<std::size_t>(y) * BytesPerRow(), static_cast<std::size_t>(BytesPerRow())};
 }
 
+void Bitmap::CopyTopRows(const Bitmap& from, int rows) {
+  const auto bytes = static_cast<std::size_t>(std::min(BytesPerRow(), from.BytesPerRow()));
+  for (int y = 0; y < std::min({rows, Height(), from.Height()}); ++y) {
+    std::uint8_t* row = bits_.data() + static_cast<std::size_t>(y) * BytesPerRow();
+    std::memset(row, 0, static_cast<std::size_t>(BytesPerRow()));
+    std::memcpy(row, from.Row(y).data(), bytes);
+  }
+}
+
 std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi) {
   PcxHeader h{};
   h.manufacturer = 0x0A;

@@ -71,13 +71,13 @@ std::string SetTimeScale(const std::string& value, DriverSettings& s) {
 
 std::string SetLine(const std::string& value, DriverSettings& s) {
   if (Lower(value) == "simulated") {
-    s.modemDevice.clear();
+    s.line = {};
     return "";
   }
   const auto space = value.find_first_of(" \t");
   if (space == std::string::npos || Lower(value.substr(0, space)) != "modem" || Trim(value.substr(space)).empty())
     return "is not simulated or modem DEVICE";
-  s.modemDevice = Trim(value.substr(space));
+  s.line = {LineKind::kModem, Trim(value.substr(space))};
   return "";
 }
 

@@ -27,6 +27,13 @@ struct ScheduledCall {
   std::string ident = "REMOTE FAX";
 };
 
+// The kind of line `line =` names, and what the kind needs to be found.
+enum class LineKind { kSimulated, kModem };
+struct LineSetting {
+  LineKind kind = LineKind::kSimulated;  // the simulated exchange of the stations below
+  std::string device;                    // kModem: the serial device of a Class 1 fax modem
+};
+
 // The bounds of a document `rixo send` and `rixo call-in` turn into pages.
 inline constexpr int kDefaultSendPages = 500;
 inline constexpr int kDefaultPageSeconds = 30;
@@ -55,9 +62,8 @@ struct DriverSettings {
   bool ecm = true;             // error correction offered (both ends of the simulated line)
   std::string lineType = "direct";  // the simulated line's impairments (line_model.h names them)
   std::optional<double> lineNoise;  // dBm0 of noise on it, over the line type's own
-  // The line the calls go out on: the simulated exchange unless a device is
-  // named (line = modem DEVICE), then a Class 1 fax modem on that serial port.
-  std::string modemDevice;
+  // The line the calls go out on (line =); lines/line_factory.h makes it.
+  LineSetting line;
   int serialSpeed = 115200;
   std::string modemInit = "ATZ";
   int answerRings = 0;         // rings before the modem answers; 0 never

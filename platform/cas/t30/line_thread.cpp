@@ -18,7 +18,7 @@ constexpr double kStep = 0.02;
 // How often a caller waiting for the line looks at it.
 constexpr auto kLook = std::chrono::milliseconds(5);
 
-class ThreadedLine : public CallLine {
+class ThreadedCarrier : public T30Carrier {
   // The line's thread gives way to a caller between its steps.
   std::unique_lock<std::mutex> Lock() const {
     ++callers_;
@@ -36,8 +36,8 @@ class ThreadedLine : public CallLine {
   }
 
  public:
-  explicit ThreadedLine(std::unique_ptr<CallLine> line) : line_(std::move(line)), thread_([this] { Loop(); }) {}
-  ~ThreadedLine() override {
+  explicit ThreadedCarrier(std::unique_ptr<T30Carrier> line) : line_(std::move(line)), thread_([this] { Loop(); }) {}
+  ~ThreadedCarrier() override {
     {
       const std::lock_guard lock(mutex_);
       stop_ = true;
@@ -63,12 +63,6 @@ class ThreadedLine : public CallLine {
       return 0;
     });
   }
-  void DropAt(double seconds) override {
-    With([&] {
-      line_->DropAt(seconds);
-      return 0;
-    });
-  }
   void Finish() override {
     With([&] {
       line_->Finish();
@@ -88,7 +82,7 @@ class ThreadedLine : public CallLine {
     }
   }
 
-  std::unique_ptr<CallLine> line_;
+  std::unique_ptr<T30Carrier> line_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   mutable std::atomic<int> callers_{0};
@@ -99,8 +93,8 @@ class ThreadedLine : public CallLine {
 
 }  // namespace
 
-std::unique_ptr<CallLine> OnOwnThread(std::unique_ptr<CallLine> line) {
-  return std::make_unique<ThreadedLine>(std::move(line));
+std::unique_ptr<T30Carrier> OnOwnThread(std::unique_ptr<T30Carrier> carrier) {
+  return std::make_unique<ThreadedCarrier>(std::move(carrier));
 }
 
 }  // namespace cas

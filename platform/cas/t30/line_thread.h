@@ -1,15 +1,15 @@
 #pragma once
-// A line that keeps to its own time: a modem wants an answer within some
-// tens of milliseconds whatever the queue's disk is doing, so the line runs
-// on a thread of its own, and the call's thread only hears what it saw.
+// A carrier that keeps to its own time: a modem wants an answer within some
+// tens of milliseconds whatever the queue's disk is doing, so the carrier
+// runs on a thread of its own, and the call's thread only hears what it saw.
 #include <memory>
 
-#include "platform/cas/t30/call_line.h"
+#include "platform/cas/t30/t30_carrier.h"
 
 namespace cas {
 
-// The line, run on by its own thread from now until it is done; its
+// The carrier, run on by its own thread from now until it is done; its
 // callbacks (pages drawn or caught) come on that thread.
-std::unique_ptr<CallLine> OnOwnThread(std::unique_ptr<CallLine> line);
+std::unique_ptr<T30Carrier> OnOwnThread(std::unique_ptr<T30Carrier> carrier);
 
 }  // namespace cas

@@ -1,6 +1,6 @@
 #pragma once
 // How pages meet spandsp's T.30 engine: a sending side draws each page the
-// moment T.4 starts to code it (the header band over its top rows), a receiving side gets
+// moment T.4 starts to code it, a receiving side gets
 // each page's rows as T.4 decodes them. Only the page on the line is ever
 // held as a bitmap.
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cas/pages/page_header.h"
+#include "platform/cas/pages/outgoing_pages.h"
 #include "platform/cas/pages/pcx.h"
 
 struct t30_state_s;
@@ -23,10 +23,8 @@ void PageFeedOpened(const char* name);
 
 class PageFeed {
  public:
-  // draw(index) gives page index (0 = the first of the document); nothing
-  // when it cannot be drawn, which fails the call.
-  using Draw = std::function<std::optional<Bitmap>(int index)>;
-  PageFeed(int pages, Draw draw, std::optional<PageHeader> header = std::nullopt, const TextFont* font = nullptr);
+  // A page that cannot be drawn fails the call.
+  explicit PageFeed(const OutgoingPages& pages) : pages_(pages) {}
   ~PageFeed();
   PageFeed(const PageFeed&) = delete;
   PageFeed& operator=(const PageFeed&) = delete;
@@ -36,7 +34,7 @@ class PageFeed {
   // blank row that gives the width and resolution).
   bool Use(t30_state_s* t30, const std::filesystem::path& standIn, int first);
   bool Failed() const { return failed_; }
-  int Pages() const { return pages_; }
+  int Pages() const { return pages_.Count(); }
   // Pages drawn for the line so far.
   int PagesDrawn() const { return drawn_; }
   // Of the page being coded or sent: its bytes coded and sent so far.
@@ -51,13 +49,10 @@ class PageFeed {
   static int ReadRow(void* user, std::uint8_t buf[], std::size_t len);
   int NextRow(std::uint8_t buf[], std::size_t len);
 
-  int pages_;
-  Draw draw_;
-  std::optional<PageHeader> header_;
-  const TextFont* font_;
+  const OutgoingPages& pages_;
   t30_state_s* t30_ = nullptr;
   std::string standIn_;
-  std::optional<Bitmap> band_, page_;  // the page being coded
+  std::optional<Bitmap> page_;  // the page being coded
   int row_ = 0;
   bool failed_ = false;
   int drawn_ = 0;
@@ -87,19 +82,5 @@ class PageCatch {
   std::optional<Rows> refused_;
   bool again_ = false;
 };
-
-// spandsp's state where its interface does not reach, read and set here
-// only.
-// A sending end sends a page again when the far end asks for it (RTN).
-void AllowPageResend(t30_state_s* t30);
-// Of a page coming in without error correction: its rows so far (0 when
-// none came since the last page), and whether spandsp, judging them as it
-// is about to, asks for the page again.
-int PageRowsSoFar(t30_state_s* t30);
-bool PageWillBeRefused(t30_state_s* t30);
-// Its rows as decoded, before spandsp lets go of them.
-std::vector<std::vector<std::uint8_t>> PageRows(t30_state_s* t30);
-// Every row of that page counts as spoilt.
-void SpoilPage(t30_state_s* t30);
 
 }  // namespace cas

@@ -1,5 +1,8 @@
 #include "platform/cas/t30/t30_watch.h"
 
+#include "platform/cas/t30/t30_internals.h"
+#include "platform/cas/t30/t30_pages.h"
+
 #include <spandsp.h>
 
 #include <cstdlib>
@@ -31,7 +34,7 @@ bool T30Watch::SetUp(t30_state_t* t30, const T30End& end, const char* logTag) {
     span_log_set_level(t30_get_logging_state(t30), SPAN_LOG_SHOW_SEVERITY | SPAN_LOG_SHOW_TAG | SPAN_LOG_FLOW);
     span_log_set_tag(t30_get_logging_state(t30), logTag);
   }
-  if (Sending()) AllowPageResend(t30);
+  if (Sending()) t30_internals::AllowPageResend(t30);
   if (end.feed) return end.feed->Use(t30, end.standIn, end.firstPage);
   if (!end.sendFile.empty()) t30_set_tx_file(t30, end.sendFile.c_str(), -1, -1);
   if (!end.receiveFile.empty()) t30_set_rx_file(t30, end.receiveFile.c_str(), -1);
@@ -83,16 +86,16 @@ bool AfterPageCommand(int fcf) {
 // that T.30 allows after it would end the call as a protocol error. Told
 // that more pages follow, spandsp takes the page again.
 void T30Watch::AfterPage(t30_state_t* t30, std::uint8_t* frame) {
-  const int rows = PageRowsSoFar(t30);
+  const int rows = t30_internals::PageRowsSoFar(t30);
   if (rows > 0) {
     ++arrived_;
-    if (end_.refusePage && end_.refusePage(arrived_)) SpoilPage(t30);
+    if (end_.refusePage && end_.refusePage(arrived_)) t30_internals::SpoilPage(t30);
   }
-  if (!PageWillBeRefused(t30)) return;
+  if (!t30_internals::PageWillBeRefused(t30)) return;
   frame[2] = static_cast<std::uint8_t>(T30_MPS | (frame[2] & 1));
   if (rows == 0) return;  // a command said again, and no page with it
   // A second refusal of another page: the caller gave the first one up.
-  const bool again = end_.catcher ? end_.catcher->Refuse(PageRows(t30)) : true;
+  const bool again = end_.catcher ? end_.catcher->Refuse(t30_internals::PageRows(t30)) : true;
   if (refused_ && !again) Lost();
   refused_ = true;
 }

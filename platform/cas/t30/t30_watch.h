@@ -3,15 +3,60 @@
 // error correction, modems, pages to send or a catch for pages received),
 // and what it saw: connected, pages, the end. The simulated line and the
 // modem line share it.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/cas/records/codes.h"
-#include "platform/cas/t30/t30_call.h"
 
 struct t30_state_s;
 
 namespace cas {
+
+class PageFeed;
+class PageCatch;
+
+struct T30Moment {
+  // kPageLost: receiving, a page the caller sent was asked for again and
+  // never came whole.
+  enum class What { kConnected, kPageSent, kPageReceived, kPageLost, kEnded };
+  What what = What::kConnected;
+  double seconds = 0;          // line time since the call began
+  int pages = 0;               // kPageSent / kPageReceived: pages so far
+  std::int32_t pageBytes = 0;  // kPageSent: the page's encoded image
+  int bitRate = 0;             // kPageSent / kPageReceived: the modem's speed for it
+  bool last = false;           // kPageReceived: the caller said it was its last
+  int framesResent = 0;        // kPageSent / kPageReceived: error correction's frames sent again for it
+  std::string remoteIdent;     // kConnected: as the other end gave it
+};
+
+// One end of a call: who it is and what it does with pages. An end sends
+// when it has a feed or a file to send, and receives otherwise.
+struct T30End {
+  std::string ident;
+  bool ecm = true;
+  int lineSpeed = 14400;               // the fastest modem it offers
+  PageFeed* feed = nullptr;            // pages drawn as the call reaches them
+  int firstPage = 0;                   // of the feed
+  std::filesystem::path standIn;       // the feed's stand-in TIFF
+  std::filesystem::path sendFile;      // or a TIFF Class F file to send
+  PageCatch* catcher = nullptr;        // pages received, as they arrive
+  std::filesystem::path receiveFile;   // or a TIFF file they are kept in
+  // Receiving without error correction: whether the nth page to come (1 =
+  // the first, a page sent again counting anew) is asked for again (RTN)
+  // however well it came. For tests; none asks only for spoilt pages.
+  std::function<bool(int page)> refusePage;
+};
+
+// What a test may have the line do that no setting asks for.
+struct LineHooks {
+  // The end that receives a call without error correction asks for pages
+  // again (T30End::refusePage): ours on a fax that rings in, the station's
+  // on a send over the simulated exchange.
+  std::function<bool(int page)> refusePage;
+};
 
 class T30Watch {
  public:

@@ -13,7 +13,7 @@
 #include "platform/cas/driver/journal.h"
 #include "platform/cas/pages/page_header.h"
 #include "platform/cas/settings/settings.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/lines/line_factory.h"
 #include "tests/support/cas_test.h"
 
 namespace cas_test {
@@ -99,7 +99,7 @@ class InboxTest : public CasTest {
   }
   cas::InstallOptions LineOptions() override {
     cas::InstallOptions options = CasTest::LineOptions();
-    options.planner = cas::MakeT30Planner({refusePage_});
+    options.makeLine = cas::MakeLineWith({refusePage_});
     return options;
   }
   std::vector<fs::path> InboxFiles() const {

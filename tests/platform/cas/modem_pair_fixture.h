@@ -25,7 +25,7 @@
 #include "platform/cas/inbox/inbox_files.h"
 #include "platform/cas/driver/journal.h"
 #include "platform/cas/pages/page_header.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/lines/line_factory.h"
 #include "platform/cas/pages/text_page.h"
 #include "queue/cas_error_text.h"
 #include "tests/support/bitmaps.h"
@@ -162,7 +162,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
                   settings);
     machine.Clock().SetFixed(support::kTestDate);
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner(hooks_);
+    options.makeLine = cas::MakeLineWith(hooks_);
     options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
     options.inbox = cas::MakeInboxFiles();
     options.inboxFolder = folder_ / "Inbox";

@@ -2,8 +2,10 @@
 #include "platform/cas/pages/documents.h"
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/driver/journal.h"
-#include "platform/cas/t30/t30_call.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/t30/t30_link.h"
+#include "platform/cas/t30/t30_pages.h"
+#include "platform/cas/lines/line_factory.h"
+#include "platform/cas/lines/simulated/simulated_line.h"
 #include "platform/cas/pages/text_page.h"
 #include "tests/support/bitmaps.h"
 #include "tests/support/cas_test.h"
@@ -166,7 +168,7 @@ class T30DriverTest : public CasTest {
   }
   cas::InstallOptions LineOptions() override {
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
+    options.makeLine = cas::MakeLine;
     return options;
   }
 };

@@ -12,8 +12,9 @@
 #include "platform/cas/pages/documents.h"
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/pages/page_header.h"
-#include "platform/cas/t30/t30_call.h"
-#include "platform/cas/lines/t30_send.h"
+#include "platform/cas/t30/t30_link.h"
+#include "platform/cas/lines/line_factory.h"
+#include "platform/cas/lines/simulated/simulated_line.h"
 #include "platform/cas/pages/text_page.h"
 #include "tests/support/bitmaps.h"
 #include "tests/support/cas_pc.h"
@@ -88,7 +89,7 @@ class T30LiveTest : public ::testing::Test {
   void RunCall(LiveSink& sink, const cas::DriverSettings& settings, const cas::Job& job,
                const cas::LineHooks& hooks = {}) {
     sink.job = job;
-    cas::CallRunner runner(sink, settings, cas::MakeT30Planner(hooks));
+    cas::CallRunner runner(sink, settings, cas::MakeLineWith(hooks));
     ASSERT_TRUE(runner.StartNext());
     for (int i = 0; i < 1000 && !runner.Idle(); ++i) {
       if (!runner.Live()) {
@@ -261,7 +262,7 @@ TEST_F(T30LiveTest, APoorLineFallsBackToALowerSpeed) {
 TEST_F(T30LiveTest, AFaxRungInArrivesPageByPageAsTheStationSentIt) {
   LiveSink sink(folder_ / "LINE");
   cas::DriverSettings settings;
-  cas::CallRunner runner(sink, settings, cas::MakeT30Planner());
+  cas::CallRunner runner(sink, settings, cas::MakeLine);
   cas::IncomingFax fax{"FAR STATION", "", 0, {Text(2)}};
   runner.Ring(fax);
   ASSERT_TRUE(runner.StartNext());
@@ -291,7 +292,7 @@ class TimedLiveTest : public ::testing::Test, public support::CasPc {
   void Boot(const std::string& ini) {
     WriteSettings(ini);
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
+    options.makeLine = cas::MakeLine;
     ASSERT_TRUE(InstallDriver(options)) << bootMessage;
   }
   std::int16_t Send(int pages) {

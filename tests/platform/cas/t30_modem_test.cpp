@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/cas/lines/modem/modem_carrier.h"
 #include "platform/cas/lines/modem/modem_line.h"
 #include "platform/cas/lines/modem/serial_port.h"
 #include "tests/platform/cas/modem_pair_fixture.h"
@@ -66,7 +67,7 @@ TEST(ModemLineTest, AModemThatCannotBeUsedIsToldAtBootAndFailsItsTasks) {
       ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
     }
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
+    options.makeLine = cas::MakeLine;
     options.engine = cas::EngineChoice::kInstant;
     ASSERT_TRUE(pc.InstallDriver(options));
     EXPECT_NE(pc.bootMessage.find("CAS: modem " + c.device), std::string::npos) << pc.bootMessage;
@@ -160,7 +161,7 @@ struct ScriptedLine : support::CasPc {
     WriteSettings("line = modem " + modem.Device() + "\n" + settings);
     HostFile("NOTE.TXT", "A line\r\n");
     cas::InstallOptions options;
-    options.planner = cas::MakeT30Planner();
+    options.makeLine = cas::MakeLine;
     InstallDriver(options);
   }
   std::int16_t Submit() {

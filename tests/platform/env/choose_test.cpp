@@ -52,6 +52,36 @@ TEST_F(ChooseTest, ArrowsMoveAndEveryOtherKeyEnds) {
   }
 }
 
+// A key given on entry (one a dialog's field ended with, handed on) is the
+// first key pressed: an arrow moves and the choice waits, past the first or
+// last item it ends the choice, and so does any other key, at once.
+TEST_F(ChooseTest, AKeyGivenOnEntryIsTheFirstKey) {
+  struct Case {
+    pc::KeyText given;
+    std::int16_t start;
+    const char* keys;
+    std::int16_t index;
+    pc::KeyText key;
+  };
+  const Case cases[] = {
+      {ExtendedKey(scan::Down), 0, "Enter", 1, pc::kEnter},
+      {ExtendedKey(scan::Up), 3, "Up Space", 1, pc::kSpace},
+      {ExtendedKey(scan::Down), 4, "", 4, ExtendedKey(scan::Down)},
+      {pc::kEsc, 2, "", 2, pc::kEsc},
+      {ExtendedKey(scan::F2), 1, "", 1, ExtendedKey(scan::F2)},
+  };
+  WindowHandle w = FaxMenu();
+  for (const Case& c : cases) {
+    Term().PushScript(c.keys);
+    std::int16_t index = c.start;
+    KeyText key = c.given;
+    Windows().ChooseLine(w, 1, 1, 20, 5, 1, 1, index, key);
+    EXPECT_EQ(index, c.index) << c.keys;
+    EXPECT_EQ(key, c.key) << c.keys;
+    EXPECT_EQ(Term().KeysLeft(), 0u) << c.keys;
+  }
+}
+
 TEST_F(ChooseTest, BarHighlightsTheItemAndGoesAfterwards) {
   WindowHandle w = FaxMenu();
   WatchScreens();
@@ -102,6 +132,7 @@ TEST_F(ChooseTest, FileTypeChooserHasThreeItemsTenColumnsApart) {
   EXPECT_EQ(SeenAttribute(2, 20, 52), colour::kBar);
   EXPECT_EQ(SeenAttribute(2, 20, 53), colour::kText);
   Term().PushScript("Up Left Left");
+  key = pc::kNoKey;
   Windows().ChooseLineEx(w, 1, 1, 22, 5, 10, 1, choice, key);
   EXPECT_EQ(choice, 0);
   EXPECT_EQ(key, ExtendedKey(scan::Left));

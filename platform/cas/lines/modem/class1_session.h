@@ -12,7 +12,7 @@
 
 #include "platform/cas/lines/modem/class1_hdlc.h"
 #include "platform/cas/lines/modem/serial_port.h"
-#include "platform/cas/t30/t30_call.h"
+#include "platform/cas/t30/t30_watch.h"
 #include "platform/cas/t30/t30_watch.h"
 
 struct t30_state_s;

@@ -1,37 +1,21 @@
 #pragma once
-// The modem line's own rules: what of a CAS dial string the modem dials,
-// a look at the modem at boot, and the watch that answers calls.
+// A Class 1 fax modem on a serial port as the fax line (line = modem
+// DEVICE): sends dial out on it, and with answer-rings above 0 it is
+// watched for calls while the line is idle. Its calls run in real time.
 #include <memory>
 #include <string>
 
-#include "platform/cas/engine/call_runner.h"
+#include "platform/cas/engine/fax_line.h"
 #include "platform/cas/settings/settings.h"
-#include "platform/cas/t30/t30_call.h"
+#include "platform/cas/t30/t30_watch.h"
 
 namespace cas {
 
-class SerialPort;
+// hooks: what a test has our end do (t30_watch.h).
+std::unique_ptr<FaxLine> MakeModemLine(const DriverSettings& settings, const LineHooks& hooks = {});
 
 // Whether the modem of the settings is there, free and answers AT: empty
-// when it is (or when the line is the simulated one), else one line for the
-// boot message.
+// when it is, else one line for the boot message.
 std::string CheckModem(const DriverSettings& settings);
-
-// ATD's argument: the prefix and the dial string, keeping digits, tone (T)
-// and pulse (P) dialling, pauses (,), waits for the dial tone (W), * # and
-// flash (!) and quiet answer (@); everything else (blanks, dashes, brackets)
-// is left out.
-std::string DialCommand(const std::string& prefix, const std::string& dialString);
-
-// Holds the modem of the settings, set up for fax, while the line is idle,
-// counts its RINGs and answers after answer-rings of them.
-std::unique_ptr<LineWatch> WatchModemRings(const DriverSettings& settings, LineSink& sink, const LineHooks& hooks = {});
-
-// A call ringing on the modem of port: answered, and received into the
-// receive queue as a simulated station's fax is; callerNumber as the modem
-// heard it (caller ID), or empty.
-std::unique_ptr<LiveCall> MakeModemReceiveCall(LineSink& sink, const DriverSettings& settings,
-                                               std::unique_ptr<SerialPort> port, const std::string& callerNumber,
-                                               const LineHooks& hooks = {});
 
 }  // namespace cas

@@ -1,4 +1,4 @@
-#include "platform/cas/lines/simulated/line_model.h"
+#include "platform/cas/t30/line_model.h"
 
 #include <spandsp.h>
 

@@ -1,6 +1,5 @@
-// Calls on a Class 1 fax modem: the port opened, the modem set up
-// (modem-init, +FCLASS=1), the number dialled, then T.30 over Class 1; or a
-// call that rang in answered (ATA) on the port the ring watch holds.
+#include "platform/cas/lines/modem/modem_carrier.h"
+
 #include <cctype>
 #include <chrono>
 #include <optional>
@@ -8,9 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/cas/t30/call_line.h"
 #include "platform/cas/lines/modem/class1_session.h"
-#include "platform/cas/lines/modem/modem_line.h"
 
 namespace cas {
 
@@ -30,15 +27,15 @@ Code DialCode(const std::string& answer) {
   return kBadPhoneNumber;  // ERROR: the modem would not dial it
 }
 
-class ModemLine : public CallLine {
+class ModemCarrier : public T30Carrier {
  public:
-  ModemLine(const DriverSettings& settings, const T30End& ours, std::string dial)
+  ModemCarrier(const DriverSettings& settings, const T30End& ours, std::string dial)
       : settings_(settings), ours_(ours), dial_(std::move(dial)), start_(Clock::now()),
         port_(std::make_unique<SerialPort>()) {}
   // Answers on a port whose modem is set up and ringing.
-  ModemLine(const DriverSettings& settings, const T30End& ours, std::unique_ptr<SerialPort> port)
+  ModemCarrier(const DriverSettings& settings, const T30End& ours, std::unique_ptr<SerialPort> port)
       : settings_(settings), ours_(ours), start_(Clock::now()), port_(std::move(port)), stage_(Stage::kAnswer) {}
-  ~ModemLine() override { Finish(); }
+  ~ModemCarrier() override { Finish(); }
 
   void Run(double seconds) override;
   double Now() const override { return std::chrono::duration<double>(Clock::now() - start_).count(); }
@@ -73,7 +70,7 @@ class ModemLine : public CallLine {
   std::unique_ptr<Class1Session> session_;
 };
 
-std::optional<std::string> ModemLine::Answer(double timeout) {
+std::optional<std::string> ModemCarrier::Answer(double timeout) {
   bool gone = false;
   heard_ += port_->Read(10, gone);
   if (gone) {
@@ -92,7 +89,7 @@ std::optional<std::string> ModemLine::Answer(double timeout) {
   return std::nullopt;
 }
 
-void ModemLine::Run(double seconds) {
+void ModemCarrier::Run(double seconds) {
   const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   while (code_ == kOk && Clock::now() < until) {
     if (stage_ == Stage::kCall) {
@@ -101,7 +98,7 @@ void ModemLine::Run(double seconds) {
     }
     if (stage_ == Stage::kOpen) {
       std::string why;
-      code_ = port_->Open(settings_.modemDevice, settings_.serialSpeed, why);
+      code_ = port_->Open(settings_.line.device, settings_.serialSpeed, why);
       if (code_ != kOk) return;
       port_->Write(settings_.modemInit + "\r");
       asked_ = Clock::now();
@@ -155,31 +152,13 @@ std::string DialCommand(const std::string& prefix, const std::string& dialString
   return out;
 }
 
-std::string CheckModem(const DriverSettings& settings) {
-  if (settings.modemDevice.empty()) return "";
-  SerialPort port;
-  std::string why;
-  if (port.Open(settings.modemDevice, settings.serialSpeed, why) != kOk)
-    return "modem " + why + "; faxes cannot go out";
-  port.Write("AT\r");
-  std::string heard;
-  const Clock::time_point asked = Clock::now();
-  while (std::chrono::duration<double>(Clock::now() - asked).count() < 2) {
-    bool gone = false;
-    heard += port.Read(50, gone);
-    if (gone) break;
-    if (heard.find("OK") != std::string::npos) return "";
-  }
-  return "modem " + settings.modemDevice + " does not answer AT; faxes cannot go out";
+std::unique_ptr<T30Carrier> DialModem(const DriverSettings& settings, const T30End& ours, const std::string& dialString) {
+  return std::make_unique<ModemCarrier>(settings, ours, dialString);
 }
 
-std::unique_ptr<CallLine> ModemSendLine(const DriverSettings& settings, const T30End& ours, const std::string& dialString) {
-  return std::make_unique<ModemLine>(settings, ours, dialString);
-}
-
-std::unique_ptr<CallLine> ModemAnswerLine(const DriverSettings& settings, const T30End& ours,
-                                          std::unique_ptr<SerialPort> port) {
-  return std::make_unique<ModemLine>(settings, ours, std::move(port));
+std::unique_ptr<T30Carrier> AnswerModem(const DriverSettings& settings, const T30End& ours,
+                                        std::unique_ptr<SerialPort> port) {
+  return std::make_unique<ModemCarrier>(settings, ours, std::move(port));
 }
 
 }  // namespace cas

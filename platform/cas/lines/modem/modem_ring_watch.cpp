@@ -1,11 +1,12 @@
-// The modem waits for calls while the line is idle: set up for fax
-// (modem-init, +FCLASS=1), it says RING for each ring of a call, and after
-// answer-rings of them the call is answered and received. A send takes the
-// modem over in between; the watch sets it up again afterwards.
-#include <chrono>
+#include "platform/cas/lines/modem/modem_ring_watch.h"
 
-#include "platform/cas/lines/modem/modem_line.h"
+#include <chrono>
+#include <utility>
+
+#include "platform/cas/lines/modem/modem_carrier.h"
 #include "platform/cas/lines/modem/serial_port.h"
+#include "platform/cas/t30/line_thread.h"
+#include "platform/cas/t30/t30_fax_call.h"
 
 namespace cas {
 
@@ -27,12 +28,12 @@ std::string CallerNumber(const std::string& line) {
   return number.substr(0, 40);
 }
 
-class ModemRingWatch : public LineWatch {
+class ModemRingWatch : public RingWatch {
  public:
-  ModemRingWatch(const DriverSettings& settings, LineSink& sink, LineHooks hooks)
-      : settings_(settings), sink_(sink), hooks_(std::move(hooks)) {}
+  ModemRingWatch(const DriverSettings& settings, std::filesystem::path folder, LineHooks hooks)
+      : settings_(settings), folder_(std::move(folder)), hooks_(std::move(hooks)) {}
 
-  std::unique_ptr<LiveCall> Answer() override;
+  IncomingCall Answer() override;
   bool Ringing() const override { return rings_ > 0; }
   void Release() override;
 
@@ -45,7 +46,7 @@ class ModemRingWatch : public LineWatch {
   void Ask(const std::string& command, Stage stage, Clock::time_point now);
 
   DriverSettings settings_;
-  LineSink& sink_;
+  std::filesystem::path folder_;
   LineHooks hooks_;
   std::unique_ptr<SerialPort> port_;
   Stage stage_ = Stage::kClosed;
@@ -58,7 +59,7 @@ void ModemRingWatch::Open(Clock::time_point now) {
   if (now < retryAt_) return;
   auto port = std::make_unique<SerialPort>();
   std::string why;  // told at boot, and by each send the modem fails
-  if (port->Open(settings_.modemDevice, settings_.serialSpeed, why) != kOk) {
+  if (port->Open(settings_.line.device, settings_.serialSpeed, why) != kOk) {
     retryAt_ = now + kRetry;
     return;
   }
@@ -112,35 +113,44 @@ bool ModemRingWatch::Heard(const std::string& line, Clock::time_point now) {
   return stage_ != Stage::kClosed;
 }
 
-std::unique_ptr<LiveCall> ModemRingWatch::Answer() {
+IncomingCall ModemRingWatch::Answer() {
   const Clock::time_point now = Clock::now();
   if (stage_ == Stage::kClosed) {
     Open(now);
-    return nullptr;
+    return {};
   }
   bool gone = false;
   heard_ += port_->Read(0, gone);
   if (gone) {
     Close(now + kRetry);
-    return nullptr;
+    return {};
   }
   for (std::size_t end; (end = heard_.find_first_of("\r\n")) != std::string::npos;) {
     const std::string line = heard_.substr(0, end);
     heard_.erase(0, end + 1);
-    if (!line.empty() && !Heard(line, now)) return nullptr;
+    if (!line.empty() && !Heard(line, now)) return {};
   }
   if (stage_ != Stage::kListening && now - asked_ > kSetUpWait) {
     Close(now + kRetry);
-    return nullptr;
+    return {};
   }
   if (rings_ > 0 && now - lastRing_ > kRingGap) {
     rings_ = 0;
     number_.clear();
   }
-  if (stage_ != Stage::kListening || rings_ < settings_.answerRings) return nullptr;
-  std::unique_ptr<LiveCall> call = MakeModemReceiveCall(sink_, settings_, std::move(port_), number_, hooks_);
+  if (stage_ != Stage::kListening || rings_ < settings_.answerRings) return {};
+  // The call's T.30 runs on a thread of its own, so that the queue's writes
+  // never keep the modem waiting for an answer T.30 owes it.
+  auto port = std::make_shared<std::unique_ptr<SerialPort>>(std::move(port_));
+  auto carrier = [settings = settings_, port](const T30End& ours) {
+    return OnOwnThread(AnswerModem(settings, ours, std::move(*port)));
+  };
+  T30End ours = OurEnd(settings_);
+  ours.refusePage = hooks_.refusePage;
+  IncomingCall answered{
+      T30ReceivingCall(std::move(ours), LineFile(folder_, 'C', NextLineSerial()), std::move(carrier), true), number_};
   Close(now);
-  return call;
+  return answered;
 }
 
 void ModemRingWatch::Release() {
@@ -157,8 +167,9 @@ void ModemRingWatch::Release() {
 
 }  // namespace
 
-std::unique_ptr<LineWatch> WatchModemRings(const DriverSettings& settings, LineSink& sink, const LineHooks& hooks) {
-  return std::make_unique<ModemRingWatch>(settings, sink, hooks);
+std::unique_ptr<RingWatch> WatchModemRings(const DriverSettings& settings, const std::filesystem::path& folder,
+                                           const LineHooks& hooks) {
+  return std::make_unique<ModemRingWatch>(settings, folder, hooks);
 }
 
 }  // namespace cas

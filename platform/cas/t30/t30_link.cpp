@@ -1,6 +1,4 @@
-#include "platform/cas/t30/t30_call.h"
-
-#include "platform/cas/t30/t30_watch.h"
+#include "platform/cas/t30/t30_link.h"
 
 #include <spandsp.h>
 

@@ -1,0 +1,52 @@
+#include "platform/cas/lines/line_factory.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/cas/lines/modem/modem_line.h"
+#include "platform/cas/lines/simulated/simulated_line.h"
+
+namespace cas {
+
+namespace {
+
+// A line of its own for calls out and the calls it hears; the simulated
+// exchange's stations for the calls they make.
+class WithStationsCallingIn : public FaxLine {
+ public:
+  WithStationsCallingIn(std::unique_ptr<FaxLine> line, std::unique_ptr<FaxLine> exchange)
+      : line_(std::move(line)), exchange_(std::move(exchange)) {}
+  std::string Check() const override { return line_->Check(); }
+  std::unique_ptr<FaxCall> Dial(const Job& job, const OutgoingPages& pages,
+                                const std::filesystem::path& folder) override {
+    return line_->Dial(job, pages, folder);
+  }
+  std::unique_ptr<FaxCall> Answer(const IncomingFax& fax, const OutgoingPages& stationPages,
+                                  const std::filesystem::path& folder) override {
+    return exchange_->Answer(fax, stationPages, folder);
+  }
+  std::unique_ptr<RingWatch> Watch(const std::filesystem::path& folder) override { return line_->Watch(folder); }
+
+ private:
+  std::unique_ptr<FaxLine> line_, exchange_;
+};
+
+LineChoice LineOf(const DriverSettings& settings, const LineHooks& hooks) {
+  switch (settings.line.kind) {
+    case LineKind::kSimulated: return {MakeSimulatedLine(settings, hooks), ""};
+    case LineKind::kModem:
+      return {std::make_unique<WithStationsCallingIn>(MakeModemLine(settings, hooks), MakeSimulatedLine(settings, hooks)),
+              ""};
+  }
+  return {nullptr, "the line of CAS.INI is not one this driver knows"};
+}
+
+}  // namespace
+
+LineChoice MakeLine(const DriverSettings& settings) { return LineOf(settings, {}); }
+
+LineMaker MakeLineWith(LineHooks hooks) {
+  return [hooks = std::move(hooks)](const DriverSettings& settings) { return LineOf(settings, hooks); };
+}
+
+}  // namespace cas
