@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <regex>
 
@@ -100,8 +101,13 @@ std::optional<int> PassivePort(const std::string& text) {
   static const std::regex address(R"(\((\d+),(\d+),(\d+),(\d+),(\d+),(\d+)\))");
   std::smatch m;
   if (!std::regex_search(text, m, address)) return std::nullopt;
-  const int high = std::stoi(m[5].str()), low = std::stoi(m[6].str());
-  if (high > 255 || low > 255) return std::nullopt;
+  auto byte = [](const std::string& digits) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return error == std::errc() && end == digits.data() + digits.size() && value <= 255 ? value : -1;
+  };
+  const int high = byte(m[5].str()), low = byte(m[6].str());
+  if (high < 0 || low < 0) return std::nullopt;
   return high * 256 + low;
 }
 
@@ -208,7 +214,7 @@ Reply Client::ReadReply() {
       if (last) break;
     }
   }
-  reply.code = std::stoi(code);
+  reply.code = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
   return reply;
 }
 
