@@ -41,6 +41,8 @@ LAYERS = {
     "platform/cas/lines": ["platform/cas/lines/simulated", "platform/cas/lines/modem", "platform/cas/lines/hylafax"],
     "platform/cas/inbox": ["platform/cas/pages"],
     "platform/cas/driver": ["platform/cas/engine", "platform/cas/inbox", "platform/dos"],
+    # Mail beside the driver: the outbox, received faxes mailed, answers.
+    "platform/cas/mail": ["platform/cas/driver"],
     "platform/env": ["platform/dos", "platform/bios", "platform/screen"],
     # The system's own subsystems: the common library, the CAS calls, the
     # file picker that the editor and the shell share, the editor, the
@@ -54,11 +56,12 @@ LAYERS = {
     # The host and its tools.
     "apps/convert": ["monitor", "platform/cas/pages", "platform/cas/settings"],
     # Cover sheets, the phone book and the user's settings, on the converter.
-    "apps/office": ["apps/convert"],
+    "apps/office": ["apps/convert", "platform/cas/mail"],
     "apps/modem_pair": ["platform/cas/lines/modem"],
     # The CUPS backend runs `rixo send` and goes by its exit codes.
     "apps/cups": ["apps/rixo"],
-    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver", "platform/cas/lines"],
+    "apps/rixo": ["frontend", "monitor", "apps/convert", "apps/office", "platform/cas/driver", "platform/cas/lines",
+                  "platform/cas/mail"],
     # Tests, fuzz targets and benchmarks sit on top of everything.
     "tests/support": ["apps/rixo"],
     "tests/scenarios": ["tests/support"],

@@ -89,6 +89,7 @@ void ServeCancel(Workstation& ws, const CommandWords& words, ControlAnswer& answ
 // send_command.cpp: it reads its own options, --drive among them.
 int RunSend(const CommandCall& call);
 int RunCallIn(const CommandCall& call);
+int RunMailIn(const CommandCall& call);
 void ServeCallIn(Workstation& ws, const CommandWords& words, ControlAnswer& answer);
 int RunInbox(const CommandCall& call);
 int RunView(const CommandCall& call);

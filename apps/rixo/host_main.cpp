@@ -66,6 +66,7 @@ int RunWorkstation(const HostOptions& options, std::string& dosScreen) {
   BootSettings settings;
   settings.defaultDriveC = DefaultDriveFolder();
   settings.inboxFolder = cas::DefaultInboxFolder();
+  settings.mail = true;
   Workstation ws(options, settings);
   // Before the screen is taken: a second workstation on the same queue
   // leaves the terminal and every file as they were.

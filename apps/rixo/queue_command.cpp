@@ -5,6 +5,7 @@
 #include "apps/rixo/queue_files.h"
 #include "apps/rixo/queue_listing.h"
 #include "apps/rixo/workstation.h"
+#include "platform/cas/mail/outbox.h"
 
 namespace rixo {
 
@@ -23,6 +24,12 @@ int List(Workstation& ws, bool live, std::ostream& out, std::ostream& err) {
            "control files, and the workstation makes the index again at its next start\n";
   out << QueueListing(driver.Events(), cas::ReadJournal(driver.JournalPath(), kJournalLinesRead),
                       ws.Machine().Clock().EpochSeconds(), live);
+  // The workstation's mails that sendmail has not taken yet (the journal's
+  // mail lines say why).
+  const cas::Outbox mails(driver.JournalPath().parent_path() / cas::kMailFolderName);
+  if (const std::size_t waiting = mails.Count(); waiting > 0)
+    out << "Mail: " << waiting << (waiting == 1 ? " mail waits" : " mails wait") << " for sendmail in "
+        << mails.Folder().string() << "\n";
   return kCommandOk;
 }
 

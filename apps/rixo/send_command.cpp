@@ -10,6 +10,22 @@ namespace rixo {
 
 bool IsNumberWord(std::string_view word) { return office::FaxNumberProblem(word).empty(); }
 
+HandOverFunction HandOverFor(const CommandCall& call) {
+  // Each fax goes to the workstation of the call's own drive C:, answered
+  // within the call's --wait.
+  return [&call](const std::string& document, const std::string& destination, const std::string& id) {
+    std::ostringstream said, complained;
+    CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
+                         complained};
+    if (!id.empty()) handover.words.options["--id"] = {id};
+    HandOverAnswer answer;
+    answer.exitCode = RunHandover(handover);
+    answer.out = said.str();
+    answer.err = complained.str();
+    return answer;
+  };
+}
+
 SendParse ParseSend(const CommandWords& words) {
   SendParse parse;
   SendRequest& request = parse.request;
@@ -45,21 +61,7 @@ int RunSend(const CommandCall& call) {
   if (!parse.error.empty()) return UsageError(*FindCommand("send"), call.err, parse.error);
   parse.request.driveC = call.driveC;
   parse.request.configFolder = office::UserConfigFolder();
-  // Each fax goes to the workstation of the send's own drive C:, answered
-  // within the send's --wait.
-  const HandOverFunction handOver = [&call](const std::string& document, const std::string& destination,
-                                           const std::string& id) {
-    std::ostringstream said, complained;
-    CommandCall handover{"handover", {document, destination}, call.drives, call.driveC, call.deadline, said,
-                         complained};
-    if (!id.empty()) handover.words.options["--id"] = {id};
-    HandOverAnswer answer;
-    answer.exitCode = RunHandover(handover);
-    answer.out = said.str();
-    answer.err = complained.str();
-    return answer;
-  };
-  return Send(parse.request, handOver, call.out, call.err).exitCode;
+  return Send(parse.request, HandOverFor(call), call.out, call.err).exitCode;
 }
 
 }  // namespace rixo

@@ -35,6 +35,12 @@ struct SendRequest {
   bool cover = false;
   std::string subject, note;  // UTF-8, for the cover sheet
   std::string id;             // --id: the request id; empty for none
+  // How the files are named in what is said (a mail's attachments); their
+  // paths when empty.
+  std::vector<std::string> shownAs;
+  // A file that cannot be faxed is passed over (and named in the outcome)
+  // rather than stopping the send, as long as another one makes pages.
+  bool passOverUnreadable = false;
   // --password-file: the first line of this file (standard input for "-")
   // opens encrypted PDFs; not on the command line, where other users see it.
   std::filesystem::path passwordFile;
@@ -49,6 +55,10 @@ struct SendParse {
 };
 SendParse ParseSend(const CommandWords& words);
 
+struct CommandCall;
+// Hand-overs as `rixo handover` makes them, for the call's workstation.
+HandOverFunction HandOverFor(const CommandCall& call);
+
 // The rule of --to: the word after NAME is its number when it is one.
 bool IsNumberWord(std::string_view word);
 
@@ -62,6 +72,8 @@ struct SentFax {
 struct SendOutcome {
   int exitCode = 0;
   std::vector<SentFax> faxes;
+  std::vector<std::string> faxed;       // "offer.pdf (2 pages)", and the cover sheet
+  std::vector<std::string> passedOver;  // "report.docx is not a kind of file that can be faxed"
 };
 
 // Resolves the destinations and converts every file first, its pages

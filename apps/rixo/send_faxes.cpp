@@ -57,11 +57,18 @@ bool ReadPassword(const std::filesystem::path& file, std::string& password, std:
   return true;
 }
 
+std::string ShownAs(const SendRequest& request, std::size_t i) {
+  return i < request.shownAs.size() ? request.shownAs[i] : request.files[i].string();
+}
+
+std::string Counted(std::size_t pages) { return std::to_string(pages) + (pages == 1 ? " page" : " pages"); }
+
 // Every page of every file written as it comes, in groups of a fax's pages
 // (the first one a page short for a cover sheet); the line that says why
-// not, with the exit code.
+// not, with the exit code. What each file made, and what was passed over,
+// goes into the outcome.
 bool ConvertAll(const SendRequest& request, const SendFolders& where, bool cover, convert::PageFileWriter& writer,
-                std::string& error, int& code) {
+                std::string& error, int& code, SendOutcome& outcome) {
   convert::ConvertOptions options;
   options.linesPerPage = where.linesPerPage;
   options.limits = where.limits;
@@ -74,14 +81,20 @@ bool ConvertAll(const SendRequest& request, const SendFolders& where, bool cover
     unwritten = !writer.Add(page);
     return !unwritten;
   };
-  for (const std::filesystem::path& file : request.files) {
-    options.limits.mostPages = where.limits.sendPages - static_cast<int>(writer.Pages());
-    const std::string why = convert::ConvertDocument(file, options, take);
+  for (std::size_t i = 0; i < request.files.size(); ++i) {
+    const std::size_t before = writer.Pages();
+    options.limits.mostPages = where.limits.sendPages - static_cast<int>(before);
+    const std::string why = convert::ConvertDocument(request.files[i], options, take);
     if (unwritten) break;
+    if (!why.empty() && request.passOverUnreadable && writer.Pages() == before) {
+      outcome.passedOver.push_back(ShownAs(request, i) + " " + why);
+      continue;
+    }
     if (!why.empty()) {
-      error = file.string() + " " + why;
+      error = ShownAs(request, i) + " " + why;
       return false;
     }
+    outcome.faxed.push_back(ShownAs(request, i) + " (" + Counted(writer.Pages() - before) + ")");
   }
   if (unwritten || !writer.Finish()) {
     error = "the pages could not be written in " + where.folders.pages.string() + " (" + writer.Error() + ")";
@@ -222,30 +235,34 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
   if (!resolved.errors.empty() || resolved.destinations.empty()) {
     for (const std::string& error : resolved.errors) err << "rixo send: " << error << "\n";
     err << "rixo send: nothing was handed over\n";
-    return {kSendUnreadable, {}};
+    return {kSendUnreadable, {}, {}, {}};
   }
   const SendFolders where = FindSendFolders(request.driveC);
   if (!where.error.empty()) {
     err << "rixo send: " << where.error << "; nothing was handed over\n";
-    return {kCommandNoWorkstation, {}};
+    return {kCommandNoWorkstation, {}, {}, {}};
   }
   std::string problem;
   std::optional<Covers> covers;
   if (request.cover && !(covers = PrepareCovers(request, where, err, problem))) {
     err << "rixo send: " << problem << "; nothing was handed over\n";
-    return {kSendUnreadable, {}};
+    return {kSendUnreadable, {}, {}, {}};
   }
   convert::PageFileWriter writer(where.folders);
+  SendOutcome outcome;
   int code = 0;
-  if (!ConvertAll(request, where, covers.has_value(), writer, problem, code)) {
+  if (!ConvertAll(request, where, covers.has_value(), writer, problem, code, outcome)) {
     err << "rixo send: " << problem << "; nothing was handed over\n";
-    return {code, {}};
+    outcome.exitCode = code;
+    return outcome;
   }
   const std::size_t pages = writer.Pages();
-  if (pages == 0 && !covers) {
+  if (pages == 0 && (!covers || request.passOverUnreadable)) {
     err << "rixo send: the files make no page; nothing was handed over\n";
-    return {kSendUnreadable, {}};
+    outcome.exitCode = kSendUnreadable;
+    return outcome;
   }
+  if (covers) outcome.faxed.insert(outcome.faxed.begin(), "a cover sheet (1 page)");
   std::vector<convert::SharedPages> groups = writer.Groups();
   if (groups.empty()) groups.emplace_back();  // a cover sheet alone
   std::vector<DestinationFaxes> sends;
@@ -259,7 +276,8 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
     const office::CoverText text = office::FillCover(covers->layout.text, covers->layout.source, fields);
     if (!text.error.empty()) {
       err << "rixo send: " << Described(to) << ": " << text.error << "; nothing was handed over\n";
-      return {kSendUnreadable, {}};
+      outcome.exitCode = kSendUnreadable;
+      return outcome;
     }
     send.cover = office::RenderCover(text.lines, covers->font.get());
   }
@@ -275,11 +293,11 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
   if (const std::string error = WriteLists(groups, sends, where.folders); !error.empty()) {
     err << "rixo send: the pages could not be written in " << where.folders.pages.string() << " (" << error
         << "); nothing was handed over\n";
-    return {kSendNotWritten, {}};
+    outcome.exitCode = kSendNotWritten;
+    return outcome;
   }
   // From here the page lists keep the pages: ReleaseFax gives up those no list names.
   writer.Keep();
-  SendOutcome outcome;
   std::vector<std::string> notQueued;
   int firstFailure = 0;
   for (const DestinationFaxes& send : sends) {

@@ -77,7 +77,10 @@ SendFolders FindSendFolders(const std::filesystem::path& driveC) {
   found.folders.documents = fax.host;
   const auto dorin = RecordIn<monitor::MonitorSettings>(drives, std::string(kFaxFolder) + "\\DORIN.INI");
   found.error = PageFolder(dorin.pageDirectory.Str(), drives, found.folders.pages);
-  const cas::DriverSettings driver = DriverSettingsIn(drives);
+  found.driver = DriverSettingsIn(drives);
+  const cas::DriverSettings& driver = found.driver;
+  if (const cas::HostName folder = cas::FindHostName(drives, nullptr, "C:\\CAS"); folder.code == cas::kOk && folder.isDirectory)
+    found.driverFolder = folder.host;
   const auto frontEnd = RecordIn<frontend::ConfigRecord>(drives, kFrontEndSettings);
   found.linesPerPage = driver.linesPerPage;
   found.fontFile = driver.fontFile;

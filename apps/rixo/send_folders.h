@@ -8,6 +8,7 @@
 #include <string>
 
 #include "apps/convert/fax_documents.h"
+#include "platform/cas/settings/settings.h"
 
 namespace rixo {
 
@@ -21,6 +22,8 @@ struct SendFolders {
   // the fax identification of CAS.INI, else PRAVEN's. Empty when none is set.
   std::string senderName;
   std::string faxId;
+  cas::DriverSettings driver;         // CAS.INI as the driver reads it
+  std::filesystem::path driverFolder;  // host folder of C:\CAS\; empty when there is none
   std::string error;  // one line, when the drive holds no workstation's folders
 };
 

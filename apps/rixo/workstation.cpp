@@ -82,6 +82,7 @@ Workstation::Workstation(HostOptions options, BootSettings settings)
 
 Workstation::~Workstation() {
   if (cas_) cas_->Uninstall();
+  if (mail_) mail_->Stop();
 }
 
 std::string Workstation::MapDrives() {
@@ -158,6 +159,21 @@ void Workstation::MakeCas() {
   cas_ = std::move(installation.driver);
   casMessage_ = std::move(installation.message);
   queueHolder_ = installation.queueHolder;
+  if (settings_.mail && cas_ && cas_->Ready() && queueHolder_ == 0) MakeMail();
+}
+
+void Workstation::MakeMail() {
+  const cas::DriverSettings& s = cas_->Settings();
+  cas::MailSetup setup;
+  setup.folder = cas_->JournalPath().parent_path() / cas::kMailFolderName;
+  setup.journal = cas_->JournalPath();
+  setup.sendmail = s.sendmail;
+  setup.from = s.mailFrom;
+  setup.retryMinutes = s.mailRetryMinutes;
+  setup.now = [this] { return machine_.Clock().EpochSeconds(); };
+  mail_ = std::make_unique<cas::MailService>(std::move(setup));
+  if (!s.mailReceivedTo.empty())
+    cas_->KeepReceivedFaxes(mail_->Mailing(cas::MakeInboxFiles(), s.mailReceivedTo), settings_.inboxFolder);
 }
 
 void Workstation::InstallCas() {
@@ -167,6 +183,7 @@ void Workstation::InstallCas() {
     const std::vector<cas::Event> events = cas_->Events();
     ReleaseSendPages(events, events, options_.drives['C']);
   }
+  if (mail_) mail_->Start();
   if (!casMessage_.empty()) environment_->Console().Write(casMessage_ + "\r\n");
 }
 

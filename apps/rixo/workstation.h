@@ -11,6 +11,7 @@
 
 #include "apps/rixo/options.h"
 #include "platform/cas/driver/cas_driver.h"
+#include "platform/cas/mail/mail_service.h"
 #include "platform/dos/drive_map.h"
 #include "platform/ems/ems.h"
 #include "platform/env/environment.h"
@@ -26,6 +27,9 @@ struct BootSettings {
   std::optional<pc::DateTime> fixedClock;
   // Where received faxes go when CAS.INI names no inbox folder; none when empty.
   std::filesystem::path inboxFolder;
+  // The workstation's mail (received faxes mailed on, answers to faxes sent
+  // by mail) on its own thread.
+  bool mail = false;
   env::EnvironmentOptions environment;
   // A tool's look at the queue files beside no running workstation.
   cas::QueueAccess queueAccess = cas::QueueAccess::kDriver;
@@ -88,6 +92,7 @@ class Workstation {
   void CreateEnvironmentHome();
   static void WriteDefaultMonitorSettings(const std::filesystem::path& faxFolder, const std::string& faxDos);
   void MakeCas();
+  void MakeMail();
   void InstallCas();
   void CheckMonitorFiles();
   std::string EnvironmentHome();
@@ -102,6 +107,7 @@ class Workstation {
   std::unique_ptr<env::Environment> environment_;
   std::unique_ptr<ems::EmsDriver> ems_;
   std::unique_ptr<cas::CasDriver> cas_;
+  std::unique_ptr<cas::MailService> mail_;  // after the driver: it goes first
 };
 
 }  // namespace rixo

@@ -284,7 +284,8 @@ TEST_F(TerminalComesBack, CtrlLDrawsTheScreenAnewOverWhatAnotherProgramWrote) {
   std::ofstream(tmux_.PaneTty()) << "\x1b[HSCRIBBLED OVER\x1b[2;1H\x1b[KAND ERASED" << std::flush;
   ASSERT_NE(tmux_.PaneWith("SCRIBBLED").find("AND ERASED"), std::string::npos);
   tmux_.Keys("C-l");
-  ASSERT_EQ(tmux_.PaneWith("Send Menu").find("SCRIBBLED"), std::string::npos) << tmux_.Pane();
+  // "Send Menu" stood on the pane before: what shows the redraw came is the scribble gone.
+  ASSERT_EQ(tmux_.PaneWithout("SCRIBBLED").find("SCRIBBLED"), std::string::npos) << tmux_.Pane();
   ExpectSameCells(before, Settled(tmux_));
   // Ctrl-L is no key of the field's: nothing was typed.
   EXPECT_NE(tmux_.Pane().find("FaxNumber        :  0201____"), std::string::npos) << tmux_.Pane();

@@ -69,17 +69,20 @@ class TmuxSession {
   }
   // The pane once it holds text, or what it holds after half a minute (a
   // loaded machine may take seconds to start a program).
-  std::string PaneWith(const std::string& text) const {
+  std::string PaneWith(const std::string& text) const { return PaneOnce(text, true); }
+  // The pane once text has gone from it (or after 30 s).
+  std::string PaneWithout(const std::string& text) const { return PaneOnce(text, false); }
+
+ private:
+  std::string PaneOnce(const std::string& text, bool shown) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string pane = Pane();
-    while (pane.find(text) == std::string::npos && std::chrono::steady_clock::now() < until) {
+    while ((pane.find(text) != std::string::npos) != shown && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       pane = Pane();
     }
     return pane;
   }
-
- private:
   std::string Tmux() const { return "tmux -S '" + socket_ + "' "; }
   std::string name_, socket_;
 };

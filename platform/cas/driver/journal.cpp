@@ -24,6 +24,8 @@ const char* OutcomeName(JournalOutcome outcome) {
     case JournalOutcome::kRetry: return "retry";
     case JournalOutcome::kUnsaved: return "unsaved";
     case JournalOutcome::kHeld: return "held";
+    case JournalOutcome::kMailed: return "mailed";
+    case JournalOutcome::kUnmailed: return "unmailed";
     default: return "ended";
   }
 }
@@ -33,6 +35,8 @@ std::optional<JournalOutcome> OutcomeOf(std::string_view name) {
   if (name == "retry") return JournalOutcome::kRetry;
   if (name == "unsaved") return JournalOutcome::kUnsaved;
   if (name == "held") return JournalOutcome::kHeld;
+  if (name == "mailed") return JournalOutcome::kMailed;
+  if (name == "unmailed") return JournalOutcome::kUnmailed;
   return std::nullopt;
 }
 

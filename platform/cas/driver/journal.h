@@ -23,6 +23,10 @@ enum class JournalOutcome {
   kRetry,    // this try ended with the result; the task waits for its next try
   kUnsaved,  // the event's new state could not be written to the queue
   kHeld,     // the received fax could not go to the inbox yet; it waits in the queue
+  // Mail about the event (a received fax mailed on, the outcome of a fax
+  // that came by mail): sendmail took it, or did not and it is tried again.
+  kMailed,
+  kUnmailed,
 };
 
 struct JournalEntry {

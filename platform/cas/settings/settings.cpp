@@ -239,6 +239,24 @@ std::string SetOtherStations(const std::string& value, DriverSettings& s) {
   return "";
 }
 
+std::string AddMailReceivedTo(const std::string& value, DriverSettings& s) {
+  if (!PlainMailAddress(value)) return "needs one mail address (name@example.com)";
+  s.mailReceivedTo.push_back(value);
+  return "";
+}
+
+std::string SetMailFrom(const std::string& value, DriverSettings& s) {
+  if (!value.empty() && !PlainMailAddress(value)) return "needs one mail address (name@example.com)";
+  s.mailFrom = value;
+  return "";
+}
+
+std::string SetSendmail(const std::string& value, DriverSettings& s) {
+  if (value.empty() || value[0] != '/') return "needs the absolute path of a program";
+  s.sendmail = value;
+  return "";
+}
+
 const std::map<std::string, Setter>& Setters() {
   static const std::map<std::string, Setter> kSetters{
       {"sender-name", Text(&DriverSettings::senderName, 31)},
@@ -271,6 +289,10 @@ const std::map<std::string, Setter>& Setters() {
       {"modem-init", SetModemInit},
       {"answer-rings", Number(&DriverSettings::answerRings, 0, 20)},
       {"dial-prefix", SetDialPrefix},
+      {"mail-received-to", AddMailReceivedTo},
+      {"mail-from", SetMailFrom},
+      {"sendmail", SetSendmail},
+      {"mail-retry-minutes", Number(&DriverSettings::mailRetryMinutes, 1, 1440)},
   };
   return kSetters;
 }
@@ -402,6 +424,14 @@ std::string DefaultSettingsText() {
          "# The host folder where every received fax is also kept as a TIFF and a\r\n"
          "# PDF file; without the line the user's data folder's rixo/Inbox.\r\n"
          "# inbox-directory = /home/me/Faxes\r\n"
+         "# Every received fax mailed on, its PDF attached (the line may be given for\r\n"
+         "# more addresses), through the system's sendmail program; the From of the\r\n"
+         "# workstation's mails, and the minutes before a mail sendmail did not take\r\n"
+         "# is tried again.\r\n"
+         "# mail-received-to = me@example.com\r\n"
+         "# sendmail = /usr/sbin/sendmail\r\n"
+         "# mail-from = fax@example.com\r\n"
+         "# mail-retry-minutes = 10\r\n"
          "# A station that calls in every day at a time, with a text or PCX file:\r\n"
          "# calls-in = 09:00 /home/me/letter.txt BRANCH OFFICE\r\n"
          "\r\n"
@@ -412,6 +442,16 @@ std::string DefaultSettingsText() {
          "station = 666 no-answer\r\n"
          "station = 999 bad-number\r\n"
          "other-stations = answers REMOTE FAX\r\n";
+}
+
+bool PlainMailAddress(std::string_view text) {
+  const std::size_t at = text.find('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 >= text.size() || text.find('@', at + 1) != std::string_view::npos)
+    return false;
+  if (text.front() == '-' || text.size() > 254) return false;
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= ' ' || c == 127 || std::string_view("<>,;\"()\\[]:").find(c) != std::string_view::npos;
+  });
 }
 
 const RemoteStation& StationFor(const DriverSettings& settings, std::string_view dialString) {

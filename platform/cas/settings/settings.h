@@ -69,6 +69,14 @@ struct DriverSettings {
   int answerRings = 0;         // rings before the modem answers; 0 never
   std::string dialPrefix;      // put before every number dialled on the modem
   std::string inboxDirectory;  // host folder for received faxes; empty: the host's default
+  // Mail: every received fax mailed to these addresses; the sendmail
+  // program the workstation's mails go through, their From address (empty:
+  // what sendmail gives them) and the minutes before a mail sendmail did
+  // not take is tried again.
+  std::vector<std::string> mailReceivedTo;
+  std::string sendmail = "/usr/sbin/sendmail";
+  std::string mailFrom;
+  int mailRetryMinutes = 10;
   std::vector<ScheduledCall> callsIn;
   std::vector<RemoteStation> stations;
   RemoteStation otherStations{"", StationBehaviour::kAnswers, "REMOTE FAX", 0};
@@ -86,6 +94,11 @@ struct SettingsLoad {
 SettingsLoad LoadSettings(const std::filesystem::path& file, bool create = true);
 SettingsLoad ParseSettings(std::string_view text, std::string_view fileName);
 std::string DefaultSettingsText();
+
+// One mail address as a setting holds it: local@domain, nothing more (no
+// name, no angle brackets, blanks, commas or control characters, and no
+// '-' first, so that it can never be taken for a program's option).
+bool PlainMailAddress(std::string_view text);
 
 // The station a dial string reaches: the one whose number the dialled digits
 // end with, the longest such number first; otherStations when none matches.

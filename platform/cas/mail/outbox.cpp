@@ -1,0 +1,158 @@
+#include "platform/cas/mail/outbox.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "platform/cas/driver/dos_names.h"
+
+namespace cas {
+
+namespace {
+
+constexpr const char* kCard = ".INF";
+constexpr const char* kMessage = ".EML";
+constexpr std::size_t kMostMessageBytes = 64 << 20;
+// A message without its card is one being put; only an old one was cut off.
+constexpr auto kOrphanAge = std::chrono::minutes(10);
+
+std::optional<std::string> Read(const std::filesystem::path& file, std::size_t most) {
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) > most || ec) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+std::string NewStem() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  constexpr std::string_view kLetters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string stem = "M";
+  for (int i = 0; i < 7; ++i) stem += kLetters[random() % kLetters.size()];
+  return stem;
+}
+
+std::filesystem::path MessageOf(const std::filesystem::path& card) {
+  return std::filesystem::path(card).replace_extension(kMessage);
+}
+
+std::string Clean(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+template <typename Number>
+bool NumberOf(std::string_view text, Number& out) {
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool WriteCard(const std::filesystem::path& file, const MailCard& card) {
+  const std::string text = CardText(card);
+  return WriteWhole(file, text.data(), text.size());
+}
+
+}  // namespace
+
+std::string CardText(const MailCard& c) {
+  return "handle = " + std::to_string(c.handle) + "\nkind = " + Clean(c.kind) + "\nto = " + Clean(c.to) +
+         "\nnumber = " + Clean(c.number) + "\npages = " + std::to_string(c.pagesDone) + "/" +
+         std::to_string(c.totalPages) + "\ntries = " + std::to_string(c.tries) + "\ndue = " + std::to_string(c.dueAt) +
+         "\n";
+}
+
+std::optional<MailCard> ParseCard(std::string_view text) {
+  MailCard card;
+  bool handle = false, due = false;
+  std::istringstream in{std::string(text)};
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t eq = line.find(" = ");
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 3);
+    const std::size_t slash = value.find('/');
+    if (key == "handle") handle = NumberOf(value, card.handle);
+    else if (key == "kind") card.kind = value;
+    else if (key == "to") card.to = value;
+    else if (key == "number") card.number = value;
+    else if (key == "tries" && !NumberOf(value, card.tries)) return std::nullopt;
+    else if (key == "due") due = NumberOf(value, card.dueAt);
+    else if (key == "pages" && (slash == std::string::npos || !NumberOf(value.substr(0, slash), card.pagesDone) ||
+                                !NumberOf(value.substr(slash + 1), card.totalPages)))
+      return std::nullopt;
+  }
+  if (!handle || !due || card.to.empty()) return std::nullopt;
+  return card;
+}
+
+std::string Outbox::Put(const MailCard& card, std::string_view message) const {
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  if (ec) return "the mail folder " + folder_.string() + " cannot be made: " + ec.message();
+  const std::string text = CardText(card);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const std::string stem = NewStem();
+    const std::filesystem::path eml = folder_ / (stem + kMessage), inf = folder_ / (stem + kCard);
+    if (std::filesystem::exists(eml, ec) || std::filesystem::exists(inf, ec)) continue;
+    // The card is named last, once the message is whole on disk.
+    const WholeFile files[] = {
+        {eml, {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()}, true},
+        {inf, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, false},
+    };
+    if (WriteTogether(files)) return "";
+    return "the mail cannot be written in " + folder_.string();
+  }
+  return "no free name in " + folder_.string();
+}
+
+std::vector<Outbox::Waiting> Outbox::Due(std::int64_t now) const {
+  std::vector<Waiting> due;
+  std::error_code ec;
+  const auto oldest = std::filesystem::file_time_type::clock::now() - kOrphanAge;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.extension() == kMessage && !std::filesystem::exists(std::filesystem::path(path).replace_extension(kCard), ec) &&
+        entry.last_write_time(ec) < oldest)
+      std::filesystem::remove(path, ec);
+    if (path.extension() != kCard) continue;
+    const std::optional<std::string> text = Read(path, 64 << 10);
+    std::optional<MailCard> card = text ? ParseCard(*text) : std::nullopt;
+    if (card && card->dueAt <= now) due.push_back({path, std::move(*card)});
+  }
+  std::sort(due.begin(), due.end(), [](const Waiting& a, const Waiting& b) {
+    return a.about.dueAt != b.about.dueAt ? a.about.dueAt < b.about.dueAt : a.card < b.card;
+  });
+  return due;
+}
+
+std::size_t Outbox::Count() const {
+  std::size_t count = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) count += entry.path().extension() == kCard;
+  return count;
+}
+
+std::optional<std::string> Outbox::Message(const Waiting& mail) const {
+  return Read(MessageOf(mail.card), kMostMessageBytes);
+}
+
+void Outbox::Sent(const Waiting& mail) const {
+  std::error_code ec;
+  // The card first: a message without one is never sent again.
+  std::filesystem::remove(mail.card, ec);
+  std::filesystem::remove(MessageOf(mail.card), ec);
+  SyncFolder(folder_);
+}
+
+bool Outbox::Postpone(const Waiting& mail, std::int64_t dueAt) const {
+  MailCard card = mail.about;
+  ++card.tries;
+  card.dueAt = dueAt;
+  return WriteCard(mail.card, card);
+}
+
+}  // namespace cas
