@@ -88,7 +88,7 @@ struct EditorPc {
   std::optional<pc::ProgramScope> scope;
   editor::EditorState state;
   editor::EditorState* ed = nullptr;
-  queue::MessageLog log;
+  common::MessageLog log;
 
   EditorPc() {
     machine.SetHeapBudget(std::size_t{512} << 20);

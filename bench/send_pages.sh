@@ -1,33 +1,47 @@
 #!/usr/bin/env bash
-# A ten-page PDF to fax pages: what `rixo send` does before the hand-over
-# (bench/send_pages: ghostscript's library in grey, black and white, PCX
-# pages and page lists written and flushed) beside ghostscript's own fax
-# TIFF device at the same resolution, timed in one hyperfine run.
-#   bench/send_pages.sh [BUILD-DIR]
+# PDFs of 10, 50 and 200 pages to fax pages: what `rixo send` does before
+# the hand-over (bench/send_pages: MuPDF in this process, a page per thread,
+# black and white, PCX pages and page lists written and flushed as they
+# come) beside ghostscript's own fax TIFF device at the same resolution,
+# timed in one hyperfine run each, free and on one core (taskset -c 0),
+# with the peak memory of each (GNU time).
+#   bench/send_pages.sh [BUILD-DIR]      (RUNS=10 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 ours=$build/bench/send_pages
-for tool in "$ours" gs hyperfine; do
+for tool in "$ours" gs hyperfine taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "send_pages: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=office.pdf "$here/office.ps"
-hyperfine -N -w 3 -r "${RUNS:-20}" --export-json times.json --prepare "rm -rf $work/out" \
-  -n gs-tiffg3 "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sOutputFile=gs.tif office.pdf" \
-  -n ours "$ours office.pdf out" \
-  -n ours-one-run "$ours office.pdf out 1" >/dev/null
+for pages in 10 50 200; do
+  sed "s/^1 1 10 {/1 1 $pages {/" "$here/office.ps" > office$pages.ps
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=office$pages.pdf office$pages.ps
+done
+for pin in "" "taskset -c 0"; do
+  for pages in 10 50 200; do
+    hyperfine -N -w 2 -r "${RUNS:-10}" --export-json "t$pages${pin:+-one}.json" --prepare "rm -rf $work/out" \
+      -n "ours, $pages pages${pin:+, one core}" "$pin $ours $work/office$pages.pdf $work/out" \
+      -n "gs tiffg3, $pages pages${pin:+, one core}" \
+      "$pin gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sOutputFile=$work/gs.tif $work/office$pages.pdf" >/dev/null
+  done
+done
 python3 - "$work" <<'PY'
-import json, os, sys
+import glob, json, os, sys
 w = sys.argv[1]
-t = {r["command"]: r for r in json.load(open(os.path.join(w, "times.json")))["results"]}
-pcx = sum(os.path.getsize(os.path.join(w, "out", f)) for f in os.listdir(os.path.join(w, "out")))
-print(f"{'tool':16} {'mean ms':>8} {'median ms':>9} {'min ms':>7}")
-for name, r in t.items():
-    print(f"{name:16} {r['mean']*1000:8.1f} {r['median']*1000:9.1f} {r['min']*1000:7.1f}")
-for name in ("ours", "ours-one-run"):
-    print(f"{name} / gs-tiffg3: {t[name]['mean'] / t['gs-tiffg3']['mean']:.2f}x")
-print(f"pages: ours {pcx // 1024} KB of PCX, gs {os.path.getsize(os.path.join(w, 'gs.tif')) // 1024} KB of TIFF G3")
+print(f"{'command':30} {'mean ms':>8} {'median ms':>9} {'user ms':>8} {'sys ms':>7}")
+key = lambda p: (p.endswith("-one.json"), int(os.path.basename(p)[1:].split("-")[0].split(".")[0]))
+for f in sorted(glob.glob(os.path.join(w, "t*.json")), key=key):
+    r = json.load(open(f))["results"]
+    for x in r:
+        print(f"{x['command']:30} {x['mean']*1000:8.1f} {x['median']*1000:9.1f} {x['user']*1000:8.1f} {x['system']*1000:7.1f}")
+    print(f"  gs / ours: wall {r[1]['mean'] / r[0]['mean']:.2f}x, processor {(r[1]['user'] + r[1]['system']) / (r[0]['user'] + r[0]['system']):.2f}x")
 PY
+for pages in 10 50 200; do
+  rm -rf out
+  /usr/bin/time -o ours.mem -f %M "$ours" office$pages.pdf out >/dev/null 2>&1
+  /usr/bin/time -o peer.mem -f %M gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sOutputFile=gs.tif office$pages.pdf
+  echo "peak memory, $pages pages: ours $(( $(cat ours.mem) / 1024 )) MB, gs tiffg3 $(( $(cat peer.mem) / 1024 )) MB"
+done

@@ -20,6 +20,7 @@
 #include "platform/cas/driver/event_queue.h"
 #include "platform/cas/driver/dos_names.h"
 #include "platform/dos/temp_folder.h"
+#include "platform/host/durable_file.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   if (flushMs > 0)
     queue.SetWriter([flushMs](const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
       std::this_thread::sleep_for(std::chrono::milliseconds(flushMs));
-      return cas::WriteWhole(file, bytes.data(), bytes.size());
+      return host::WriteWhole(file, bytes.data(), bytes.size());
     });
   queue.Submit(Task());
   const std::optional<cas::Job> job = queue.TakeDueJob();

@@ -11,7 +11,7 @@
 #include "editor/screen_shadow.h"
 #include "platform/env/env.h"
 #include "platform/pc/counted_string.h"
-#include "queue/message_log_record.h"
+#include "common/message_log_record.h"
 
 namespace editor {
 
@@ -24,7 +24,7 @@ struct EditorSetting {
   std::string_view groupDir;  // the group files the file picker previews
   std::uint8_t screenRows = 25;
   std::uint16_t screenColumns = 80;
-  queue::MessageLog& log;
+  common::MessageLog& log;
 };
 
 struct EditorState {
@@ -34,7 +34,7 @@ struct EditorState {
   // The front-end's, for the time the editor is open.
   std::string DocDir;
   std::string GroupDir;
-  queue::MessageLog* log = nullptr;
+  common::MessageLog* log = nullptr;
 
   EditView view;
   bool Modified = false;

@@ -14,7 +14,7 @@
 #include "editor/render.h"
 #include "platform/bios/bios_calls.h"
 #include "platform/rtl/system.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 namespace editor {
 
@@ -26,7 +26,7 @@ std::string Low16Text(std::size_t amount) {
 }
 
 void TraceMemory(EditorState& ed) {
-  queue::AddLogLine(*ed.log, "MEM Scrivo: " + Low16Text(rtl::MemAvail()) + " " + Low16Text(rtl::MaxAvail()));
+  common::AddLogLine(*ed.log, "MEM Scrivo: " + Low16Text(rtl::MemAvail()) + " " + Low16Text(rtl::MaxAvail()));
 }
 
 void KeyLoop(EditorState& ed) {

@@ -10,7 +10,7 @@
 #include "platform/bios/bios_calls.h"
 #include "platform/rtl/file.h"
 #include "platform/rtl/io_result.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 namespace editor {
 
@@ -48,7 +48,7 @@ void PromptFileName(EditorState& ed, FileName& name, std::string_view title) {
 }
 
 bool CanOpenFile(std::string_view name) {
-  queue::ClearIoError();
+  common::ClearIoError();
   rtl::File file(name, 128);
   file.Reset();
   const bool opened = rtl::IOResult() == 0;

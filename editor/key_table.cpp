@@ -8,7 +8,7 @@
 #include "editor/editor_window.h"
 #include "editor/file_commands.h"
 #include "editor/movement.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 namespace editor {
 
@@ -28,7 +28,7 @@ void Plain(EditorState& ed, pc::KeyText&) {
 
 void Save(EditorState& ed, pc::KeyText& key) { SaveText(ed, key, ed.WorkFile); }
 void Open(EditorState& ed, pc::KeyText& key) { OpenText(ed, key, false, SaveMode::Open); }
-void Messages(EditorState& ed, pc::KeyText&) { queue::ShowSystemMessages(*ed.log); }
+void Messages(EditorState& ed, pc::KeyText&) { common::ShowSystemMessages(*ed.log); }
 
 namespace scan = pc::scan;
 

@@ -7,14 +7,14 @@
 #include "platform/rtl/file.h"
 #include "platform/rtl/io_result.h"
 #include "queue/cas_call.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 namespace frontend {
 
 namespace {
 
 bool ReadConfigAt(const std::string& name, ConfigRecord& record) {
-  queue::ClearIoError();
+  common::ClearIoError();
   rtl::File file(name, 1);
   file.Reset();
   if (rtl::IOResult() != 0) return false;
@@ -28,7 +28,7 @@ bool ReadConfigAt(const std::string& name, ConfigRecord& record) {
 }
 
 bool WriteConfigAt(const std::string& name, const ConfigRecord& record) {
-  queue::ClearIoError();
+  common::ClearIoError();
   rtl::File file(name, 1);
   file.Rewrite();
   file.Write(record);

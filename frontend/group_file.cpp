@@ -7,7 +7,7 @@
 #include "picker/file_picker.h"
 #include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 namespace frontend {
 
@@ -31,7 +31,7 @@ bool AskOverwrite(const PravenData& p) {
 // The form as the file's only record. A file that cannot be made or written
 // is reported; the form stays as it is.
 void WriteGroupFile(const PravenData& p) {
-  queue::ClearIoError();
+  common::ClearIoError();
   rtl::TypedFile<queue::SendRecord> file(GroupPath(p));
   file.Rewrite();
   bool written = rtl::IOResult() == 0;
@@ -56,7 +56,7 @@ bool NoName(std::string_view name) {
 void LoadOrCreateGroupFile(PravenData& p) {
   auto& send = p.send;
   if (picker::ReadGroupFile(GroupPath(p), send) || common::FileFound(GroupPath(p))) return;
-  queue::ClearIoError();
+  common::ClearIoError();
   rtl::TypedFile<queue::SendRecord> file(GroupPath(p));
   file.Rewrite();
   file.Write(send);

@@ -10,7 +10,7 @@
 #include "picker/file_picker.h"
 #include "platform/env/env.h"
 #include "platform/pc/counted_string.h"
-#include "queue/message_log_record.h"
+#include "common/message_log_record.h"
 #include "queue/send_record.h"
 #include "queue/submission.h"
 
@@ -26,7 +26,7 @@ struct PravenData {
   ConfigRecord config{};
   queue::SendRecord send{};
   pc::CountedString<255> GroupFileName;
-  queue::MessageLog messageLog;
+  common::MessageLog messageLog;
   editor::EditorState editor;  // set afresh each time the editor opens
 };
 

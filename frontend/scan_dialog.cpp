@@ -15,7 +15,7 @@
 #include "platform/bios/bios_calls.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "queue/submission.h"
 
 namespace frontend {
@@ -95,7 +95,7 @@ void SaveScanSettings(const ScanDialog& dialog) {
   if (!Win().AskYesNo("Save scan initiatie ? ")) return;
   auto& config = dialog.p.config;
   config.scanSettings = ScanSettingsText(dialog.choice);
-  queue::ClearIoError();
+  common::ClearIoError();
   WriteConfigFile(dialog.p.FaxDir.View(), config);
 }
 
@@ -112,7 +112,7 @@ void PickScanFile(ScanDialog& dialog, pc::KeyText& key) {
   dialog.scanFileName = name.Str() + std::string(dot == std::string_view::npos ? "" : pattern.View().substr(dot));
 }
 
-void Log(const ScanDialog& dialog, std::string_view message) { queue::AddLogLine(dialog.p.messageLog, message); }
+void Log(const ScanDialog& dialog, std::string_view message) { common::AddLogLine(dialog.p.messageLog, message); }
 
 // The newest received event, or 0 when the driver finds none.
 std::uint16_t NewestReceived() {
@@ -246,7 +246,7 @@ FormStep SaveSettings(ScanDialog& dialog, pc::KeyText&) {
 }
 
 FormStep Messages(ScanDialog& dialog, pc::KeyText&) {
-  queue::ShowSystemMessages(dialog.p.messageLog);
+  common::ShowSystemMessages(dialog.p.messageLog);
   return FormStep::kStay;
 }
 
@@ -283,7 +283,7 @@ constexpr ScanForm kScanForm{
 
 void RunScanDialog(PravenData& p) {
   auto& config = p.config;
-  queue::ClearIoError();
+  common::ClearIoError();
   ReadConfigFile(p.FaxDir.View(), config);
   ScanDialog dialog(p);
   dialog.choice = DecodeScanChoice(config.scanSettings.View());

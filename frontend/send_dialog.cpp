@@ -13,7 +13,7 @@
 #include "picker/file_picker.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "queue/submission.h"
 
 namespace frontend {
@@ -201,14 +201,14 @@ void SendFax(PravenData& p) {
   const auto& send = p.send;
   if (p.config.transmitType == kSingle) {
     if (!JobReady(p, p.DocDir.Str() + send.fileList.Str())) return;
-    queue::AddLogLine(p.messageLog, "Begin send file " + send.fileList.Str());
+    common::AddLogLine(p.messageLog, "Begin send file " + send.fileList.Str());
     queue::SubmitTask(SubmitContextOf(p), p.config.taskKind, queue::TaskOf(send));
   } else {
     if (!JobReady(p, p.GroupDir.Str() + p.GroupFileName.Str())) return;
-    queue::AddLogLine(p.messageLog, "Begin send groupfile " + p.GroupFileName.Str());
+    common::AddLogLine(p.messageLog, "Begin send groupfile " + p.GroupFileName.Str());
     queue::SubmitSendRecordFile(SubmitContextOf(p), p.GroupFileName.View());
   }
-  queue::AddLogLine(p.messageLog, queue::CasErrorText(queue::LastCasResult()));
+  common::AddLogLine(p.messageLog, queue::CasErrorText(queue::LastCasResult()));
 }
 
 // Each listed document that is there goes as a single-file task; no fax
@@ -280,7 +280,7 @@ FormStep SaveGroup(SendDialog& d, pc::KeyText&) {
 }
 
 FormStep Messages(SendDialog& d, pc::KeyText&) {
-  queue::ShowSystemMessages(d.p.messageLog);
+  common::ShowSystemMessages(d.p.messageLog);
   return FormStep::kStay;
 }
 

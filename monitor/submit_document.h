@@ -6,20 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/page_list.h"
 #include "monitor/monitor_settings.h"
 #include "platform/pc/counted_string.h"
 #include "queue/control_file.h"
 
 namespace monitor {
 
-inline constexpr std::size_t kMaxPages = 10;
-
-// The first record of a document file.
-struct PageList {
-  std::uint8_t count;                       // 0 to 10
-  pc::CountedString<8> pages[kMaxPages];    // base names; empty: the page has no file
-};
-static_assert(sizeof(PageList) == 91);
+using common::kMaxPages;
+using common::PageList;
 
 inline constexpr const char* kControlFile = "\\FAX\\ECFFTR.REC";
 inline constexpr const char* kEmptyPagesMessage = "Fax contains empty pages...";

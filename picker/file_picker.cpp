@@ -12,7 +12,7 @@
 #include "common/windows.h"
 #include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 namespace picker {
 
@@ -65,7 +65,7 @@ struct ListTurn {
   std::span<const FileEntry> entries;
   GroupPreview* preview = nullptr;
   std::string_view pattern = {};
-  queue::MessageLog* log = nullptr;
+  common::MessageLog* log = nullptr;
   env::WindowHandle window = nullptr;
   std::int16_t row = 0;
   pc::KeyText ended = pc::kNoKey;
@@ -193,16 +193,16 @@ class FileListBlock {
 
 // Free heap and largest block, each as the low 16 bits read as a signed
 // number, which is how the figures were always logged.
-void LogMemory(queue::MessageLog& log, std::string_view label) {
+void LogMemory(common::MessageLog& log, std::string_view label) {
   auto low = [](std::size_t bytes) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes)); };
-  queue::AddLogLine(log, std::string(label) + common::IntText(low(rtl::MemAvail()), 0) + " " +
+  common::AddLogLine(log, std::string(label) + common::IntText(low(rtl::MemAvail()), 0) + " " +
                              common::IntText(low(rtl::MaxAvail()), 0));
 }
 
 // Entry 1 and the matching files in the order DOS finds them, then sorted.
 // A directory with more files than the block holds keeps the first ones
 // found and says so in the log.
-int BuildFileList(queue::MessageLog& log, std::span<FileEntry> entries, std::string_view directory,
+int BuildFileList(common::MessageLog& log, std::span<FileEntry> entries, std::string_view directory,
                   std::string_view pattern, bool createMode) {
   entries[0] = createMode ? kCreateEntry : pattern;
   std::size_t count = 1;
@@ -213,7 +213,7 @@ int BuildFileList(queue::MessageLog& log, std::span<FileEntry> entries, std::str
     rtl::FindNext(found);
   }
   if (rtl::DosError() == 0) {
-    queue::AddLogLine(log, "File list full, first " + std::to_string(entries.size() - 1) + " files shown");
+    common::AddLogLine(log, "File list full, first " + std::to_string(entries.size() - 1) + " files shown");
   }
   SortListedNames(entries.first(count));
   return static_cast<int>(count);

@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "platform/pc/counted_string.h"
-#include "queue/message_log_record.h"
+#include "common/message_log_record.h"
 
 namespace picker {
 
 // What the picker takes from its program: the log its memory lines go to,
 // and the folder of the group files it previews in create mode.
 struct PickerContext {
-  queue::MessageLog& log;
+  common::MessageLog& log;
   std::string_view groupDir;  // ends with "\"
 };
 

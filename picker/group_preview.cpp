@@ -5,7 +5,7 @@
 #include "common/environment.h"
 #include "common/windows.h"
 #include "platform/rtl/rtl.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 namespace picker {
 
@@ -20,7 +20,7 @@ std::string ShownFileList(std::string_view fileList, std::string_view groupDir) 
 }  // namespace
 
 bool ReadGroupFile(std::string_view path, queue::SendRecord& record) {
-  queue::ClearIoError();
+  common::ClearIoError();
   rtl::TypedFile<queue::SendRecord> file(path);
   {
     const rtl::ReadOnlyMode readOnly;

@@ -10,7 +10,7 @@
 #include "platform/rtl/io_result.h"
 #include "queue/cas_call.h"
 #include "queue/control_file.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "queue/send_record.h"
 
 namespace queue {
@@ -75,7 +75,7 @@ ControlFileHeader TaskHeader(std::uint8_t taskKind, std::uint16_t fileCount, std
 // Writes the control file; the I/O result of the first failure, or 0.
 std::uint16_t WriteControlFile(const std::string& name, const ControlFileHeader& header,
                                const std::vector<FileTransferRecord>& records) {
-  ClearIoError();
+  common::ClearIoError();
   rtl::File file(name, 1);
   file.Rewrite();
   file.Write(header);
@@ -110,21 +110,21 @@ TaskRequest TaskOf(const SendRecord& send) {
 }
 
 bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskRequest& task) {
-  MessageLog& log = context.log;
+  common::MessageLog& log = context.log;
   const std::string docDir(context.docDir);
   const std::string list = CollapseBlanks(Cut(task.fileList, kTextCapacity));
   const std::string first = list.substr(0, list.find(' '));
 
   const bool present = common::FileExists(docDir + first) || taskKind == kTaskScan;
   if (!present || !CasInstalled()) {
-    AddLogLine(log, "Error send file " + docDir + first + " not found!!!");
+    common::AddLogLine(log, "Error send file " + docDir + first + " not found!!!");
     return false;
   }
   std::string dial = Cut(task.dialString, kTextCapacity);
   if (taskKind == kTaskSend) dial = DialNumber(context, dial);
   // A number cut to fit its field would dial somebody else.
   if (dial.size() >= sizeof(ControlFileHeader::dialString)) {
-    AddLogLine(log, "Error fax number too long!!! " + dial);
+    common::AddLogLine(log, "Error fax number too long!!! " + dial);
     return false;
   }
 
@@ -135,7 +135,7 @@ bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskR
     const std::string path = itemsNameDocDir ? item : docDir + item;
     // A path cut to fit its field would send another file.
     if (path.size() >= sizeof(FileTransferRecord::path)) {
-      AddLogLine(log, "Error file name too long!!! " + path);
+      common::AddLogLine(log, "Error file name too long!!! " + path);
       return false;
     }
     auto record = ZeroRecord<FileTransferRecord>();
@@ -151,22 +151,22 @@ bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskR
   // A control file that could not be written is not submitted: the driver
   // would take whatever an earlier task left under that name.
   if (const std::uint16_t io = WriteControlFile(controlFile, header, records); io != 0) {
-    AddLogLine(log, "Error write file " + controlFile + " code: " + common::IntText(static_cast<std::int16_t>(io), 0) +
+    common::AddLogLine(log, "Error write file " + controlFile + " code: " + common::IntText(static_cast<std::int16_t>(io), 0) +
                "!!!");
     return false;
   }
   CasSubMitTask(controlFile);
-  AddLogLine(log, "CasSubMitTask code: " + common::IntText(LastCasResult(), 0) + " " + docDir + list);
+  common::AddLogLine(log, "CasSubMitTask code: " + common::IntText(LastCasResult(), 0) + " " + docDir + list);
   return true;
 }
 
-void SubmitSingleFile(MessageLog& log, std::string_view path, std::string_view dialString,
+void SubmitSingleFile(common::MessageLog& log, std::string_view path, std::string_view dialString,
                       std::string_view destinationName, std::string_view timeText, std::string_view dateText) {
   const std::string file = Cut(path, kTextCapacity);
   if (!common::FileExists(file) || !CasInstalled()) return;
   // As in a control file: a path cut to fit its field would send another file.
   if (file.size() >= sizeof(SingleFileBlock::path)) {
-    AddLogLine(log, "Error file name too long!!! " + file);
+    common::AddLogLine(log, "Error file name too long!!! " + file);
     return;
   }
   auto block = ZeroRecord<SingleFileBlock>();
@@ -176,7 +176,7 @@ void SubmitSingleFile(MessageLog& log, std::string_view path, std::string_view d
   block.path.Assign(file);
   block.dialString.Assign(Cut(dialString, kTextCapacity));
   CasSubMitSingleFile(block);
-  AddLogLine(log, "CasSubMitSingleFile code: " + common::IntText(LastCasResult(), 0) + " " + file);
+  common::AddLogLine(log, "CasSubMitSingleFile code: " + common::IntText(LastCasResult(), 0) + " " + file);
 }
 
 bool SubmitSendRecordFile(const SubmitContext& context, std::string_view groupFileName) {
@@ -185,7 +185,7 @@ bool SubmitSendRecordFile(const SubmitContext& context, std::string_view groupFi
     name = Cut(std::string(context.groupDir) + name, kTextCapacity);
   }
   SendRecord stored{};
-  ClearIoError();
+  common::ClearIoError();
   {
     rtl::File file(name, 1);
     {

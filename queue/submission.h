@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "queue/message_log_record.h"
+#include "common/message_log_record.h"
 #include "queue/send_record.h"
 
 namespace queue {
@@ -20,7 +20,7 @@ struct SubmitContext {
   std::string_view dialingMode;      // "T" or "P", dialled first
   std::string_view outsideLineCode;  // dialled next
   std::string_view nationalCode;     // taken off the front of a number
-  MessageLog& log;
+  common::MessageLog& log;
 };
 
 inline constexpr std::string_view kControlFileName = "ECFFTR.REC";
@@ -51,7 +51,7 @@ TaskRequest TaskOf(const SendRecord& send);
 // taskKind: kTaskSend or kTaskScan. True when the task went to the driver;
 // only then does LastCasResult() hold its answer to this task.
 bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskRequest& task);
-void SubmitSingleFile(MessageLog& log, std::string_view path, std::string_view dialString,
+void SubmitSingleFile(common::MessageLog& log, std::string_view path, std::string_view dialString,
                       std::string_view destinationName, std::string_view timeText, std::string_view dateText);
 // A group file name, in the group folder unless it already names it, sent
 // as a send task. True as SubmitTask is; a file that is not one whole send

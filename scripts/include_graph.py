@@ -20,9 +20,11 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # What each folder builds on directly, lowest layer first.
 LAYERS = {
     "platform/pc": [],
+    "platform/text": [],
+    "platform/host": [],
     "platform/dos": ["platform/pc"],
     "platform/bios": ["platform/pc"],
-    "platform/screen": ["platform/pc"],
+    "platform/screen": ["platform/pc", "platform/text"],
     "platform/ems": ["platform/pc"],
     "platform/rtl": ["platform/dos"],
     # The fax driver's parts, lowest first: the records and codes its callers
@@ -31,7 +33,7 @@ LAYERS = {
     # choice between them, the inbox, and the driver proper on top.
     "platform/cas/records": ["platform/pc"],
     "platform/cas/settings": ["platform/cas/records"],
-    "platform/cas/pages": ["platform/cas/records", "platform/screen"],
+    "platform/cas/pages": ["platform/cas/records", "platform/text"],
     "platform/cas/scan": ["platform/cas/pages", "platform/cas/settings"],
     "platform/cas/engine": ["platform/cas/scan"],
     "platform/cas/t30": ["platform/cas/engine"],
@@ -39,8 +41,8 @@ LAYERS = {
     "platform/cas/lines/modem": ["platform/cas/t30"],
     "platform/cas/lines/hylafax": [],
     "platform/cas/lines": ["platform/cas/lines/simulated", "platform/cas/lines/modem", "platform/cas/lines/hylafax"],
-    "platform/cas/inbox": ["platform/cas/pages"],
-    "platform/cas/driver": ["platform/cas/engine", "platform/cas/inbox", "platform/dos"],
+    "platform/cas/inbox": ["platform/cas/pages", "platform/host"],
+    "platform/cas/driver": ["platform/cas/engine", "platform/cas/inbox", "platform/dos", "platform/host"],
     # Mail beside the driver: the outbox, received faxes mailed, answers.
     "platform/cas/mail": ["platform/cas/driver"],
     "platform/env": ["platform/dos", "platform/bios", "platform/screen"],
@@ -54,7 +56,7 @@ LAYERS = {
     "frontend": ["editor"],
     "monitor": ["queue"],
     # The host and its tools.
-    "apps/convert": ["monitor", "platform/cas/pages", "platform/cas/settings"],
+    "apps/convert": ["common", "platform/cas/pages", "platform/cas/settings", "platform/host"],
     # Cover sheets, the phone book and the user's settings, on the converter.
     "apps/office": ["apps/convert", "platform/cas/mail"],
     "apps/modem_pair": ["platform/cas/lines/modem"],

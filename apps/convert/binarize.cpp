@@ -12,11 +12,7 @@ namespace convert {
 namespace {
 
 // Grey enough to be neither paper nor ink.
-constexpr std::array<std::uint8_t, 256> kGrey = [] {
-  std::array<std::uint8_t, 256> grey{};
-  for (int v = 40; v <= 215; ++v) grey[v] = 1;
-  return grey;
-}();
+constexpr unsigned kGreyFrom = 40, kGreyTo = 215;
 
 // Pure white, looked at eight pixels at a time.
 bool AllPaper(const std::uint8_t* pixels, int count) {
@@ -55,7 +51,9 @@ class BlockMap {
         const int from = bx * kBlock, to = std::min(from + kBlock, picture.width);
         if (AllPaper(row + from, to - from)) continue;
         inked[first + bx] = 1;
-        for (int x = from; x < to; ++x) grey[first + bx] += kGrey[row[x]];
+        int count = 0;
+        for (int x = from; x < to; ++x) count += static_cast<unsigned>(row[x] - kGreyFrom) <= kGreyTo - kGreyFrom;
+        grey[first + bx] += count;
       }
     }
     std::vector<int> reach;
@@ -99,7 +97,16 @@ class Diffusion {
   void Run(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
     int right = 0;
     for (int x = from; x < to; ++x) {
-      const int level = row[x] + (here_[x + 1] + right) / 16;
+      const int reaching = here_[x + 1] + right;
+      // Paper or ink that less than a level of error reaches stays as it is
+      // and passes none on: the common case in the text a photograph's
+      // blocks take in.
+      if (reaching > -16 && reaching < 16 && (row[x] == 0 || row[x] == kWhite)) {
+        right = 0;
+        if (row[x] == 0) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        continue;
+      }
+      const int level = row[x] + reaching / 16;
       const bool black = level < kInkBelow;
       const int error = level - (black ? 0 : 255);
       right = error * 7;

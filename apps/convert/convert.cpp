@@ -14,6 +14,7 @@
 #include "apps/convert/postscript_pages.h"
 #include "apps/convert/text_pages.h"
 #include "apps/convert/tiff_pages.h"
+#include "apps/convert/unicode_text.h"
 
 namespace convert {
 
@@ -108,6 +109,7 @@ std::string Text(const std::filesystem::path& path, const ConvertOptions& option
   bool whole = false;
   const std::string text = ReadAll(path, kMostTextBytes, whole);
   if (!whole) return "is a text too long to fax (more than " + std::to_string(kMostTextBytes >> 20) + " MB)";
+  if (NeedsOwnSetting(text)) return SetUnicodeText(text, options, take);
   Conversion pages = TextPages(text, options.linesPerPage);
   if (static_cast<int>(pages.pages.size()) > options.limits.mostPages)
     return TooManyPages(options.limits, static_cast<int>(pages.pages.size()));

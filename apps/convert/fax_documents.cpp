@@ -9,11 +9,11 @@
 #include <cstring>
 #include <random>
 #include <set>
-#include <atomic>
 #include <system_error>
 #include <thread>
 
-#include "monitor/submit_document.h"
+#include "common/page_list.h"
+#include "platform/host/durable_file.h"
 
 namespace convert {
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kTries = 20;
 constexpr std::string_view kIdLetters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-static_assert(kPagesPerFax == monitor::kMaxPages);
+static_assert(kPagesPerFax == common::kMaxPages);
 
 // Upper-case names already in a folder: DOS finds names in either case.
 std::set<std::string> NamesIn(const std::filesystem::path& folder) {
@@ -78,21 +78,14 @@ struct WriteError {
 
 // Written whole and flushed.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes, WriteError& error) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  if (done == bytes.size() && fsync(fd) == 0) return true;
+  if (host::WriteAll(fd, bytes) && host::Flush(fd)) return true;
   error.text = std::strerror(errno ? errno : EIO);
   return false;
 }
 
 // A file made anew, never over another one; -1 with the reason otherwise.
 int CreateNew(const std::filesystem::path& file, WriteError& error) {
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = host::CreateNew(file, O_WRONLY);
   if (fd < 0) error = {std::strerror(errno), errno == EEXIST};
   return fd;
 }
@@ -106,13 +99,6 @@ bool WriteNew(const std::filesystem::path& file, std::span<const std::uint8_t> b
   return whole;
 }
 
-void FlushFolder(const std::filesystem::path& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 std::vector<std::uint8_t> PageBytes(const FaxPage& page) {
   if (const auto* text = std::get_if<TextPage>(&page)) return {text->bytes.begin(), text->bytes.end()};
   const PicturePage& picture = std::get<PicturePage>(page);
@@ -120,7 +106,7 @@ std::vector<std::uint8_t> PageBytes(const FaxPage& page) {
 }
 
 std::vector<std::uint8_t> PageListBytes(const std::vector<std::string>& baseNames) {
-  monitor::PageList list{};
+  common::PageList list{};
   list.count = static_cast<std::uint8_t>(baseNames.size());
   for (std::size_t i = 0; i < baseNames.size(); ++i) list.pages[i].Assign(baseNames[i]);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&list);
@@ -177,8 +163,8 @@ bool WriteUnder(const std::string& stem, std::span<const FaxPage> own, const std
     RemoveFax(fax);
     return false;
   }
-  FlushFolder(folders.pages);
-  FlushFolder(folders.documents);
+  host::SyncFolder(folders.pages);
+  host::SyncFolder(folders.documents);
   return true;
 }
 
@@ -199,7 +185,7 @@ std::string WithNewStem(std::size_t pages, const FaxFolders& folders, Write writ
 
 // The base names a page list file holds, upper case; none when it is no page list.
 std::vector<std::string> ListedPages(const std::filesystem::path& file) {
-  monitor::PageList list{};
+  common::PageList list{};
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   const ssize_t n = read(fd, &list, sizeof list);
@@ -217,30 +203,9 @@ std::vector<std::string> ListedPages(const std::filesystem::path& file) {
 // So many pages are kept open, their bytes on the way to the disk, before
 // they are flushed together.
 constexpr std::size_t kMostUnflushed = 64;
-constexpr std::size_t kMostFlushers = 16;
 
-// Each file flushed and closed, on threads side by side: the flushes are
-// what takes the time, and the disk takes them together.
 bool FlushAndClose(std::vector<int>& fds, std::string& error) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<int> failed{0};
-  auto flush = [&] {
-    for (std::size_t i = next++; i < fds.size(); i = next++) {
-      if (fdatasync(fds[i]) != 0) failed = errno;
-      close(fds[i]);
-    }
-  };
-  {
-    std::vector<std::jthread> flushers;
-    for (std::size_t t = 1; t < std::min(fds.size(), kMostFlushers); ++t) {
-      try {
-        flushers.emplace_back(flush);
-      } catch (const std::system_error&) {
-        break;  // the threads there are flush them
-      }
-    }
-    flush();
-  }
+  const int failed = host::FlushAndClose(fds);
   fds.clear();
   if (failed == 0) return true;
   error = std::strerror(failed);
@@ -260,10 +225,18 @@ PageFileWriter::~PageFileWriter() {
 bool PageFileWriter::StartGroup(const FaxPage& first, int& fd) {
   WriteError error{"no free name", true};
   for (int attempt = 0; attempt < kTries && error.nameTaken; ++attempt) {
+    if (attempt == 0 && taken_.empty()) {
+      taken_ = NamesIn(folders_.documents);
+      taken_.merge(NamesIn(folders_.pages));
+    }
     const std::string stem = NewStem();
-    if (!Unused(stem, kPagesPerFax, NamesIn(folders_.documents), NamesIn(folders_.pages))) continue;
+    if (!Unused(stem, kPagesPerFax, taken_, taken_)) continue;
+    taken_.insert(stem + ".FAX");  // kept for the page list written later under this stem
     fd = CreateNew(folders_.pages / PageName(stem, 0, first), error);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      taken_.clear();  // another send is here too: look again
+      continue;
+    }
     groups_.push_back({{}, {}, stem});
     groupOpen_ = true;
     return true;
@@ -288,15 +261,9 @@ bool PageFileWriter::Add(const FaxPage& page) {
   group.baseNames.push_back(group.stem + static_cast<char>('0' + index));
   group.files.push_back(file);
   unflushed_.push_back(fd);
-  const std::vector<std::uint8_t> bytes = PageBytes(page);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = std::strerror(errno ? errno : EIO);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!host::WriteAll(fd, PageBytes(page))) {
+    error_ = std::strerror(errno ? errno : EIO);
+    return false;
   }
   sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // on its way to the disk while the next page is made
   ++pages_;
@@ -305,7 +272,7 @@ bool PageFileWriter::Add(const FaxPage& page) {
 
 bool PageFileWriter::Finish() {
   if (!FlushAndClose(unflushed_, error_)) return false;
-  FlushFolder(folders_.pages);
+  host::SyncFolder(folders_.pages);
   return true;
 }
 
@@ -329,7 +296,7 @@ FaxWrite WriteFaxOf(const SharedPages& pages, const FaxFolders& folders) {
     return {std::nullopt, error.text};
   }
   fax.files.push_back(list);
-  FlushFolder(folders.documents);
+  host::SyncFolder(folders.documents);
   return {std::move(fax), ""};
 }
 
@@ -355,7 +322,7 @@ SharedPagesWrite WriteSharedPages(std::span<const FaxPage> pages, const FaxFolde
     return false;
   });
   if (!error.empty()) return {std::nullopt, error};
-  FlushFolder(folders.pages);
+  host::SyncFolder(folders.pages);
   return {std::move(shared), ""};
 }
 

@@ -4,6 +4,7 @@
 // list in the FAX folder, under names no other send uses.
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ class PageFileWriter {
   bool StartGroup(const FaxPage& first, int& fd);
 
   FaxFolders folders_;
+  std::set<std::string> taken_;  // names in the folders, looked up once and again after a clash
   std::vector<SharedPages> groups_;
   std::vector<int> unflushed_;  // written, not yet on disk
   std::size_t pages_ = 0;

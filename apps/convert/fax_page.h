@@ -1,6 +1,7 @@
 #pragma once
 // The pages a document becomes: bilevel pictures, written as .PCX pages,
 // and pages of text, written as .PAG pages that the fax driver sets itself.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <variant>
@@ -47,6 +48,10 @@ struct ConvertOptions {
   int threads = 0;        // PDF pages rendered at once; 0: as many as there are idle cores
   ConvertLimits limits;
   std::string password;   // opens an encrypted PDF
+  std::filesystem::path fontFile;  // the driver's text font (CAS.INI's font); empty for the machine's
+  // Told once of each thing worth a word that does not stop the document:
+  // a character no installed font has.
+  std::function<void(const std::string&)> note;
 };
 
 // Why a document is refused for its pages: "has 600 pages, more than the 500 a send takes".

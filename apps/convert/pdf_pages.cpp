@@ -164,8 +164,7 @@ bool RenderPage(fz_context* ctx, fz_document* doc, int index, unsigned char* pix
   }
   fz_catch(ctx) { failure.Take(ctx); }
   if (rendered)
-    for (std::size_t i = 0; i < kPagePixels; ++i)
-      if (ink[i] >= kTextInk) pixels[i] = 0;
+    for (std::size_t i = 0; i < kPagePixels; ++i) pixels[i] = ink[i] >= kTextInk ? 0 : pixels[i];
   return rendered;
 }
 

@@ -94,7 +94,7 @@ class Interpretation {
       const int ended = CountPages();
       if (ended > pages_) deadline = Clock::now() + std::chrono::seconds(limits_.pageSeconds);
       pages_ = ended;
-      if (pages_ > limits_.mostPages) return Stop(TooManyPages(limits_, pages_, true));
+      if (pages_ > limits_.mostPages) return Stop(TooManyPages(limits_, limits_.mostPages + 1, true));
     }
     if (!gs_.Succeeded()) return Failed();
     return pages_ == 0 ? "is PostScript that makes no page" : "";

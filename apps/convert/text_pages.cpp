@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/cas/pages/documents.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace convert {
 
@@ -56,7 +56,7 @@ std::string Wrapped(std::string_view text) {
 
 Conversion TextPages(std::string_view text, int linesPerPage) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark
-  const std::string wrapped = Wrapped(screen::Utf8ToCp437(text));
+  const std::string wrapped = Wrapped(text::Utf8ToCp437(text));
   Conversion result;
   for (const cas::TextPage& page : cas::SplitText({wrapped.begin(), wrapped.end()}, linesPerPage)) {
     TextPage out;

@@ -10,7 +10,8 @@ namespace convert {
 
 inline constexpr int kTextColumns = 80;
 
-// UTF-8 is turned into code page 437 (characters it lacks become '?');
+// UTF-8 is turned into code page 437 (characters it lacks become '?': the
+// converter sets such a text itself, unicode_text.h);
 // bytes that are not UTF-8 are taken as code page 437 already.
 Conversion TextPages(std::string_view text, int linesPerPage);
 

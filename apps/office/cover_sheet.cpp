@@ -6,7 +6,7 @@
 #include "apps/office/plain_text.h"
 #include "apps/office/user_folder.h"
 #include "platform/cas/pages/text_page.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace office {
 
@@ -88,7 +88,7 @@ void Overlay(std::string& line, std::size_t column, const std::string& text) {
   line.replace(column, text.size(), text);
 }
 
-std::string Cp437(std::string_view utf8) { return screen::Utf8ToCp437(utf8); }
+std::string Cp437(std::string_view utf8) { return text::Utf8ToCp437(utf8); }
 
 // The literal text that follows position `at` of a template line up to
 // the next field: the room a field's first piece leaves for it.

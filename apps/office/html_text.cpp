@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "apps/office/plain_text.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace office {
 
@@ -126,7 +126,7 @@ class Reader {
 
   void Character(char32_t c) {
     std::string text;
-    screen::AppendUtf8(text, c == U'\u00A0' ? U' ' : c);
+    text::AppendUtf8(text, c == U'\u00A0' ? U' ' : c);
     if (c == U'\u00A0') {
       space_ = true;
       return;

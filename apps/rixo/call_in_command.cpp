@@ -53,7 +53,7 @@ CallInWords ParseCallIn(const CommandWords& read) {
 // The pages as the station's documents: pictures as PCX pages, text as text
 // files the line sets itself. Empty, with the reason, when a file gives none.
 std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& files, const std::filesystem::path& into,
-                                              const SendFolders& where, std::string& error) {
+                                              const SendFolders& where, std::ostream& notes, std::string& error) {
   convert::ConvertOptions options;
   options.linesPerPage = where.linesPerPage;
   std::vector<std::filesystem::path> written;
@@ -75,6 +75,8 @@ std::vector<std::filesystem::path> WritePages(const std::vector<std::string>& fi
     return true;
   };
   for (const std::string& file : files) {
+    options.fontFile = where.fontFile;
+    options.note = [&](const std::string& said) { notes << "rixo call-in: " << file << ": " << said << "\n"; };
     options.limits = where.limits;
     options.limits.mostPages = where.limits.sendPages - static_cast<int>(written.size());
     const std::string why = convert::ConvertDocument(file, options, write);
@@ -186,7 +188,7 @@ int RunCallIn(const CommandCall& call) {
   dos::TempFolder folder("rixo-send");
   std::string error = folder.Path().empty() ? "no temporary folder can be made" : "";
   const std::vector<std::filesystem::path> pages =
-      error.empty() ? WritePages(words.files, folder.Path(), where, error) : std::vector<std::filesystem::path>{};
+      error.empty() ? WritePages(words.files, folder.Path(), where, call.err, error) : std::vector<std::filesystem::path>{};
   if (!error.empty()) {
     call.err << "rixo call-in: " << error << "; nobody called\n";
     return kExitUnreadable;

@@ -11,13 +11,14 @@
 #include "platform/cas/driver/dos_names.h"
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
+#include "common/page_list.h"
 
 namespace rixo {
 
 namespace {
 
 constexpr std::size_t kMaxText = 255;
-constexpr std::uint64_t kPageListBytes = sizeof(monitor::PageList);
+constexpr std::uint64_t kPageListBytes = sizeof(common::PageList);
 
 // Why the words cannot be handed over; empty when they can.
 std::string CheckWords(const std::vector<std::string>& args) {

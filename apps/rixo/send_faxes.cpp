@@ -14,7 +14,7 @@
 #include "apps/rixo/send_command.h"
 #include "apps/rixo/send_folders.h"
 #include "platform/cas/pages/text_page.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace rixo {
 
@@ -40,7 +40,7 @@ std::string Described(const office::Destination& to) { return to.name.empty() ? 
 // number (every number resolved is one), the name in code page 437.
 std::string HandOverDestination(const office::Destination& to) {
   const std::string number = office::DialNumber(to.number);
-  return to.name.empty() ? number : number + "@" + screen::Utf8ToCp437(to.name);
+  return to.name.empty() ? number : number + "@" + text::Utf8ToCp437(to.name);
 }
 
 // The password's first line, without its line end.
@@ -66,12 +66,13 @@ std::string Counted(std::size_t pages) { return std::to_string(pages) + (pages =
 // Every page of every file written as it comes, in groups of a fax's pages
 // (the first one a page short for a cover sheet); the line that says why
 // not, with the exit code. What each file made, and what was passed over,
-// goes into the outcome.
+// goes into the outcome, what a file's conversion notes to notes.
 bool ConvertAll(const SendRequest& request, const SendFolders& where, bool cover, convert::PageFileWriter& writer,
-                std::string& error, int& code, SendOutcome& outcome) {
+                std::ostream& notes, std::string& error, int& code, SendOutcome& outcome) {
   convert::ConvertOptions options;
   options.linesPerPage = where.linesPerPage;
   options.limits = where.limits;
+  options.fontFile = where.fontFile;
   code = kSendUnreadable;
   if (!request.passwordFile.empty() && !ReadPassword(request.passwordFile, options.password, error)) return false;
   bool unwritten = false;
@@ -83,6 +84,7 @@ bool ConvertAll(const SendRequest& request, const SendFolders& where, bool cover
   };
   for (std::size_t i = 0; i < request.files.size(); ++i) {
     const std::size_t before = writer.Pages();
+    options.note = [&](const std::string& said) { notes << "rixo send: " << ShownAs(request, i) << ": " << said << "\n"; };
     options.limits.mostPages = where.limits.sendPages - static_cast<int>(before);
     const std::string why = convert::ConvertDocument(request.files[i], options, take);
     if (unwritten) break;
@@ -251,7 +253,7 @@ SendOutcome Send(const SendRequest& request, const HandOverFunction& handOver, s
   convert::PageFileWriter writer(where.folders);
   SendOutcome outcome;
   int code = 0;
-  if (!ConvertAll(request, where, covers.has_value(), writer, problem, code, outcome)) {
+  if (!ConvertAll(request, where, covers.has_value(), writer, err, problem, code, outcome)) {
     err << "rixo send: " << problem << "; nothing was handed over\n";
     outcome.exitCode = code;
     return outcome;

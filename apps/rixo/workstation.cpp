@@ -17,7 +17,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/paths.h"
 #include "platform/rtl/rtl.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 #include "queue/cas_error_text.h"
 
 namespace rixo {
@@ -276,7 +276,7 @@ std::string Workstation::DosScreenText() const {
   for (int row = 0; row < shown.Rows(); ++row) {
     std::string line = shown.RowText(row);
     line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(screen::Cp437ToUtf8(line));
+    lines.push_back(text::Cp437ToUtf8(line));
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   std::string text;

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace screen {
 
@@ -38,7 +38,7 @@ void HeadlessFrontEnd::ReadKeysFrom(int fd) {
 
 std::string HeadlessFrontEnd::Line(int row) const { return shown_.RowText(row - 1); }
 
-std::string HeadlessFrontEnd::Utf8Line(int row) const { return Cp437ToUtf8(Line(row)); }
+std::string HeadlessFrontEnd::Utf8Line(int row) const { return text::Cp437ToUtf8(Line(row)); }
 
 std::string HeadlessFrontEnd::Text() const {
   std::string text;

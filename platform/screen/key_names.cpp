@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace screen {
 
@@ -119,9 +119,9 @@ void AddToken(std::string_view token, std::vector<ScriptStep>& steps) {
     return;
   }
   std::size_t at = 0;
-  const std::optional<char32_t> c = DecodeUtf8(token, at);
+  const std::optional<char32_t> c = text::DecodeUtf8(token, at);
   if (c && at == token.size()) {
-    if (auto b = UnicodeToCp437(*c)) {
+    if (auto b = text::UnicodeToCp437(*c)) {
       steps.push_back(CharKey(static_cast<char>(*b)));
       return;
     }
@@ -162,7 +162,7 @@ std::vector<ScriptStep> ParseKeyScript(std::string_view script) {
 
 std::vector<pc::KeyText> TextKeys(std::string_view text) {
   std::vector<pc::KeyText> keys;
-  for (char c : Utf8ToCp437(text)) {
+  for (char c : ::text::Utf8ToCp437(text)) {
     if (c == '\n' || c == '\r') {
       keys.push_back(pc::kEnter);
     } else {
@@ -186,7 +186,7 @@ std::string KeyName(const pc::KeyText& key) {
     }
   }
   if (second == 0 && first >= 1 && first <= 26) return std::string("Ctrl-") + static_cast<char>('A' + first - 1);
-  if (second == 0 && first > 32) return Cp437ToUtf8(std::string(1, static_cast<char>(first)));
+  if (second == 0 && first > 32) return text::Cp437ToUtf8(std::string(1, static_cast<char>(first)));
   return "#" + std::to_string(first) + "#" + std::to_string(second);
 }
 

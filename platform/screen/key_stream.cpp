@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace screen {
 
@@ -111,9 +111,9 @@ KeyStreamDecoder::Step KeyStreamDecoder::DecodeOne(pc::KeyText& key) {
   const std::size_t need = (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 1;
   if (pending_.size() < need && !finished_) return Step::kNeedMore;
   std::size_t at = 0;
-  const std::optional<char32_t> c = DecodeUtf8(pending_, at);
+  const std::optional<char32_t> c = text::DecodeUtf8(pending_, at);
   pending_.erase(0, at);
-  const std::optional<std::uint8_t> b = c ? UnicodeToCp437(*c) : std::optional<std::uint8_t>(first);
+  const std::optional<std::uint8_t> b = c ? text::UnicodeToCp437(*c) : std::optional<std::uint8_t>(first);
   if (!b) return Step::kDropped;
   key = pc::CharKey(static_cast<char>(*b));
   return Step::kKey;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/screen/key_stream.h"
 #include "platform/screen/terminal_parts.h"
 #include "platform/screen/terminal_writer.h"
@@ -27,7 +27,7 @@ std::optional<pc::KeyText> DecodeEscape(std::string_view sequence) {
   return decoder.Next();
 }
 
-constexpr curses_io::KeyDecoders kDecoders{&UnicodeToCp437, &DecodeEscape};
+constexpr curses_io::KeyDecoders kDecoders{&text::UnicodeToCp437, &DecodeEscape};
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace screen {
 
@@ -146,7 +146,7 @@ void TerminalWriter::Put(Tube& t, int row, int column, const Cell& cell) const {
   if (cell.character == ' ') pen = BlankPen(t, pen);
   MoveTo(t, row, column);
   SetPen(t, pen);
-  AppendUtf8(t.bytes, Cp437ToUnicode(cell.character));
+  text::AppendUtf8(t.bytes, text::Cp437ToUnicode(cell.character));
   t.At(row, column) = Seen{cell.character, pen, true};
   // After the terminal's last column the cursor waits to wrap: its column
   // is better not relied on.
@@ -191,7 +191,7 @@ void TerminalWriter::RewriteGap(Tube& t, const CellScreen& screen, int row, int 
     const Cell& cell = screen.At(row, c);
     const Pen pen = PenOf(cell.attribute);
     if (cell.character == ' ' ? BlankLook(pen) != BlankLook(*t.pen) : pen != *t.pen) return;
-    AppendUtf8(gap, Cp437ToUnicode(cell.character));
+    text::AppendUtf8(gap, text::Cp437ToUnicode(cell.character));
   }
   if (gap.size() > MoveBytes(t, row, column).size()) return;
   for (int c = t.column; c < column; ++c) Put(t, row, c, screen.At(row, c));

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmux_session.h"
@@ -72,7 +72,7 @@ std::vector<std::vector<PaneCell>> Cells(const std::string& captured, int column
       at = end == std::string::npos ? captured.size() : end + 1;
     } else {
       PaneCell cell = pen;
-      cell.character = screen::DecodeUtf8(captured, at).value_or(U'?');
+      cell.character = text::DecodeUtf8(captured, at).value_or(U'?');
       rows.back().push_back(cell);
     }
   }

@@ -7,7 +7,7 @@
 
 #include "common/environment.h"
 #include "editor/editor_window.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "tests/support/editor_pc.h"
 #include "tests/support/environment_pc.h"
 
@@ -27,7 +27,7 @@ struct Session : support::EnvironmentPc {
     std::filesystem::create_directories(root / "FAX" / "DOC");
     machine.AddProgram("PRAVEN", [this] {
       common::StartEnvironment();
-      queue::MessageLog messages;
+      common::MessageLog messages;
       RunEditor(editor, {"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", 25, 80, messages});
       for (int i = 0; i < messages.lineCount; ++i) log.push_back(messages.lines[static_cast<std::size_t>(i)].Str());
     });

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "tests/support/editor_pc.h"
 
 namespace editor {

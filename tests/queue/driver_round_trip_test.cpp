@@ -2,7 +2,7 @@
 
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "queue/submission.h"
 #include "tests/support/praven_pc.h"
 
@@ -27,7 +27,7 @@ class DriverRoundTrip : public ::testing::Test {
   }
 
   PravenPc pc_;
-  MessageLog log_;
+  common::MessageLog log_;
 };
 
 TEST_F(DriverRoundTrip, ATaskIsSubmittedFoundRunAndLogged) {

@@ -7,7 +7,7 @@
 
 #include "queue/cas_call.h"
 #include "queue/control_file.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "queue/send_record.h"
 #include "tests/support/praven_pc.h"
 
@@ -23,7 +23,7 @@ constexpr const char* kControlFile = "C:\\FAX\\DOC\\ECFFTR.REC";
 // dial settings a test sets, and a log of its own.
 struct FrontEnd {
   std::string dialingMode = "T", outsideLineCode, nationalCode;
-  MessageLog log;
+  common::MessageLog log;
   SubmitContext Context() {
     return {"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", dialingMode, outsideLineCode, nationalCode, log};
   }

@@ -13,7 +13,7 @@
 #include "frontend/config_store.h"
 #include "platform/cas/driver/cas_driver.h"
 #include "platform/cas/driver/event_store.h"
-#include "queue/message_log.h"
+#include "common/message_log.h"
 #include "frontend/praven_data.h"
 #include "tests/support/praven_pc.h"
 
@@ -69,7 +69,7 @@ class DialogPc : public PravenPc {
 
   // The log's messages without their date and time.
   std::vector<std::string> LogMessages() const {
-    const queue::MessageLog& log = Data().messageLog;
+    const common::MessageLog& log = Data().messageLog;
     std::vector<std::string> messages;
     for (std::size_t i = 0; i < log.lineCount; ++i) messages.push_back(log.lines[i].Str().substr(12));
     return messages;

@@ -10,7 +10,7 @@
 #include "common/windows.h"
 #include "editor/editor_window.h"
 #include "editor/render.h"
-#include "queue/message_log_record.h"
+#include "common/message_log_record.h"
 #include "tests/support/editor_text.h"
 #include "tests/support/library_pc.h"
 
@@ -75,7 +75,7 @@ class EditorPc : public BoundProgram {
   editor::EditorState* ed = nullptr;
   std::string docDir = "C:\\FAX\\DOC\\";
   int screenRows, screenColumns;
-  queue::MessageLog log;
+  common::MessageLog log;
 };
 
 }  // namespace support

@@ -9,7 +9,7 @@
 #include "platform/cas/pages/pcx.h"
 #include "platform/cas/pages/text_font.h"
 #include "platform/cas/pages/text_page.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace support {
 
@@ -21,7 +21,7 @@ class PageReader {
     for (int c = 0x21; c < 0xFF; ++c) {
       if (c == 0x7F) continue;
       cas::Bitmap scratch(font.CellWidth() * 3, pitch_ * 3);
-      cas::TextFont::Draw(scratch, font.GlyphOf(screen::Cp437ToUnicode(static_cast<std::uint8_t>(c))),
+      cas::TextFont::Draw(scratch, font.GlyphOf(text::Cp437ToUnicode(static_cast<std::uint8_t>(c))),
                           font.CellWidth(), pitch_);
       glyphs_.emplace(Cell(scratch, font.CellWidth(), pitch_), static_cast<char>(c));
     }

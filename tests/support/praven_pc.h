@@ -82,7 +82,7 @@ class PravenPc : public EnvironmentPc {
 
   // PRAVEN's records, in its program's own data object as the program keeps them.
   frontend::PravenData& Data() const { return program->State<frontend::PravenData>(); }
-  queue::MessageLog& Log() const { return Data().messageLog; }
+  common::MessageLog& Log() const { return Data().messageLog; }
 
   const std::vector<pc::RegisterRecord>& Calls() const { return calls_; }
 

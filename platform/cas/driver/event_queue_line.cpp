@@ -6,6 +6,7 @@
 #include "platform/cas/driver/event_queue.h"
 #include "platform/cas/driver/packed_time.h"
 #include "platform/pc/dos_date.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
 
@@ -265,7 +266,7 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
     if (page.code != kOk) break;
   }
   if (!page.creatable) return false;
-  if (!WriteWhole(page.host, pcx.data(), pcx.size())) return false;
+  if (!host::WriteWhole(page.host, pcx.data(), pcx.size())) return false;
   FileTransferRecord record{};
   record.fileType = 1;
   record.bytesTransmitted = static_cast<std::int32_t>(pcx.size());

@@ -15,6 +15,7 @@
 
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/packed_time.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
 
@@ -266,11 +267,11 @@ std::uint16_t EventStore::NewHandle() {
 // The files of one change go together: their flushes side by side, their
 // names made in order (a control file before the index that names it), and
 // the folder's flush is what makes the change last.
-bool EventStore::Commit(std::initializer_list<WholeFile> files) const {
-  if (!writer_) return WriteTogether(files);
-  for (const WholeFile& f : files)
+bool EventStore::Commit(std::initializer_list<host::WholeFile> files) const {
+  if (!writer_) return host::WriteTogether(files);
+  for (const host::WholeFile& f : files)
     if (!writer_(f.path, f.bytes)) return false;
-  return SyncFolder(folder_);
+  return host::SyncFolder(folder_);
 }
 
 std::vector<std::uint8_t> EventStore::IndexBytes(const std::vector<Event>& events) const {

@@ -15,10 +15,9 @@
 #include "platform/cas/records/codes.h"
 #include "platform/cas/records/records.h"
 #include "platform/pc/le.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
-
-struct WholeFile;
 
 // The request id a caller gave the hand-over that made the event (`rixo
 // handover --id`), with the words it was answered with: a caller that asks
@@ -155,7 +154,7 @@ class EventStore {
   std::filesystem::path RequestPath(std::uint16_t handle) const;
 
  private:
-  bool Commit(std::initializer_list<WholeFile> files) const;
+  bool Commit(std::initializer_list<host::WholeFile> files) const;
   void PutBack(const Event& before, const Event& after) const;
   std::vector<std::uint8_t> IndexBytes(const std::vector<Event>& events) const;
   bool SaveIndex(const std::vector<Event>& events);

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/pc/clock.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
 
@@ -128,7 +129,7 @@ bool AppendJournal(const std::filesystem::path& file, const JournalEntry& entry)
   // A line the disk took only part of goes again whole later: the part
   // would run into that line.
   if (written > 0 && written < static_cast<ssize_t>(line.size()) && before >= 0) (void)::ftruncate(fd, before);
-  bool ok = written == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+  bool ok = written == static_cast<ssize_t>(line.size()) && host::Flush(fd);
   ok = ::close(fd) == 0 && ok;
   return ok;
 }

@@ -16,6 +16,7 @@
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/pages/parallel.h"
 #include "platform/cas/pages/pcx.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
 
@@ -81,7 +82,6 @@ struct Reserved {
 };
 
 // libtiff reads back what it wrote: the file is opened for both.
-int CreateNew(const fs::path& file) { return open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644); }
 
 // Both names made at once, each only where no file is, so nothing is ever
 // replaced, not even by a second workstation writing the same folder.
@@ -89,12 +89,12 @@ std::optional<Reserved> Reserve(const fs::path& folder, const std::string& base)
   for (int n = 1; n <= kMostTwins; ++n) {
     const std::string name = n == 1 ? base : base + "_" + std::to_string(n);
     Reserved r{-1, -1, folder / (name + ".tif"), folder / (name + ".pdf")};
-    r.tiff = CreateNew(r.tiffPath);
+    r.tiff = host::CreateNew(r.tiffPath, O_RDWR);
     if (r.tiff < 0) {
       if (errno == EEXIST) continue;
       return std::nullopt;
     }
-    r.pdf = CreateNew(r.pdfPath);
+    r.pdf = host::CreateNew(r.pdfPath, O_RDWR);
     if (r.pdf >= 0) return r;
     const int why = errno;
     close(r.tiff);
@@ -110,16 +110,8 @@ bool WritePdf(int fd, const CodedFax& fax, const std::string& title) {
     close(fd);
     return false;
   }
-  const bool written = WriteFaxPdf(out, fax, title) && fsync(fd) == 0;
+  const bool written = WriteFaxPdf(out, fax, title) && host::Flush(fd);
   return std::fclose(out) == 0 && written;
-}
-
-bool Synced(const fs::path& file) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
 }
 
 struct TiffCloser {
@@ -196,7 +188,7 @@ KeptFax InboxFiles::Keep(const ReceivedFax& fax, const fs::path& folder) const {
   }
   std::string title = "Fax from " + (fax.remoteIdent.empty() ? std::string("an unknown sender") : fax.remoteIdent);
   if (!shortfall.empty()) title += ", " + shortfall + " came";
-  const bool tiffWritten = WriteFaxTiff(names->tiff, *coded) && Synced(names->tiffPath);
+  const bool tiffWritten = WriteFaxTiff(names->tiff, *coded) && host::FlushFile(names->tiffPath);
   const bool pdfWritten = WritePdf(names->pdf, *coded, title);
   if (!tiffWritten || !pdfWritten) {
     drop();

@@ -9,6 +9,7 @@
 
 #include "platform/cas/driver/dos_names.h"
 #include "platform/pc/clock.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
 
@@ -107,7 +108,7 @@ std::string WriteRequest(const std::filesystem::path& folder, const AnswerReques
     std::snprintf(stem, sizeof stem, "A%07X", static_cast<unsigned>(random() & 0xFFFFFFF));
     const std::filesystem::path file = folder / (std::string(stem) + kRequest);
     if (std::filesystem::exists(file, ec)) continue;
-    return WriteWhole(file, text.data(), text.size()) ? "" : "the request cannot be written in " + folder.string();
+    return host::WriteWhole(file, text.data(), text.size()) ? "" : "the request cannot be written in " + folder.string();
   }
   return "no free name in " + folder.string();
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/cas/driver/dos_names.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
 
@@ -54,7 +55,7 @@ bool NumberOf(std::string_view text, Number& out) {
 
 bool WriteCard(const std::filesystem::path& file, const MailCard& card) {
   const std::string text = CardText(card);
-  return WriteWhole(file, text.data(), text.size());
+  return host::WriteWhole(file, text.data(), text.size());
 }
 
 }  // namespace
@@ -99,11 +100,11 @@ std::string Outbox::Put(const MailCard& card, std::string_view message) const {
     const std::filesystem::path eml = folder_ / (stem + kMessage), inf = folder_ / (stem + kCard);
     if (std::filesystem::exists(eml, ec) || std::filesystem::exists(inf, ec)) continue;
     // The card is named last, once the message is whole on disk.
-    const WholeFile files[] = {
+    const host::WholeFile files[] = {
         {eml, {reinterpret_cast<const std::uint8_t*>(message.data()), message.size()}, true},
         {inf, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, false},
     };
-    if (WriteTogether(files)) return "";
+    if (host::WriteTogether(files)) return "";
     return "the mail cannot be written in " + folder_.string();
   }
   return "no free name in " + folder_.string();
@@ -145,7 +146,7 @@ void Outbox::Sent(const Waiting& mail) const {
   // The card first: a message without one is never sent again.
   std::filesystem::remove(mail.card, ec);
   std::filesystem::remove(MessageOf(mail.card), ec);
-  SyncFolder(folder_);
+  host::SyncFolder(folder_);
 }
 
 bool Outbox::Postpone(const Waiting& mail, std::int64_t dueAt) const {

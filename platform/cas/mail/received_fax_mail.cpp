@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace cas {
 
@@ -47,8 +47,8 @@ class Mailing : public Inbox {
 
 OutgoingMail ReceivedFaxMail(const ReceivedFax& fax, const std::vector<std::filesystem::path>& kept,
                              const std::string& to, const std::string& from) {
-  const std::string ident = screen::Cp437ToUtf8(fax.remoteIdent.empty() ? "an unknown sender" : fax.remoteIdent);
-  const std::string number = screen::Cp437ToUtf8(fax.remoteNumber);
+  const std::string ident = text::Cp437ToUtf8(fax.remoteIdent.empty() ? "an unknown sender" : fax.remoteIdent);
+  const std::string number = text::Cp437ToUtf8(fax.remoteNumber);
   const std::size_t pages = fax.pages.size();
   OutgoingMail mail;
   mail.from.address = from;

@@ -161,20 +161,26 @@ std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi) {
   const int rowBytes = page.BytesPerRow() + (page.BytesPerRow() & 1);  // PCX rows have an even length
   h.bytesPerLine = static_cast<std::uint16_t>(rowBytes);
   h.paletteInfo = 1;
-  std::vector<std::uint8_t> out(sizeof h);
+  // Room for the worst case (every byte a run of its own, with its count),
+  // cut to what was written: no test for room at every byte.
+  std::vector<std::uint8_t> out(sizeof h + 2 * static_cast<std::size_t>(rowBytes) * page.Height());
   std::memcpy(out.data(), &h, sizeof h);
-  std::vector<std::uint8_t> row(rowBytes);
+  std::uint8_t* at = out.data() + sizeof h;
+  std::vector<std::uint8_t> row(rowBytes, 0xFF);
   for (int y = 0; y < page.Height(); ++y) {
     const auto bits = page.Row(y);
-    for (int i = 0; i < rowBytes; ++i) row[i] = i < static_cast<int>(bits.size()) ? static_cast<std::uint8_t>(~bits[i]) : 0xFF;
+    for (std::size_t i = 0; i < bits.size(); ++i) row[i] = static_cast<std::uint8_t>(~bits[i]);
     for (int i = 0; i < rowBytes;) {
+      const std::uint8_t value = row[i];
+      const int most = std::min(rowBytes - i, 63);
       int run = 1;
-      while (i + run < rowBytes && run < 63 && row[i + run] == row[i]) ++run;
-      if (run > 1 || row[i] >= 0xC0) out.push_back(static_cast<std::uint8_t>(0xC0 | run));
-      out.push_back(row[i]);
+      while (run < most && row[i + run] == value) ++run;
+      if (run > 1 || value >= 0xC0) *at++ = static_cast<std::uint8_t>(0xC0 | run);
+      *at++ = value;
       i += run;
     }
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 

@@ -133,6 +133,11 @@ const TextFont::Glyph& TextFont::GlyphOf(char32_t character) const {
   return g;
 }
 
+bool TextFont::Has(char32_t character) const {
+  const std::lock_guard<std::mutex> lock(state_->mutex);
+  return FT_Get_Char_Index(state_->face, character) != 0;
+}
+
 namespace {
 
 // A word made of the glyphs met so often, and no more words than this:

@@ -47,6 +47,8 @@ class TextFont {
   int CellWidth() const;
   // The character's glyph, made on first use; safe from several threads.
   const Glyph& GlyphOf(char32_t character) const;
+  // Whether the font has a glyph of its own for the character.
+  bool Has(char32_t character) const;
   // A word: its bytes, set in these glyphs (their changes known), and the
   // word as one shape once it has been asked for often enough in the
   // font's life that coding it as one saves more than making it costs.

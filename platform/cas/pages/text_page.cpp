@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/cas/pages/fax_coding.h"
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace cas {
 
@@ -112,7 +112,7 @@ void LayOut(const std::vector<std::string>& lines, int linesPerPage, const TextF
       }
       if (column >= kFontColumns) break;
       if (c != ' ' && c != 0) {
-        if (!glyphs[c]) glyphs[c] = &font.GlyphOf(screen::Cp437ToUnicode(c));
+        if (!glyphs[c]) glyphs[c] = &font.GlyphOf(text::Cp437ToUnicode(c));
         place(n, left + column * font.CellWidth(), top, *glyphs[c], c);
       }
       ++column;
@@ -250,6 +250,8 @@ std::unique_ptr<PageChanges> TextPageChanges(const std::vector<std::string>& lin
 }
 
 int TextColumns() { return (kFaxWidth - kLeft) / kCellWidth; }
+
+int TextLinePitch(int linesPerPage) { return LinePitch(linesPerPage); }
 
 TextCell TextCellAt(int line, int column, int linesPerPage, const TextFont& font) {
   return {(kFaxWidth - kFontColumns * font.CellWidth()) / 2 + column * font.CellWidth(),

@@ -39,6 +39,8 @@ struct TextCell {
   int left = 0, top = 0;
 };
 TextCell TextCellAt(int line, int column, int linesPerPage, const TextFont& font);
+// Rows from one line's cells to the next's on a page of so many lines.
+int TextLinePitch(int linesPerPage);
 
 // Columns a line can show in the dot font.
 int TextColumns();

@@ -7,6 +7,7 @@
 #include "monitor/submit_document.h"
 #include "tests/support/documents.h"
 #include "tests/support/temp_folder.h"
+#include "common/page_list.h"
 
 namespace convert {
 namespace {
@@ -49,8 +50,8 @@ TEST_F(FaxDocuments, PagesAndTheirPageListAreWrittenUnderOneFreshName) {
   EXPECT_EQ(Names(folders_.pages), (std::vector<std::string>{stem + "0.PCX", stem + "1.PAG", stem + "2.PCX"}));
 
   const std::string list = support::ReadFile(folders_.documents / (stem + ".FAX"));
-  ASSERT_EQ(list.size(), sizeof(monitor::PageList));
-  monitor::PageList read;
+  ASSERT_EQ(list.size(), sizeof(common::PageList));
+  common::PageList read;
   std::memcpy(&read, list.data(), sizeof read);
   ASSERT_EQ(read.count, 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(read.pages[i].Str(), stem + char('0' + i));
@@ -117,7 +118,7 @@ TEST_F(FaxDocuments, SharedPagesStayUntilTheLastPageListThatNamesThemIsReleased)
   std::vector<std::string> written{a + "0.PCX", b + "0.PCX", doc + "0.PAG", doc + "1.PCX"};
   std::sort(written.begin(), written.end());
   EXPECT_EQ(Names(folders_.pages), written);
-  monitor::PageList list;
+  common::PageList list;
   std::memcpy(&list, support::ReadFile(folders_.documents / (a + ".FAX")).data(), sizeof list);
   ASSERT_EQ(list.count, 3);
   EXPECT_EQ(list.pages[0].Str(), a + "0");

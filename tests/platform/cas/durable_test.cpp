@@ -11,6 +11,7 @@
 #include "platform/cas/driver/journal.h"
 #include "tests/support/cas_test.h"
 #include "tests/support/temp_folder.h"
+#include "platform/host/durable_file.h"
 
 namespace cas_test {
 
@@ -59,7 +60,7 @@ class FullDiskTest : public CasTest {
   void Attach() {
     driver->SetQueueWriter([this](const fs::path& file, std::span<const std::uint8_t> bytes) {
       ledger_.Saw(file, bytes);
-      return !full_ && cas::WriteWhole(file, bytes.data(), bytes.size());
+      return !full_ && host::WriteWhole(file, bytes.data(), bytes.size());
     });
   }
   void Restart() {
@@ -169,14 +170,14 @@ TEST(WriteWhole, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
   const fs::path folder = temp.Path();
   const fs::path file = folder / "E00001.CTL";
   const std::string old(100, 'o');
-  ASSERT_TRUE(cas::WriteWhole(file, old.data(), old.size()));
+  ASSERT_TRUE(host::WriteWhole(file, old.data(), old.size()));
   const pid_t child = ::fork();
   if (child == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{200, 200};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const std::string big(4096, 'n');
-    const bool written = cas::WriteWhole(file, big.data(), big.size());
+    const bool written = host::WriteWhole(file, big.data(), big.size());
     ::_exit(written ? 1 : 0);
   }
   int status = 0;
@@ -192,18 +193,18 @@ TEST(WriteTogether, OneFileThatCannotBeWrittenLeavesTheOthersAsTheyWere) {
   const support::TempFolder temp("write_together");
   const fs::path folder = temp.Path();
   const std::string old(48, 'o'), control(511, 'c'), index(80, 'i');
-  ASSERT_TRUE(cas::WriteWhole(folder / "QUEUE.IDX", old.data(), old.size()));
+  ASSERT_TRUE(host::WriteWhole(folder / "QUEUE.IDX", old.data(), old.size()));
   const auto bytes = [](const std::string& s) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
   };
   fs::create_directory(folder / "QUEUE.IDX.NEW");
-  const cas::WholeFile files[] = {{folder / "E00001.CTL", bytes(control), true}, {folder / "QUEUE.IDX", bytes(index)}};
-  EXPECT_FALSE(cas::WriteTogether(files));
+  const host::WholeFile files[] = {{folder / "E00001.CTL", bytes(control), true}, {folder / "QUEUE.IDX", bytes(index)}};
+  EXPECT_FALSE(host::WriteTogether(files));
   EXPECT_EQ(support::ReadFile(folder / "QUEUE.IDX"), old);
   EXPECT_FALSE(fs::exists(folder / "E00001.CTL"));
 
   fs::remove(folder / "QUEUE.IDX.NEW");
-  ASSERT_TRUE(cas::WriteTogether(files));
+  ASSERT_TRUE(host::WriteTogether(files));
   EXPECT_EQ(support::ReadFile(folder / "QUEUE.IDX"), index);
   EXPECT_EQ(fs::file_size(folder / "E00001.CTL"), 511u);
   EXPECT_FALSE(fs::exists(folder / "QUEUE.IDX.NEW"));

@@ -12,6 +12,7 @@
 #include "platform/cas/driver/event_queue.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
+#include "platform/host/durable_file.h"
 
 namespace cas {
 namespace {
@@ -44,7 +45,7 @@ class QueueProgressTest : public ::testing::Test {
         released_.wait(lock, [this] { return !held_; });
         inWrite_ = false;
       }
-      return WriteWhole(file, bytes.data(), bytes.size());
+      return host::WriteWhole(file, bytes.data(), bytes.size());
     });
     ASSERT_GT(queue_.Submit(Task()), 0);
     const std::optional<Job> job = queue_.TakeDueJob();

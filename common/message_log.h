@@ -2,9 +2,9 @@
 // The system message log and the "SYSTEM MESSAGES" window that shows it.
 #include <string_view>
 
-#include "queue/message_log_record.h"
+#include "common/message_log_record.h"
 
-namespace queue {
+namespace common {
 
 // Adds "DD-MM/HH:MM message", cut to 75 characters; an empty message adds
 // nothing. With 15 lines in the log the oldest is dropped.
@@ -14,4 +14,4 @@ void ShowSystemMessages(const MessageLog& log);
 // Discards the pending I/O result before a file is opened.
 void ClearIoError();
 
-}  // namespace queue
+}  // namespace common

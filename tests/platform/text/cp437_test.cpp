@@ -1,8 +1,8 @@
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 #include <gtest/gtest.h>
 
-namespace screen {
+namespace text {
 namespace {
 
 TEST(Cp437, DrawsFramesShadesAndLettersAsUnicode) {
@@ -32,4 +32,4 @@ TEST(Cp437, CharactersItLacksBecomeQuestionMarks) {
 }
 
 }  // namespace
-}  // namespace screen
+}  // namespace text

@@ -5,7 +5,7 @@
 
 #include "platform/pc/counted_string.h"
 
-namespace queue {
+namespace common {
 
 struct MessageLog {
   static constexpr std::uint8_t kLines = 15;
@@ -14,4 +14,4 @@ struct MessageLog {
   std::array<pc::CountedString<kLineLength>, kLines> lines{};
 };
 
-}  // namespace queue
+}  // namespace common

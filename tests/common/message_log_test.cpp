@@ -1,4 +1,4 @@
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "platform/rtl/io_result.h"
 #include "tests/support/praven_pc.h"
 
-namespace queue {
+namespace common {
 namespace {
 
 using support::PravenPc;
@@ -100,4 +100,4 @@ TEST_F(SystemMessagesWindow, ShowsTheLastFifteenNewestAtTheBottomUntilEscOrF7) {
 }
 
 }  // namespace
-}  // namespace queue
+}  // namespace common

@@ -1,9 +1,9 @@
-#include "platform/screen/cp437.h"
+#include "platform/text/cp437.h"
 
 #include <array>
 #include <unordered_map>
 
-namespace screen {
+namespace text {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::string Utf8ToCp437(std::string_view text) {
   return out;
 }
 
-}  // namespace screen
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "queue/message_log.h"
+#include "common/message_log.h"
 
 #include <algorithm>
 #include <string>
@@ -8,7 +8,7 @@
 #include "common/windows.h"
 #include "platform/rtl/io_result.h"
 
-namespace queue {
+namespace common {
 
 namespace {
 
@@ -60,4 +60,4 @@ void ClearIoError() {
   rtl::IOResult();
 }
 
-}  // namespace queue
+}  // namespace common

@@ -1,11 +1,12 @@
 #pragma once
-// Code page 437, the PC's character set, to and from Unicode.
+// Code page 437, the PC's character set, to and from Unicode and UTF-8: for
+// the screen, the driver's text pages and the converter alike.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace screen {
+namespace text {
 
 // The character a PC shows for the byte (0 shows as a blank, 1..31 and 127
 // as the PC's symbols: faces, arrows, the house).
@@ -24,4 +25,4 @@ void AppendUtf8(std::string& out, char32_t character);
 // the bytes there are not valid UTF-8 (at then moves past one byte).
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& at);
 
-}  // namespace screen
+}  // namespace text
