@@ -1,4 +1,5 @@
 #include "common/text.h"
+#include "platform/text/upper_case.h"
 
 #include <algorithm>
 
@@ -33,13 +34,7 @@ std::string_view Copy(std::string_view text, std::size_t from, std::size_t count
 
 }  // namespace
 
-std::string UpperText(std::string_view text) {
-  std::string out(Cut(text));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string UpperText(std::string_view text) { return text::UpperCase(Cut(text)); }
 
 std::string TrimUpper(std::string_view text) {
   text = Cut(text);

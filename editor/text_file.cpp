@@ -11,6 +11,7 @@
 #include "editor/dos_file.h"
 #include "editor/editor_error.h"
 #include "editor/render.h"
+#include "platform/text/upper_case.h"
 
 namespace editor {
 
@@ -211,7 +212,7 @@ std::string DirectoryOf(std::string_view name) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (text::UpperCase(a[i]) != text::UpperCase(b[i])) return false;
   }
   return true;
 }

@@ -10,7 +10,7 @@ namespace frontend {
 struct ConfigRecord {
   std::uint8_t sendTimeMode;              // 0 now, 1 later
   std::uint8_t transmitType;              // 0 single, 1 group
-  std::uint8_t taskKind;                  // kTaskSend or kTaskScan
+  std::uint8_t taskKind;                  // cas::kKindSend or cas::kKindScan
   pc::CountedString<31> senderName;       // 3
   pc::CountedString<1> dialingMode;       // 35: "T" tone or "P" pulse
   pc::CountedString<6> outsideLineCode;   // 37: empty, or "0" and a comma per 2 s of pause

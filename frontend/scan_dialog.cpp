@@ -117,7 +117,7 @@ void Log(const ScanDialog& dialog, std::string_view message) { common::AddLogLin
 // The newest received event, or 0 when the driver finds none.
 std::uint16_t NewestReceived() {
   std::uint16_t handle = 0;
-  return queue::CasFindFirst(0, queue::kNewestFirst, queue::kReceiveQueue, handle) == 0 ? handle : 0;
+  return queue::CasFindFirst(0, cas::kNewestFirst, cas::QueueId::kReceive, handle) == 0 ? handle : 0;
 }
 
 // Waits for a received event newer than previous, letting the background
@@ -139,7 +139,7 @@ bool WaitForPage(const env::BackgroundProc& background, std::uint16_t previous, 
 }
 
 void MoveScannedPage(const ScanDialog& dialog, std::uint16_t& current) {
-  if (queue::CasFindFirst(0, queue::kNewestFirst, queue::kReceiveQueue, current) != 0) {
+  if (queue::CasFindFirst(0, cas::kNewestFirst, cas::QueueId::kReceive, current) != 0) {
     Log(dialog, "Error Findfirst: " + queue::CasErrorText(queue::LastCasResult()));
     return;
   }
@@ -169,7 +169,7 @@ std::string FreeScanName(std::string_view docDir, std::string_view wanted) {
 // line, so no page turns up later for nobody; a page that came before it
 // could is kept in the document directory under a free name.
 void GiveUpScan(const ScanDialog& dialog, std::uint16_t task, std::uint16_t previous) {
-  Log(dialog, "Scan aborted: " + queue::CasErrorText(queue::CasDeleteFile(task, 0, queue::kTaskQueue)));
+  Log(dialog, "Scan aborted: " + queue::CasErrorText(queue::CasDeleteFile(task, 0, cas::QueueId::kTask)));
   const std::uint16_t arrived = NewestReceived();
   if (arrived <= previous) return;
   const std::string name = FreeScanName(dialog.p.DocDir.View(), dialog.scanFileName.View());
@@ -287,7 +287,7 @@ void RunScanDialog(PravenData& p) {
   ReadConfigFile(p.FaxDir.View(), config);
   ScanDialog dialog(p);
   dialog.choice = DecodeScanChoice(config.scanSettings.View());
-  config.taskKind = queue::kTaskScan;
+  config.taskKind = cas::kKindScan;
   common::RunDialog(common::kScanWindow, kScanForm, dialog, dialog.window);
 }
 

@@ -327,7 +327,7 @@ FormStep ChooseGroupKey(SendDialog& d, pc::KeyText& key) {
 }  // namespace
 
 void RunSendDialog(PravenData& p) {
-  p.config.taskKind = queue::kTaskSend;
+  p.config.taskKind = cas::kKindSend;
   p.send.senderName = p.config.senderName;
   SendDialog dialog{p};
   common::RunDialog(common::kSendMenuWindow, kSendForm, dialog, dialog.window);

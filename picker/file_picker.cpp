@@ -13,6 +13,7 @@
 #include "picker/group_preview.h"
 #include "platform/rtl/rtl.h"
 #include "common/message_log.h"
+#include "platform/text/upper_case.h"
 
 namespace picker {
 
@@ -35,7 +36,6 @@ std::size_t SharedStart(std::string_view a, std::string_view b) {
   return static_cast<std::size_t>(ai - a.begin());
 }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Puts the entry that shares the longest start with the search text on top;
 // near the end the list stops at its last entry and the highlight moves.
@@ -122,7 +122,7 @@ FormStep SearchKey(ListTurn& turn, const common::FormPlace&, pc::KeyText& key) {
   ListView& view = turn.view;
   const char first = key.At(1);
   if (static_cast<unsigned char>(first) > ' ') {
-    view.search += Upper(first);
+    view.search += text::UpperCase(first);
     SeekSearchText(view, turn.entries);
     if (view.search.size() > FileEntry::Capacity()) view.search.clear();
   } else if (key == pc::kBackspace) {

@@ -40,7 +40,7 @@ void TakeBlock(Block& block) {
 
 // A path the driver's buffer cannot hold is not cut (a cut path could name
 // another file): the call is answered as the driver answers a bad path.
-std::int16_t RefusePath() { return LastCasResult() = kCasPathTooLong; }
+std::int16_t RefusePath() { return LastCasResult() = cas::kPathNotFound; }
 
 // The caller's block goes in first, so bytes the driver does not fill (an
 // answer without data) come back as the caller set them.
@@ -60,15 +60,15 @@ std::int16_t CallWithBlock(std::uint8_t function, Block& block, std::uint16_t* h
 std::int16_t& LastCasResult() { return pc::CurrentProgram().State<CasState>().lastResult; }
 
 std::int16_t CasCall(std::uint8_t function, pc::RegisterRecord& regs) {
-  regs.SetAH(kCasMultiplex);
+  regs.SetAH(cas::kCasFunctionGroup);
   regs.SetAL(function);
-  pc::Intr(kCasInterrupt, regs);
+  pc::Intr(cas::kMultiplexInterrupt, regs);
   return LastCasResult() = static_cast<std::int16_t>(regs.AX);
 }
 
 bool CasInstalled() {
   pc::RegisterRecord regs;
-  CasCall(cas_function::kInstalled, regs);
+  CasCall(cas::function::kInstalled, regs);
   return regs.AL() == 0xFF;
 }
 
@@ -77,25 +77,25 @@ std::int16_t CasSubMitTask(std::string_view controlFilePath) {
   pc::RegisterRecord regs;
   PutText(controlFilePath);
   PointAtBuffer(regs);
-  return CasCall(cas_function::kSubmitTask, regs);
+  return CasCall(cas::function::kSubmitTask, regs);
 }
 
-std::int16_t CasFindFirst(std::uint16_t status, std::uint8_t direction, std::uint8_t queue, std::uint16_t& handle) {
+std::int16_t CasFindFirst(std::uint16_t status, std::uint8_t direction, cas::QueueId queue, std::uint16_t& handle) {
   pc::RegisterRecord regs;
   regs.CX = status;
   regs.SetDH(direction);
-  regs.SetDL(queue);
-  const std::int16_t result = CasCall(cas_function::kFindFirst, regs);
+  regs.SetDL(static_cast<std::uint8_t>(queue));
+  const std::int16_t result = CasCall(cas::function::kFindFirst, regs);
   handle = regs.BX;
   return result;
 }
 
 std::int16_t CasGetDriverInfo(DriverInfoBlock& block) {
-  return CallWithBlock(cas_function::kGetDriverInfo, block, nullptr);
+  return CallWithBlock(cas::function::kGetDriverInfo, block, nullptr);
 }
 
 std::int16_t CasGetEventStatus(EventStatus& status, std::uint16_t& handle) {
-  return CallWithBlock(cas_function::kGetEventStatus, status, &handle);
+  return CallWithBlock(cas::function::kGetEventStatus, status, &handle);
 }
 
 std::int16_t CasMoveRfile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::string_view newPath) {
@@ -105,20 +105,20 @@ std::int16_t CasMoveRfile(std::uint16_t eventHandle, std::uint16_t fileNumber, s
   regs.CX = fileNumber;
   PutText(newPath);
   PointAtBuffer(regs);
-  return CasCall(cas_function::kMoveRfile, regs);
+  return CasCall(cas::function::kMoveRfile, regs);
 }
 
-std::int16_t CasDeleteFile(std::uint16_t eventHandle, std::uint16_t fileNumber, std::uint8_t queue) {
+std::int16_t CasDeleteFile(std::uint16_t eventHandle, std::uint16_t fileNumber, cas::QueueId queue) {
   pc::RegisterRecord regs;
   regs.BX = eventHandle;
   regs.CX = fileNumber;
-  regs.SetDL(queue);
-  return CasCall(cas_function::kDeleteFile, regs);
+  regs.SetDL(static_cast<std::uint8_t>(queue));
+  return CasCall(cas::function::kDeleteFile, regs);
 }
 
 std::int16_t CasSubMitSingleFile(const SingleFileBlock& block) {
   SingleFileBlock copy = block;
-  return CallWithBlock(cas_function::kSubmitSingleFile, copy, nullptr);
+  return CallWithBlock(cas::function::kSubmitSingleFile, copy, nullptr);
 }
 
 }  // namespace queue

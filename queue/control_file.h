@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cas/records/codes.h"
 #include "platform/cas/records/records.h"
 
 namespace queue {
@@ -14,10 +15,6 @@ namespace queue {
 using cas::ControlFileHeader;
 using cas::FileTransferRecord;
 using cas::SingleFileBlock;
-
-// The task kinds the front-end submits, in the header and each file record.
-inline constexpr std::uint8_t kTaskSend = 0;
-inline constexpr std::uint8_t kTaskScan = 3;
 
 inline constexpr std::uint16_t kFirstFileOffset = sizeof(ControlFileHeader);
 inline constexpr std::uint8_t kFrontEndMode = 1;

@@ -115,13 +115,13 @@ bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskR
   const std::string list = CollapseBlanks(Cut(task.fileList, kTextCapacity));
   const std::string first = list.substr(0, list.find(' '));
 
-  const bool present = common::FileExists(docDir + first) || taskKind == kTaskScan;
+  const bool present = common::FileExists(docDir + first) || taskKind == cas::kKindScan;
   if (!present || !CasInstalled()) {
     common::AddLogLine(log, "Error send file " + docDir + first + " not found!!!");
     return false;
   }
   std::string dial = Cut(task.dialString, kTextCapacity);
-  if (taskKind == kTaskSend) dial = DialNumber(context, dial);
+  if (taskKind == cas::kKindSend) dial = DialNumber(context, dial);
   // A number cut to fit its field would dial somebody else.
   if (dial.size() >= sizeof(ControlFileHeader::dialString)) {
     common::AddLogLine(log, "Error fax number too long!!! " + dial);
@@ -198,7 +198,7 @@ bool SubmitSendRecordFile(const SubmitContext& context, std::string_view groupFi
     file.Close();
     if (rtl::IOResult() != 0) return false;
   }
-  return SubmitTask(context, kTaskSend, TaskOf(stored));
+  return SubmitTask(context, cas::kKindSend, TaskOf(stored));
 }
 
 }  // namespace queue

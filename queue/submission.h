@@ -48,7 +48,7 @@ struct TaskRequest {
 // A send form as the task it asks for; its texts stay the form's.
 TaskRequest TaskOf(const SendRecord& send);
 
-// taskKind: kTaskSend or kTaskScan. True when the task went to the driver;
+// taskKind: cas::kKindSend or cas::kKindScan. True when the task went to the driver;
 // only then does LastCasResult() hold its answer to this task.
 bool SubmitTask(const SubmitContext& context, std::uint8_t taskKind, const TaskRequest& task);
 void SubmitSingleFile(common::MessageLog& log, std::string_view path, std::string_view dialString,

@@ -19,12 +19,12 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # What each folder builds on directly, lowest layer first.
 LAYERS = {
-    "platform/pc": [],
     "platform/text": [],
+    "platform/pc": ["platform/text"],
     "platform/host": [],
     "platform/dos": ["platform/pc"],
     "platform/bios": ["platform/pc"],
-    "platform/screen": ["platform/pc", "platform/text"],
+    "platform/screen": ["platform/pc"],
     "platform/ems": ["platform/pc"],
     "platform/rtl": ["platform/dos"],
     # The fax driver's parts, lowest first: the records and codes its callers

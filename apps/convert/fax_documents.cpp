@@ -14,6 +14,7 @@
 
 #include "common/page_list.h"
 #include "platform/host/durable_file.h"
+#include "platform/text/upper_case.h"
 
 namespace convert {
 
@@ -28,9 +29,7 @@ std::set<std::string> NamesIn(const std::filesystem::path& folder) {
   std::set<std::string> names;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    names.insert(std::move(name));
+    names.insert(text::UpperCase(entry.path().filename().string()));
   }
   return names;
 }
@@ -193,8 +192,7 @@ std::vector<std::string> ListedPages(const std::filesystem::path& file) {
   if (n != static_cast<ssize_t>(sizeof list)) return {};
   std::vector<std::string> names;
   for (std::size_t i = 0; i < list.count && i < kPagesPerFax; ++i) {
-    std::string name = list.pages[i].Str();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::string name = text::UpperCase(list.pages[i].Str());
     if (!name.empty()) names.push_back(std::move(name));
   }
   return names;
@@ -345,8 +343,7 @@ void ReleaseFax(const std::string& documentName, const FaxFolders& folders) {
   if (ec) return;
   std::set<std::string> kept;
   for (const auto& entry : std::filesystem::directory_iterator(folders.documents, ec)) {
-    std::string name = entry.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string name = text::UpperCase(entry.path().filename().string());
     if (name.ends_with(".FAX"))
       for (std::string& page : ListedPages(entry.path())) kept.insert(std::move(page));
   }

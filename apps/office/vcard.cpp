@@ -7,15 +7,11 @@
 
 #include "apps/office/fax_number.h"
 #include "apps/office/plain_text.h"
+#include "platform/text/upper_case.h"
 
 namespace office {
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 struct Property {
   std::string name;  // upper case, without its group ("item1.")
@@ -75,11 +71,11 @@ std::optional<Property> ParseProperty(std::string_view line) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::vector<std::string> parts = SplitOutsideQuotes(line.substr(0, colon), ';');
   Property property;
-  property.name = Upper(Trim(parts[0]));
+  property.name = text::UpperCase(Trim(parts[0]));
   if (const std::size_t dot = property.name.rfind('.'); dot != std::string::npos) property.name.erase(0, dot + 1);
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::size_t eq = parts[i].find('=');
-    const std::string key = eq == std::string::npos ? "TYPE" : Upper(Trim(parts[i].substr(0, eq)));
+    const std::string key = eq == std::string::npos ? "TYPE" : text::UpperCase(Trim(parts[i].substr(0, eq)));
     property.params.emplace_back(key, Unquoted(Trim(eq == std::string::npos ? parts[i] : parts[i].substr(eq + 1))));
   }
   property.value = line.substr(colon + 1);

@@ -6,6 +6,7 @@
 
 #include "apps/rixo/send_command.h"
 #include "apps/rixo/workstation.h"
+#include "platform/text/upper_case.h"
 
 namespace rixo {
 
@@ -30,7 +31,7 @@ bool TakeDrives(const CommandWords& words, CommandCall& call) {
       call.err << "rixo " << call.name << ": --drive takes X=DIR: " << value << "\n";
       return false;
     }
-    call.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))] = value.substr(2);
+    call.drives[text::UpperCase(value[0])] = value.substr(2);
   }
   return true;
 }

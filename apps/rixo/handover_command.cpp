@@ -49,8 +49,8 @@ class HandOverWatch {
     seen_->tag = std::move(tag);
     std::shared_ptr<Seen> seen = seen_;
     cas::CasDriver* driver = ws.Driver();
-    previous_ = machine.InstallInterrupt(queue::kCasInterrupt, [seen, driver, &machine](pc::RegisterRecord& regs) {
-      const bool submits = regs.AH() == queue::kCasMultiplex && regs.AL() == queue::cas_function::kSubmitTask;
+    previous_ = machine.InstallInterrupt(cas::kMultiplexInterrupt, [seen, driver, &machine](pc::RegisterRecord& regs) {
+      const bool submits = regs.AH() == cas::kCasFunctionGroup && regs.AL() == cas::function::kSubmitTask;
       if (submits && seen->active && seen->tag && driver) {
         driver->TagNextSubmission(*seen->tag);
         seen->tag.reset();
@@ -59,14 +59,14 @@ class HandOverWatch {
       if (submits && seen->active) seen->submitted = static_cast<std::int16_t>(regs.AX);
     });
     seen_->previous = previous_;
-    ours_ = machine.Vector(queue::kCasInterrupt);
+    ours_ = machine.Vector(cas::kMultiplexInterrupt);
     previousHook_ = ws.Environment().SetOutsideWaitHook([this] { return BoxWaits(); });
   }
   ~HandOverWatch() {
     seen_->active = false;
     pc::Machine& machine = ws_.Machine();
-    if (machine.Vector(queue::kCasInterrupt) == ours_) {
-      machine.SetVector(queue::kCasInterrupt, previous_);
+    if (machine.Vector(cas::kMultiplexInterrupt) == ours_) {
+      machine.SetVector(cas::kMultiplexInterrupt, previous_);
       machine.Far().Withdraw(ours_);
     }
     ws_.Environment().SetOutsideWaitHook(std::move(previousHook_));

@@ -4,22 +4,17 @@
 #include <cctype>
 
 #include "apps/rixo/commands.h"
+#include "platform/text/upper_case.h"
 
 namespace rixo {
 
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
-  return out;
-}
-
 std::string ProgramName(std::string_view run) {
   const auto start = run.find_first_not_of(' ');
   if (start == std::string_view::npos) return "";
   const auto end = run.find(' ', start);
-  return Upper(run.substr(start, end == std::string_view::npos ? run.npos : end - start));
+  return text::UpperCase(run.substr(start, end == std::string_view::npos ? run.npos : end - start));
 }
 
 std::optional<std::string> ParseDrive(std::string_view value, HostOptions& out) {
@@ -27,14 +22,14 @@ std::optional<std::string> ParseDrive(std::string_view value, HostOptions& out) 
   if (eq != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
     return "--drive takes X=DIR, a drive letter and a folder: " + std::string(value);
   if (value.size() == 2) return "--drive " + std::string(value) + " names no folder";
-  out.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))] = std::string(value.substr(2));
+  out.drives[text::UpperCase(value[0])] = std::string(value.substr(2));
   return std::nullopt;
 }
 
 std::optional<std::string> ParseEnv(std::string_view value, HostOptions& out) {
   const auto eq = value.find('=');
   if (eq == std::string_view::npos || eq == 0) return "--env takes NAME=VALUE: " + std::string(value);
-  out.environment.emplace_back(Upper(value.substr(0, eq)), std::string(value.substr(eq + 1)));
+  out.environment.emplace_back(text::UpperCase(value.substr(0, eq)), std::string(value.substr(eq + 1)));
   return std::nullopt;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/rtl/rtl.h"
 #include "platform/text/cp437.h"
 #include "queue/cas_error_text.h"
+#include "platform/text/upper_case.h"
 
 namespace rixo {
 
@@ -39,17 +40,12 @@ std::vector<ProgramEntry> ProgramTable() {
   };
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // "NAME ARGS" -> the upper-case name and the arguments after its blanks.
 std::pair<std::string, std::string> SplitCommand(const std::string& commandLine) {
   const std::size_t start = std::min(commandLine.find_first_not_of(' '), commandLine.size());
   const std::size_t end = std::min(commandLine.find(' ', start), commandLine.size());
   const std::size_t args = std::min(commandLine.find_first_not_of(' ', end), commandLine.size());
-  return {Upper(commandLine.substr(start, end - start)), commandLine.substr(args)};
+  return {text::UpperCase(commandLine.substr(start, end - start)), commandLine.substr(args)};
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ void Workstation::SetUpEnvironmentVariables() {
 std::string Workstation::EnvironmentHome() {
   std::string home;
   for (const std::string& entry : machine_.MasterEnvironment())
-    if (entry.rfind("RIXO=", 0) == 0) home = Upper(entry.substr(5));
+    if (entry.rfind("RIXO=", 0) == 0) home = text::UpperCase(entry.substr(5));
   return home;
 }
 

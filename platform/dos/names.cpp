@@ -1,4 +1,5 @@
 #include "platform/dos/names.h"
+#include "platform/text/upper_case.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,13 +40,7 @@ std::string FcbPart(std::string_view part, std::size_t width) {
 
 }  // namespace
 
-std::string UpperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string UpperText(std::string_view text) { return text::UpperCase(text); }
 
 bool IsNameChar(char c, bool allowWildcards) {
   const auto u = static_cast<unsigned char>(c);

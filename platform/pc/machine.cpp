@@ -1,4 +1,5 @@
 #include "platform/pc/machine.h"
+#include "platform/text/upper_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,12 +18,6 @@ constexpr std::size_t kSlots = 9;  // 1000h to 9FFFh: the 640 KiB a PC has
 constexpr std::uint16_t kEnvironmentOffset = 0x10;  // paragraphs after the PSP
 constexpr std::uint16_t kEnvironmentBytes = 0x800;
 constexpr std::uint16_t kTransferOffset = 0x100;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
-  return out;
-}
 
 }  // namespace
 
@@ -62,9 +57,9 @@ void Machine::CallFarProc(FarPtr address, void* argument) {
   if (const FarProc* proc = far_.Proc(address)) (*proc)(argument);
 }
 
-void Machine::AddProgram(std::string_view name, ProgramMain main) { table_[Upper(name)] = std::move(main); }
+void Machine::AddProgram(std::string_view name, ProgramMain main) { table_[text::UpperCase(name)] = std::move(main); }
 
-bool Machine::HasProgram(std::string_view name) const { return table_.count(Upper(name)) != 0; }
+bool Machine::HasProgram(std::string_view name) const { return table_.count(text::UpperCase(name)) != 0; }
 
 std::uint16_t Machine::TakeSlot() {
   for (std::size_t i = 0; i < kSlots; ++i) {
@@ -115,7 +110,7 @@ void Machine::EndProcess(ProgramContext& p) {
 
 ProgramContext& Machine::NewProgram(std::string_view name, std::string_view commandLine) {
   auto program = std::make_unique<ProgramContext>();
-  program->name = Upper(name);
+  program->name = text::UpperCase(name);
   program->commandLine = std::string(commandLine);
   SetUpProcess(*program);
   programs_.push_back(std::move(program));
@@ -123,7 +118,7 @@ ProgramContext& Machine::NewProgram(std::string_view name, std::string_view comm
 }
 
 RunResult Machine::Run(std::string_view name, std::string_view commandLine) {
-  auto it = table_.find(Upper(name));
+  auto it = table_.find(text::UpperCase(name));
   if (it == table_.end()) throw std::invalid_argument("no program " + std::string(name));
   ProgramContext& p = NewProgram(name, commandLine);
   {

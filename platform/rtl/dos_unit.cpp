@@ -9,6 +9,7 @@
 #include "platform/rtl/file.h"
 #include "platform/rtl/runtime_state.h"
 #include "platform/rtl/system.h"
+#include "platform/text/upper_case.h"
 
 namespace rtl {
 
@@ -75,12 +76,6 @@ void FillRec(SearchRec& rec) {
   rec.name.assign(data.name, strnlen(data.name, sizeof data.name));
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; });
-  return out;
-}
-
 // "C:\A\.\B\..\C" to "C:\A\C"; ".." at the root stays there. A trailing
 // backslash stays.
 std::string Normalize(const std::string& full) {
@@ -128,7 +123,7 @@ void FindNext(SearchRec& rec) {
 }
 
 std::string FExpand(std::string_view name) {
-  std::string path = Upper(name);
+  std::string path = text::UpperCase(name);
   std::replace(path.begin(), path.end(), '/', '\\');
   std::string drive;
   if (path.size() >= 2 && path[1] == ':') {
@@ -148,12 +143,12 @@ std::string FExpand(std::string_view name) {
 std::string GetEnv(std::string_view name) {
   const std::uint16_t psp = DosCall(0x62).BX;
   const std::uint16_t environment = Memory().Word(psp, 0x2C);
-  const std::string wanted = Upper(name) + "=";
+  const std::string wanted = text::UpperCase(name) + "=";
   std::uint16_t at = 0;
   for (;;) {
     const std::string entry = Memory().ReadZ(environment, at, 0x7FFF);
     if (entry.empty()) return {};
-    if (Upper(entry.substr(0, wanted.size())) == wanted) return entry.substr(wanted.size());
+    if (text::UpperCase(entry.substr(0, wanted.size())) == wanted) return entry.substr(wanted.size());
     at = static_cast<std::uint16_t>(at + entry.size() + 1);
   }
 }

@@ -44,7 +44,7 @@ TEST_F(CasCallTest, InstalledLooksAtAlOnlyAndKeepsTheWholeAx) {
 }
 
 TEST_F(CasCallTest, NoDriverOnTheVectorIsNotInstalled) {
-  machine.SetVector(kCasInterrupt, 0);
+  machine.SetVector(cas::kMultiplexInterrupt, 0);
   EXPECT_FALSE(CasInstalled());
 }
 
@@ -67,9 +67,9 @@ TEST_F(CasCallTest, SubmitTaskPassesTheZeroTerminatedPathInConventionalMemory) {
 
 TEST_F(CasCallTest, PathsTooLongForTheDriverAreRefusedNotCut) {
   LastCasResult() = 5;
-  EXPECT_EQ(CasSubMitTask(std::string(79, 'A')), kCasPathTooLong);
-  EXPECT_EQ(LastCasResult(), kCasPathTooLong);
-  EXPECT_EQ(CasMoveRfile(3, 1, std::string(255, 'B')), kCasPathTooLong);
+  EXPECT_EQ(CasSubMitTask(std::string(79, 'A')), cas::kPathNotFound);
+  EXPECT_EQ(LastCasResult(), cas::kPathNotFound);
+  EXPECT_EQ(CasMoveRfile(3, 1, std::string(255, 'B')), cas::kPathNotFound);
   EXPECT_TRUE(Calls().empty());
 
   answer_ = [](pc::RegisterRecord& regs) { regs.AX = 0; };
@@ -84,7 +84,7 @@ TEST_F(CasCallTest, FindFirstSetsItsRegistersAndAlwaysTakesBx) {
     regs.BX = 0x1234;
   };
   std::uint16_t handle = 0;
-  EXPECT_EQ(CasFindFirst(0, kNewestFirst, kReceiveQueue, handle), -516);
+  EXPECT_EQ(CasFindFirst(0, cas::kNewestFirst, cas::QueueId::kReceive, handle), -516);
   EXPECT_EQ(handle, 0x1234);
   const pc::RegisterRecord& r = Calls()[0];
   EXPECT_EQ(r.AX, 0xCB05);
@@ -92,7 +92,7 @@ TEST_F(CasCallTest, FindFirstSetsItsRegistersAndAlwaysTakesBx) {
   EXPECT_EQ(r.DH(), 1);
   EXPECT_EQ(r.DL(), 1);
 
-  CasFindFirst(kAnyStatus, kOldestFirst, kLogQueue, handle);
+  CasFindFirst(cas::kAnyStatus, cas::kOldestFirst, cas::QueueId::kLog, handle);
   EXPECT_EQ(Calls()[1].CX, 0xFFFF);
   EXPECT_EQ(Calls()[1].DX, 0x0002);
 }

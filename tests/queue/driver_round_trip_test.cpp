@@ -23,7 +23,7 @@ class DriverRoundTrip : public ::testing::Test {
   bool SubmitTask(std::string_view list, std::string_view number, std::string_view sender, std::string_view destination,
                   std::string_view time, std::string_view date) {
     const SubmitContext context{"C:\\FAX\\DOC\\", "C:\\FAX\\GROUP\\", "T", "", "", log_};
-    return queue::SubmitTask(context, kTaskSend, {list, number, sender, destination, time, date});
+    return queue::SubmitTask(context, cas::kKindSend, {list, number, sender, destination, time, date});
   }
 
   PravenPc pc_;
@@ -39,12 +39,12 @@ TEST_F(DriverRoundTrip, ATaskIsSubmittedFoundRunAndLogged) {
                                      " C:\\FAX\\DOC\\LETTER.TXT");
 
   std::uint16_t found = 0;
-  EXPECT_EQ(CasFindFirst(kAnyStatus, kNewestFirst, kTaskQueue, found), 0);
+  EXPECT_EQ(CasFindFirst(cas::kAnyStatus, cas::kNewestFirst, cas::QueueId::kTask, found), 0);
   EXPECT_EQ(found, handle);
 
   pc_.LineEngine().RunUntilIdle();
-  EXPECT_NE(CasFindFirst(kAnyStatus, kNewestFirst, kTaskQueue, found), 0) << "the task queue is empty";
-  EXPECT_EQ(CasFindFirst(0, kNewestFirst, kLogQueue, found), 0) << "completed, in the log queue";
+  EXPECT_NE(CasFindFirst(cas::kAnyStatus, cas::kNewestFirst, cas::QueueId::kTask, found), 0) << "the task queue is empty";
+  EXPECT_EQ(CasFindFirst(0, cas::kNewestFirst, cas::QueueId::kLog, found), 0) << "completed, in the log queue";
   EXPECT_EQ(found, handle);
 }
 
@@ -54,12 +54,12 @@ TEST_F(DriverRoundTrip, ASendLaterTaskWaitsForItsTime) {
   ASSERT_GT(handle, 0) << CasErrorText(handle);
   pc_.LineEngine().RunUntilIdle();
   std::uint16_t found = 0;
-  EXPECT_EQ(CasFindFirst(1, kNewestFirst, kTaskQueue, found), 0) << "still waiting at 09:07";
+  EXPECT_EQ(CasFindFirst(1, cas::kNewestFirst, cas::QueueId::kTask, found), 0) << "still waiting at 09:07";
   EXPECT_EQ(found, handle);
 
   pc_.machine.Clock().Advance(std::chrono::hours(2));
   pc_.LineEngine().RunUntilIdle();
-  EXPECT_EQ(CasFindFirst(0, kNewestFirst, kLogQueue, found), 0);
+  EXPECT_EQ(CasFindFirst(0, cas::kNewestFirst, cas::QueueId::kLog, found), 0);
   EXPECT_EQ(found, handle);
 }
 

@@ -59,7 +59,7 @@ class SubmitTaskTest : public ::testing::Test {
 
   PravenPc pc_;
   FrontEnd front_;
-  std::uint8_t taskKind_ = kTaskSend;
+  std::uint8_t taskKind_ = cas::kKindSend;
 };
 
 TEST_F(SubmitTaskTest, WritesHeaderAndOneRecordPerItemThenSubmits) {
@@ -145,7 +145,7 @@ TEST_F(SubmitTaskTest, NoDriverIsLoggedAsTheMissingFile) {
 }
 
 TEST_F(SubmitTaskTest, AScanNeedsNoDocumentAndKeepsItsSettingsText) {
-  taskKind_ = kTaskScan;
+  taskKind_ = cas::kKindScan;
   SubmitTask("C:\\FAX\\QUEUE", "\\C=M\\B=M\\T=T\\D=S", "ME", "SCAN1.PCX", "", "");
   const ControlFileHeader h = Header();
   EXPECT_EQ(h.kind, 3);
@@ -270,8 +270,8 @@ TEST_F(SubmitSendRecordFileTest, StoredFormIsSubmittedAsASend) {
   pc_.MakeFile("C:\\FAX\\GROUP\\TEAM.FAX", GroupFile(385));
   EXPECT_TRUE(SubmitSendRecordFile("TEAM.FAX"));
   const ControlFileHeader h = Header();
-  EXPECT_EQ(h.kind, kTaskSend);
-  EXPECT_EQ(FileRecord(0).fileType, kTaskSend);
+  EXPECT_EQ(h.kind, cas::kKindSend);
+  EXPECT_EQ(FileRecord(0).fileType, cas::kKindSend);
   EXPECT_EQ(h.dialString.Str(), "T0,123456");
   EXPECT_EQ(h.destinationName.Str(), "GROUP");
   EXPECT_EQ(h.sendTime, 29632);

@@ -20,19 +20,19 @@ struct CasStandIn {
   int statusCalls = 0;
 
   void Install(pc::Machine& machine) {
-    machine.InstallInterrupt(queue::kCasInterrupt, [this, &machine](pc::RegisterRecord& r) {
-      if (r.AH() != queue::kCasMultiplex) return;
+    machine.InstallInterrupt(cas::kMultiplexInterrupt, [this, &machine](pc::RegisterRecord& r) {
+      if (r.AH() != cas::kCasFunctionGroup) return;
       switch (r.AL()) {
-        case queue::cas_function::kInstalled:
+        case cas::function::kInstalled:
           if (installed) r.SetAL(0xFF);
           break;
-        case queue::cas_function::kGetEventStatus:
+        case cas::function::kGetEventStatus:
           ++statusCalls;
           machine.Memory().Write(r.DS, r.DX, std::span<const std::uint8_t>(pc::BytesOf(status), sizeof status));
           r.AX = static_cast<std::uint16_t>(statusResult);
           r.BX = 12;
           break;
-        case queue::cas_function::kSubmitTask:
+        case cas::function::kSubmitTask:
           submitted.push_back(machine.Memory().ReadZ(r.DS, r.DX, 80));
           r.AX = static_cast<std::uint16_t>(submitAnswer);
           break;

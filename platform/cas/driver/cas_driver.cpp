@@ -12,14 +12,14 @@
 #include "platform/cas/driver/submission.h"
 #include "platform/cas/engine/instant_engine.h"
 #include "platform/cas/engine/timed_engine.h"
+#include "platform/text/upper_case.h"
 
 namespace cas {
 
 namespace {
 
 std::string DirectoryText(std::string_view path) {
-  std::string out(path);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::string out = text::UpperCase(path);
   if (out.empty() || out.back() != '\\') out.push_back('\\');
   return out;
 }

@@ -311,7 +311,7 @@ Code EventQueue::CancelTask(std::uint16_t handle) {
 }
 
 bool EventQueue::Matches(const Event& event, QueueId queue, std::uint16_t status) {
-  return event.queue == queue && (status == 0xFFFF || event.Status() == static_cast<Code>(status));
+  return event.queue == queue && (status == kAnyStatus || event.Status() == static_cast<Code>(status));
 }
 
 Code EventQueue::FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t direction, std::uint8_t queue,
@@ -319,12 +319,12 @@ Code EventQueue::FindFirst(std::uint16_t key, std::uint16_t status, std::uint8_t
   std::lock_guard lock(mutex_);
   handle = 0;
   if (queue > static_cast<std::uint8_t>(QueueId::kLog)) return kBadQueue;
-  if (direction > 1) return kBadParameter;
+  if (direction > kNewestFirst) return kBadParameter;
   Search& search = searches_[key];
   search = Search{true, static_cast<QueueId>(queue), status, {}, 0};
   for (const Event& e : store_.Events())
     if (Matches(e, search.queue, status)) search.handles.push_back(e.handle);
-  if (direction == 1) std::reverse(search.handles.begin(), search.handles.end());
+  if (direction == kNewestFirst) std::reverse(search.handles.begin(), search.handles.end());
   if (search.handles.empty()) return kNoMoreEvents;
   handle = search.handles[search.next++];
   return kOk;

@@ -109,7 +109,7 @@ class EventQueue : public LineSink {
   struct Search {
     bool started = false;
     QueueId queue = QueueId::kTask;
-    std::uint16_t status = 0xFFFF;
+    std::uint16_t status = kAnyStatus;
     std::vector<std::uint16_t> handles;
     std::size_t next = 0;
   };

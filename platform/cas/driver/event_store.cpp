@@ -16,6 +16,7 @@
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/packed_time.h"
 #include "platform/host/durable_file.h"
+#include "platform/text/upper_case.h"
 
 namespace cas {
 
@@ -71,10 +72,7 @@ std::uint16_t After(std::uint16_t handle) { return handle >= kLastHandle ? 1 : s
 
 // The handle a control file's name gives (E00012.CTL: 12), or 0.
 std::uint16_t HandleOfName(const std::string& name) {
-  if (name.size() != 10 || std::toupper(static_cast<unsigned char>(name[0])) != 'E') return 0;
-  std::string extension = name.substr(6);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (extension != ".CTL") return 0;
+  if (name.size() != 10 || text::UpperCase(name[0]) != 'E' || text::UpperCase(name.substr(6)) != ".CTL") return 0;
   int handle = 0;
   for (std::size_t i = 1; i < 6; ++i) {
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return 0;

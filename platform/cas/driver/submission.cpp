@@ -9,6 +9,7 @@
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/packed_time.h"
 #include "platform/cas/engine/engine.h"
+#include "platform/text/upper_case.h"
 
 namespace cas {
 
@@ -22,9 +23,7 @@ bool Dialable(std::string_view dial) {
 
 bool HasPcxName(std::string_view path) {
   if (path.size() < 4) return false;
-  std::string tail(path.substr(path.size() - 4));
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::toupper(c); });
-  return tail == ".PCX";
+  return text::UpperCase(path.substr(path.size() - 4)) == ".PCX";
 }
 
 // Each file of a send must be there; its record then holds the full DOS

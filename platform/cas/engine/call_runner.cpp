@@ -5,6 +5,7 @@
 
 #include "platform/cas/engine/receive_call.h"
 #include "platform/cas/engine/send_call.h"
+#include "platform/text/upper_case.h"
 
 namespace cas {
 
@@ -34,8 +35,7 @@ void CallRunner::RingScheduledCalls() {
     if (call.minuteOfDay != now->hour * 60 + now->minute) continue;
     IncomingFax fax;
     fax.remoteIdent = call.ident;
-    std::string extension = call.document.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string extension = text::UpperCase(call.document.extension().string());
     fax.files.push_back({call.document, static_cast<std::uint8_t>(extension == ".PCX" ? 1 : 0)});
     Ring(fax);
   }

@@ -10,12 +10,12 @@
 #include "platform/cas/pages/parallel.h"
 #include "platform/cas/pages/pcx.h"
 #include "platform/cas/pages/text_page.h"
+#include "platform/text/upper_case.h"
 
 namespace cas {
 
 bool IsPcxDocument(const JobFile& file) {
-  std::string ext = file.hostPath.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string ext = text::UpperCase(file.hostPath.extension().string());
   return file.fileType == 1 || ext == ".PCX";
 }
 

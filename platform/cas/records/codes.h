@@ -56,5 +56,8 @@ inline constexpr std::uint8_t kKindScan = 3;
 
 // Queues as find first names them in DL.
 enum class QueueId : std::uint8_t { kTask = 0, kReceive = 1, kLog = 2 };
+// Find first's other arguments: the status in CX (or any), the order in DH.
+inline constexpr std::uint16_t kAnyStatus = 0xFFFF;
+inline constexpr std::uint8_t kOldestFirst = 0, kNewestFirst = 1;
 
 }  // namespace cas

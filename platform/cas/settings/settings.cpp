@@ -1,4 +1,5 @@
 #include "platform/cas/settings/settings.h"
+#include "platform/text/upper_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,12 +23,6 @@ std::string Trim(std::string_view text) {
 std::string Lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
   return out;
 }
 
@@ -131,7 +126,7 @@ std::string SetDialPrefix(const std::string& value, DriverSettings& s) {
 }
 
 std::string SetModemInit(const std::string& value, DriverSettings& s) {
-  std::string upper = Upper(value);
+  std::string upper = text::UpperCase(value);
   if (upper.rfind("AT", 0) != 0 || value.size() > 60 ||
       std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c > 0x7E; }))
     return "is not one AT command line of up to 60 characters";
@@ -146,7 +141,7 @@ bool IsDosDirectory(std::string_view path) {
 }
 
 std::string SetQueueDirectory(const std::string& value, DriverSettings& s) {
-  std::string path = Upper(value);
+  std::string path = text::UpperCase(value);
   if (!path.empty() && path.back() != '\\') path.push_back('\\');
   if (!IsDosDirectory(path)) return "not a DOS directory such as C:\\CAS\\QUEUE\\";
   if (path.size() > 67) return "longer than 67 characters";

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/cas/lines/modem/class1_session.h"
+#include "platform/text/upper_case.h"
 
 namespace cas {
 
@@ -144,7 +145,7 @@ void ModemCarrier::Run(double seconds) {
 std::string DialCommand(const std::string& prefix, const std::string& dialString) {
   std::string out;
   for (const char c : prefix + dialString) {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char upper = text::UpperCase(c);
     if ((upper >= '0' && upper <= '9') || upper == 'T' || upper == 'P' || upper == ',' || upper == 'W' || upper == '*' ||
         upper == '#' || upper == '!' || upper == '@')
       out.push_back(upper);
