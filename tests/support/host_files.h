@@ -1,6 +1,7 @@
 #pragma once
 // Host files as a test writes them before a run and reads them after: whole,
 // byte for byte, their folders made as needed.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,13 @@ namespace support {
 inline std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file of the source tree (fixtures, seeds) by its path there; empty
+// when the tree is not known (ctest names it in FAX_SOURCE_DIR).
+inline std::string ReadSourceFile(const std::filesystem::path& relative) {
+  const char* source = std::getenv("FAX_SOURCE_DIR");
+  return source ? ReadFile(std::filesystem::path(source) / relative) : "";
 }
 
 inline void WriteFile(const std::filesystem::path& file, std::string_view bytes) {

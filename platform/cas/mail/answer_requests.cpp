@@ -1,14 +1,11 @@
 #include "platform/cas/mail/answer_requests.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
 
-#include "platform/cas/driver/dos_names.h"
-#include "platform/pc/clock.h"
+#include "platform/cas/mail/mail_files.h"
 #include "platform/host/durable_file.h"
 
 namespace cas {
@@ -17,33 +14,18 @@ namespace {
 
 constexpr const char* kRequest = ".ASK";
 
-std::string Clean(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return text;
-}
 
-template <typename Number>
-bool NumberOf(std::string_view text, Number& out) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
-std::string When(std::int64_t seconds) {
-  const pc::DateTime t = pc::Clock::FromEpoch(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
-  return text;
-}
 
 std::string Calls(int tries) { return std::to_string(tries) + (tries == 1 ? " call" : " calls"); }
 
 // "sent, 3 of 3 pages, 1 call, 2027-01-04 10:02" or why not.
 std::string Outcome(const JournalEntry& e) {
   const std::string pages = std::to_string(e.pagesDone) + " of " + std::to_string(e.totalPages) + " pages";
-  if (e.code == kCompleted) return "sent, " + pages + ", " + Calls(e.tries) + ", " + When(e.when);
-  if (e.code == kAborted) return "not sent: cancelled at the workstation (" + pages + " had gone), " + When(e.when);
+  if (e.code == kCompleted) return "sent, " + pages + ", " + Calls(e.tries) + ", " + MinuteText(e.when);
+  if (e.code == kAborted) return "not sent: cancelled at the workstation (" + pages + " had gone), " + MinuteText(e.when);
   return "not sent: " + e.text + " (CAS code " + std::to_string(e.code) + ") after " + Calls(e.tries) + "; " + pages +
-         " went, " + When(e.when);
+         " went, " + MinuteText(e.when);
 }
 
 const JournalEntry* EndOf(std::uint16_t handle, const std::vector<JournalEntry>& since) {
@@ -56,25 +38,20 @@ const JournalEntry* EndOf(std::uint16_t handle, const std::vector<JournalEntry>&
 }  // namespace
 
 std::string RequestText(const AnswerRequest& r) {
-  std::string text = "to = " + Clean(r.to.address) + "\nname = " + Clean(r.to.name) + "\nsubject = " + Clean(r.subject) +
-                     "\nmessage-id = " + Clean(r.messageId) + "\ndestination = " + Clean(r.destination) +
+  std::string text = "to = " + OneLine(r.to.address) + "\nname = " + OneLine(r.to.name) + "\nsubject = " + OneLine(r.subject) +
+                     "\nmessage-id = " + OneLine(r.messageId) + "\ndestination = " + OneLine(r.destination) +
                      "\njournal = " + std::to_string(r.journalFrom) + "\nasked = " + std::to_string(r.askedAt) +
                      "\nhandles =";
   for (std::uint16_t handle : r.handles) text += " " + std::to_string(handle);
   text += "\n";
-  for (const std::string& faxed : r.faxed) text += "faxed = " + Clean(faxed) + "\n";
-  for (const std::string& skipped : r.skipped) text += "skipped = " + Clean(skipped) + "\n";
+  for (const std::string& faxed : r.faxed) text += "faxed = " + OneLine(faxed) + "\n";
+  for (const std::string& skipped : r.skipped) text += "skipped = " + OneLine(skipped) + "\n";
   return text;
 }
 
 std::optional<AnswerRequest> ParseRequest(std::string_view text) {
   AnswerRequest r;
-  std::istringstream in{std::string(text)};
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t eq = line.find(" =");
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq);
-    const std::string value = line.size() > eq + 3 ? line.substr(eq + 3) : "";
+  for (const auto& [key, value] : KeyValues(text)) {
     if (key == "to") r.to.address = value;
     else if (key == "name") r.to.name = value;
     else if (key == "subject") r.subject = value;
@@ -118,9 +95,9 @@ std::vector<StoredRequest> ReadRequests(const std::filesystem::path& folder) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     if (entry.path().extension() != kRequest) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    if (std::optional<AnswerRequest> request = ParseRequest(text)) requests.push_back({entry.path(), std::move(*request)});
+    const std::optional<std::string> text = ReadBounded(entry.path(), 1 << 20);
+    if (std::optional<AnswerRequest> request = text ? ParseRequest(*text) : std::nullopt)
+      requests.push_back({entry.path(), std::move(*request)});
   }
   std::sort(requests.begin(), requests.end(),
             [](const StoredRequest& a, const StoredRequest& b) { return a.file < b.file; });

@@ -1,12 +1,10 @@
 #include "platform/cas/mail/mail_service.h"
 
-#include <cstdio>
-
 #include "platform/cas/mail/answer_requests.h"
+#include "platform/cas/mail/mail_files.h"
 #include "platform/cas/mail/mail_message.h"
 #include "platform/cas/mail/received_fax_mail.h"
 #include "platform/cas/mail/sendmail.h"
-#include "platform/pc/clock.h"
 
 namespace cas {
 
@@ -14,12 +12,6 @@ namespace {
 
 constexpr std::size_t kMostUnjournalled = 1000;
 
-std::string TimeOfDay(std::int64_t seconds) {
-  const pc::DateTime t = pc::Clock::FromEpoch(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
-  return text;
-}
 
 // What the journal's note says a mail is about.
 std::string About(const MailCard& card) {
@@ -132,7 +124,7 @@ void MailService::SendDue() {
     }
     const std::int64_t next = setup_.now() + static_cast<std::int64_t>(setup_.retryMinutes) * 60;
     outbox_.Postpone(mail, next);
-    Journal(mail.about, false, result.problem, About(mail.about) + "; next try " + TimeOfDay(next));
+    Journal(mail.about, false, result.problem, About(mail.about) + "; next try " + MinuteText(next));
   }
 }
 

@@ -1,14 +1,10 @@
 #include "platform/cas/mail/outbox.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 
-#include "platform/cas/driver/dos_names.h"
+#include "platform/cas/mail/mail_files.h"
 #include "platform/host/durable_file.h"
 
 namespace cas {
@@ -21,14 +17,6 @@ constexpr std::size_t kMostMessageBytes = 64 << 20;
 // A message without its card is one being put; only an old one was cut off.
 constexpr auto kOrphanAge = std::chrono::minutes(10);
 
-std::optional<std::string> Read(const std::filesystem::path& file, std::size_t most) {
-  std::error_code ec;
-  if (std::filesystem::file_size(file, ec) > most || ec) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 std::string NewStem() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -42,16 +30,7 @@ std::filesystem::path MessageOf(const std::filesystem::path& card) {
   return std::filesystem::path(card).replace_extension(kMessage);
 }
 
-std::string Clean(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return text;
-}
 
-template <typename Number>
-bool NumberOf(std::string_view text, Number& out) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
 
 bool WriteCard(const std::filesystem::path& file, const MailCard& card) {
   const std::string text = CardText(card);
@@ -61,8 +40,8 @@ bool WriteCard(const std::filesystem::path& file, const MailCard& card) {
 }  // namespace
 
 std::string CardText(const MailCard& c) {
-  return "handle = " + std::to_string(c.handle) + "\nkind = " + Clean(c.kind) + "\nto = " + Clean(c.to) +
-         "\nnumber = " + Clean(c.number) + "\npages = " + std::to_string(c.pagesDone) + "/" +
+  return "handle = " + std::to_string(c.handle) + "\nkind = " + OneLine(c.kind) + "\nto = " + OneLine(c.to) +
+         "\nnumber = " + OneLine(c.number) + "\npages = " + std::to_string(c.pagesDone) + "/" +
          std::to_string(c.totalPages) + "\ntries = " + std::to_string(c.tries) + "\ndue = " + std::to_string(c.dueAt) +
          "\n";
 }
@@ -70,11 +49,7 @@ std::string CardText(const MailCard& c) {
 std::optional<MailCard> ParseCard(std::string_view text) {
   MailCard card;
   bool handle = false, due = false;
-  std::istringstream in{std::string(text)};
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t eq = line.find(" = ");
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 3);
+  for (const auto& [key, value] : KeyValues(text)) {
     const std::size_t slash = value.find('/');
     if (key == "handle") handle = NumberOf(value, card.handle);
     else if (key == "kind") card.kind = value;
@@ -120,7 +95,7 @@ std::vector<Outbox::Waiting> Outbox::Due(std::int64_t now) const {
         entry.last_write_time(ec) < oldest)
       std::filesystem::remove(path, ec);
     if (path.extension() != kCard) continue;
-    const std::optional<std::string> text = Read(path, 64 << 10);
+    const std::optional<std::string> text = ReadBounded(path, 64 << 10);
     std::optional<MailCard> card = text ? ParseCard(*text) : std::nullopt;
     if (card && card->dueAt <= now) due.push_back({path, std::move(*card)});
   }
@@ -138,7 +113,7 @@ std::size_t Outbox::Count() const {
 }
 
 std::optional<std::string> Outbox::Message(const Waiting& mail) const {
-  return Read(MessageOf(mail.card), kMostMessageBytes);
+  return ReadBounded(MessageOf(mail.card), kMostMessageBytes);
 }
 
 void Outbox::Sent(const Waiting& mail) const {

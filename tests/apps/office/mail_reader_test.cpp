@@ -11,10 +11,7 @@
 namespace office {
 namespace {
 
-std::string Seed(const std::string& name) {
-  const char* source = std::getenv("FAX_SOURCE_DIR");  // ctest sets it
-  return source ? support::ReadFile(std::filesystem::path(source) / "fuzz/corpus/mail_in" / name) : "";
-}
+std::string Seed(const std::string& name) { return support::ReadSourceFile("fuzz/corpus/mail_in/" + name); }
 
 TEST(MailReader, AMultipartMailGivesItsPlainTextAndItsFiles) {
   const IncomingMail mail = ReadMail(Seed("multipart_pdf.eml"));

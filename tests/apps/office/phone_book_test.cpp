@@ -12,10 +12,7 @@
 namespace office {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  const char* source = std::getenv("FAX_SOURCE_DIR");  // ctest sets it
-  return source ? support::ReadFile(std::filesystem::path(source) / "tests/apps/office/fixtures" / name) : "";
-}
+std::string Fixture(const std::string& name) { return support::ReadSourceFile("tests/apps/office/fixtures/" + name); }
 
 TEST(PhoneBook, PlainLinesGiveNameNumberAndGroups) {
   const PhoneBook book = ParsePhoneBook(
