@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/cas/driver/event_queue.h"
+#include "platform/cas/driver/queue_line.h"
 #include "platform/cas/driver/dos_names.h"
 #include "platform/dos/temp_folder.h"
 #include "platform/host/durable_file.h"
@@ -58,13 +59,14 @@ int main(int argc, char** argv) {
   cas::DriverSettings settings;
   cas::EventQueue queue(clock, drives, settings, "C:\\CAS\\QUEUE\\", folder.Path() / "CAS" / "QUEUE");
   queue.Open();
+  cas::QueueLine engineSide(queue);
   if (flushMs > 0)
     queue.SetWriter([flushMs](const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
       std::this_thread::sleep_for(std::chrono::milliseconds(flushMs));
       return host::WriteWhole(file, bytes.data(), bytes.size());
     });
   queue.Submit(Task());
-  const std::optional<cas::Job> job = queue.TakeDueJob();
+  const std::optional<cas::Job> job = engineSide.TakeDueJob();
   if (!job) {
     std::fprintf(stderr, "submit_during_calls: no task went on the line\n");
     return 1;
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
     progress.totalPages = 10;
     while (!done) {
       progress.fileBytes += 512;
-      queue.Report(job->handle, progress);
+      engineSide.Report(job->handle, progress);
       ++reports;
       std::this_thread::sleep_for(std::chrono::milliseconds(reportMs));
     }

@@ -18,7 +18,7 @@ namespace convert {
 
 namespace {
 
-constexpr int kMostThreads = 6;  // each holds two page buffers of 4 MB
+constexpr int kMostThreads = 4;  // each holds two page buffers of 4 MB: memory stays below twice ghostscript's
 constexpr std::size_t kPagePixels = static_cast<std::size_t>(cas::kFaxWidth) * cas::kFineRows;
 
 // What MuPDF said when a call threw.

@@ -50,13 +50,6 @@ std::pair<std::string, std::string> SplitCommand(const std::string& commandLine)
 
 }  // namespace
 
-std::filesystem::path DefaultDriveFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::filesystem::path(data) / "rixo" / "C";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "rixo" / "C";
-  return std::filesystem::temp_directory_path() / "rixo" / "C";
-}
-
 std::vector<std::string> ProgramNames() {
   std::vector<std::string> names;
   for (const ProgramEntry& entry : ProgramTable()) names.emplace_back(entry.name);

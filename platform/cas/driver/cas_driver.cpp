@@ -8,6 +8,7 @@
 #include "platform/cas/records/records.h"
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/event_queue.h"
+#include "platform/cas/driver/queue_line.h"
 #include "platform/cas/driver/queue_lock.h"
 #include "platform/cas/driver/submission.h"
 #include "platform/cas/engine/instant_engine.h"
@@ -45,6 +46,7 @@ struct CasDriver::State {
   std::string message;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<EventQueue> queue;
+  std::unique_ptr<QueueLine> line;  // the engine's side of queue
   std::unique_ptr<QueueLock> lock;
   int lockHolder = 0;
   DriverHooks hooks;
@@ -269,7 +271,8 @@ void CasDriver::Install() {
   });
   s.ours = s.machine.Vector(kMultiplexInterrupt);
   s.installed = true;
-  s.engine->Start(*s.queue, s.settings);
+  if (!s.line) s.line = std::make_unique<QueueLine>(*s.queue);
+  s.engine->Start(*s.line, s.settings);
 }
 
 void CasDriver::Uninstall() {

@@ -455,4 +455,22 @@ std::vector<Event> EventQueue::Events() {
   return store_.Events();
 }
 
+void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
+  auto lock = Quiet();
+  inbox_ = std::move(inbox);
+  inboxFolder_ = std::move(folder);
+}
+
+std::optional<std::uint16_t> EventQueue::AnsweredCall(std::uint32_t ticket) {
+  std::lock_guard lock(mutex_);
+  const auto it = answered_.find(ticket);
+  if (it == answered_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::filesystem::path EventQueue::LineFolder() const {
+  const HostName folder = MakeDirectory(drives_, queueDos_ + "REMOTE");
+  return folder.code == kOk ? folder.host : std::filesystem::path{};
+}
+
 }  // namespace cas

@@ -1,6 +1,6 @@
 #pragma once
-// The driver's queues behind one lock: what INT 2Fh asks and changes, and
-// what the engine takes and reports. Every change is written to disk before
+// The driver's queues behind one lock: what INT 2Fh asks and changes here,
+// and what the engine takes and reports through queue_line.h. Every change is written to disk before
 // it is made in memory and before the call that made it returns; a change
 // that cannot be written is held, not made, and written as soon as it can
 // be. A call's progress (its status, pages and bytes, which only its control
@@ -35,7 +35,7 @@ struct QueueRecords {
   CodeTexts codeTexts;            // the words for CAS codes in the journal
 };
 
-class EventQueue : public LineSink {
+class EventQueue {
  public:
   // queueDos: the queue directory as a DOS path ending in "\"; queueHost:
   // its host folder.
@@ -89,23 +89,16 @@ class EventQueue : public LineSink {
   // For tests: how queue files are written.
   void SetWriter(EventStore::Writer writer);
 
-  std::optional<Job> TakeDueJob() override;
-  bool Report(std::uint16_t handle, const Progress& progress) override;
-  void Finish(std::uint16_t handle, Code status) override;
-  std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
-                             const Caller& caller = {}) override;
   // The received event a call with this ticket became, once it was answered.
   std::optional<std::uint16_t> AnsweredCall(std::uint32_t ticket);
-  bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
-  // The most pages a received event keeps (its page files' names run out
-  // there, as the CAS code for it says).
-  static constexpr std::size_t kMostReceivedPages = 1023;
-  static constexpr std::int64_t kInboxRetrySeconds = 60;
   // REMOTE\ in the queue directory.
-  std::filesystem::path LineFolder() const override;
-  std::optional<pc::DateTime> ClockTime() const override { return clock_.Now(); }
+  std::filesystem::path LineFolder() const;
 
  private:
+  // The engine's side (queue_line.h) works on the same events under the
+  // same lock.
+  friend class QueueLine;
+
   struct Search {
     bool started = false;
     QueueId queue = QueueId::kTask;
@@ -119,11 +112,6 @@ class EventQueue : public LineSink {
   void EndLocked(std::uint16_t handle, Code status, std::string note = "",
                  JournalOutcome outcome = JournalOutcome::kEnded);
   void EndedLocked(Event event, Code status, std::string note, JournalOutcome outcome = JournalOutcome::kEnded);
-  // Received faxes the inbox could not take are written when it takes them:
-  // at the first look for work, then once a minute. Outside the lock.
-  void RetryInboxWrites();
-  void FiledLocked(std::uint16_t handle, const KeptFax& kept);
-  ReceivedFax FaxOfLocked(const Event& event, const pc::DateTime& receivedAt) const;
   // Writes the changed event; false when it could not be, and then it is held
   // to be written later while the queue keeps the event as it was.
   bool CommitLocked(const Event& changed);
@@ -141,12 +129,10 @@ class EventQueue : public LineSink {
   void NoteDoneLocked(const Event& event);
   void RecoverCutOffLocked(std::string& message);
   bool Retryable(const Event& event, Code status) const;
-  std::optional<ReceivedFax> InboxFaxLocked(std::uint16_t handle);
   // What function 10h reports, and so the status window shows.
   const Event* CurrentLocked();
   void NoteEndedLocked(std::uint16_t handle);
   static bool Matches(const Event& event, QueueId queue, std::uint16_t status);
-  bool JobFiles(const Event& event, Job& job, Code& code) const;
 
   std::mutex mutex_;
   std::condition_variable quiet_;

@@ -10,6 +10,7 @@
 
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/event_queue.h"
+#include "platform/cas/driver/queue_line.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 #include "platform/host/durable_file.h"
@@ -48,7 +49,7 @@ class QueueProgressTest : public ::testing::Test {
       return host::WriteWhole(file, bytes.data(), bytes.size());
     });
     ASSERT_GT(queue_.Submit(Task()), 0);
-    const std::optional<Job> job = queue_.TakeDueJob();
+    const std::optional<Job> job = line_.TakeDueJob();
     ASSERT_TRUE(job);
     running_ = job->handle;
   }
@@ -85,7 +86,7 @@ class QueueProgressTest : public ::testing::Test {
     progress.status = kSending;
     progress.totalPages = 3;
     progress.fileBytes = bytes;
-    std::future<bool> report = std::async(std::launch::async, [this, progress] { return queue_.Report(running_, progress); });
+    std::future<bool> report = std::async(std::launch::async, [this, progress] { return line_.Report(running_, progress); });
     EXPECT_TRUE(support::Eventually([this] { return InWrite(); }));
     return report;
   }
@@ -101,6 +102,7 @@ class QueueProgressTest : public ::testing::Test {
   pc::Clock clock_;
   dos::DriveMap drives_;
   EventQueue queue_{clock_, drives_, DriverSettings{}, "C:\\CAS\\QUEUE\\", queueFolder_};
+  QueueLine line_{queue_};
   std::uint16_t running_ = 0;
   std::mutex mutex_;
   std::condition_variable released_;

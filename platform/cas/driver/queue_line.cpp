@@ -1,9 +1,9 @@
-// The engine's side of the queue.
+#include "platform/cas/driver/queue_line.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/cas/driver/dos_names.h"
-#include "platform/cas/driver/event_queue.h"
 #include "platform/cas/driver/packed_time.h"
 #include "platform/pc/dos_date.h"
 #include "platform/host/durable_file.h"
@@ -24,10 +24,10 @@ std::string PageCode(std::size_t page) {
 
 }  // namespace
 
-bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
+bool QueueLine::JobFiles(const Event& event, Job& job, Code& code) const {
   if (event.header.kind == kKindScan) return true;
   for (const FileTransferRecord& record : event.files) {
-    const HostName name = FindHostName(drives_, nullptr, record.path.Str());
+    const HostName name = FindHostName(q_.drives_, nullptr, record.path.Str());
     if (name.code != kOk || name.isDirectory) {
       code = name.code != kOk ? name.code : kFileNotFound;
       return false;
@@ -37,19 +37,19 @@ bool EventQueue::JobFiles(const Event& event, Job& job, Code& code) const {
   return true;
 }
 
-std::optional<Job> EventQueue::TakeDueJob() {
+std::optional<Job> QueueLine::TakeDueJob() {
   RetryInboxWrites();
-  auto lock = Quiet();
-  RetryUnsavedLocked();
-  if (running_ || receiving_) return std::nullopt;
-  const std::int64_t now = clock_.EpochSeconds();
+  auto lock = q_.Quiet();
+  q_.RetryUnsavedLocked();
+  if (q_.running_ || q_.receiving_) return std::nullopt;
+  const std::int64_t now = q_.clock_.EpochSeconds();
   std::vector<std::uint16_t> due;
-  for (const Event& e : store_.Events())
-    if (e.queue == QueueId::kTask && e.Status() == kWaiting && !unsaved_.contains(e.handle) &&
+  for (const Event& e : q_.store_.Events())
+    if (e.queue == QueueId::kTask && e.Status() == kWaiting && !q_.unsaved_.contains(e.handle) &&
         e.DueAt().value_or(0) <= now)
       due.push_back(e.handle);
   for (std::uint16_t handle : due) {
-    Event e = *store_.Find(handle);
+    Event e = *q_.store_.Find(handle);
     Job job;
     job.handle = e.handle;
     job.kind = e.header.kind;
@@ -59,13 +59,13 @@ std::optional<Job> EventQueue::TakeDueJob() {
     job.firstPage = std::max<int>(e.header.pagesDone, 0);
     if (e.AllPagesConfirmed()) {
       // Every page went through on earlier calls; only their end was lost.
-      EndedLocked(std::move(e), kCompleted, "");
+      q_.EndedLocked(std::move(e), kCompleted, "");
       continue;
     }
     Code code = kOk;
     if (!JobFiles(e, job, code)) {
       // A document that went away while the task waited.
-      EndedLocked(std::move(e), code, "");
+      q_.EndedLocked(std::move(e), code, "");
       continue;
     }
     e.header.status = kDialled;
@@ -73,21 +73,21 @@ std::optional<Job> EventQueue::TakeDueJob() {
     ++e.tries;
     // A call whose start cannot be recorded is not made: after a crash it
     // would not be known to have been.
-    if (!CommitLocked(e)) {
-      unsaved_.erase(e.handle);
+    if (!q_.CommitLocked(e)) {
+      q_.unsaved_.erase(e.handle);
       return std::nullopt;
     }
-    running_ = e.handle;
+    q_.running_ = e.handle;
     return job;
   }
   return std::nullopt;
 }
 
-bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
-  auto lock = Quiet();
-  RetryUnsavedLocked();
-  if (handle == 0 || (handle != running_ && handle != receiving_)) return false;
-  const Event* found = store_.Find(handle);
+bool QueueLine::Report(std::uint16_t handle, const Progress& p) {
+  auto lock = q_.Quiet();
+  q_.RetryUnsavedLocked();
+  if (handle == 0 || (handle != q_.running_ && handle != q_.receiving_)) return false;
+  const Event* found = q_.store_.Find(handle);
   if (!found) return false;
   Event e = *found;
   ControlFileHeader& h = e.header;
@@ -103,67 +103,67 @@ bool EventQueue::Report(std::uint16_t handle, const Progress& p) {
     e.currentFile = p.fileIndex;
     if (h.kind != kKindScan) e.files[p.fileIndex].bytesTransmitted = p.fileBytes;
   }
-  if (CommitOutsideLocked(lock, e)) return true;
+  if (q_.CommitOutsideLocked(lock, e)) return true;
   // What the call has reached cannot be recorded, so the call goes no
   // further: the line hangs up, and the task, once written, is tried again
   // from the pages it has on record.
-  if (handle == running_ && e.IsSend()) {
-    running_ = 0;
+  if (handle == q_.running_ && e.IsSend()) {
+    q_.running_ = 0;
     e.header.status = kWaiting;
-    unsaved_[handle] = e;
-    NoteEndedLocked(handle);
+    q_.unsaved_[handle] = e;
+    q_.NoteEndedLocked(handle);
   } else {
-    EndLocked(handle, kAborted);
+    q_.EndLocked(handle, kAborted);
   }
   return false;
 }
 
-void EventQueue::Finish(std::uint16_t handle, Code status) {
+void QueueLine::Finish(std::uint16_t handle, Code status) {
   std::optional<ReceivedFax> fax;
   {
-    auto lock = Quiet();
+    auto lock = q_.Quiet();
     fax = InboxFaxLocked(handle);
   }
   // Written outside the lock: the programs' status calls do not wait for it.
-  const KeptFax kept = fax ? inbox_->Keep(*fax, inboxFolder_) : KeptFax{};
-  auto lock = Quiet();
-  for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
+  const KeptFax kept = fax ? q_.inbox_->Keep(*fax, q_.inboxFolder_) : KeptFax{};
+  auto lock = q_.Quiet();
+  for (const std::filesystem::path& file : kept.files) q_.inboxFiles_[handle].push_back(file.string());
   std::string note;
-  if (overflowed_.erase(handle)) {
+  if (q_.overflowed_.erase(handle)) {
     status = kTooManyPages;
-    note = std::to_string(kMostReceivedPages) + " pages kept; the rest of the fax was refused";
+    note = std::to_string(QueueLine::kMostReceivedPages) + " pages kept; the rest of the fax was refused";
   }
-  if (handle == 0 || (handle != running_ && handle != receiving_)) return;
-  if (!fax || kept.error.empty()) return EndLocked(handle, status, note);
+  if (handle == 0 || (handle != q_.running_ && handle != q_.receiving_)) return;
+  if (!fax || kept.error.empty()) return q_.EndLocked(handle, status, note);
   const std::string number = std::to_string(handle);
   const auto also = [&](const std::string& more) { return note.empty() ? more : note + "; " + more; };
   if (kept.lasting) {
-    notices_.push_back("CAS: received fax " + number + " not in the inbox: " + kept.error);
-    return EndLocked(handle, status, also("not in the inbox: " + kept.error));
+    q_.notices_.push_back("CAS: received fax " + number + " not in the inbox: " + kept.error);
+    return q_.EndLocked(handle, status, also("not in the inbox: " + kept.error));
   }
   // The pages stay in the queue until the inbox takes them.
-  notices_.push_back("CAS: received fax " + number + " not in the inbox yet: " + kept.error +
+  q_.notices_.push_back("CAS: received fax " + number + " not in the inbox yet: " + kept.error +
                      "; kept in the queue and written there when it can be");
-  nextInboxTry_ = clock_.EpochSeconds() + kInboxRetrySeconds;
-  EndLocked(handle, status, also("not in the inbox yet: " + kept.error), JournalOutcome::kHeld);
+  q_.nextInboxTry_ = q_.clock_.EpochSeconds() + QueueLine::kInboxRetrySeconds;
+  q_.EndLocked(handle, status, also("not in the inbox yet: " + kept.error), JournalOutcome::kHeld);
 }
 
-void EventQueue::RetryInboxWrites() {
+void QueueLine::RetryInboxWrites() {
   std::vector<ReceivedFax> waiting;
   {
-    std::lock_guard lock(mutex_);
-    if (!inbox_ || inboxFolder_.empty() || access_ != QueueAccess::kDriver) return;
-    const std::int64_t now = clock_.EpochSeconds();
-    if (now < nextInboxTry_) return;
-    for (const Event& e : store_.Events())
-      if (e.queue == QueueId::kReceive && e.header.inboxPending && e.handle != receiving_)
+    std::lock_guard lock(q_.mutex_);
+    if (!q_.inbox_ || q_.inboxFolder_.empty() || q_.access_ != QueueAccess::kDriver) return;
+    const std::int64_t now = q_.clock_.EpochSeconds();
+    if (now < q_.nextInboxTry_) return;
+    for (const Event& e : q_.store_.Events())
+      if (e.queue == QueueId::kReceive && e.header.inboxPending && e.handle != q_.receiving_)
         waiting.push_back(FaxOfLocked(e, pc::DosStamp{e.header.sendTime, e.header.sendDate}.Unpack()));
     if (waiting.empty()) return;
-    nextInboxTry_ = now + kInboxRetrySeconds;
+    q_.nextInboxTry_ = now + QueueLine::kInboxRetrySeconds;
   }
   for (const ReceivedFax& fax : waiting) {
-    const KeptFax kept = inbox_->Keep(fax, inboxFolder_);
-    auto lock = Quiet();
+    const KeptFax kept = q_.inbox_->Keep(fax, q_.inboxFolder_);
+    auto lock = q_.Quiet();
     FiledLocked(fax.handle, kept);
     // The folder that could not take one will not take the next either.
     if (!kept.error.empty() && !kept.lasting) return;
@@ -172,57 +172,51 @@ void EventQueue::RetryInboxWrites() {
 
 // A held fax that the inbox took at last, or that it never can: the line
 // that ends it is journalled now, naming its files.
-void EventQueue::FiledLocked(std::uint16_t handle, const KeptFax& kept) {
-  const Event* found = store_.Find(handle);
+void QueueLine::FiledLocked(std::uint16_t handle, const KeptFax& kept) {
+  const Event* found = q_.store_.Find(handle);
   if (!found || !found->header.inboxPending || (!kept.error.empty() && !kept.lasting)) return;
-  Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
+  Event e = q_.unsaved_.contains(handle) ? q_.unsaved_[handle] : *found;
   e.header.inboxPending = 0;
   const std::string number = std::to_string(handle);
-  for (const std::filesystem::path& file : kept.files) inboxFiles_[handle].push_back(file.string());
+  for (const std::filesystem::path& file : kept.files) q_.inboxFiles_[handle].push_back(file.string());
   if (kept.error.empty()) {
-    notices_.push_back("CAS: received fax " + number + " written to the inbox at last");
-    JournalLocked(e, JournalOutcome::kEnded, e.Status(), "in the inbox at last");
+    q_.notices_.push_back("CAS: received fax " + number + " written to the inbox at last");
+    q_.JournalLocked(e, JournalOutcome::kEnded, e.Status(), "in the inbox at last");
   } else {
-    notices_.push_back("CAS: received fax " + number + " not in the inbox: " + kept.error);
-    JournalLocked(e, JournalOutcome::kEnded, e.Status(), "not in the inbox: " + kept.error);
+    q_.notices_.push_back("CAS: received fax " + number + " not in the inbox: " + kept.error);
+    q_.JournalLocked(e, JournalOutcome::kEnded, e.Status(), "not in the inbox: " + kept.error);
   }
-  CommitLocked(e);
+  q_.CommitLocked(e);
 }
 
-void EventQueue::KeepReceivedFaxes(std::shared_ptr<const Inbox> inbox, std::filesystem::path folder) {
-  auto lock = Quiet();
-  inbox_ = std::move(inbox);
-  inboxFolder_ = std::move(folder);
-}
-
-std::optional<ReceivedFax> EventQueue::InboxFaxLocked(std::uint16_t handle) {
-  if (!inbox_ || inboxFolder_.empty() || handle == 0 || handle != receiving_ || receivingScan_) return std::nullopt;
-  const Event* e = store_.Find(handle);
+std::optional<ReceivedFax> QueueLine::InboxFaxLocked(std::uint16_t handle) {
+  if (!q_.inbox_ || q_.inboxFolder_.empty() || handle == 0 || handle != q_.receiving_ || q_.receivingScan_) return std::nullopt;
+  const Event* e = q_.store_.Find(handle);
   if (!e || e->files.empty()) return std::nullopt;
-  return FaxOfLocked(*e, receivedAt_);
+  return FaxOfLocked(*e, q_.receivedAt_);
 }
 
-ReceivedFax EventQueue::FaxOfLocked(const Event& e, const pc::DateTime& receivedAt) const {
+ReceivedFax QueueLine::FaxOfLocked(const Event& e, const pc::DateTime& receivedAt) const {
   ReceivedFax fax;
   fax.handle = e.handle;
   fax.receivedAt = receivedAt;
   fax.remoteIdent = e.header.remoteIdent.Str();
   fax.remoteNumber = e.header.dialString.Str();
   fax.pagesSent = e.header.totalPages;
-  for (const FileTransferRecord& record : e.files) fax.pages.push_back(FindHostName(drives_, nullptr, record.path.Str()).host);
+  for (const FileTransferRecord& record : e.files) fax.pages.push_back(FindHostName(q_.drives_, nullptr, record.path.Str()).host);
   return fax;
 }
 
-std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
+std::uint16_t QueueLine::BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
                                        const Caller& caller) {
-  auto lock = Quiet();
-  if (receiving_) return 0;
+  auto lock = q_.Quiet();
+  if (q_.receiving_) return 0;
   Event e;
-  e.handle = store_.NewHandle();
+  e.handle = q_.store_.NewHandle();
   if (e.handle == 0) return 0;
   e.queue = QueueId::kReceive;
   e.tries = 1;
-  const pc::DateTime now = clock_.Now();
+  const pc::DateTime now = q_.clock_.Now();
   ControlFileHeader& h = e.header;
   h.kind = kKindReceived;
   h.status = kReceiving;
@@ -235,24 +229,24 @@ std::uint16_t EventQueue::BeginReceive(const std::string& remoteIdent, const std
   h.senderName.Assign(remoteIdent);
   h.dialString.Assign(caller.number);
   const std::uint16_t handle = e.handle;
-  if (!store_.Add(std::move(e))) return 0;
-  receiving_ = handle;
-  receivedAt_ = now;
-  const Event* task = running_ ? store_.Find(running_) : nullptr;
-  receivingScan_ = task && task->header.kind == kKindScan;
-  if (caller.ticket) answered_[caller.ticket] = handle;
+  if (!q_.store_.Add(std::move(e))) return 0;
+  q_.receiving_ = handle;
+  q_.receivedAt_ = now;
+  const Event* task = q_.running_ ? q_.store_.Find(q_.running_) : nullptr;
+  q_.receivingScan_ = task && task->header.kind == kKindScan;
+  if (caller.ticket) q_.answered_[caller.ticket] = handle;
   return handle;
 }
 
-bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) {
-  auto lock = Quiet();
-  if (handle == 0 || handle != receiving_) return false;
-  Event* e = store_.Find(handle);
+bool QueueLine::StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) {
+  auto lock = q_.Quiet();
+  if (handle == 0 || handle != q_.receiving_) return false;
+  Event* e = q_.store_.Find(handle);
   if (!e) return false;
-  if (e->files.size() >= kMostReceivedPages) {
+  if (e->files.size() >= QueueLine::kMostReceivedPages) {
     // Not cut off without a word: the call ends, and the event says how
     // much it kept (Finish).
-    overflowed_.insert(handle);
+    q_.overflowed_.insert(handle);
     return false;
   }
   // A page left unmoved by an event the queue has since let go may hold the
@@ -262,7 +256,7 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   for (char letter = 'R'; letter <= 'Z'; ++letter) {
     std::snprintf(name, sizeof name, "%c%05u%s.PCX", letter, static_cast<unsigned>(handle),
                   PageCode(e->files.size() + 1).c_str());
-    page = FindHostName(drives_, nullptr, queueDos_ + name);
+    page = FindHostName(q_.drives_, nullptr, q_.queueDos_ + name);
     if (page.code != kOk) break;
   }
   if (!page.creatable) return false;
@@ -270,27 +264,15 @@ bool EventQueue::StoreReceivedPage(std::uint16_t handle, const std::vector<std::
   FileTransferRecord record{};
   record.fileType = 1;
   record.bytesTransmitted = static_cast<std::int32_t>(pcx.size());
-  record.path.Assign(queueDos_ + name);
+  record.path.Assign(q_.queueDos_ + name);
   Event changed = *e;
   changed.files.push_back(record);
   changed.header.fileCount = static_cast<std::uint16_t>(changed.files.size());
   changed.currentFile = static_cast<int>(changed.files.size()) - 1;
-  if (store_.Save(changed)) return true;
+  if (q_.store_.Save(changed)) return true;
   std::error_code ec;
   std::filesystem::remove(page.host, ec);
   return false;
-}
-
-std::optional<std::uint16_t> EventQueue::AnsweredCall(std::uint32_t ticket) {
-  std::lock_guard lock(mutex_);
-  const auto it = answered_.find(ticket);
-  if (it == answered_.end()) return std::nullopt;
-  return it->second;
-}
-
-std::filesystem::path EventQueue::LineFolder() const {
-  const HostName folder = MakeDirectory(drives_, queueDos_ + "REMOTE");
-  return folder.code == kOk ? folder.host : std::filesystem::path{};
 }
 
 }  // namespace cas
