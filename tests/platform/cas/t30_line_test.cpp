@@ -282,6 +282,26 @@ TEST_F(T30DriverTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
   std::vector<int> pages;
   for (const cas::JournalEntry& e : cas::ReadJournal(driver->JournalPath())) pages.push_back(e.pagesDone);
   EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
+
+  // The station kept each call's pages: 1, 2 and 3 once each, as a fax
+  // machine would have printed them, and nothing else.
+  const fs::path remote = Host("CAS/QUEUE/REMOTE");
+  const cas::RenderedPages sent = cas::RenderDocuments({cas::JobFile{.hostPath = Host("DOC/THREE.TXT")}}, 60);
+  ASSERT_EQ(sent.pages.size(), 3u);
+  for (int call = 1; call <= 3; ++call) {
+    SCOPED_TRACE(call);
+    const std::optional<std::vector<cas::Bitmap>> kept = cas::ReadFaxTiff(cas::RemoteFile(remote, handle, call));
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 1u);
+    const cas::Bitmap& page = kept->front();
+    const cas::Bitmap& want = sent.pages[static_cast<std::size_t>(call - 1)];
+    int differing = 0;
+    for (int y = 72; y < std::min(page.Height(), want.Height()); ++y)
+      for (int x = 0; x < cas::kFaxWidth; ++x) differing += page.Black(x, y) != want.Black(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_FALSE(fs::exists(cas::RemoteFile(remote, handle, 4)));
+  EXPECT_EQ(cas::RemoteFile(remote, handle, 2).filename().string().substr(6), "_2.TIF");
 }
 
 TEST_F(T30DriverTest, APcxClaimingAHugePageIsABadPage) {
