@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "apps/rixo/monitor_settings_check.h"
+#include "apps/rixo/send_pages.h"
 #include "frontend/praven.h"
 #include "monitor/installation.h"
 #include "monitor/monitor_settings.h"
@@ -138,6 +139,9 @@ void Workstation::MakeCas() {
   options.makeLine = cas::MakeLine;
   options.hooks.codeTexts = [](cas::Code code) { return CodeText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
+  options.hooks.sendDone = [this](const cas::Event& e) {
+    if (cas_ && !cas_->Settings().keepSendPages) ReleaseSendPages({e}, cas_->Events(), options_.drives['C']);
+  };
   options.inbox = cas::MakeInboxFiles();
   options.inboxFolder = settings_.inboxFolder;
   cas::Installation installation = cas::MakeCasDriver(machine_, drives_, options);
@@ -163,6 +167,11 @@ void Workstation::MakeMail() {
 
 void Workstation::InstallCas() {
   if (cas_) cas_->Install();
+  // Sends that ended while no workstation ran to let their pages go.
+  if (cas_ && !cas_->Settings().keepSendPages) {
+    const std::vector<cas::Event> events = cas_->Events();
+    ReleaseSendPages(events, events, options_.drives['C']);
+  }
   if (mail_) mail_->Start();
   if (!casMessage_.empty()) environment_->Console().Write(casMessage_ + "\r\n");
 }
