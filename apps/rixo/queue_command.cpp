@@ -23,7 +23,7 @@ int List(Workstation& ws, bool live, std::ostream& out, std::ostream& err) {
     err << "rixo queue: the queue's index (QUEUE.IDX) is missing or damaged; these events are read from their "
            "control files, and the workstation makes the index again at its next start\n";
   out << QueueListing(driver.Events(), cas::ReadJournal(driver.JournalPath(), kJournalLinesRead),
-                      ws.Machine().Clock().EpochSeconds(), live);
+                      ws.Machine().Clock().EpochSeconds(), live, live ? driver.LineTrouble() : "");
   // The workstation's mails that sendmail has not taken yet (the journal's
   // mail lines say why).
   const cas::Outbox mails(driver.JournalPath().parent_path() / cas::kMailFolderName);

@@ -311,6 +311,8 @@ const std::filesystem::path& CasDriver::InboxFolder() const { return state_->inb
 
 std::vector<Event> CasDriver::Events() { return state_->queue ? state_->queue->Events() : std::vector<Event>{}; }
 
+std::string CasDriver::LineTrouble() { return state_->queue ? state_->queue->LineTroubleText() : ""; }
+
 Code CasDriver::Cancel(std::uint16_t handle) {
   if (!state_->queue) return kEventNotFound;
   const Code code = state_->queue->CancelTask(handle);

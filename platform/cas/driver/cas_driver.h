@@ -88,6 +88,9 @@ class CasDriver {
   // The queues as they stand, oldest first, and one event of them (the
   // host's `rixo queue`, tests).
   std::vector<Event> Events();
+  // Why the line cannot be used now (its server is down, refuses the
+  // login), or empty.
+  std::string LineTrouble();
   std::optional<Event> Snapshot(std::uint16_t handle);
   // A hand-over with a request id: the next task submitted through INT 2Fh
   // (function 01h) carries the tag to disk with its event, in the same

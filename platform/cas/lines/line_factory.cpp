@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/cas/lines/hylafax/hylafax_line.h"
 #include "platform/cas/lines/modem/modem_line.h"
 #include "platform/cas/lines/simulated/simulated_line.h"
 
@@ -26,6 +27,7 @@ class WithStationsCallingIn : public FaxLine {
     return exchange_->Answer(fax, stationPages, folder);
   }
   std::unique_ptr<RingWatch> Watch(const std::filesystem::path& folder) override { return line_->Watch(folder); }
+  std::unique_ptr<LineService> Serve(LineSink& sink) override { return line_->Serve(sink); }
 
  private:
   std::unique_ptr<FaxLine> line_, exchange_;
@@ -37,6 +39,8 @@ LineChoice LineOf(const DriverSettings& settings, const LineHooks& hooks) {
     case LineKind::kModem:
       return {std::make_unique<WithStationsCallingIn>(MakeModemLine(settings, hooks), MakeSimulatedLine(settings, hooks)),
               ""};
+    case LineKind::kHylafax:
+      return {std::make_unique<WithStationsCallingIn>(MakeHylafaxLine(settings), MakeSimulatedLine(settings, hooks)), ""};
   }
   return {nullptr, "the line of CAS.INI is not one this driver knows"};
 }
