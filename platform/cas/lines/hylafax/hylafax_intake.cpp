@@ -43,8 +43,9 @@ std::optional<std::pair<std::string, std::string>> ReceivedInLog(const std::stri
       file = line.substr(name + 8, end == std::string::npos ? std::string::npos : end - name - 8);
     }
   }
+  device = DeviceId(device);
   if (device.empty() || file.empty()) return std::nullopt;
-  return std::make_pair(file, DeviceId(device));
+  return std::make_pair(file, device);
 }
 
 Intake::Intake(const DriverSettings& settings, std::filesystem::path folder)
