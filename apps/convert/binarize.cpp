@@ -1,7 +1,6 @@
 #include "apps/convert/binarize.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -14,26 +13,38 @@ namespace {
 // Grey enough to be neither paper nor ink.
 constexpr unsigned kGreyFrom = 40, kGreyTo = 215;
 
-// Pure white, looked at eight pixels at a time.
-bool AllPaper(const std::uint8_t* pixels, int count) {
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, pixels + i, 8);
-    if (eight != ~std::uint64_t{0}) return false;
-  }
-  for (; i < count; ++i)
-    if (pixels[i] != kWhite) return false;
-  return true;
+// Sixteen pixels, a block's row, looked at together.
+using Lanes = std::uint8_t __attribute__((vector_size(kBlock)));
+
+Lanes Load(const std::uint8_t* pixels) {
+  Lanes lanes;
+  std::memcpy(&lanes, pixels, sizeof lanes);
+  return lanes;
+}
+
+bool AllBytes(Lanes lanes, std::uint8_t value) {
+  std::uint64_t half[2];
+  std::memcpy(half, &lanes, sizeof half);
+  const std::uint64_t all = 0x0101010101010101ull * value;
+  return half[0] == all && half[1] == all;
+}
+
+// The lanes' sum, each at most 16.
+int LaneSum(Lanes lanes) {
+  std::uint64_t half[2];
+  std::memcpy(half, &lanes, sizeof half);
+  constexpr std::uint64_t kAll = 0x0101010101010101ull;  // each half's sum, at most 128, fits its top byte
+  return static_cast<int>(((half[0] * kAll) >> 56) + ((half[1] * kAll) >> 56));
 }
 
 class BlockMap {
  public:
   BlockMap(int width, int height)
       : across_((width + kBlock - 1) / kBlock), down_((height + kBlock - 1) / kBlock),
-        photo_(static_cast<std::size_t>(across_) * down_) {}
+        photo_(static_cast<std::size_t>(across_) * down_), inked_(photo_.size()) {}
   int Across() const { return across_; }
   bool Photo(int blockX, int y) const { return photo_[(y / kBlock) * across_ + blockX]; }
+  bool Inked(int blockX, int y) const { return inked_[(y / kBlock) * across_ + blockX]; }
   bool AnyPhoto() const { return std::find(photo_.begin(), photo_.end(), 1) != photo_.end(); }
 
   // A block is a photograph when a quarter of it is grey; the photograph
@@ -43,19 +54,7 @@ class BlockMap {
   static BlockMap Of(const GrayView& picture) {
     BlockMap map(picture.width, picture.height);
     std::vector<int> grey(map.photo_.size());
-    std::vector<std::uint8_t> inked(map.photo_.size());
-    for (int y = 0; y < picture.height; ++y) {
-      const std::uint8_t* row = picture.Row(y);
-      const int first = (y / kBlock) * map.across_;
-      for (int bx = 0; bx < map.across_; ++bx) {
-        const int from = bx * kBlock, to = std::min(from + kBlock, picture.width);
-        if (AllPaper(row + from, to - from)) continue;
-        inked[first + bx] = 1;
-        int count = 0;
-        for (int x = from; x < to; ++x) count += static_cast<unsigned>(row[x] - kGreyFrom) <= kGreyTo - kGreyFrom;
-        grey[first + bx] += count;
-      }
-    }
+    for (int band = 0; band < map.down_; ++band) map.Measure(picture, band, grey.data() + band * map.across_);
     std::vector<int> reach;
     for (std::size_t i = 0; i < grey.size(); ++i)
       if (grey[i] * 4 >= kBlock * kBlock) {
@@ -66,7 +65,7 @@ class BlockMap {
       const int at = reach.back();
       reach.pop_back();
       map.ForNeighbours(at, [&](int next) {
-        if (map.photo_[next] || !inked[next]) return;
+        if (map.photo_[next] || !map.inked_[next]) return;
         map.photo_[next] = 1;
         reach.push_back(next);
       });
@@ -75,6 +74,36 @@ class BlockMap {
   }
 
  private:
+  // Which blocks of a band of rows hold ink, and how many grey pixels
+  // each: whole blocks a block row at a time, every row of the band added
+  // up in the lanes before the lanes are summed.
+  void Measure(const GrayView& picture, int band, int* grey) {
+    const int whole = picture.width / kBlock, top = band * kBlock, bottom = std::min(top + kBlock, picture.height);
+    std::vector<Lanes> lowest(static_cast<std::size_t>(whole)), greys(static_cast<std::size_t>(whole));
+    for (Lanes& l : lowest) l = ~Lanes{};
+    const Lanes from = Lanes{} + static_cast<std::uint8_t>(kGreyFrom), span = Lanes{} + static_cast<std::uint8_t>(kGreyTo - kGreyFrom);
+    for (int y = top; y < bottom; ++y) {
+      const std::uint8_t* row = picture.Row(y);
+      for (int bx = 0; bx < whole; ++bx) {
+        const Lanes pixels = Load(row + bx * kBlock);
+        lowest[bx] &= pixels;
+        greys[bx] -= reinterpret_cast<Lanes>(pixels - from <= span);  // a lane of all ones adds one
+      }
+    }
+    std::uint8_t* inked = inked_.data() + band * across_;
+    for (int bx = 0; bx < whole; ++bx) {
+      inked[bx] = !AllBytes(lowest[bx], kWhite);
+      grey[bx] = LaneSum(greys[bx]);
+    }
+    if (whole == across_) return;
+    for (int y = top; y < bottom; ++y)  // the narrower block at the right edge
+      for (int x = whole * kBlock; x < picture.width; ++x) {
+        const std::uint8_t pixel = picture.Row(y)[x];
+        inked[whole] |= pixel != kWhite;
+        grey[whole] += static_cast<unsigned>(pixel - kGreyFrom) <= kGreyTo - kGreyFrom;
+      }
+  }
+
   template <typename Visit>
   void ForNeighbours(int at, Visit visit) const {
     const int bx = at % across_, by = at / across_;
@@ -84,46 +113,7 @@ class BlockMap {
   }
 
   int across_, down_;
-  std::vector<std::uint8_t> photo_;
-};
-
-// Floyd-Steinberg error diffusion. What reaches a pixel of line art is
-// dropped there.
-class Diffusion {
- public:
-  explicit Diffusion(int width) : here_(width + 2), next_(width + 2) {}
-  // Pixels from..to of the row, each black one set in bits. The error
-  // passed right is kept in a register along the run.
-  void Run(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
-    int right = 0;
-    for (int x = from; x < to; ++x) {
-      const int reaching = here_[x + 1] + right;
-      // Paper or ink that less than a level of error reaches stays as it is
-      // and passes none on: the common case in the text a photograph's
-      // blocks take in.
-      if (reaching > -16 && reaching < 16 && (row[x] == 0 || row[x] == kWhite)) {
-        right = 0;
-        if (row[x] == 0) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        continue;
-      }
-      const int level = row[x] + reaching / 16;
-      const bool black = level < kInkBelow;
-      const int error = level - (black ? 0 : 255);
-      right = error * 7;
-      next_[x] += error * 3;
-      next_[x + 1] += error * 5;
-      next_[x + 2] += error;
-      if (black) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-    }
-    here_[to + 1] += right;
-  }
-  void NextRow() {
-    std::swap(here_, next_);
-    std::fill(next_.begin(), next_.end(), 0);
-  }
-
- private:
-  std::vector<int> here_, next_;  // sixteenths, one pixel of margin at each side
+  std::vector<std::uint8_t> photo_, inked_;
 };
 
 // Eight pixels of line art as a byte of the page, the first in the top bit:
@@ -137,13 +127,90 @@ std::uint8_t CutEight(const std::uint8_t* pixels) {
   return static_cast<std::uint8_t>((ink * 0x8040201008040201ull) >> 56);  // pixel k to bit 7 - k
 }
 
-// A row's pixels from..to of line art into packed bits.
+// Eight pixels that are each paper or ink.
+bool PaperOrInk(const std::uint8_t* pixels) {
+  std::uint64_t eight;
+  std::memcpy(&eight, pixels, 8);
+  return eight == ((eight >> 7) & 0x0101010101010101ull) * 0xFF;
+}
+
+// A row's pixels from..to of line art into packed bits; from is a block's start.
 void CutRow(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
   int x = from;
-  for (; x + 8 <= to && x % 8 == 0; x += 8) bits[x / 8] = CutEight(row + x);
+  for (; x + 8 <= to; x += 8) bits[x / 8] = CutEight(row + x);
   for (; x < to; ++x)
     if (row[x] < kInkBelow) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
+
+// Floyd-Steinberg error diffusion. What reaches a pixel of line art is
+// dropped there. A row reads the errors its runs of photograph receive from
+// the row above and writes, whole, what the rows below receive from it, so
+// that nothing is cleared between rows of one band of blocks, where the
+// runs stay the same.
+class Diffusion {
+ public:
+  explicit Diffusion(int width) : here_(width + 2), next_(width + 2) {}
+
+  // Pixels from..to of the row (from a block's start), each black one set
+  // in bits.
+  void Run(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
+    int* next = next_.data();
+    const int* here = here_.data() + 1;  // here[x]: what reaches pixel x from above
+    int right = 0, left1 = 0, left2 = 0;  // the error passed right; those of the two pixels before
+    unsigned byte = 0;
+    for (int x = from; x < to;) {
+      // Eight pixels of paper and ink that no error reaches: cut, nothing passed on.
+      if (x % 8 == 0 && x + 8 <= to && (right | left1 | left2) == 0 && Quiet(here + x) && PaperOrInk(row + x)) {
+        bits[x / 8] = CutEight(row + x);
+        std::memset(next + x, 0, 8 * sizeof *next);
+        x += 8;
+        continue;
+      }
+      const int reaching = here[x] + right;
+      const int pixel = row[x];
+      int error = 0;
+      bool black;
+      // Paper or ink that less than a level of error reaches stays as it is
+      // and passes none on: the common case in the text a photograph's
+      // blocks take in.
+      if (reaching > -16 && reaching < 16 && (pixel == 0 || pixel == kWhite)) {
+        black = pixel == 0;
+      } else {
+        const int level = pixel + reaching / 16;
+        black = level < kInkBelow;
+        error = level - (black ? 0 : 255);
+      }
+      right = error * 7;
+      next[x] = error * 3 + left1 * 5 + left2;
+      left2 = left1;
+      left1 = error;
+      byte |= static_cast<unsigned>(black) << (7 - x % 8);
+      if (++x % 8 == 0) {
+        bits[x / 8 - 1] = static_cast<std::uint8_t>(byte);
+        byte = 0;
+      }
+    }
+    if (to % 8) bits[to / 8] = static_cast<std::uint8_t>(byte);
+    next[to] = left1 * 5 + left2;
+    next[to + 1] = left1;
+  }
+
+  // The next row's errors become this one's. A row that ends its band
+  // clears what it writes into first: the band below has runs of its own.
+  void NextRow(bool bandEnds) {
+    std::swap(here_, next_);
+    if (bandEnds) std::fill(next_.begin(), next_.end(), 0);
+  }
+
+ private:
+  static bool Quiet(const int* errors) {
+    int any = 0;
+    for (int i = 0; i < 8; ++i) any |= errors[i];
+    return any == 0;
+  }
+
+  std::vector<int> here_, next_;  // sixteenths; next_[x + 1] lies below pixel x
+};
 
 }  // namespace
 
@@ -155,27 +222,27 @@ cas::Bitmap Binarize(const GrayView& whole, int pageWidth) {
   const BlockMap blocks = BlockMap::Of(picture);
   std::optional<Diffusion> diffusion;
   if (blocks.AnyPhoto()) diffusion.emplace(picture.width);
-  std::vector<std::uint8_t> bits(static_cast<std::size_t>(picture.width + 7) / 8);
+  // The picture's bits go straight into the page when it fills the page.
+  std::vector<std::uint8_t> bits(left ? static_cast<std::size_t>(picture.width + 7) / 8 : 0);
   for (int y = 0; y < picture.height; ++y) {
     const std::uint8_t* row = picture.Row(y);
-    std::fill(bits.begin(), bits.end(), std::uint8_t{0});
+    std::uint8_t* out = left ? bits.data() : page.Row(y).data();
+    if (left) std::fill(bits.begin(), bits.end(), std::uint8_t{0});
     bool inked = false;
     for (int bx = 0; bx < blocks.Across(); ++bx) {
       const int from = bx * kBlock;
       if (blocks.Photo(bx, y)) {
         while (bx + 1 < blocks.Across() && blocks.Photo(bx + 1, y)) ++bx;  // one run through photographs side by side
-        diffusion->Run(row, from, std::min((bx + 1) * kBlock, picture.width), bits.data());
+        diffusion->Run(row, from, std::min((bx + 1) * kBlock, picture.width), out);
         inked = true;
-        continue;
+      } else if (blocks.Inked(bx, y)) {
+        // Most of a page is paper: a block without ink is passed at once.
+        CutRow(row, from, std::min(from + kBlock, picture.width), out);
+        inked = true;
       }
-      const int to = std::min(from + kBlock, picture.width);
-      // Most of a page is paper: a block row without ink is passed at once.
-      if (AllPaper(row + from, to - from)) continue;
-      CutRow(row, from, to, bits.data());
-      inked = true;
     }
-    if (inked) page.OrBits(left, y, bits.data(), picture.width);
-    if (diffusion) diffusion->NextRow();
+    if (left && inked) page.OrBits(left, y, bits.data(), picture.width);
+    if (diffusion) diffusion->NextRow(y % kBlock == kBlock - 2);
   }
   return page;
 }

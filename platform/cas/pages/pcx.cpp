@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace cas {
@@ -53,6 +54,33 @@ void DrawHalftone(Bitmap& page, int top, int bottom) {
       const int level = (x - 200) * 16 / 1328;  // light to dark across
       if (kBayer[y % 4][x % 4] < level) page.SetBlack(x, y);
     }
+}
+
+// A row's bytes (bits, padded to the row's even length, with 64 bytes
+// after them to read ahead) as PCX runs at out; returns where they end.
+// Runs are found eight bytes at a time, and each is put down without a
+// branch on its kind.
+std::uint8_t* EncodeRow(const std::uint8_t* row, int rowBytes, std::uint8_t* out) {
+  const std::uint8_t* end = row + rowBytes;
+  for (const std::uint8_t* at = row; at < end;) {
+    const std::uint64_t same = 0x0101010101010101ull * at[0];
+    int run = 0;
+    std::uint64_t differ = 0;
+    for (; run < 64; run += 8) {
+      std::memcpy(&differ, at + run, 8);
+      if constexpr (std::endian::native == std::endian::big) differ = __builtin_bswap64(differ);
+      if ((differ ^= same) != 0) break;
+    }
+    if (differ) run += std::countr_zero(differ) / 8;
+    run = std::min(run, std::min(static_cast<int>(end - at), 63));
+    const auto value = static_cast<std::uint8_t>(~at[0]);  // PCX: 1 is white
+    const int counted = run > 1 || value >= 0xC0;
+    out[0] = static_cast<std::uint8_t>(0xC0 | run);
+    out[counted] = value;
+    out += 1 + counted;
+    at += run;
+  }
+  return out;
 }
 
 }  // namespace
@@ -137,6 +165,10 @@ std::span<const std::uint8_t> Bitmap::Row(int y) const {
   return {bits_.data() + static_cast<std::size_t>(y) * BytesPerRow(), static_cast<std::size_t>(BytesPerRow())};
 }
 
+std::span<std::uint8_t> Bitmap::Row(int y) {
+  return {bits_.data() + static_cast<std::size_t>(y) * BytesPerRow(), static_cast<std::size_t>(BytesPerRow())};
+}
+
 void Bitmap::CopyTopRows(const Bitmap& from, int rows) {
   const auto bytes = static_cast<std::size_t>(std::min(BytesPerRow(), from.BytesPerRow()));
   for (int y = 0; y < std::min({rows, Height(), from.Height()}); ++y) {
@@ -162,26 +194,17 @@ std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi) {
   h.bytesPerLine = static_cast<std::uint16_t>(rowBytes);
   h.paletteInfo = 1;
   // Room for the worst case (every byte a run of its own, with its count),
-  // cut to what was written: no test for room at every byte.
-  std::vector<std::uint8_t> out(sizeof h + 2 * static_cast<std::size_t>(rowBytes) * page.Height());
-  std::memcpy(out.data(), &h, sizeof h);
-  std::uint8_t* at = out.data() + sizeof h;
-  std::vector<std::uint8_t> row(rowBytes, 0xFF);
+  // left as it comes and cut to what was written.
+  const std::size_t most = sizeof h + 2 * static_cast<std::size_t>(rowBytes) * page.Height();
+  const auto coded = std::make_unique_for_overwrite<std::uint8_t[]>(most);
+  std::memcpy(coded.get(), &h, sizeof h);
+  std::uint8_t* at = coded.get() + sizeof h;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) + 64, 0);
   for (int y = 0; y < page.Height(); ++y) {
-    const auto bits = page.Row(y);
-    for (std::size_t i = 0; i < bits.size(); ++i) row[i] = static_cast<std::uint8_t>(~bits[i]);
-    for (int i = 0; i < rowBytes;) {
-      const std::uint8_t value = row[i];
-      const int most = std::min(rowBytes - i, 63);
-      int run = 1;
-      while (run < most && row[i + run] == value) ++run;
-      if (run > 1 || value >= 0xC0) *at++ = static_cast<std::uint8_t>(0xC0 | run);
-      *at++ = value;
-      i += run;
-    }
+    std::memcpy(row.data(), page.Row(y).data(), static_cast<std::size_t>(page.BytesPerRow()));
+    at = EncodeRow(row.data(), rowBytes, at);
   }
-  out.resize(static_cast<std::size_t>(at - out.data()));
-  return out;
+  return std::vector<std::uint8_t>(coded.get(), at);
 }
 
 bool PcxHeaderValid(std::span<const std::uint8_t> bytes) {

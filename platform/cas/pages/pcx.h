@@ -48,6 +48,7 @@ class Bitmap {
   // The same for up to 32 pixels as one word, the first in its top bit.
   void OrWord(int x, int y, std::uint32_t bits);
   std::span<const std::uint8_t> Row(int y) const;
+  std::span<std::uint8_t> Row(int y);
   // The top rows of from in place of this page's top rows, as far as both
   // go; a narrower row leaves the rest white.
   void CopyTopRows(const Bitmap& from, int rows);
