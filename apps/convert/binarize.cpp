@@ -37,24 +37,46 @@ int LaneSum(Lanes lanes) {
   return static_cast<int>(((half[0] * kAll) >> 56) + ((half[1] * kAll) >> 56));
 }
 
+// Sixteen pixels' bits, the first in the top bit of the first byte, as lanes of all ones or none.
+Lanes Spread(const std::uint8_t* bits) {
+  const Lanes bytes = {bits[0], bits[0], bits[0], bits[0], bits[0], bits[0], bits[0], bits[0],
+                       bits[1], bits[1], bits[1], bits[1], bits[1], bits[1], bits[1], bits[1]};
+  const Lanes select = {0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1, 0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1};
+  return reinterpret_cast<Lanes>((bytes & select) != 0);
+}
+
+bool InkAt(const std::uint8_t* bits, int x) { return (bits[x / 8] >> (7 - x % 8)) & 1; }
+
+// A picture and the pixels laid black over it (one bit each, the first in
+// the top bit; a row of none where nothing is).
+struct InkedPicture {
+  GrayView picture;
+  const cas::Bitmap* ink;
+  std::vector<std::uint8_t> none;
+  const std::uint8_t* InkRow(int y) const { return ink ? ink->Row(y).data() : none.data(); }
+  int Pixel(int x, int y, const std::uint8_t* inkRow) const { return InkAt(inkRow, x) ? 0 : picture.Row(y)[x]; }
+};
+
 class BlockMap {
  public:
   BlockMap(int width, int height)
       : across_((width + kBlock - 1) / kBlock), down_((height + kBlock - 1) / kBlock),
-        photo_(static_cast<std::size_t>(across_) * down_), inked_(photo_.size()) {}
+        photo_(static_cast<std::size_t>(across_) * down_), inked_(photo_.size()), grey_(photo_.size()) {}
   int Across() const { return across_; }
-  bool Photo(int blockX, int y) const { return photo_[(y / kBlock) * across_ + blockX]; }
-  bool Inked(int blockX, int y) const { return inked_[(y / kBlock) * across_ + blockX]; }
+  bool Photo(int blockX, int y) const { return photo_[At(blockX, y)]; }
+  bool Inked(int blockX, int y) const { return inked_[At(blockX, y)]; }
+  // Something other than paper in the picture, not only ink laid over it.
+  bool Drawn(int blockX, int y) const { return grey_[At(blockX, y)]; }
   bool AnyPhoto() const { return std::find(photo_.begin(), photo_.end(), 1) != photo_.end(); }
 
   // A block is a photograph when a quarter of it is grey; the photograph
   // goes on through the blocks around it that hold anything but paper, so
   // that its darkest and lightest parts are dithered with it rather than
   // cut, which would show the blocks' edges.
-  static BlockMap Of(const GrayView& picture) {
-    BlockMap map(picture.width, picture.height);
+  static BlockMap Of(const InkedPicture& page) {
+    BlockMap map(page.picture.width, page.picture.height);
     std::vector<int> grey(map.photo_.size());
-    for (int band = 0; band < map.down_; ++band) map.Measure(picture, band, grey.data() + band * map.across_);
+    for (int band = 0; band < map.down_; ++band) map.Measure(page, band, grey.data() + band * map.across_);
     std::vector<int> reach;
     for (std::size_t i = 0; i < grey.size(); ++i)
       if (grey[i] * 4 >= kBlock * kBlock) {
@@ -74,32 +96,44 @@ class BlockMap {
   }
 
  private:
+  std::size_t At(int blockX, int y) const { return static_cast<std::size_t>((y / kBlock) * across_ + blockX); }
+
   // Which blocks of a band of rows hold ink, and how many grey pixels
   // each: whole blocks a block row at a time, every row of the band added
-  // up in the lanes before the lanes are summed.
-  void Measure(const GrayView& picture, int band, int* grey) {
+  // up in the lanes before the lanes are summed. A pixel under ink is black.
+  void Measure(const InkedPicture& page, int band, int* grey) {
+    const GrayView& picture = page.picture;
     const int whole = picture.width / kBlock, top = band * kBlock, bottom = std::min(top + kBlock, picture.height);
     std::vector<Lanes> lowest(static_cast<std::size_t>(whole)), greys(static_cast<std::size_t>(whole));
+    std::vector<std::uint8_t> inks(static_cast<std::size_t>(whole));
     for (Lanes& l : lowest) l = ~Lanes{};
     const Lanes from = Lanes{} + static_cast<std::uint8_t>(kGreyFrom), span = Lanes{} + static_cast<std::uint8_t>(kGreyTo - kGreyFrom);
     for (int y = top; y < bottom; ++y) {
       const std::uint8_t* row = picture.Row(y);
+      const std::uint8_t* ink = page.InkRow(y);
       for (int bx = 0; bx < whole; ++bx) {
         const Lanes pixels = Load(row + bx * kBlock);
         lowest[bx] &= pixels;
-        greys[bx] -= reinterpret_cast<Lanes>(pixels - from <= span);  // a lane of all ones adds one
+        Lanes greyLanes = reinterpret_cast<Lanes>(pixels - from <= span);
+        if (const std::uint8_t any = ink[2 * bx] | ink[2 * bx + 1]) {
+          inks[bx] |= any;
+          greyLanes &= ~Spread(ink + 2 * bx);
+        }
+        greys[bx] -= greyLanes;  // a lane of all ones adds one
       }
     }
-    std::uint8_t* inked = inked_.data() + band * across_;
+    const std::size_t first = static_cast<std::size_t>(band) * across_;
     for (int bx = 0; bx < whole; ++bx) {
-      inked[bx] = !AllBytes(lowest[bx], kWhite);
+      grey_[first + bx] = !AllBytes(lowest[bx], kWhite);
+      inked_[first + bx] = grey_[first + bx] || inks[bx];
       grey[bx] = LaneSum(greys[bx]);
     }
     if (whole == across_) return;
     for (int y = top; y < bottom; ++y)  // the narrower block at the right edge
       for (int x = whole * kBlock; x < picture.width; ++x) {
-        const std::uint8_t pixel = picture.Row(y)[x];
-        inked[whole] |= pixel != kWhite;
+        const int pixel = page.Pixel(x, y, page.InkRow(y));
+        grey_[first + whole] |= picture.Row(y)[x] != kWhite;
+        inked_[first + whole] |= pixel != kWhite;
         grey[whole] += static_cast<unsigned>(pixel - kGreyFrom) <= kGreyTo - kGreyFrom;
       }
   }
@@ -113,7 +147,7 @@ class BlockMap {
   }
 
   int across_, down_;
-  std::vector<std::uint8_t> photo_, inked_;
+  std::vector<std::uint8_t> photo_, inked_, grey_;
 };
 
 // Eight pixels of line art as a byte of the page, the first in the top bit:
@@ -134,12 +168,18 @@ bool PaperOrInk(const std::uint8_t* pixels) {
   return eight == ((eight >> 7) & 0x0101010101010101ull) * 0xFF;
 }
 
-// A row's pixels from..to of line art into packed bits; from is a block's start.
-void CutRow(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
+// A row's pixels from..to of line art into packed bits, ink laid over
+// them; from is a block's start.
+void CutRow(const std::uint8_t* row, const std::uint8_t* ink, int from, int to, std::uint8_t* bits) {
   int x = from;
-  for (; x + 8 <= to; x += 8) bits[x / 8] = CutEight(row + x);
+  for (; x + 8 <= to; x += 8) bits[x / 8] = CutEight(row + x) | ink[x / 8];
   for (; x < to; ++x)
-    if (row[x] < kInkBelow) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    if (row[x] < kInkBelow || InkAt(ink, x)) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+}
+
+// Ink alone, where the picture is paper.
+void InkRow(const std::uint8_t* ink, int from, int to, std::uint8_t* bits) {
+  for (int x = from; x < to; x += 8) bits[x / 8] = ink[x / 8];
 }
 
 // Floyd-Steinberg error diffusion. What reaches a pixel of line art is
@@ -153,7 +193,7 @@ class Diffusion {
 
   // Pixels from..to of the row (from a block's start), each black one set
   // in bits.
-  void Run(const std::uint8_t* row, int from, int to, std::uint8_t* bits) {
+  void Run(const std::uint8_t* row, const std::uint8_t* ink, int from, int to, std::uint8_t* bits) {
     int* next = next_.data();
     const int* here = here_.data() + 1;  // here[x]: what reaches pixel x from above
     int right = 0, left1 = 0, left2 = 0;  // the error passed right; those of the two pixels before
@@ -161,13 +201,13 @@ class Diffusion {
     for (int x = from; x < to;) {
       // Eight pixels of paper and ink that no error reaches: cut, nothing passed on.
       if (x % 8 == 0 && x + 8 <= to && (right | left1 | left2) == 0 && Quiet(here + x) && PaperOrInk(row + x)) {
-        bits[x / 8] = CutEight(row + x);
+        bits[x / 8] = CutEight(row + x) | ink[x / 8];
         std::memset(next + x, 0, 8 * sizeof *next);
         x += 8;
         continue;
       }
       const int reaching = here[x] + right;
-      const int pixel = row[x];
+      const int pixel = InkAt(ink, x) ? 0 : row[x];
       int error = 0;
       bool black;
       // Paper or ink that less than a level of error reaches stays as it is
@@ -214,34 +254,39 @@ class Diffusion {
 
 }  // namespace
 
-cas::Bitmap Binarize(const GrayView& whole, int pageWidth) {
+cas::Bitmap Binarize(const GrayView& whole, int pageWidth, const cas::Bitmap* ink) {
   const int cut = std::max(0, (whole.width - pageWidth) / 2);
   const GrayView picture{whole.pixels + cut, std::min(whole.width, pageWidth), whole.height, whole.stride};
   const int left = (pageWidth - picture.width) / 2;
   cas::Bitmap page(pageWidth, picture.height);
-  const BlockMap blocks = BlockMap::Of(picture);
+  InkedPicture inked{picture, cut ? nullptr : ink, {}};
+  if (!inked.ink) inked.none.assign(static_cast<std::size_t>(picture.width + 7) / 8 + 1, 0);
+  const BlockMap blocks = BlockMap::Of(inked);
   std::optional<Diffusion> diffusion;
   if (blocks.AnyPhoto()) diffusion.emplace(picture.width);
   // The picture's bits go straight into the page when it fills the page.
   std::vector<std::uint8_t> bits(left ? static_cast<std::size_t>(picture.width + 7) / 8 : 0);
   for (int y = 0; y < picture.height; ++y) {
     const std::uint8_t* row = picture.Row(y);
+    const std::uint8_t* inkRow = inked.InkRow(y);
     std::uint8_t* out = left ? bits.data() : page.Row(y).data();
     if (left) std::fill(bits.begin(), bits.end(), std::uint8_t{0});
-    bool inked = false;
+    bool any = false;
     for (int bx = 0; bx < blocks.Across(); ++bx) {
       const int from = bx * kBlock;
       if (blocks.Photo(bx, y)) {
         while (bx + 1 < blocks.Across() && blocks.Photo(bx + 1, y)) ++bx;  // one run through photographs side by side
-        diffusion->Run(row, from, std::min((bx + 1) * kBlock, picture.width), out);
-        inked = true;
+        diffusion->Run(row, inkRow, from, std::min((bx + 1) * kBlock, picture.width), out);
+        any = true;
       } else if (blocks.Inked(bx, y)) {
         // Most of a page is paper: a block without ink is passed at once.
-        CutRow(row, from, std::min(from + kBlock, picture.width), out);
-        inked = true;
+        const int to = std::min(from + kBlock, picture.width);
+        if (blocks.Drawn(bx, y)) CutRow(row, inkRow, from, to, out);
+        else InkRow(inkRow, from, to, out);
+        any = true;
       }
     }
-    if (left && inked) page.OrBits(left, y, bits.data(), picture.width);
+    if (left && any) page.OrBits(left, y, bits.data(), picture.width);
     if (diffusion) diffusion->NextRow(y % kBlock == kBlock - 2);
   }
   return page;

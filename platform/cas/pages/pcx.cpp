@@ -97,6 +97,8 @@ void Bitmap::SetBlack(int x, int y) {
   bits_[static_cast<std::size_t>(y) * BytesPerRow() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
 
+void Bitmap::Clear() { std::fill(bits_.begin(), bits_.end(), std::uint8_t{0}); }
+
 void Bitmap::FillRect(int left, int top, int right, int bottom) {
   left = std::max(left, 0);
   right = std::min(right, width_ - 1);

@@ -41,6 +41,7 @@ class Bitmap {
   int BytesPerRow() const { return (width_ + 7) / 8; }
   bool Black(int x, int y) const;
   void SetBlack(int x, int y);
+  void Clear();  // all white
   void FillRect(int left, int top, int right, int bottom);  // inclusive, clipped
   // ORs width pixels packed as bits (first pixel in the top bit) into row y
   // from column x on; clipped.
