@@ -117,7 +117,7 @@ class BlockMap {
         Lanes greyLanes = reinterpret_cast<Lanes>(pixels - from <= span);
         if (const std::uint8_t any = ink[2 * bx] | ink[2 * bx + 1]) {
           inks[bx] |= any;
-          greyLanes &= ~Spread(ink + 2 * bx);
+          if (!AllBytes(greyLanes, 0)) greyLanes &= ~Spread(ink + 2 * bx);  // grey under ink is black
         }
         greys[bx] -= greyLanes;  // a lane of all ones adds one
       }
@@ -183,74 +183,131 @@ void InkRow(const std::uint8_t* ink, int from, int to, std::uint8_t* bits) {
 }
 
 // Floyd-Steinberg error diffusion. What reaches a pixel of line art is
-// dropped there. A row reads the errors its runs of photograph receive from
-// the row above and writes, whole, what the rows below receive from it, so
-// that nothing is cleared between rows of one band of blocks, where the
-// runs stay the same.
+// dropped there. Each row's errors for the row below are written only
+// where they were worked out, and kept track of, so that blocks no error
+// reaches are cut as line art is (the text a photograph's blocks take in,
+// mostly) and nothing is cleared but what was written.
 class Diffusion {
  public:
-  explicit Diffusion(int width) : here_(width + 2), next_(width + 2) {}
+  explicit Diffusion(int width) : rows_{Errors(width), Errors(width)} {}
 
-  // Pixels from..to of the row (from a block's start), each black one set
-  // in bits.
-  void Run(const std::uint8_t* row, const std::uint8_t* ink, int from, int to, std::uint8_t* bits) {
-    int* next = next_.data();
-    const int* here = here_.data() + 1;  // here[x]: what reaches pixel x from above
-    int right = 0, left1 = 0, left2 = 0;  // the error passed right; those of the two pixels before
-    unsigned byte = 0;
-    for (int x = from; x < to;) {
-      // Eight pixels of paper and ink that no error reaches: cut, nothing passed on.
-      if (x % 8 == 0 && x + 8 <= to && (right | left1 | left2) == 0 && Quiet(here + x) && PaperOrInk(row + x)) {
-        bits[x / 8] = CutEight(row + x) | ink[x / 8];
-        std::memset(next + x, 0, 8 * sizeof *next);
-        x += 8;
-        continue;
+  // The photograph's blocks firstBlock..endBlock of row y, each black pixel set in bits.
+  void Run(const InkedPicture& page, const BlockMap& blocks, int y, int firstBlock, int endBlock, std::uint8_t* bits) {
+    const std::uint8_t* row = page.picture.Row(y);
+    const std::uint8_t* ink = page.InkRow(y);
+    Errors &here = rows_[current_], &next = rows_[1 - current_];
+    Carry carry;
+    int to = 0;
+    for (int bx = firstBlock; bx < endBlock; ++bx) {
+      const int from = bx * kBlock;
+      to = std::min(from + kBlock, page.picture.width);
+      if (carry.Quiet() && (here.NoneReach(from, to) || Zero(here.values.data() + from + 1, to - from))) {
+        if (!blocks.Drawn(bx, y)) {
+          InkRow(ink, from, to, bits);
+          continue;
+        }
+        if (to - from == kBlock && PaperOrInk(row + from) && PaperOrInk(row + from + 8)) {
+          bits[from / 8] = CutEight(row + from) | ink[from / 8];
+          bits[from / 8 + 1] = CutEight(row + from + 8) | ink[from / 8 + 1];
+          continue;
+        }
       }
-      const int reaching = here[x] + right;
-      const int pixel = InkAt(ink, x) ? 0 : row[x];
-      int error = 0;
-      bool black;
-      // Paper or ink that less than a level of error reaches stays as it is
-      // and passes none on: the common case in the text a photograph's
-      // blocks take in.
-      if (reaching > -16 && reaching < 16 && (pixel == 0 || pixel == kWhite)) {
-        black = pixel == 0;
-      } else {
-        const int level = pixel + reaching / 16;
-        black = level < kInkBelow;
-        error = level - (black ? 0 : 255);
-      }
-      right = error * 7;
-      next[x] = error * 3 + left1 * 5 + left2;
-      left2 = left1;
-      left1 = error;
-      byte |= static_cast<unsigned>(black) << (7 - x % 8);
-      if (++x % 8 == 0) {
-        bits[x / 8 - 1] = static_cast<std::uint8_t>(byte);
-        byte = 0;
-      }
+      Pixels(row, ink, from, to, here.values.data() + 1, next, carry, bits);
     }
-    if (to % 8) bits[to / 8] = static_cast<std::uint8_t>(byte);
-    next[to] = left1 * 5 + left2;
-    next[to + 1] = left1;
+    if (!carry.Quiet()) {
+      next.Write(to, carry.left1 * 5 + carry.left2);
+      next.Write(to + 1, carry.left1);
+    }
   }
 
-  // The next row's errors become this one's. A row that ends its band
-  // clears what it writes into first: the band below has runs of its own.
-  void NextRow(bool bandEnds) {
-    std::swap(here_, next_);
-    if (bandEnds) std::fill(next_.begin(), next_.end(), 0);
+  // The next row's errors become this one's.
+  void NextRow() {
+    current_ = 1 - current_;
+    rows_[1 - current_].Clear();
   }
 
  private:
-  static bool Quiet(const int* errors) {
+  // Errors in sixteenths; values[x + 1] is what reaches pixel x. Nothing
+  // outside dirtyFrom..dirtyTo is other than zero.
+  struct Errors {
+    explicit Errors(int width) : values(static_cast<std::size_t>(width) + 2) {}
+    std::vector<int> values;
+    int dirtyFrom = 0, dirtyTo = 0;
+    // Nothing reaches pixels from..to.
+    bool NoneReach(int from, int to) const { return to + 1 <= dirtyFrom || from + 1 >= dirtyTo; }
+    void Clear() {
+      if (dirtyFrom < dirtyTo) std::fill(values.begin() + dirtyFrom, values.begin() + dirtyTo, 0);
+      dirtyFrom = dirtyTo = 0;
+    }
+    void Mark(int from, int to) {
+      if (dirtyFrom == dirtyTo) dirtyFrom = from, dirtyTo = to;
+      dirtyFrom = std::min(dirtyFrom, from);
+      dirtyTo = std::max(dirtyTo, to);
+    }
+    void Write(int at, int value) {
+      values[static_cast<std::size_t>(at)] = value;
+      Mark(at, at + 1);
+    }
+  };
+  // What the pixels before pass on along the row.
+  struct Carry {
+    int right = 0, left1 = 0, left2 = 0;  // to the pixel after; the errors of the two pixels before
+    bool Quiet() const { return (right | left1 | left2) == 0; }
+  };
+
+  // Pixels from..to (from a block's start) eight at a time; here[x] is
+  // what reaches pixel x from above.
+  static void Pixels(const std::uint8_t* row, const std::uint8_t* ink, int from, int to, const int* here, Errors& next,
+                     Carry& carry, std::uint8_t* bits) {
+    int right = carry.right, left1 = carry.left1, left2 = carry.left2;
+    int* below = next.values.data();
+    for (int eight = from; eight < to; eight += 8) {
+      const int end = std::min(eight + 8, to);
+      // Paper and ink that no error reaches: cut, nothing passed on (the
+      // errors below are zero where nothing is written).
+      if ((right | left1 | left2) == 0 && end - eight == 8 && Zero(here + eight, 8) && PaperOrInk(row + eight)) {
+        bits[eight / 8] = CutEight(row + eight) | ink[eight / 8];
+        continue;
+      }
+      const unsigned inked = ink[eight / 8];
+      unsigned byte = 0;
+      for (int x = eight; x < end; ++x) {
+        const unsigned bit = 0x80u >> (x - eight);
+        const int reaching = here[x] + right;
+        const int pixel = inked & bit ? 0 : row[x];
+        int error = 0;
+        bool black;
+        // Paper or ink that less than a level of error reaches stays as
+        // it is and passes none on.
+        if (reaching > -16 && reaching < 16 && (pixel == 0 || pixel == kWhite)) {
+          black = pixel == 0;
+        } else {
+          const int level = pixel + reaching / 16;
+          black = level < kInkBelow;
+          error = level - (black ? 0 : 255);
+        }
+        right = error * 7;
+        below[x] = error * 3 + left1 * 5 + left2;
+        left2 = left1;
+        left1 = error;
+        if (black) byte |= bit;
+      }
+      bits[eight / 8] = static_cast<std::uint8_t>(byte);
+    }
+    next.Mark(from, to);
+    carry = {right, left1, left2};
+  }
+
+  static bool Zero(const int* errors, int count) {
     int any = 0;
-    for (int i = 0; i < 8; ++i) any |= errors[i];
+    for (int i = 0; i < count; ++i) any |= errors[i];
     return any == 0;
   }
 
-  std::vector<int> here_, next_;  // sixteenths; next_[x + 1] lies below pixel x
+  Errors rows_[2];
+  int current_ = 0;
 };
+
 
 }  // namespace
 
@@ -276,7 +333,7 @@ cas::Bitmap Binarize(const GrayView& whole, int pageWidth, const cas::Bitmap* in
       const int from = bx * kBlock;
       if (blocks.Photo(bx, y)) {
         while (bx + 1 < blocks.Across() && blocks.Photo(bx + 1, y)) ++bx;  // one run through photographs side by side
-        diffusion->Run(row, inkRow, from, std::min((bx + 1) * kBlock, picture.width), out);
+        diffusion->Run(inked, blocks, y, from / kBlock, bx + 1, out);
         any = true;
       } else if (blocks.Inked(bx, y)) {
         // Most of a page is paper: a block without ink is passed at once.
@@ -287,7 +344,7 @@ cas::Bitmap Binarize(const GrayView& whole, int pageWidth, const cas::Bitmap* in
       }
     }
     if (left && any) page.OrBits(left, y, bits.data(), picture.width);
-    if (diffusion) diffusion->NextRow(y % kBlock == kBlock - 2);
+    if (diffusion) diffusion->NextRow();
   }
   return page;
 }

@@ -56,30 +56,48 @@ void DrawHalftone(Bitmap& page, int top, int bottom) {
     }
 }
 
-// A row's bytes (bits, padded to the row's even length, with 64 bytes
-// after them to read ahead) as PCX runs at out; returns where they end.
-// Runs are found eight bytes at a time, and each is put down without a
-// branch on its kind.
-std::uint8_t* EncodeRow(const std::uint8_t* row, int rowBytes, std::uint8_t* out) {
-  const std::uint8_t* end = row + rowBytes;
-  for (const std::uint8_t* at = row; at < end;) {
-    const std::uint64_t same = 0x0101010101010101ull * at[0];
-    int run = 0;
-    std::uint64_t differ = 0;
-    for (; run < 64; run += 8) {
-      std::memcpy(&differ, at + run, 8);
-      if constexpr (std::endian::native == std::endian::big) differ = __builtin_bswap64(differ);
-      if ((differ ^= same) != 0) break;
-    }
-    if (differ) run += std::countr_zero(differ) / 8;
-    run = std::min(run, std::min(static_cast<int>(end - at), 63));
-    const auto value = static_cast<std::uint8_t>(~at[0]);  // PCX: 1 is white
-    const int counted = run > 1 || value >= 0xC0;
-    out[0] = static_cast<std::uint8_t>(0xC0 | run);
-    out[counted] = value;
-    out += 1 + counted;
-    at += run;
+// Which of eight bytes differ from the byte before each (bytes[-1] for
+// the first), as bits, the first byte's lowest.
+unsigned RunStarts(const std::uint8_t* bytes) {
+  std::uint64_t eight, before;
+  std::memcpy(&eight, bytes, 8);
+  std::memcpy(&before, bytes - 1, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    eight = __builtin_bswap64(eight);
+    before = __builtin_bswap64(before);
   }
+  const std::uint64_t differ = eight ^ before;
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t nonzero = (((differ & kLow) + kLow) | differ) & ~kLow;  // top bit of each byte that differs
+  return static_cast<unsigned>(((nonzero >> 7) * 0x0102040810204080ull) >> 56);  // byte k to bit k
+}
+
+// A row's bytes as PCX runs at out; returns where they end. The row lies
+// in a buffer with a byte before it that differs from its first and eight
+// after it; starts has a bit for each byte and one more. Where each run
+// starts is found for the whole row first, eight bytes at a time, so that
+// putting the runs down waits on nothing.
+std::uint8_t* EncodeRow(const std::uint8_t* row, int rowBytes, std::uint64_t* starts, std::uint8_t* out) {
+  std::fill(starts, starts + rowBytes / 64 + 1, 0);
+  for (int i = 0; i < rowBytes; i += 8) starts[i / 64] |= std::uint64_t{RunStarts(row + i)} << (i % 64);
+  starts[rowBytes / 64] &= ~(~std::uint64_t{0} << (rowBytes % 64));  // the row ends a run
+  starts[rowBytes / 64] |= std::uint64_t{1} << (rowBytes % 64);
+  int start = 0;
+  for (int word = 0; word <= rowBytes / 64; ++word)
+    for (std::uint64_t bits = starts[word] & (word ? ~std::uint64_t{0} : ~std::uint64_t{1}); bits; bits &= bits - 1) {
+      const int end = word * 64 + std::countr_zero(bits);
+      const auto value = static_cast<std::uint8_t>(~row[start]);  // PCX: 1 is white
+      int run = end - start;
+      for (; run > 63; run -= 63) {
+        *out++ = 0xC0 | 63;
+        *out++ = value;
+      }
+      const int counted = run > 1 || value >= 0xC0;
+      out[0] = static_cast<std::uint8_t>(0xC0 | run);
+      out[counted] = value;
+      out += 1 + counted;
+      start = end;
+    }
   return out;
 }
 
@@ -201,10 +219,13 @@ std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi) {
   const auto coded = std::make_unique_for_overwrite<std::uint8_t[]>(most);
   std::memcpy(coded.get(), &h, sizeof h);
   std::uint8_t* at = coded.get() + sizeof h;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) + 64, 0);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(rowBytes) + 9, 0);
+  std::uint8_t* row = buffer.data() + 1;
+  std::vector<std::uint64_t> starts(static_cast<std::size_t>(rowBytes) / 64 + 1);
   for (int y = 0; y < page.Height(); ++y) {
-    std::memcpy(row.data(), page.Row(y).data(), static_cast<std::size_t>(page.BytesPerRow()));
-    at = EncodeRow(row.data(), rowBytes, at);
+    std::memcpy(row, page.Row(y).data(), static_cast<std::size_t>(page.BytesPerRow()));
+    row[-1] = static_cast<std::uint8_t>(~row[0]);
+    at = EncodeRow(row, rowBytes, starts.data(), at);
   }
   return std::vector<std::uint8_t>(coded.get(), at);
 }
