@@ -273,24 +273,24 @@ class Diffusion {
       unsigned byte = 0;
       for (int x = eight; x < end; ++x) {
         const unsigned bit = 0x80u >> (x - eight);
-        const int reaching = here[x] + right;
         const int pixel = inked & bit ? 0 : row[x];
+        const int reaching = here[x] + right;
         int error = 0;
-        bool black;
         // Paper or ink that less than a level of error reaches stays as
         // it is and passes none on.
         if (reaching > -16 && reaching < 16 && (pixel == 0 || pixel == kWhite)) {
-          black = pixel == 0;
+          if (pixel == 0) byte |= bit;
         } else {
+          // Without a branch: which way a photograph's pixel goes cannot be foretold.
           const int level = pixel + reaching / 16;
-          black = level < kInkBelow;
-          error = level - (black ? 0 : 255);
+          const int white = (kInkBelow - 1 - level) >> 31;  // all ones when the pixel stays white
+          error = level - (255 & white);
+          byte |= bit & ~static_cast<unsigned>(white);
         }
         right = error * 7;
         below[x] = error * 3 + left1 * 5 + left2;
         left2 = left1;
         left1 = error;
-        if (black) byte |= bit;
       }
       bits[eight / 8] = static_cast<std::uint8_t>(byte);
     }
