@@ -308,6 +308,22 @@ class Diffusion {
   int current_ = 0;
 };
 
+// Blocks side by side that a band of rows treats alike.
+struct Span {
+  enum Kind { kPhoto, kDrawn, kInk } kind;  // dithered; line art cut, ink over it; ink alone
+  int first, end;                           // blocks
+};
+
+// The band's blocks other than paper, in spans.
+void SpansOf(const BlockMap& blocks, int y, std::vector<Span>& spans) {
+  spans.clear();
+  for (int bx = 0; bx < blocks.Across(); ++bx) {
+    if (!blocks.Photo(bx, y) && !blocks.Inked(bx, y)) continue;
+    const Span::Kind kind = blocks.Photo(bx, y) ? Span::kPhoto : blocks.Drawn(bx, y) ? Span::kDrawn : Span::kInk;
+    if (!spans.empty() && spans.back().kind == kind && spans.back().end == bx) ++spans.back().end;
+    else spans.push_back({kind, bx, bx + 1});
+  }
+}
 
 }  // namespace
 
@@ -323,27 +339,22 @@ cas::Bitmap Binarize(const GrayView& whole, int pageWidth, const cas::Bitmap* in
   if (blocks.AnyPhoto()) diffusion.emplace(picture.width);
   // The picture's bits go straight into the page when it fills the page.
   std::vector<std::uint8_t> bits(left ? static_cast<std::size_t>(picture.width + 7) / 8 : 0);
+  std::vector<Span> spans;
   for (int y = 0; y < picture.height; ++y) {
+    if (y % kBlock == 0) SpansOf(blocks, y, spans);
     const std::uint8_t* row = picture.Row(y);
     const std::uint8_t* inkRow = inked.InkRow(y);
     std::uint8_t* out = left ? bits.data() : page.Row(y).data();
     if (left) std::fill(bits.begin(), bits.end(), std::uint8_t{0});
-    bool any = false;
-    for (int bx = 0; bx < blocks.Across(); ++bx) {
-      const int from = bx * kBlock;
-      if (blocks.Photo(bx, y)) {
-        while (bx + 1 < blocks.Across() && blocks.Photo(bx + 1, y)) ++bx;  // one run through photographs side by side
-        diffusion->Run(inked, blocks, y, from / kBlock, bx + 1, out);
-        any = true;
-      } else if (blocks.Inked(bx, y)) {
-        // Most of a page is paper: a block without ink is passed at once.
-        const int to = std::min(from + kBlock, picture.width);
-        if (blocks.Drawn(bx, y)) CutRow(row, inkRow, from, to, out);
-        else InkRow(inkRow, from, to, out);
-        any = true;
+    for (const Span& span : spans) {
+      const int from = span.first * kBlock, to = std::min(span.end * kBlock, picture.width);
+      switch (span.kind) {
+        case Span::kPhoto: diffusion->Run(inked, blocks, y, span.first, span.end, out); break;
+        case Span::kDrawn: CutRow(row, inkRow, from, to, out); break;
+        case Span::kInk: std::memcpy(out + from / 8, inkRow + from / 8, static_cast<std::size_t>(to - from + 7) / 8); break;
       }
     }
-    if (left && any) page.OrBits(left, y, bits.data(), picture.width);
+    if (left && !spans.empty()) page.OrBits(left, y, bits.data(), picture.width);
     if (diffusion) diffusion->NextRow();
   }
   return page;
