@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Bytes a full-screen program sends to its terminal, per key: ours (the
 workstation's editor), vim and nano, each in an 80x25 pseudo-terminal with
-TERM=xterm-256color, on the same 100-line text.
+TERM=xterm-256color (or BENCH_TERM), on the same 100-line text. With
+BENCH_TMUX=1 each runs in a tmux pane of that TERM instead, as a tmux user
+has it, its bytes counted with tmux's pipe-pane.
 
 For every key the script waits until the program has been quiet for a while
 and counts what it wrote meanwhile. Keys measured: the first screen, a
@@ -10,13 +12,16 @@ inside the view, Down at the view's last row (one line scrolled) and once
 more (the next line scrolled), PageDown.
 
   bench/terminal_traffic.py RIXO-BINARY
+  BENCH_TERM=screen BENCH_TMUX=1 bench/terminal_traffic.py RIXO-BINARY
 """
 import fcntl
 import os
 import pty
 import select
+import shlex
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -69,6 +74,56 @@ class Pty:
             pass
 
 
+class Tmux(Pty):
+    """The program in a tmux pane of its own server; what it writes to the pane is counted."""
+
+    def __init__(self, argv, env, cwd):
+        self.socket = os.path.join(cwd, f"tmux-{time.time_ns()}.sock")
+        self.log = os.path.join(cwd, f"pane-{os.getpid()}-{time.time_ns()}.log")
+        open(self.log, "wb").close()
+        self.seen = 0
+        command = " ".join(shlex.quote(a) for a in ["env"] + [f"{k}={v}" for k, v in env.items() if k != "TERM"] + argv)
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(COLS), "-y", str(ROWS), "-c", cwd, "sleep 1000")
+        self.tmux("set-option", "-g", "default-terminal", env["TERM"])
+        self.tmux("set-option", "-g", "status", "off")
+        self.tmux("new-window", "-d", "-t", "9", "-c", cwd, "sleep 0.3; exec " + command)
+        self.tmux("pipe-pane", "-o", "-t", "9", "cat >> " + shlex.quote(self.log))
+
+    def tmux(self, *args):
+        done = subprocess.run(["tmux", "-S", self.socket] + list(args), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            sys.exit(f"tmux {args[0]}: {done.stderr.decode().strip()}")
+
+    def drain(self, settle=QUIET, limit=10.0):
+        end = time.time() + limit
+        size = os.path.getsize(self.log)
+        while time.time() < end:
+            time.sleep(settle)
+            now = os.path.getsize(self.log)
+            if now == size:
+                break
+            size = now
+        with open(self.log, "rb") as f:
+            f.seek(self.seen)
+            got = f.read(size - self.seen)
+        self.seen = size
+        return got
+
+    def key(self, data, settle=QUIET):
+        self.tmux("send-keys", "-t", "9", "-H", *[f"{b:02x}" for b in data])
+        got = self.drain(settle)
+        if os.environ.get("DUMP"):
+            print(repr(data), len(got), repr(got[:300]), file=sys.stderr)
+        return len(got)
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+
+
+def Terminal(argv, env, cwd):
+    return Tmux(argv, env, cwd) if os.environ.get("BENCH_TMUX") else Pty(argv, env, cwd)
+
+
 def measure(p, at_bottom_down, first):
     """The keys measured, the text loaded and the cursor on its first line."""
     r = {"first screen": first}
@@ -94,7 +149,7 @@ def env_for(home):
 
 
 def run_vim(work):
-    p = Pty(["vim", "-u", "NONE", "-i", "NONE", "-n", "-N", "text.txt"], env_for(work), work)
+    p = Terminal(["vim", "-u", "NONE", "-i", "NONE", "-n", "-N", "text.txt"], env_for(work), work)
     first = len(p.drain(1.0))
     p.key(b"i", QUIET)  # insert mode: keys type as in the other editors
     r = measure(p, 23, first)
@@ -103,7 +158,7 @@ def run_vim(work):
 
 
 def run_nano(work):
-    p = Pty(["nano", "--ignorercfiles", "text.txt"], env_for(work), work)
+    p = Terminal(["nano", "--ignorercfiles", "text.txt"], env_for(work), work)
     first = len(p.drain(1.0))
     r = measure(p, 21, first)
     p.close()
@@ -115,7 +170,7 @@ def run_ours(rixo, work):
     e["XDG_DATA_HOME"] = os.path.join(work, "data")
     e["XDG_RUNTIME_DIR"] = os.path.join(work, "run")
     os.makedirs(e["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-    p = Pty([rixo], e, work)
+    p = Terminal([rixo], e, work)
     first = len(p.drain(1.5))  # the fax menu over the status window
     p.key(KEYS["Enter"], 1.0)  # Edit fax
     p.key(KEYS["F3"], 1.0)  # Open: the file name is asked

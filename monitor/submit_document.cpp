@@ -54,10 +54,6 @@ bool WriteControlFile(const std::string& path, const queue::ControlFileHeader& h
 
 }  // namespace
 
-bool IsPlainFileName(std::string_view name) {
-  return name.find_first_of(":\\/*?") == std::string_view::npos && name.find("..") == std::string_view::npos;
-}
-
 std::string DocumentPath(std::string_view documentName) {
   std::string path = rtl::GetEnv("RIXO") + "\\FAX\\" + std::string(documentName);
   if (documentName.find('.') == std::string_view::npos) path += ".FAX";

@@ -24,7 +24,9 @@ inline constexpr const char* kLongPagePathMessage = "Fax page path too long...";
 
 // A name another program hands over may only name a file in its folder:
 // no drive, no folder, no "..", no wildcard.
-bool IsPlainFileName(std::string_view name);
+inline bool IsPlainFileName(std::string_view name) {
+  return name.find_first_of(":\\/*?") == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
 
 // The document's file: RIXO's FAX directory, the name, ".FAX" when the name
 // has no dot.

@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libfreetype-dev libfontconfig-dev fonts-dejavu-core tmux
           clang-14 libclang-rt-14-dev libfuzzer-14-dev
           libpoppler-cpp-dev libgs-dev ghostscript libpng-dev libjpeg-dev imagemagick libcups2-dev
-          libqpdf-dev qpdf fonts-droid-fallback libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev poppler-utils libchafa-dev libglib2.0-dev python3)
+          libqpdf-dev qpdf fonts-droid-fallback libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libharfbuzz-dev poppler-utils libchafa-dev libglib2.0-dev libgmime-3.0-dev python3)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

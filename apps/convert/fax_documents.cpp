@@ -34,6 +34,18 @@ std::set<std::string> NamesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+constexpr const char* kMarkFolder = "rixo-send";
+
+// The mark that a page list is rixo send's, made as the list is claimed. A
+// list left without one (the mark could not be made) is only never
+// released: kept, not lost.
+void Mark(const FaxFolders& folders, const std::string& stem) {
+  std::error_code ec;
+  std::filesystem::create_directories(folders.documents / kMarkFolder, ec);
+  const int fd = open((folders.documents / kMarkFolder / stem).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) close(fd);
+}
+
 // "S" and six letters: the page list's name; each page adds its digit.
 std::string NewStem() {
   static thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(getpid())};
@@ -139,6 +151,7 @@ bool WriteUnder(const std::string& stem, std::span<const FaxPage> own, const std
   const std::filesystem::path list = folders.documents / (stem + ".FAX");
   const int claim = CreateNew(list, error);
   if (claim < 0) return false;
+  Mark(folders, stem);
   bool written = WritePages(stem, own, folders, fax.files, error);
   std::vector<std::string> names = BaseNames(stem, own.size());
   names.insert(names.end(), shared.begin(), shared.end());
@@ -272,6 +285,7 @@ FaxWrite WriteFaxOf(const SharedPages& pages, const FaxFolders& folders) {
   WriteError error;
   const int fd = CreateNew(list, error);
   if (fd < 0) return {std::nullopt, error.text};
+  Mark(folders, pages.stem);
   const bool written = WriteAll(fd, PageListBytes(pages.baseNames), error);
   close(fd);
   if (!written) {
@@ -315,11 +329,18 @@ void RemoveSharedPages(const SharedPages& pages) {
   for (const std::filesystem::path& file : pages.files) std::filesystem::remove(file, ec);
 }
 
+std::filesystem::path SendMark(const FaxFolders& folders, const std::string& documentName) {
+  return folders.documents / kMarkFolder / documentName;
+}
+
 void ReleaseFax(const std::string& documentName, const FaxFolders& folders) {
   const std::filesystem::path list = folders.documents / (documentName + ".FAX");
-  const std::vector<std::string> pages = ListedPages(list);
   std::error_code ec;
-  if (!std::filesystem::remove(list, ec)) return;
+  if (!std::filesystem::exists(SendMark(folders, documentName), ec)) return;
+  const std::vector<std::string> pages = ListedPages(list);
+  std::filesystem::remove(list, ec);
+  std::filesystem::remove(SendMark(folders, documentName), ec);
+  if (ec) return;
   std::set<std::string> kept;
   for (const auto& entry : std::filesystem::directory_iterator(folders.documents, ec)) {
     const std::string name = text::UpperCase(entry.path().filename().string());
@@ -333,7 +354,21 @@ void ReleaseFax(const std::string& documentName, const FaxFolders& folders) {
 
 void RemoveFax(const WrittenFax& fax) {
   std::error_code ec;
-  for (const std::filesystem::path& file : fax.files) std::filesystem::remove(file, ec);
+  for (const std::filesystem::path& file : fax.files) {
+    std::filesystem::remove(file, ec);
+    if (file.extension() == ".FAX") std::filesystem::remove(file.parent_path() / kMarkFolder / file.stem(), ec);
+  }
+}
+
+std::vector<SentDocument> ListSentDocuments(const FaxFolders& folders) {
+  std::vector<SentDocument> sent;
+  std::error_code ec;
+  for (const auto& mark : std::filesystem::directory_iterator(folders.documents / kMarkFolder, ec)) {
+    const std::string name = mark.path().filename().string();
+    std::vector<std::string> pages = ListedPages(folders.documents / (name + ".FAX"));
+    if (!pages.empty()) sent.push_back({name, std::move(pages)});
+  }
+  return sent;
 }
 
 std::vector<std::span<const FaxPage>> SplitIntoFaxes(std::span<const FaxPage> pages) {

@@ -96,10 +96,24 @@ class PageFileWriter {
   std::string error_;
 };
 
+// Every page list written here is marked as rixo send's: a file of its
+// name in the FAX folder's "rixo-send" folder, which DOS programs cannot
+// see. Only a marked page list and its pages are ever released.
+std::filesystem::path SendMark(const FaxFolders& folders, const std::string& documentName);
+
 // The page list of a document that is done with (its event has ended, or
 // it was not taken) and its pages that no other page list in the FAX
-// folder still names: the page lists are what keeps shared pages.
+// folder still names: the page lists are what keeps shared pages. A page
+// list without rixo send's mark (a user's own) is left as it is.
 void ReleaseFax(const std::string& documentName, const FaxFolders& folders);
+
+// rixo send's page lists in the FAX folder, each with the base names of
+// its pages in order (upper case).
+struct SentDocument {
+  std::string name;  // without ".FAX"
+  std::vector<std::string> pages;
+};
+std::vector<SentDocument> ListSentDocuments(const FaxFolders& folders);
 
 // The pages in faxes of at most kPagesPerFax pages each, in order.
 std::vector<std::span<const FaxPage>> SplitIntoFaxes(std::span<const FaxPage> pages);

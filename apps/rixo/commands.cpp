@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "apps/office/fax_number.h"
+#include "apps/rixo/options.h"
 #include "apps/rixo/send_command.h"
-#include "apps/rixo/workstation.h"
 #include "platform/text/upper_case.h"
 
 namespace rixo {
@@ -38,13 +39,14 @@ bool TakeDrives(const CommandWords& words, CommandCall& call) {
 
 }  // namespace
 
+bool IsNumberWord(std::string_view word) { return office::FaxNumberProblem(word).empty(); }
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> table{
       {"handover", "[--id KEY] DOCUMENT DESTINATION", "hand a document in the FAX folder to the monitor, to be sent",
-       {kRequestId}, RunHandover, ServeHandover},
-      {"queue", "", "list the waiting tasks, the event on the line and the last that ended", {}, RunQueue,
-       ServeQueue},
-      {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", {}, RunCancel, ServeCancel},
+       {kRequestId}, RunHandover},
+      {"queue", "", "list the waiting tasks, the event on the line and the last that ended", {}, RunQueue},
+      {"cancel", "HANDLE", "cancel a waiting task, or abort the event on the line", {}, RunCancel},
       {"send", "[--to NAME [NUMBER] | --to @GROUP | --list FILE]... [--cover] [--subject TEXT] [--note TEXT] [--password-file FILE] [--id KEY] [NUMBER] FILE...",
        "turn files into fax pages once and hand them over as one fax per destination (ten pages a fax)",
        {{"--to", Kind::kText, 1, 255, true, "a name, or @GROUP; NUMBER after it when it has one", IsNumberWord},
@@ -54,26 +56,26 @@ const std::vector<Command>& Commands() {
         {"--note", Kind::kText, 0, 2000, false, "a text of at most 2000 bytes"},
         {"--password-file", Kind::kText, 1, 4096, false, "a file whose first line opens an encrypted PDF, or -"},
         kRequestId},
-       RunSend, nullptr},
+       RunSend},
       {"mail-in", "[--sender ADDRESS] [--recipient ADDRESS] < MESSAGE",
        "fax a mail that a mail server delivers on standard input; its sender gets the outcome by mail",
        {{"--sender", Kind::kText, 0, 254, false, "a mail address, or nothing for a bounce"},
         {"--recipient", Kind::kText, 1, 254, false, "a mail address"}},
-       RunMailIn, nullptr},
+       RunMailIn},
       {"call-in", "[--from NUMBER] [--ident ID] FILE...",
        "a station calls the workstation and sends the files' pages; ends 0 once they were received",
        {{"--from", Kind::kText, 0, 46, false, "a number of at most 46 characters"},
         {"--ident", Kind::kText, 1, 20, false, "1 to 20 characters"},
         // The workstation's own: how far a call rung in has got.
         {"--ticket", Kind::kNumber, 1, UINT32_MAX}},
-       RunCallIn, ServeCallIn},
-      {"inbox", "", "list the received faxes in the inbox folder, newest first", {}, RunInbox, nullptr,
+       RunCallIn},
+      {"inbox", "", "list the received faxes in the inbox folder, newest first", {}, RunInbox,
        CommonOptions::kDrive},
       {"view", "FILE [--page N] [--mode symbols|sixel|kitty]",
        "show a fax page (TIFF, PCX, or an inbox PDF) in the terminal",
        {{"--page", Kind::kNumber, 1, 1000000, false, "a page number"},
         {"--mode", Kind::kText, 1, 16, false, "symbols, sixel or kitty"}},
-       RunView, nullptr, CommonOptions::kNone},
+       RunView, CommonOptions::kNone},
   };
   return table;
 }
@@ -136,19 +138,6 @@ int RunCommand(const Command& command, const std::vector<std::string>& words, st
   call.words = std::move(read);
   call.driveC = call.drives.count('C') ? std::filesystem::path(call.drives['C']) : DefaultDriveFolder();
   return command.run(call);
-}
-
-void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer& answer) {
-  const Command* command = request.words.empty() ? nullptr : FindCommand(request.words[0]);
-  if (!command || !command->serve) {
-    answer.Err() << "rixo: this workstation does not know the command "
-                 << (request.words.empty() ? std::string("(none)") : request.words[0]) << "\n";
-    answer.Send(kCommandUsage);
-    return;
-  }
-  const CommandWords words = ReadCommandWords({request.words.begin() + 1, request.words.end()}, command->options);
-  if (!words.error.empty()) return answer.Send(UsageError(*command, answer.Err(), words.error));
-  command->serve(ws, words, answer);
 }
 
 std::string CommandUsage(const Command& command) { return UsageLine(command) + "\n"; }

@@ -2,7 +2,9 @@
 // The `rixo` sub-commands: one table, one file per command. A command runs
 // in the shell (run) and, when it needs the running workstation, sends its
 // words over the control socket of its C: folder, where the workstation
-// answers them (serve) in the programs' flow of control.
+// answers them (serve, command_serves.cpp) in the programs' flow of control.
+// The table knows nothing of the workstation, so that the commands that
+// only ask it have a small program of their own (thin_main.cpp).
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -59,8 +61,6 @@ struct Command {
   // request's words by the same rules.
   std::vector<OptionRule> options;
   int (*run)(const CommandCall& call);
-  // The workstation's side; nullptr for a command that never asks it.
-  ServeFunction serve;
   CommonOptions common = CommonOptions::kDriveAndWait;
 };
 
@@ -76,11 +76,15 @@ int UsageError(const Command& command, std::ostream& err, const std::string& pro
 // `rixo NAME ARGS...`: reads the words by the command's rules and runs it.
 int RunCommand(const Command& command, const std::vector<std::string>& words, std::ostream& out,
                std::ostream& err);
-// The workstation's answer to a request: the serve of the named command.
+// The workstation's answer to a request: the serve of the named command
+// (command_serves.cpp).
 void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer& answer);
 
 // The commands of this folder, each in its own file.
 int RunHandover(const CommandCall& call);
+// Why these words cannot be handed over ("usage" for their count); empty
+// when they can.
+std::string HandoverProblem(const std::vector<std::string>& args);
 void ServeHandover(Workstation& ws, const CommandWords& words, ControlAnswer& answer);
 int RunQueue(const CommandCall& call);
 void ServeQueue(Workstation& ws, const CommandWords& words, ControlAnswer& answer);

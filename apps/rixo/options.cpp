@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "apps/rixo/commands.h"
 #include "platform/text/upper_case.h"
@@ -81,6 +82,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args, const std::vector
     if (error) return {std::nullopt, *error};
   }
   return {std::move(options), ""};
+}
+
+std::filesystem::path DefaultDriveFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::filesystem::path(data) / "rixo" / "C";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "rixo" / "C";
+  return std::filesystem::temp_directory_path() / "rixo" / "C";
 }
 
 std::string UsageText() {

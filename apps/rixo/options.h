@@ -1,5 +1,6 @@
 #pragma once
 // The host's command line.
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct ParseResult {
 // Known program names are checked here too, so that a mistake is reported
 // before the screen is touched.
 ParseResult ParseOptions(const std::vector<std::string>& args, const std::vector<std::string>& programs);
+
+// Where drive C: lives when nothing else is said: the user's data folder.
+std::filesystem::path DefaultDriveFolder();
 
 std::string UsageText();
 

@@ -8,7 +8,6 @@
 
 namespace rixo {
 
-bool IsNumberWord(std::string_view word) { return office::FaxNumberProblem(word).empty(); }
 
 HandOverFunction HandOverFor(const CommandCall& call) {
   // Each fax goes to the workstation of the call's own drive C:, answered

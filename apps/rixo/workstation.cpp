@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "apps/rixo/monitor_settings_check.h"
+#include "apps/rixo/send_pages.h"
 #include "frontend/praven.h"
 #include "monitor/installation.h"
 #include "monitor/monitor_settings.h"
@@ -48,13 +49,6 @@ std::pair<std::string, std::string> SplitCommand(const std::string& commandLine)
 }
 
 }  // namespace
-
-std::filesystem::path DefaultDriveFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::filesystem::path(data) / "rixo" / "C";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "rixo" / "C";
-  return std::filesystem::temp_directory_path() / "rixo" / "C";
-}
 
 std::vector<std::string> ProgramNames() {
   std::vector<std::string> names;
@@ -145,6 +139,9 @@ void Workstation::MakeCas() {
   options.makeLine = cas::MakeLine;
   options.hooks.codeTexts = [](cas::Code code) { return CodeText(code); };
   options.hooks.notice = [this](const std::string& line) { environment_->Console().Write(line + "\r\n"); };
+  options.hooks.sendDone = [this](const cas::Event& e) {
+    if (cas_ && !cas_->Settings().keepSendPages) ReleaseSendPages({e}, cas_->Events(), options_.drives['C']);
+  };
   options.inbox = cas::MakeInboxFiles();
   options.inboxFolder = settings_.inboxFolder;
   cas::Installation installation = cas::MakeCasDriver(machine_, drives_, options);
@@ -170,6 +167,11 @@ void Workstation::MakeMail() {
 
 void Workstation::InstallCas() {
   if (cas_) cas_->Install();
+  // Sends that ended while no workstation ran to let their pages go.
+  if (cas_ && !cas_->Settings().keepSendPages) {
+    const std::vector<cas::Event> events = cas_->Events();
+    ReleaseSendPages(events, events, options_.drives['C']);
+  }
   if (mail_) mail_->Start();
   if (!casMessage_.empty()) environment_->Console().Write(casMessage_ + "\r\n");
 }

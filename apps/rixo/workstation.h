@@ -35,8 +35,6 @@ struct BootSettings {
   cas::QueueAccess queueAccess = cas::QueueAccess::kDriver;
 };
 
-// Where drive C: lives when nothing else is said: the user's data folder.
-std::filesystem::path DefaultDriveFolder();
 
 // The programs the host can start, by name.
 std::vector<std::string> ProgramNames();

@@ -38,9 +38,19 @@ struct TerminalFrontEnd::State {
   TerminalWriter writer{codes, curses_io::Lines(), curses_io::Columns()};
   bool tooSmall = false;
   bool shown = false;  // the terminal shows `last`
+  // Nothing is drawn until a program first asks for a key: the screens of
+  // the boot (the empty desktop, the DOS screen with TIVORA's message) are
+  // gone before anyone could read them, and only cost bytes.
+  bool asked = false;
 
   void Draw(bool anew);
+  void Asked() {
+    if (asked) return;
+    asked = true;
+    if (last.Rows() > 0 && !shown) Draw(false);
+  }
   void Pump(int waitMs) {
+    Asked();
     if (curses_io::ReadKeys(waitMs, pending, kDecoders)) Draw(true);
   }
 };
@@ -89,10 +99,12 @@ void TerminalFrontEnd::Present(const CellScreen& screen) {
   State& s = *state_;
   if (s.shown && screen == s.last) return;
   s.last = screen;
-  s.Draw(false);
+  s.shown = false;
+  if (s.asked) s.Draw(false);
 }
 
 bool TerminalFrontEnd::KeyReady() {
+  state_->Asked();
   if (state_->pending.empty()) state_->Pump(0);
   return !state_->pending.empty();
 }
@@ -109,6 +121,7 @@ void TerminalFrontEnd::WaitForInput(std::chrono::milliseconds tick) {
 }
 
 void TerminalFrontEnd::WaitForInput(std::chrono::milliseconds tick, const std::vector<int>& alsoWake) {
+  state_->Asked();
   if (!state_->pending.empty()) return;
   if (alsoWake.empty()) return WaitForInput(tick);
   std::vector<pollfd> watch{{STDIN_FILENO, POLLIN, 0}};

@@ -313,7 +313,11 @@ void TerminalWriter::Rows(Tube& t, const CellScreen& screen, Order order) const 
 // into place, inside a region of just those rows. False when none helps.
 bool TerminalWriter::Scroll(Tube& t, const CellScreen& screen) const {
   const auto has = [this](Code c) { return has_[static_cast<std::size_t>(c)]; };
-  if (!FillsWidth(t) || !has(Code::ScrollRegion) || !has(Code::ScrollUp) || !has(Code::ScrollDown)) return false;
+  // A region scrolls by so many rows at once, or a row at a time by line
+  // feeds at its edge (as on the Linux console).
+  if (!FillsWidth(t) || !has(Code::ScrollRegion) || !(has(Code::ScrollUp) || has(Code::Index)) ||
+      !(has(Code::ScrollDown) || has(Code::ReverseIndex)))
+    return false;
   const int rows = screen.Rows();
   std::vector<bool> inPlace(static_cast<std::size_t>(rows));
   for (int r = 0; r < rows; ++r) inPlace[static_cast<std::size_t>(r)] = RowAlike(t, r, screen, r);
@@ -352,14 +356,13 @@ bool TerminalWriter::Scroll(Tube& t, const CellScreen& screen) const {
       }
   SetRegion(t, top, bottom);
   // One row goes the way a line feed at the region's edge takes it.
-  if (count == 1 && bestBy > 0 && has(Code::Index)) {
-    MoveTo(t, bottom, 0);
-    t.bytes += *Make(Code::Index);
-  } else if (count == 1 && bestBy < 0 && has(Code::ReverseIndex)) {
-    MoveTo(t, top, 0);
-    t.bytes += *Make(Code::ReverseIndex);
+  const Code many = bestBy > 0 ? Code::ScrollUp : Code::ScrollDown;
+  const Code one = bestBy > 0 ? Code::Index : Code::ReverseIndex;
+  if (has(one) && (count == 1 || !has(many))) {
+    MoveTo(t, bestBy > 0 ? bottom : top, 0);
+    for (int i = 0; i < count; ++i) t.bytes += *Make(one);
   } else {
-    t.bytes += *Make(bestBy > 0 ? Code::ScrollUp : Code::ScrollDown, count);
+    t.bytes += *Make(many, count);
   }
   auto rowAt = [&t](int r) { return t.cells.begin() + r * t.columns; };
   if (bestBy > 0)

@@ -1,6 +1,7 @@
 #include "platform/screen/terminfo_codes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/screen/terminal_parts.h"
@@ -35,6 +36,14 @@ std::string WithoutOnes(std::string made) {
   return "\x1b[" + params + final;
 }
 
+// SGR 0 alone (ncurses' sgr0 may add a character set back): the colours go
+// back with the attributes.
+bool ResetsColours(std::string_view reset) {
+  if (reset.starts_with("\x1b(B")) reset.remove_prefix(3);
+  if (reset.ends_with("\x0f")) reset.remove_suffix(1);
+  return reset == "\x1b[m" || reset == "\x1b[0m";
+}
+
 }  // namespace
 
 TerminfoCodes::TerminfoCodes() {
@@ -49,14 +58,37 @@ TerminfoCodes::TerminfoCodes() {
   traits_.autoMargin = curses_io::Flag("am");
   traits_.newlineGlitch = curses_io::Flag("xenl");
   traits_.newlineReturns = curses_io::NewlineReturns();
-  // The terminal's own colours are set back along with the attributes.
-  if (traits_.colours > 0) codes_[static_cast<std::size_t>(Code::Reset)].insert(0, curses_io::Fill(curses_io::Capability("op")));
+  // The terminal's own colours are set back along with the attributes,
+  // which a plain SGR 0 does by itself.
+  std::string& reset = codes_[static_cast<std::size_t>(Code::Reset)];
+  if (traits_.colours > 0 && !ResetsColours(reset)) reset.insert(0, curses_io::Fill(curses_io::Capability("op")));
+  if (InsideMultiplexer() && Make(Code::Foreground, 1) == "\x1b[31m") UseMultiplexer(std::getenv("TMUX") != nullptr);
+}
+
+// tmux and GNU screen understand more than the descriptions they give
+// their programs (screen, screen-256color, tmux-256color): both erase a
+// run of cells (ECH) and show the sixteen colours (SGR 90-97, 100-107);
+// tmux also erases in the background colour in use. A program inside one
+// of them sees TMUX or STY set.
+bool TerminfoCodes::InsideMultiplexer() { return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr; }
+
+void TerminfoCodes::UseMultiplexer(bool tmux) {
+  brightSgr_ = traits_.colours < 16;
+  traits_.colours = std::max(traits_.colours, 16);
+  if (tmux) traits_.backColourErase = true;
+  if (codes_[static_cast<std::size_t>(Code::EraseCells)].empty()) {
+    codes_[static_cast<std::size_t>(Code::EraseCells)] = "\x1b[%p1%dX";
+    ownErase_ = true;
+  }
 }
 
 std::string TerminfoCodes::Make(Code code, int a, int b) const {
   const std::string& raw = codes_[static_cast<std::size_t>(code)];
   const int params = kNames[static_cast<std::size_t>(code)].params;
   if (raw.empty() || params == 0) return raw;
+  if (brightSgr_ && (code == Code::Foreground || code == Code::Background) && a >= 8)
+    return "\x1b[" + std::to_string((code == Code::Foreground ? 90 : 100) + a - 8) + "m";
+  if (ownErase_ && code == Code::EraseCells) return WithoutOnes("\x1b[" + std::to_string(a) + "X");
   std::string made = curses_io::Fill(raw, params, a, b);
   return code == Code::ScrollRegion ? made : WithoutOnes(made);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The codes of the terminal ncurses has open, as its terminfo entry gives them.
+// The codes of the terminal ncurses has open, as its terminfo entry gives
+// them, and inside tmux or GNU screen what they are known to do beyond it.
 #include <array>
 #include <string>
 
@@ -15,7 +16,12 @@ class TerminfoCodes : public TerminalCodes {
   const TerminalTraits& Traits() const override { return traits_; }
 
  private:
+  static bool InsideMultiplexer();
+  void UseMultiplexer(bool tmux);
+
   TerminalTraits traits_;
+  bool brightSgr_ = false;  // colours 8-15 as SGR 90-97 and 100-107
+  bool ownErase_ = false;   // ECH, which the entry lacks
   // As the entry holds them; those without numbers filled in already.
   std::array<std::string, static_cast<std::size_t>(Code::kCount)> codes_;
 };

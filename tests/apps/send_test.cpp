@@ -129,6 +129,36 @@ TEST_F(SendEndToEnd, TwelvePagesGoAsTwoFaxesToTheSameNumber) {
   EXPECT_LT(support::Compare(faxes[1][0], *eleven, 120, cas::kHeaderRows).worstShare, 0.01);
 }
 
+// What rixo send made for a fax stays while its event may still need it
+// (waiting for its next try) and goes once the event has ended for good:
+// completed, or cancelled after a try. keep-send-pages keeps it.
+TEST_F(SendEndToEnd, ThePagesOfAFaxGoOnceItsEventHasEndedForGood) {
+  support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI",
+                     "time-scale = 10000\nstation = 5550100 busy\ndial-retries = 0\nretry-minutes = 600\n");
+  support::WriteFile(File("note.txt"), "Back on Monday.\n");
+  support::WriteFile(FaxFolder() / "MINE.PAG", "my own page\r\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  ASSERT_EQ(Send("0201234567 " + support::Quoted(File("note.txt"))).code, 0);
+  EXPECT_TRUE(support::Eventually([&] { return SendFiles().empty(); })) << SendFiles().size() << " files left";
+
+  ASSERT_EQ(Send("5550100 " + support::Quoted(File("note.txt"))).code, 0);
+  const std::filesystem::path journal = ws_.DriveC() / "CAS" / "JOURNAL.TXT";
+  ASSERT_TRUE(support::Eventually([&] { return support::ReadFile(journal).find("\tretry\t") != std::string::npos; }));
+  EXPECT_EQ(SendFiles().size(), 2u) << "the page and its list wait with the task";
+  const std::string cancelled = Shell(ws_.Env() + RIXO_BINARY + " cancel 2 2>&1");
+  EXPECT_NE(cancelled.find("Cancelled event 2"), std::string::npos) << cancelled;
+  EXPECT_TRUE(support::Eventually([&] { return SendFiles().empty(); })) << SendFiles().size() << " files left";
+  EXPECT_TRUE(std::filesystem::exists(FaxFolder() / "MINE.PAG"));
+  ws_.Stop();
+
+  support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\nkeep-send-pages = yes\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  ASSERT_EQ(Send("0201234567 " + support::Quoted(File("note.txt"))).code, 0);
+  ASSERT_TRUE(support::Eventually([&] { return support::ReadFile(journal).find("\t3\tsend\tended") != std::string::npos; }));
+  ws_.Stop();  // the driver tells the last ended sends as it stops
+  EXPECT_EQ(SendFiles().size(), 2u);
+}
+
 TEST_F(SendEndToEnd, AFileThatCannotBeReadStopsTheSendBeforeAnyHandOver) {
   const std::filesystem::path pdf = support::MakePdf(files_.Path(), "good", 2);
   support::WriteFile(File("broken.pdf"), "%PDF-1.4\ncut off here");

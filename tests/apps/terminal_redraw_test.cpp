@@ -5,6 +5,8 @@
 // program gets the whole screen back.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -132,8 +134,27 @@ void ExpectLikeRedrawn(const support::TmuxSession& tmux) {
   ExpectSameCells(edited, redrawn);
 }
 
+// The terminals the workstation is drawn on: each as tmux runs it (which
+// the program knows by TMUX, and so what tmux does beyond the description),
+// and some by their description alone, as for a program that cannot know.
+struct Terminal {
+  const char* term;
+  bool described = false;
+};
+
+void PrintTo(const Terminal& terminal, std::ostream* out) {
+  *out << terminal.term << (terminal.described ? " by its description" : " in tmux");
+}
+
+std::string TerminalName(const ::testing::TestParamInfo<Terminal>& info) {
+  std::string name = info.param.term;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return info.param.described ? name + "_described" : name;
+}
+
 // The workstation in an 80x25 tmux pane with a text of 60 lines to open.
-class TerminalRedraw : public ::testing::Test {
+class TerminalRedraw : public ::testing::TestWithParam<Terminal> {
  protected:
   void SetUp() override {
     if (!support::TmuxAvailable()) GTEST_SKIP() << "no tmux";
@@ -144,8 +165,9 @@ class TerminalRedraw : public ::testing::Test {
     for (int n = 1; n <= 60; ++n) text += "Line " + std::to_string(n) + ": the quick brown fox jumps over the lazy dog\r\n";
     support::WriteFile(doc / "TEXT.TXT", text);
     // The screen as wide as the terminal: cells are inserted, deleted and scrolled.
-    tmux_.Start("env XDG_DATA_HOME=" + data_.Path().string() + " XDG_RUNTIME_DIR=" + run_.Path().string() + " " +
-                    RIXO_BINARY,
+    const std::string terminal = std::string(GetParam().described ? "env -u TMUX" : "env") + " TERM=" + GetParam().term;
+    tmux_.Start(terminal + " XDG_DATA_HOME=" + data_.Path().string() + " XDG_RUNTIME_DIR=" + run_.Path().string() +
+                    " " + RIXO_BINARY,
                 80, 25);
     ASSERT_NE(tmux_.PaneWith("Waiting for event...").find("Fax Menu"), std::string::npos);
   }
@@ -175,7 +197,7 @@ constexpr const char* kDown26 =
     "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
     "Down Down Down Down";
 
-TEST_F(TerminalRedraw, EditingShowsWhatAFullRedrawShows) {
+TEST_P(TerminalRedraw, EditingShowsWhatAFullRedrawShows) {
   OpenText();
   // Each stretch is compared before a later key could draw over what it left.
   // At a line's end, in front of text, and deleted again.
@@ -198,7 +220,7 @@ TEST_F(TerminalRedraw, EditingShowsWhatAFullRedrawShows) {
 // The rows the editor's text scrolls in are kept as the terminal's scroll
 // region from its first screen on: each change of what lies over them, of
 // the terminal and of the program leaves the region a scroll can use.
-TEST_F(TerminalRedraw, ScrollingAfterTheScrollingRowsChanged) {
+TEST_P(TerminalRedraw, ScrollingAfterTheScrollingRowsChanged) {
   OpenText();
   // A menu over the text and gone again.
   Send({"Escape", "Escape", kDown26});
@@ -221,6 +243,12 @@ TEST_F(TerminalRedraw, ScrollingAfterTheScrollingRowsChanged) {
   Send({kDown26});
   ExpectLikeRedrawn(tmux_);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalRedraw,
+                         ::testing::Values(Terminal{"xterm-256color"}, Terminal{"screen"}, Terminal{"screen-256color"},
+                                           Terminal{"tmux-256color"}, Terminal{"linux"}, Terminal{"screen", true},
+                                           Terminal{"linux", true}),
+                         TerminalName);
 
 // The workstation started from an interactive shell in an 80x25 pane, a
 // dialog open with a field typed into.

@@ -61,6 +61,13 @@ struct CasDriver::State {
   QueueAccess access = QueueAccess::kDriver;
 
   void Open();
+  // What the queue has to tell the host, given to its hooks.
+  void Tell() {
+    for (const std::string& line : queue->TakeNotices())
+      if (hooks.notice) hooks.notice(line);
+    for (const Event& e : queue->TakeDoneSends())
+      if (hooks.sendDone) hooks.sendDone(e);
+  }
   void OpenBesideNoDriver();
   void OpenQueue(const std::filesystem::path& folder);
   std::uint16_t SearchKey() const {
@@ -273,6 +280,8 @@ void CasDriver::Uninstall() {
   if (!s.installed) return;
   s.engine->Stop();
   s.queue->Flush();
+  for (const Event& e : s.queue->TakeDoneSends())
+    if (s.hooks.sendDone) s.hooks.sendDone(e);
   if (s.machine.Vector(kMultiplexInterrupt) == s.ours) s.machine.SetVector(kMultiplexInterrupt, s.previous);
   s.machine.Far().Withdraw(s.ours);
   s.installed = false;
@@ -306,6 +315,8 @@ Code CasDriver::Cancel(std::uint16_t handle) {
   if (!state_->queue) return kEventNotFound;
   const Code code = state_->queue->CancelTask(handle);
   if (state_->installed) state_->engine->Wake();
+  for (const Event& e : state_->queue->TakeDoneSends())
+    if (state_->hooks.sendDone) state_->hooks.sendDone(e);
   return code;
 }
 
@@ -347,8 +358,7 @@ void CasDriver::Handle(pc::RegisterRecord& regs) {
   }
   // Whatever the engine's thread ran into reaches the screen here, in the
   // programs' flow.
-  for (const std::string& line : s.queue->TakeNotices())
-    if (s.hooks.notice) s.hooks.notice(line);
+  s.Tell();
 }
 
 Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, const InstallOptions& options) {

@@ -33,6 +33,10 @@ struct DriverHooks {
   // A line for the DOS screen; called only in the programs' flow of control
   // (from INT 2Fh), never from the engine's thread.
   std::function<void(const std::string&)> notice;
+  // A send that has ended for good (completed, failed after its last try,
+  // cancelled) and is on disk so: called in the programs' flow as notice is,
+  // and after a cancel through CasDriver::Cancel and at Uninstall.
+  std::function<void(const Event&)> sendDone;
 };
 
 class CasDriver {

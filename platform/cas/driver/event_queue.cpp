@@ -173,9 +173,10 @@ void EventQueue::EndedLocked(Event e, Code status, std::string note, JournalOutc
   if (outcome == JournalOutcome::kHeld) e.header.inboxPending = 1;
   NoteEndedLocked(e.handle);
   JournalLocked(e, outcome, status, std::move(note));
+  if (!CommitLocked(e)) return;
+  NoteDoneLocked(e);
   // Only the driver lets the oldest go: a tool changes no other event.
-  if (CommitLocked(e) && access_ == QueueAccess::kDriver)
-    store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
+  if (access_ == QueueAccess::kDriver) store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
 }
 
 std::unique_lock<std::mutex> EventQueue::Quiet() {
@@ -230,9 +231,11 @@ void EventQueue::Flush() {
 void EventQueue::RetryUnsavedLocked() {
   std::vector<Event> held;
   for (const auto& [handle, e] : unsaved_) held.push_back(e);
-  for (const Event& e : held)
-    if (CommitLocked(e) && IsFinished(e.Status()) && e.finishedAt != 0 && access_ == QueueAccess::kDriver)
-      store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
+  for (const Event& e : held) {
+    if (!CommitLocked(e) || !IsFinished(e.Status()) || e.finishedAt == 0) continue;
+    NoteDoneLocked(e);
+    if (access_ == QueueAccess::kDriver) store_.Trim(e.queue, static_cast<std::size_t>(settings_.queueLimit));
+  }
   while (!unjournalled_.empty() && AppendJournal(records_.journal, unjournalled_.front())) unjournalled_.pop_front();
 }
 
@@ -259,6 +262,16 @@ void EventQueue::JournalLocked(const Event& e, JournalOutcome outcome, Code code
   if (unjournalled_.empty() && AppendJournal(records_.journal, entry)) return;
   unjournalled_.push_back(std::move(entry));
   if (unjournalled_.size() > kJournalBacklog) unjournalled_.pop_front();
+}
+
+// A send that has ended for good, on disk: what was made for it may go.
+void EventQueue::NoteDoneLocked(const Event& e) {
+  if (e.queue == QueueId::kLog && e.header.kind == kKindSend) done_.push_back(e);
+}
+
+std::vector<Event> EventQueue::TakeDoneSends() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(done_, {});
 }
 
 std::vector<std::string> EventQueue::TakeNotices() {

@@ -81,6 +81,9 @@ class EventQueue {
   // Lines for the DOS screen since the last call (a state that cannot be
   // written, and when it is written after all).
   std::vector<std::string> TakeNotices();
+  // The sends that have ended for good since the last call (completed,
+  // failed after their last try, cancelled), as written to disk.
+  std::vector<Event> TakeDoneSends();
   // Writes what could not be written before, if it can be now (at shutdown).
   void Flush();
   // For tests: how queue files are written.
@@ -123,6 +126,7 @@ class EventQueue {
   void RetryUnsavedLocked();
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
   void RestoreFromJournalLocked();
+  void NoteDoneLocked(const Event& event);
   void RecoverCutOffLocked(std::string& message);
   bool Retryable(const Event& event, Code status) const;
   // What function 10h reports, and so the status window shows.
@@ -159,6 +163,7 @@ class EventQueue {
   std::set<std::uint16_t> unwritable_;       // events whose last write failed, told once
   std::deque<JournalEntry> unjournalled_;    // lines the journal could not take yet
   std::vector<std::string> notices_;
+  std::vector<Event> done_;                  // sends ended for good, not yet told
 };
 
 }  // namespace cas

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cas/inbox/inbox.h"
+#include "platform/cas/inbox/inbox_listing.h"
 
 namespace cas {
 
@@ -22,24 +23,7 @@ class InboxFiles : public Inbox {
 
 std::shared_ptr<const Inbox> MakeInboxFiles();
 
-// $XDG_DATA_HOME/rixo/Inbox, or ~/.local/share/rixo/Inbox.
-std::filesystem::path DefaultInboxFolder();
-
 // The name both files share, without extension.
 std::string InboxBaseName(const pc::DateTime& when, const std::string& ident);
-
-// One fax in the inbox, as its TIFF says.
-struct InboxEntry {
-  std::string dateTime;  // "YYYY-MM-DD HH:MM:SS"
-  std::string ident;
-  std::string number;
-  int pages = 0;
-  std::filesystem::path tiff;
-  std::filesystem::path pdf;  // empty when there is no PDF beside it
-};
-
-// The faxes in the folder, newest first; TIFF files that are not inbox
-// faxes are passed over.
-std::vector<InboxEntry> ListInbox(const std::filesystem::path& folder);
 
 }  // namespace cas

@@ -76,11 +76,13 @@ std::string SetLine(const std::string& value, DriverSettings& s) {
   return "";
 }
 
-std::string SetEcm(const std::string& value, DriverSettings& s) {
-  const std::string word = Lower(value);
-  if (word != "yes" && word != "no") return "is not yes or no";
-  s.ecm = word == "yes";
-  return "";
+Setter YesNo(bool DriverSettings::*field) {
+  return [field](const std::string& value, DriverSettings& s) -> std::string {
+    const std::string word = Lower(value);
+    if (word != "yes" && word != "no") return "is not yes or no";
+    s.*field = word == "yes";
+    return "";
+  };
 }
 
 std::string SetLineType(const std::string& value, DriverSettings& s) {
@@ -273,7 +275,8 @@ const std::map<std::string, Setter>& Setters() {
       {"calls-in", AddCallIn},
       {"station", AddStation},
       {"other-stations", SetOtherStations},
-      {"ecm", SetEcm},
+      {"ecm", YesNo(&DriverSettings::ecm)},
+      {"keep-send-pages", YesNo(&DriverSettings::keepSendPages)},
       {"line-type", SetLineType},
       {"line-noise", SetLineNoise},
       {"line", SetLine},
@@ -374,6 +377,10 @@ std::string DefaultSettingsText() {
          "send-pages = 500\r\n"
          "page-seconds = 30\r\n"
          "renderer-megabytes = 1024\r\n"
+         "\r\n"
+         "# The pages and page list rixo send writes for a fax are removed once its\r\n"
+         "# event has ended for good; yes keeps them.\r\n"
+         "keep-send-pages = no\r\n"
          "\r\n"
          "# A send that finds the number busy, gets no answer or loses the line is\r\n"
          "# tried again: tries calls in all, retry-minutes apart, each going on from\r\n"

@@ -49,6 +49,7 @@ struct DriverSettings {
   int sendPages = kDefaultSendPages;                  // pages of one send, all its files together
   int pageSeconds = kDefaultPageSeconds;              // a page of PDF or PostScript may take to render
   int rendererMegabytes = kDefaultRendererMegabytes;  // the PDF or PostScript renderer's memory
+  bool keepSendPages = false;  // what rixo send wrote for a fax stays after the fax is done
   int lineSpeed = 9600;       // bits per second, for the connect time
   int dialRetries = 2;        // a busy number is dialled again this often
   int tries = 3;              // calls made for a send that meets busy, no answer or a dropped line

@@ -18,9 +18,12 @@ class FaxDocuments : public ::testing::Test {
     std::filesystem::create_directories(folders_.pages);
     std::filesystem::create_directories(folders_.documents);
   }
+  // The files of a folder (rixo send's marks lie in a folder of their own).
   std::vector<std::string> Names(const std::filesystem::path& folder) const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -75,6 +78,7 @@ TEST_F(FaxDocuments, NothingIsLeftWhenThePagesCannotBeWritten) {
   EXPECT_FALSE(written.fax);
   EXPECT_NE(written.error.find("No such file"), std::string::npos) << written.error;
   EXPECT_TRUE(Names(folders_.documents).empty()) << "the claimed page list is gone too";
+  EXPECT_TRUE(Names(folders_.documents / "rixo-send").empty()) << "and its mark";
 }
 
 TEST(SplitIntoFaxesTest, TenPagesAFax) {
@@ -127,6 +131,30 @@ TEST_F(FaxDocuments, SharedPagesStayUntilTheLastPageListThatNamesThemIsReleased)
   ReleaseFax(b, folders_);
   EXPECT_TRUE(Names(folders_.documents).empty());
   EXPECT_TRUE(Names(folders_.pages).empty());
+  EXPECT_TRUE(Names(folders_.documents / "rixo-send").empty());
+}
+
+// Only what rixo send wrote is ever released: a user's own page list (no
+// mark) stays with its pages, and keeps rixo send's pages it names too.
+TEST_F(FaxDocuments, OnlyMarkedPageListsAreReleased) {
+  const std::vector<FaxPage> pages = ThreePages();
+  const FaxWrite sent = WriteFax(pages, folders_);
+  ASSERT_TRUE(sent.fax);
+  const std::string stem = sent.fax->documentName;
+  const std::vector<SentDocument> listed = ListSentDocuments(folders_);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, stem);
+  EXPECT_EQ(listed[0].pages, (std::vector<std::string>{stem + "0", stem + "1", stem + "2"}));
+
+  // The user's copy of the list, under a name of their own.
+  std::filesystem::copy_file(folders_.documents / (stem + ".FAX"), folders_.documents / "MINE.FAX");
+  ReleaseFax("MINE", folders_);
+  EXPECT_TRUE(std::filesystem::exists(folders_.documents / "MINE.FAX"));
+  EXPECT_EQ(ListSentDocuments(folders_).size(), 1u);
+  ReleaseFax(stem, folders_);
+  EXPECT_EQ(Names(folders_.documents), std::vector<std::string>{"MINE.FAX"});
+  EXPECT_EQ(Names(folders_.pages).size(), 3u) << "MINE.FAX names them";
+  EXPECT_TRUE(ListSentDocuments(folders_).empty());
 }
 
 }  // namespace

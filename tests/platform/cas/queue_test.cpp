@@ -1,5 +1,6 @@
 // What is queued and what is refused, the order the queues are searched in,
 // and the queue on disk across restarts.
+#include <algorithm>
 #include <functional>
 
 #include "platform/cas/driver/event_store.h"
@@ -19,6 +20,11 @@ using support::StatusReply;
 using support::CasTest;
 
 namespace {
+
+std::vector<std::uint16_t> Sorted(std::vector<std::uint16_t> handles) {
+  std::sort(handles.begin(), handles.end());
+  return handles;
+}
 
 class QueueTest : public CasTest {
  protected:
@@ -295,14 +301,15 @@ TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
       EXPECT_EQ(now->tries, was.tries) << was.handle;
       EXPECT_EQ(now->DueAt(), was.DueAt()) << was.handle;
     }
-    EXPECT_EQ(List(0), (std::vector<std::uint16_t>{busy, later}));
+    // In the order their files were last written, which the clock's grain may tie.
+    EXPECT_EQ(Sorted(List(0)), (std::vector<std::uint16_t>{busy, later}));
     EXPECT_EQ(List(1), std::vector<std::uint16_t>{received});
     EXPECT_EQ(List(2), std::vector<std::uint16_t>{done});
     const std::uint16_t next = Later();
     EXPECT_GT(next, later);
     Restart();  // the index written at the rebuild is read as it stands
     EXPECT_EQ(driver->BootMessage(), "");
-    EXPECT_EQ(List(0), (std::vector<std::uint16_t>{busy, later, next}));
+    EXPECT_EQ(Sorted(List(0)), (std::vector<std::uint16_t>{busy, later, next}));
     driver.reset();
   }
   Boot();

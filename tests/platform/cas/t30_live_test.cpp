@@ -110,9 +110,11 @@ class T30LiveTest : public ::testing::Test {
     job.firstPage = firstPage;
     return job;
   }
-  // What the remote station kept of job 7.
+  // What the remote station kept of job 7's last call (each call keeps its own).
   std::vector<Bitmap> Kept() {
-    std::optional<std::vector<Bitmap>> pages = cas::ReadFaxTiff(cas::RemoteFile(folder_ / "LINE", 7));
+    int call = 1;
+    while (fs::exists(cas::RemoteFile(folder_ / "LINE", 7, call + 1))) ++call;
+    std::optional<std::vector<Bitmap>> pages = cas::ReadFaxTiff(cas::RemoteFile(folder_ / "LINE", 7, call));
     return pages ? *pages : std::vector<Bitmap>{};
   }
   // Page index of the document as drawn, and its header band.

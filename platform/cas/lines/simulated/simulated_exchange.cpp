@@ -115,8 +115,8 @@ std::unique_ptr<T30Carrier> CallStation(const DriverSettings& settings, const T3
   far.refusePage = std::move(refusePage);
   far.receiveFile = remoteFile;
   far.receiveFile.replace_filename("W" + remoteFile.filename().string().substr(1));
+  // What a cut-off call left half written; the file kept is another's.
   std::error_code ec;
-  std::filesystem::remove(remoteFile, ec);
   std::filesystem::remove(far.receiveFile, ec);
   auto exchange = std::make_unique<Exchange>(settings, ours, far, true);
   exchange->KeepAs(remoteFile);

@@ -21,7 +21,7 @@ class SimulatedLine : public FaxLine {
                                 const std::filesystem::path& folder) override {
     const RemoteStation& station = StationFor(settings_, job.dialString);
     if (!Connects(station)) return nullptr;
-    auto carrier = [settings = settings_, station, remote = RemoteFile(folder, job.handle),
+    auto carrier = [settings = settings_, station, remote = NextRemoteFile(folder, job.handle),
                     refuse = hooks_.refusePage](const T30End& ours) {
       return CallStation(settings, ours, station, remote, refuse);
     };
@@ -51,8 +51,18 @@ std::unique_ptr<FaxLine> MakeSimulatedLine(const DriverSettings& settings, const
   return std::make_unique<SimulatedLine>(settings, hooks);
 }
 
-std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle) {
-  return LineFile(lineFolder, 'X', handle);
+std::filesystem::path RemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle, int call) {
+  std::filesystem::path file = LineFile(lineFolder, 'X', handle);
+  if (call > 1) file.replace_filename(file.stem().string() + "_" + std::to_string(call) + ".TIF");
+  return file;
+}
+
+std::filesystem::path NextRemoteFile(const std::filesystem::path& lineFolder, std::uint16_t handle) {
+  constexpr int kMostCalls = 9999;
+  std::error_code ec;
+  int call = 1;
+  while (call < kMostCalls && std::filesystem::exists(RemoteFile(lineFolder, handle, call), ec)) ++call;
+  return RemoteFile(lineFolder, handle, call);
 }
 
 }  // namespace cas
