@@ -89,8 +89,11 @@ std::string ReadAll(const std::filesystem::path& path, std::size_t most, bool& w
 
 std::string Pictured(const ImageRead& read, const ConvertLimits& limits, const PageTaker& take) {
   if (!read.image) return read.error;
-  if (limits.mostPages < 1) return TooManyPages(limits, 1);
-  return take(PictureOnFaxPage(*read.image)) ? "" : "was not taken whole";
+  const int pages = PictureFaxPages(*read.image);
+  if (pages > limits.mostPages) return TooManyPages(limits, pages);
+  for (int page = 0; page < pages; ++page)
+    if (!take(PictureOnFaxPage(*read.image, page))) return "was not taken whole";
+  return "";
 }
 
 std::string PcxPage(const std::filesystem::path& path, const ConvertLimits& limits, const PageTaker& take) {
@@ -99,10 +102,13 @@ std::string PcxPage(const std::filesystem::path& path, const ConvertLimits& limi
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   std::optional<cas::Bitmap> page = cas::DecodePcx(data);
   if (!page) return "is a PCX picture that is not black and white, or is damaged";
-  if (limits.mostPages < 1) return TooManyPages(limits, 1);
   cas::PcxHeader header;
   std::memcpy(&header, bytes.data(), sizeof header);
-  return take(PicturePage{std::move(*page), header.vDpi >= 150 ? 196 : 98}) ? "" : "was not taken whole";
+  std::vector<PicturePage> pages = FaxPagesOf({std::move(*page), header.vDpi >= 150 ? 196 : 98});
+  if (static_cast<int>(pages.size()) > limits.mostPages) return TooManyPages(limits, static_cast<int>(pages.size()));
+  for (PicturePage& p : pages)
+    if (!take(std::move(p))) return "was not taken whole";
+  return "";
 }
 
 std::string Text(const std::filesystem::path& path, const ConvertOptions& options, const PageTaker& take) {

@@ -59,8 +59,14 @@ std::string TooManyPages(const ConvertLimits& limits, int pages, bool atLeast = 
 // "1 second", "30 seconds".
 std::string Seconds(int seconds);
 
-// A picture of any size on a fax page: fitted, widened to the fax width and
-// made bilevel.
-PicturePage PictureOnFaxPage(const GrayImage& picture);
+// A picture of any size on fax pages, made bilevel: fitted onto one page and
+// widened to the fax width, or, when it is long (page_fit.h), across the fax
+// width on as many pages as its length needs.
+int PictureFaxPages(const GrayImage& picture);
+// Page n of them (0 the first).
+PicturePage PictureOnFaxPage(const GrayImage& picture, int page = 0);
+// A fax page longer than a fax page (a TIFF Class F or PCX page) on the
+// pages its length needs, each of them as the driver sends it whole.
+std::vector<PicturePage> FaxPagesOf(PicturePage page);
 
 }  // namespace convert

@@ -17,4 +17,14 @@ FaxFit FitToFax(double width, double height) {
   return fit;
 }
 
+FaxFit FitToFaxWidth(double width, double height) {
+  const double scale = cas::kFaxWidth / (width * kFaxXDpi);
+  FaxFit fit;
+  fit.xDpi = kFaxXDpi * scale;
+  fit.yDpi = kFaxYDpi * scale;
+  fit.width = cas::kFaxWidth;
+  fit.height = std::max(static_cast<int>(std::lround(height * fit.yDpi)), 1);
+  return fit;
+}
+
 }  // namespace convert

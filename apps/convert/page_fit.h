@@ -4,6 +4,7 @@
 // less when its length would then not fit, so that A4 (at its own size) and
 // US Letter (to the width) both go whole.
 #include "apps/convert/gray_image.h"
+#include "platform/cas/pages/pcx.h"
 
 namespace convert {
 
@@ -20,5 +21,12 @@ struct FaxFit {
 // For a page width x height in any one unit (inches, points, pixels that are
 // square). Both must be positive.
 FaxFit FitToFax(double width, double height);
+// The same across the fax width, as long as that makes it.
+FaxFit FitToFaxWidth(double width, double height);
+
+// A picture longer than this at the fax width is a long one (a receipt, a
+// page-long screenshot) and goes on as many fax pages as it needs; a
+// shorter one (A4 and Legal) is shrunk onto one page.
+inline constexpr int kLongestOnOnePage = cas::kFineRows * 3 / 2;
 
 }  // namespace convert

@@ -72,8 +72,7 @@ double RowsPerInch(TIFF* tiff) {
 
 std::optional<PicturePage> ClassFPage(TIFF* tiff, const PageShape& shape) {
   const bool normal = RowsPerInch(tiff) < 150;
-  // The driver cuts a page longer than a fax page; nothing past it is read.
-  const int rows = std::min<int>(static_cast<int>(shape.height), normal ? cas::kNormalRows : cas::kFineRows);
+  const int rows = static_cast<int>(shape.height);
   PicturePage page{cas::Bitmap(cas::kFaxWidth, rows), normal ? 98 : 196};
   std::vector<std::uint8_t> line(TIFFScanlineSize(tiff));
   const bool oneIsBlack = shape.photometric == PHOTOMETRIC_MINISWHITE;
@@ -109,23 +108,29 @@ std::string TiffPages(const std::filesystem::path& file, const ConvertLimits& li
   // is refused at once.
   const int pages = TIFFNumberOfDirectories(tiff.get());
   if (pages > limits.mostPages) return TooManyPages(limits, pages);
-  int number = 0;
+  int number = 0, taken = 0;
   do {
     const PageShape shape = ShapeOf(tiff.get());
     const std::string page = "page " + std::to_string(++number);
     if (static_cast<long long>(shape.width) * shape.height > kMostPixels)
       return TooLargeMessage(shape.width, shape.height) + " on " + page;
     if (shape.width == 0 || shape.height == 0) return "has an empty TIFF " + page;
-    std::optional<PicturePage> taken;
+    // A page longer than a fax page goes on the fax pages it needs.
+    std::vector<PicturePage> faxPages;
+    std::optional<GrayImage> picture;
     if (IsFaxPage(tiff.get(), shape)) {
-      taken = ClassFPage(tiff.get(), shape);
-      if (!taken) return "has a damaged TIFF " + page + " (" + said + ")";
+      std::optional<PicturePage> whole = ClassFPage(tiff.get(), shape);
+      if (!whole) return "has a damaged TIFF " + page + " (" + said + ")";
+      faxPages = FaxPagesOf(std::move(*whole));
     } else {
-      const std::optional<GrayImage> picture = Picture(tiff.get(), shape);
+      picture = Picture(tiff.get(), shape);
       if (!picture) return "has a TIFF " + page + " that cannot be read (" + said + ")";
-      taken = PictureOnFaxPage(*picture);
     }
-    if (!take(std::move(*taken))) return "was not taken whole";
+    const int count = picture ? PictureFaxPages(*picture) : static_cast<int>(faxPages.size());
+    if ((taken += count) > limits.mostPages) return TooManyPages(limits, taken, true);
+    for (int n = 0; n < count; ++n)
+      if (!take(picture ? PictureOnFaxPage(*picture, n) : std::move(faxPages[static_cast<std::size_t>(n)])))
+        return "was not taken whole";
   } while (TIFFReadDirectory(tiff.get()));
   return "";
 }

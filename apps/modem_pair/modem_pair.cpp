@@ -205,8 +205,10 @@ void ModemPair::State::Tick() {
     fromA.fill(0);
     fromB.fill(0);
   }
-  aToB->Carry(fromA);
-  bToA->Carry(fromB);
+  if (aToB) {
+    aToB->Carry(fromA);
+    bToA->Carry(fromB);
+  }
   delayAToB.push_back(fromA);
   delayBToA.push_back(fromB);
   t31_rx(sides[1].t31, delayAToB.front().data(), kBlock);
@@ -241,8 +243,10 @@ ModemPair::ModemPair(const PairOptions& options) : state_(std::make_unique<State
     }
     state_->Link(i);
   }
-  state_->aToB = std::make_unique<cas::LineModel>(options.line, 11);
-  state_->bToA = std::make_unique<cas::LineModel>(options.line, 12);
+  if (!options.line.Clean()) {  // a clean line is not run at all
+    state_->aToB = std::make_unique<cas::LineModel>(options.line, 11);
+    state_->bToA = std::make_unique<cas::LineModel>(options.line, 12);
+  }
   state_->sides[0].hearsAfter = kDelayBlocks + static_cast<int>(options.delayFromB * 8000 / kBlock + 0.5);
   state_->delayBToA.resize(state_->sides[0].hearsAfter);
 }

@@ -183,6 +183,18 @@ std::vector<std::string> PlannedLines(const JobFile& file, const PlannedPage& pa
   return lines;
 }
 
+// A PCX page longer than a fax page goes on several, each with its share
+// of the file's bytes.
+std::vector<RowSpan> PcxPieces(const std::vector<std::uint8_t>& bytes) {
+  PcxHeader h;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  const bool fine = h.vDpi >= 150;
+  std::vector<RowSpan> pieces = PagePieces(h.yMax - h.yMin + 1, fine);
+  if (!fine)
+    for (RowSpan& piece : pieces) piece = {piece.first * 2, piece.count * 2};
+  return pieces;
+}
+
 }  // namespace
 
 DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerPage) {
@@ -191,7 +203,10 @@ DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerP
       files, linesPerPage,
       [&](int index, const std::vector<std::uint8_t>& bytes) {
         if (!PcxHeaderValid(bytes)) return false;
-        result.pages.push_back({index, static_cast<std::int32_t>(bytes.size())});
+        const std::vector<RowSpan> pieces = PcxPieces(bytes);
+        const auto size = static_cast<std::int32_t>(bytes.size());
+        const auto n = static_cast<std::int32_t>(pieces.size());
+        for (std::int32_t i = 0; i < n; ++i) result.pages.push_back({index, size / n + (i == n - 1 ? size % n : 0)});
         return true;
       },
       [&](int index, const TextPage& page) { result.pages.push_back({index, page.bytes}); });
@@ -200,10 +215,11 @@ DocumentPages PaginateDocuments(const std::vector<JobFile>& files, int linesPerP
 
 namespace {
 
-// A page of another width or resolution, brought to a fine fax page.
+// A page of another width or resolution, brought to fine rows across a fax
+// page, as long as it is.
 Bitmap FaxSized(const Bitmap& image, bool fine) {
   const int rowsPerRow = fine ? 1 : 2;
-  Bitmap page(kFaxWidth, std::min(image.Height() * rowsPerRow, kFineRows));
+  Bitmap page(kFaxWidth, image.Height() * rowsPerRow);
   const int left = image.Width() < kFaxWidth ? (kFaxWidth - image.Width()) / 2 : 0;
   for (int y = 0; y < page.Height(); ++y)
     for (int x = 0; x < std::min(image.Width(), kFaxWidth); ++x)
@@ -228,10 +244,10 @@ DocumentPlan PlanDocuments(const std::vector<JobFile>& files, int linesPerPage) 
       files, linesPerPage,
       [&](int index, const std::vector<std::uint8_t>& bytes) {
         if (!PcxHeaderValid(bytes)) return false;
-        plan.pages.push_back({index, {}});
+        for (const RowSpan& piece : PcxPieces(bytes)) plan.pages.push_back({index, 0, 0, piece});
         return true;
       },
-      [&](int index, const TextPage& page) { plan.pages.push_back({index, page.start, page.end}); });
+      [&](int index, const TextPage& page) { plan.pages.push_back({index, page.start, page.end, {}}); });
   return plan;
 }
 
@@ -242,7 +258,9 @@ std::optional<Bitmap> DrawPlannedPage(const DocumentPlan& plan, int index, int l
   if (!IsPcxDocument(file)) return RenderTextPage(PlannedLines(file, page, linesPerPage), linesPerPage, font);
   const std::optional<std::vector<std::uint8_t>> read = ReadDocument(file);
   if (!read) return std::nullopt;
-  return PcxPage(*read);
+  std::optional<Bitmap> whole = PcxPage(*read);
+  if (!whole || whole->Height() == page.rows.count) return whole;
+  return RowsOf(*whole, page.rows);
 }
 
 std::unique_ptr<PageChanges> PlannedPageChanges(const DocumentPlan& plan, int index, int linesPerPage,
@@ -270,8 +288,10 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
       [&](int index, const std::vector<std::uint8_t>& bytes) {
         std::optional<Bitmap> page = PcxPage(bytes);
         if (!page) return false;
-        result.pages.push_back(std::move(*page));
-        result.fileOfPage.push_back(index);
+        for (const RowSpan& piece : PcxPieces(bytes)) {
+          result.pages.push_back(RowsOf(*page, piece));
+          result.fileOfPage.push_back(index);
+        }
         return true;
       },
       [&](int index, TextPage& page) {

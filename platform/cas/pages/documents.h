@@ -1,7 +1,8 @@
 #pragma once
 // The pages a send task's documents make: a text file in pages of so many
 // lines (a form feed also starts a page; a line wider than the page goes on
-// in the next line), a PCX file as one page.
+// in the next line), a PCX file as one page, or as many as its length needs
+// (page_length.h).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "platform/cas/records/codes.h"
 #include "platform/cas/pages/fax_coding.h"
+#include "platform/cas/pages/page_length.h"
 #include "platform/cas/pages/pcx.h"
 #include "platform/cas/pages/text_font.h"
 
@@ -59,6 +61,7 @@ RenderedPages RenderDocuments(const std::vector<JobFile>& files, int linesPerPag
 struct PlannedPage {
   int fileIndex = 0;
   std::uint64_t start = 0, end = 0;  // a text page's bytes; a PCX page is its whole file
+  RowSpan rows;                      // of a PCX page, in fine rows: its piece of a long picture
 };
 struct DocumentPlan {
   Code code = kOk;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/cas/pages/page_length.h"
 #include "platform/cas/pages/text_page.h"
 
 namespace cas {
@@ -41,10 +42,7 @@ int OutgoingPages::FileIndex(int index) const {
 std::optional<Bitmap> OutgoingPages::Draw(int index) const {
   std::optional<Bitmap> page = drawn_ > 0 ? std::optional<Bitmap>(Fine(ReceivedPage(index + 1)))
                                           : DrawPlannedPage(plan_, index, linesPerPage_, font_.get());
-  if (page && header_) {
-    const Bitmap band = PageHeaderBand(*header_, index + 1, Count(), font_.get());
-    page->CopyTopRows(band, band.Height());
-  }
+  if (page && header_) return UnderHeader(PageHeaderBand(*header_, index + 1, Count(), font_.get()), *page);
   return page;
 }
 

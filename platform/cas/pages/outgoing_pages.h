@@ -1,8 +1,8 @@
 #pragma once
 // The pages a call sends, whatever the line: a task's documents, or the
 // pages a simulated station draws, each drawn when the call reaches it with
-// the sending station's header line over its top rows (a text page's
-// margin). Only the page being drawn is held.
+// the sending station's header line above it (page_length.h: in a text
+// page's top margin). Only the page being drawn is held.
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -62,7 +62,8 @@ std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi);
 // Nothing when the bytes are not a bilevel run-length PCX that decodes whole.
 std::optional<Bitmap> DecodePcx(std::span<const std::uint8_t> bytes);
 // The largest page a PCX document may have: twice a fine fax page each way
-// (about 2 MB of bits). What lies beyond one fax page is cut anyway.
+// (about 2 MB of bits). Past the fax width it is cut; past a fax page's
+// length it goes on more pages.
 inline constexpr int kPcxMostWidth = 2 * kFaxWidth;
 inline constexpr int kPcxMostRows = 2 * kFineRows;
 // What such a page's data can take at worst (every byte a run of one); the

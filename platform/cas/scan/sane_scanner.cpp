@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/cas/scan/sane_library.h"
 #include "platform/cas/scan/scan_frame.h"
 
 namespace cas {
@@ -48,10 +49,10 @@ struct Session {
   SANE_Handle handle = nullptr;
   ~Session() {
     if (handle) {
-      sane_cancel(handle);
-      sane_close(handle);
+      Sane()->cancel(handle);
+      Sane()->close(handle);
     }
-    if (started) sane_exit();
+    if (started) Sane()->exit();
   }
 };
 
@@ -68,9 +69,9 @@ class Options {
   // The option's number when the device has it and lets it be set; 0 otherwise.
   SANE_Int Find(const char* name) const {
     SANE_Int count = 0;
-    if (sane_control_option(h_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return 0;
+    if (Sane()->control_option(h_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return 0;
     for (SANE_Int i = 1; i < count; ++i) {
-      const SANE_Option_Descriptor* d = sane_get_option_descriptor(h_, i);
+      const SANE_Option_Descriptor* d = Sane()->get_option_descriptor(h_, i);
       if (d && d->name && std::strcmp(d->name, name) == 0 && SANE_OPTION_IS_ACTIVE(d->cap) &&
           SANE_OPTION_IS_SETTABLE(d->cap))
         return i;
@@ -82,32 +83,32 @@ class Options {
   // device's word) that the device's list offers; set, or false.
   bool SetChoice(const char* name, std::initializer_list<const char*> wanted) const {
     const SANE_Int i = Find(name);
-    const SANE_Option_Descriptor* d = i ? sane_get_option_descriptor(h_, i) : nullptr;
+    const SANE_Option_Descriptor* d = i ? Sane()->get_option_descriptor(h_, i) : nullptr;
     if (!d || d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST) return false;
     for (const char* want : wanted)
       for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s)
         if (Lower(*s).find(Lower(want)) != std::string::npos) {
           std::vector<char> value(std::max<std::size_t>(d->size, std::strlen(*s) + 1), 0);
           std::strcpy(value.data(), *s);
-          return sane_control_option(h_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
+          return Sane()->control_option(h_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
         }
     return false;
   }
 
   std::optional<double> Number(const char* name) const {
     const SANE_Int i = Find(name);
-    const SANE_Option_Descriptor* d = i ? sane_get_option_descriptor(h_, i) : nullptr;
+    const SANE_Option_Descriptor* d = i ? Sane()->get_option_descriptor(h_, i) : nullptr;
     if (!d || d->size != sizeof(SANE_Word) || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED))
       return std::nullopt;
     SANE_Word w = 0;
-    if (sane_control_option(h_, i, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD) return std::nullopt;
+    if (Sane()->control_option(h_, i, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD) return std::nullopt;
     return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : w;
   }
 
   // The range of a number option, when it has one.
   std::optional<std::pair<double, double>> Range(const char* name) const {
     const SANE_Int i = Find(name);
-    const SANE_Option_Descriptor* d = i ? sane_get_option_descriptor(h_, i) : nullptr;
+    const SANE_Option_Descriptor* d = i ? Sane()->get_option_descriptor(h_, i) : nullptr;
     if (!d || d->constraint_type != SANE_CONSTRAINT_RANGE) return std::nullopt;
     const auto un = [d](SANE_Word w) { return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w); };
     return std::make_pair(un(d->constraint.range->min), un(d->constraint.range->max));
@@ -116,7 +117,7 @@ class Options {
   // Sets a number, brought into the device's range or to its nearest listed value.
   bool SetNumber(const char* name, double value) const {
     const SANE_Int i = Find(name);
-    const SANE_Option_Descriptor* d = i ? sane_get_option_descriptor(h_, i) : nullptr;
+    const SANE_Option_Descriptor* d = i ? Sane()->get_option_descriptor(h_, i) : nullptr;
     if (!d || d->size != sizeof(SANE_Word) || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)) return false;
     const bool fixed = d->type == SANE_TYPE_FIXED;
     const auto un = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
@@ -130,7 +131,7 @@ class Options {
       value = best;
     }
     SANE_Word w = fixed ? SANE_FIX(value) : static_cast<SANE_Word>(std::lround(value));
-    return sane_control_option(h_, i, SANE_ACTION_SET_VALUE, &w, nullptr) == SANE_STATUS_GOOD;
+    return Sane()->control_option(h_, i, SANE_ACTION_SET_VALUE, &w, nullptr) == SANE_STATUS_GOOD;
   }
 
   // A quarter of the option's range up or down from where the device has it.
@@ -166,9 +167,9 @@ void Prepare(const Options& o, const ScanLook& look, ScanFrame& frame) {
 }
 
 std::string Read(SANE_Handle h, ScanFrame& frame) {
-  if (SANE_Status s = sane_start(h); s != SANE_STATUS_GOOD) return sane_strstatus(s);
+  if (SANE_Status s = Sane()->start(h); s != SANE_STATUS_GOOD) return Sane()->strstatus(s);
   SANE_Parameters p;
-  if (SANE_Status s = sane_get_parameters(h, &p); s != SANE_STATUS_GOOD) return sane_strstatus(s);
+  if (SANE_Status s = Sane()->get_parameters(h, &p); s != SANE_STATUS_GOOD) return Sane()->strstatus(s);
   if ((p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) || !p.last_frame)
     return "frames of another kind than grey or colour";
   if (p.depth != 1 && p.depth != 8 && p.depth != 16) return "samples of " + std::to_string(p.depth) + " bits";
@@ -176,9 +177,9 @@ std::string Read(SANE_Handle h, ScanFrame& frame) {
   std::vector<SANE_Byte> chunk(64 * 1024);
   for (;;) {
     SANE_Int length = 0;
-    const SANE_Status s = sane_read(h, chunk.data(), static_cast<SANE_Int>(chunk.size()), &length);
+    const SANE_Status s = Sane()->read(h, chunk.data(), static_cast<SANE_Int>(chunk.size()), &length);
     if (s == SANE_STATUS_EOF) break;
-    if (s != SANE_STATUS_GOOD) return sane_strstatus(s);
+    if (s != SANE_STATUS_GOOD) return Sane()->strstatus(s);
     frame.data.insert(frame.data.end(), chunk.begin(), chunk.begin() + length);
     if (frame.data.size() > kLargestFrame) return "no end to the picture";
   }
@@ -200,16 +201,20 @@ class SaneScanner : public ScanSource {
       return result;
     }
     std::lock_guard lock(SaneLock());
+    if (!Sane()) {
+      result.problem = "SANE's library (libsane.so.1) cannot be loaded";
+      return result;
+    }
     Session session;
     SANE_Int version = 0;
-    if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
+    if (Sane()->init(&version, nullptr) != SANE_STATUS_GOOD) {
       result.problem = "SANE does not start";
       return result;
     }
     session.started = true;
-    if (SANE_Status s = sane_open(settings.scanner.c_str(), &session.handle); s != SANE_STATUS_GOOD) {
+    if (SANE_Status s = Sane()->open(settings.scanner.c_str(), &session.handle); s != SANE_STATUS_GOOD) {
       session.handle = nullptr;
-      result.problem = "scanner \"" + settings.scanner + "\": " + sane_strstatus(s);
+      result.problem = "scanner \"" + settings.scanner + "\": " + Sane()->strstatus(s);
       return result;
     }
     const ScanLook look = ParseScanLook(scanSettings);
@@ -230,11 +235,12 @@ std::shared_ptr<const ScanSource> MakeSaneScanner() { return std::make_shared<Sa
 
 bool SaneDeviceOpens(const std::string& device) {
   std::lock_guard lock(SaneLock());
+  if (!Sane()) return false;
   Session session;
   SANE_Int version = 0;
-  if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return false;
+  if (Sane()->init(&version, nullptr) != SANE_STATUS_GOOD) return false;
   session.started = true;
-  if (sane_open(device.c_str(), &session.handle) == SANE_STATUS_GOOD) return true;
+  if (Sane()->open(device.c_str(), &session.handle) == SANE_STATUS_GOOD) return true;
   session.handle = nullptr;
   return false;
 }

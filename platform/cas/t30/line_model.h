@@ -21,6 +21,8 @@ struct LineType {
   std::optional<double> noiseDbm0;  // white noise added; none for a clean line
   bool band = false;                // 300-3400 Hz telephone band
   double clicksPerMinute = 0;       // bursts of impulse noise
+  // A line with none of it carries the samples as they are.
+  bool Clean() const { return lossDb == 0 && !noiseDbm0 && !band && clicksPerMinute == 0; }
 };
 
 // "direct" (none of it), "local", "long-distance", "poor"; noise, when given,

@@ -40,6 +40,8 @@ struct T30Link::End {
 T30Link::T30Link(const T30End& caller, const T30End& answerer, const LineType& line)
     : caller_(std::make_unique<End>(*this)), answerer_(std::make_unique<End>(*this)) {
   if (!caller_->Make(true, caller) || !answerer_->Make(false, answerer)) caller_->watch.MarkDone();
+  // A clean line changes no sample: it is not run at all.
+  if (line.Clean()) return;
   toAnswerer_ = std::make_unique<LineModel>(line, 1);
   toCaller_ = std::make_unique<LineModel>(line, 2);
 }
@@ -60,8 +62,10 @@ void T30Link::Step() {
     toAnswerer.fill(0);
     toCaller.fill(0);
   }
-  toAnswerer_->Carry(toAnswerer);
-  toCaller_->Carry(toCaller);
+  if (toAnswerer_) {
+    toAnswerer_->Carry(toAnswerer);
+    toCaller_->Carry(toCaller);
+  }
   fax_rx(answerer_->fax, toAnswerer.data(), kBlock);
   fax_rx(caller_->fax, toCaller.data(), kBlock);
   samples_ += kBlock;

@@ -24,6 +24,10 @@ bool T30Watch::SetUp(t30_state_t* t30, const T30End& end, const char* logTag) {
   end_ = end;
   t30_set_tx_ident(t30, end.ident.substr(0, 20).c_str());
   t30_set_ecm_capability(t30, end.ecm ? 1 : 0);
+  // T.6 where both ends have error correction and the far end takes it,
+  // else T.4 two-dimensional, else one-dimensional: spandsp picks the best.
+  t30_set_supported_compressions(t30, T30_SUPPORT_T4_1D_COMPRESSION | T30_SUPPORT_T4_2D_COMPRESSION |
+                                          (end.ecm ? T30_SUPPORT_T6_COMPRESSION : 0));
   t30_set_supported_modems(t30, ModemsUpTo(end.lineSpeed));
   t30_set_phase_b_handler(t30, OnPhaseB, this);
   t30_set_phase_d_handler(t30, OnPhaseD, this);

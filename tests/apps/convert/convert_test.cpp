@@ -9,6 +9,7 @@
 #include "apps/convert/page_fit.h"
 #include "apps/convert/text_pages.h"
 #include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/page_length.h"
 #include "tests/support/documents.h"
 #include "tests/support/temp_folder.h"
 
@@ -257,6 +258,71 @@ TEST_F(Documents, FaxTiffPagesAreTakenAsTheyAre) {
   ASSERT_FALSE(taken.Failed()) << taken.error;
   EXPECT_EQ(Picture(taken.pages[0]).verticalDpi, 98);
   EXPECT_EQ(Picture(taken.pages[0]).bits.Height(), normal.Height());
+}
+
+// A picture long at the fax width (a receipt, a 6000-row screenshot) goes on
+// as many fax pages as it needs, each as much as a fax page holds under its
+// header, together the picture at the fax width; a page-shaped one (A4)
+// still goes on one page.
+TEST_F(Documents, ALongPictureGoesOnAsManyPagesAsItNeeds) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::size_t pages;
+  } cases[] = {
+      {"A4 at 300 dpi", 2480, 3508, 1},
+      {"6000 rows", 1728, 6000, 3},
+      {"a till receipt", 576, 3000, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A black bar every 400 rows of the picture, ten rows high.
+    GrayImage picture(c.width, c.height);
+    for (int top = 0; top + 10 <= c.height; top += 400)
+      for (int y = top; y < top + 10; ++y) std::fill_n(picture.Row(y), c.width, 0);
+    support::WritePgm(Path("long.pgm"), picture);
+    ASSERT_TRUE(support::Run("convert " + support::Quoted(Path("long.pgm")) + " " + support::Quoted(Path("long.png"))));
+    const Conversion result = ConvertDocument(Path("long.png"));
+    ASSERT_FALSE(result.Failed()) << result.error;
+    ASSERT_EQ(result.pages.size(), c.pages);
+    if (c.pages == 1) continue;
+    const FaxFit fit = FitToFaxWidth(c.width, c.height);
+    std::vector<int> bars;  // the rows where bars begin, over all the pages
+    int rows = 0;
+    for (const FaxPage& page : result.pages) {
+      const cas::Bitmap& bits = Picture(page).bits;
+      EXPECT_LE(bits.Height(), cas::kRowsUnderHeader);
+      for (int y = 0; y < bits.Height(); ++y)
+        if (bits.Black(cas::kFaxWidth / 2, y) && (y == 0 || !bits.Black(cas::kFaxWidth / 2, y - 1)))
+          bars.push_back(rows + y);
+      rows += bits.Height();
+    }
+    EXPECT_EQ(rows, fit.height);
+    ASSERT_EQ(bars.size(), static_cast<std::size_t>((c.height - 10) / 400 + 1));
+    for (std::size_t i = 0; i < bars.size(); ++i) EXPECT_NEAR(bars[i], 400 * i * fit.yDpi, 2) << "bar " << i;
+  }
+}
+
+// A fax page longer than a fax page (as some machines send them) goes on two,
+// every row kept, the second beginning where the first ends.
+TEST_F(Documents, AFaxPageLongerThanAPageGoesOnTwo) {
+  cas::Bitmap received(cas::kFaxWidth, 2307);
+  for (int y = 0; y < received.Height(); y += 3) received.FillRect(y % 1600, y, y % 1600 + 40, y);
+  ASSERT_TRUE(cas::WriteFaxTiff(Path("long.tif"), {received}));
+  support::WriteFile(Path("long.pcx"), std::string(reinterpret_cast<const char*>(cas::EncodePcx(received, 196).data()),
+                                                   cas::EncodePcx(received, 196).size()));
+  for (const char* name : {"long.tif", "long.pcx"}) {
+    const Conversion result = ConvertDocument(Path(name));
+    ASSERT_FALSE(result.Failed()) << name << ": " << result.error;
+    ASSERT_EQ(result.pages.size(), 2u) << name;
+    int y = 0;
+    for (const FaxPage& page : result.pages) {
+      const cas::Bitmap& bits = Picture(page).bits;
+      for (int row = 0; row < bits.Height(); ++row, ++y)
+        ASSERT_TRUE(std::ranges::equal(bits.Row(row), received.Row(y))) << name << " row " << y;
+    }
+    EXPECT_EQ(y, received.Height()) << name;
+  }
 }
 
 TEST_F(Documents, AFileThatCannotBeFaxedSaysWhy) {

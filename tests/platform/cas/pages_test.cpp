@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/cas/pages/documents.h"
+#include "platform/cas/pages/page_length.h"
 #include "platform/cas/driver/packed_time.h"
 #include "platform/cas/pages/pcx.h"
 #include "platform/cas/pages/text_page.h"
@@ -247,6 +248,90 @@ TEST(PackedTimeTest, DatesAndTimesThatNoCalendarHasGiveNothing) {
   EXPECT_FALSE(due(2024, 1, 1, 24));
   EXPECT_FALSE(due(2024, 1, 1, 0, 0, 30));  // 60 seconds
   EXPECT_TRUE(DueSeconds(0, 0xFFFF).has_value());  // date 0: now, whatever the time says
+}
+
+}  // namespace
+}  // namespace cas
+
+namespace cas {
+namespace {
+
+// A band as the header draws it: ink in its middle rows.
+Bitmap Band() {
+  Bitmap band(kFaxWidth, kHeaderRows);
+  band.FillRect(10, 10, 400, 30);
+  return band;
+}
+
+// A page with a black bar across its first rows (from `top`) and a one-row
+// rule as its last row.
+Bitmap Barred(int rows, int top = 0) {
+  Bitmap page(kFaxWidth, rows);
+  page.FillRect(0, top, kFaxWidth - 1, top + 9);
+  page.FillRect(0, rows - 1, kFaxWidth - 1, rows - 1);
+  return page;
+}
+
+int InkedRows(const Bitmap& page, int from) {
+  int rows = 0;
+  for (int y = from; y < page.Height(); ++y) {
+    const auto row = page.Row(y);
+    rows += std::any_of(row.begin(), row.end(), [](std::uint8_t b) { return b != 0; });
+  }
+  return rows;
+}
+
+// The header stands above the content: a page grows by it up to a fax
+// page's length; one already at that length gives it its blank top rows,
+// or else is scaled down to the rows left. No row of ink is lost.
+TEST(PageLengthTest, TheHeaderGoesAboveTheContentNeverOverIt) {
+  struct Case {
+    const char* what;
+    Bitmap content;
+    int height;     // of the page as sent
+    int barAt;      // the bar's first row there
+    int barRows;    // ... and how many rows it has
+  } cases[] = {
+      {"a short picture grows", Barred(1000), 1000 + kHeaderRows, kHeaderRows, 10},
+      {"a full page with a margin keeps its rows where they are", Barred(kFineRows, 60), kFineRows, 60, 10},
+      {"a full page inked from the top is scaled", Barred(kFineRows), kFineRows, kHeaderRows, 10},
+      {"a short margin is used, then the rest scaled", Barred(kFineRows, 20), kFineRows, kHeaderRows, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bitmap sent = UnderHeader(Band(), c.content);
+    ASSERT_EQ(sent.Height(), c.height);
+    for (int y = 0; y < kHeaderRows; ++y) EXPECT_TRUE(std::equal(sent.Row(y).begin(), sent.Row(y).end(), Band().Row(y).begin()));
+    int bar = 0;
+    while (bar < sent.Height() && !sent.Black(kFaxWidth / 2, c.barAt + bar)) ++bar;
+    EXPECT_EQ(bar, 0) << "the bar begins at row " << c.barAt;
+    int rows = 0;
+    while (sent.Black(kFaxWidth / 2, c.barAt + rows)) ++rows;
+    EXPECT_GE(rows, c.barRows - 1);
+    EXPECT_LE(rows, c.barRows);
+    EXPECT_TRUE(sent.Black(0, sent.Height() - 1)) << "the last row, a one-row rule";
+    EXPECT_EQ(InkedRows(sent, kHeaderRows), rows + 1);
+  }
+}
+
+TEST(PageLengthTest, ALongPageGoesOnAsManyFaxPagesAsItNeeds) {
+  struct Case {
+    int rows;
+    bool fine;
+    std::vector<std::pair<int, int>> pieces;  // first row, rows
+  } cases[] = {
+      {kFineRows, true, {{0, kFineRows}}},
+      {kFineRows + 1, true, {{0, kRowsUnderHeader}, {kRowsUnderHeader, kFineRows + 1 - kRowsUnderHeader}}},
+      {2307, true, {{0, kRowsUnderHeader}, {kRowsUnderHeader, 2307 - kRowsUnderHeader}}},
+      {6000, true, {{0, 2238}, {2238, 2238}, {4476, 1524}}},
+      {kNormalRows, false, {{0, kNormalRows}}},
+      {kNormalRows + 1, false, {{0, 1119}, {1119, 25}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> pieces;
+    for (const RowSpan& piece : PagePieces(c.rows, c.fine)) pieces.emplace_back(piece.first, piece.count);
+    EXPECT_EQ(pieces, c.pieces) << c.rows << (c.fine ? " fine" : " normal");
+  }
 }
 
 }  // namespace

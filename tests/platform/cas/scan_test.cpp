@@ -9,6 +9,7 @@
 #include "platform/cas/scan/scan_frame.h"
 #include "platform/cas/scan/scan_source.h"
 #include "tests/support/cas_test.h"
+#include "platform/cas/scan/sane_library.h"
 #include "platform/cas/scan/sane_scanner.h"
 
 namespace cas_test {
@@ -199,7 +200,8 @@ TEST_F(ScanTaskTest, WithoutTheScannersPageTheDrawnPageArrivesAndSaysSo) {
 // scripts/lsan.supp to pass over; unloaded, the report names no module.
 void KeepSanesTestDeviceLoaded() {
   Dl_info sane{};
-  if (dladdr(reinterpret_cast<void*>(&sane_init), &sane) == 0 || !sane.dli_fname) return;
+  const cas::SaneLibrary* library = cas::Sane();
+  if (!library || dladdr(reinterpret_cast<void*>(library->init), &sane) == 0 || !sane.dli_fname) return;
   const fs::path device = fs::path(sane.dli_fname).parent_path() / "sane" / "libsane-test.so.1";
   dlopen(device.c_str(), RTLD_NOW | RTLD_NODELETE);
 }

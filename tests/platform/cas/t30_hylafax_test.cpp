@@ -9,6 +9,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "platform/cas/pages/page_length.h"
 #include "tests/platform/cas/modem_pair_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -192,7 +193,16 @@ TEST_F(HylafaxTest, ATwoPageTiffSentByFaxqIsReceivedAsAnEventWithItsPages) {
   ASSERT_EQ(line.files.size(), 2u);
   const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
   ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
-  for (int p = 0; p < 2; ++p) EXPECT_EQ(Differing((*kept)[p], pages[p]), 0) << "page " << p + 1;
+  // The driver offers T.6 with error correction, and faxsend takes it. Its
+  // T.6 pages end in a few blank rows more than its file's pages have.
+  EXPECT_NE(spool.Logs().find("USE 2-D MMR"), std::string::npos) << spool.Logs();
+  for (int p = 0; p < 2; ++p) {
+    ASSERT_GE((*kept)[p].Height(), pages[p].Height()) << "page " << p + 1;
+    EXPECT_LE((*kept)[p].Height(), pages[p].Height() + 8) << "page " << p + 1;
+    EXPECT_EQ(Differing(cas::RowsOf((*kept)[p], {0, pages[p].Height()}), pages[p]), 0) << "page " << p + 1;
+    const Bitmap rest = cas::RowsOf((*kept)[p], {pages[p].Height(), (*kept)[p].Height() - pages[p].Height()});
+    EXPECT_EQ(Differing(rest, Bitmap(rest.Width(), rest.Height())), 0) << "page " << p + 1;
+  }
   std::vector<std::string> sent;
   ASSERT_TRUE(Until([&] { return !(sent = spool.Transfer("SEND")).empty(); }, 60)) << spool.Logs();
   EXPECT_EQ(sent[10], "2");  // pages

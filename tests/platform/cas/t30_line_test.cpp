@@ -1,6 +1,7 @@
 // Sends over real T.30 between two spandsp endpoints.
 #include "platform/cas/pages/documents.h"
 #include "platform/cas/pages/fax_tiff.h"
+#include "platform/cas/pages/page_length.h"
 #include "platform/cas/driver/journal.h"
 #include "platform/cas/t30/t30_link.h"
 #include "platform/cas/t30/t30_pages.h"
@@ -226,6 +227,36 @@ TEST_F(T30DriverTest, ALongLineArrivesWrappedNotCut) {
     }
   EXPECT_GT(ink, 0);
   EXPECT_EQ(differing, 0);
+}
+
+// Pictures keep every row: a short one arrives with the header above its
+// black top rows, a long one goes on as many pages as it needs, each with
+// the header above its rows; the header's count and the status say how
+// many pages the fax has.
+TEST_F(T30DriverTest, PicturesArriveWholeUnderTheHeaderLongOnesOnMorePages) {
+  cas::Bitmap barred(cas::kFaxWidth, 1000), tall(cas::kFaxWidth, 3000);
+  barred.FillRect(0, 0, cas::kFaxWidth - 1, 29);
+  for (int y = 0; y < tall.Height(); y += 100) tall.FillRect(y % 1700, y, y % 1700 + 20, y + 5);
+  HostFile("DOC/BAR.PCX", cas::EncodePcx(barred, 196));
+  HostFile("DOC/TALL.PCX", cas::EncodePcx(tall, 196));
+  const std::int16_t handle = SendNow({"C:\\DOC\\BAR.PCX", "C:\\DOC\\TALL.PCX"});
+  int total = 0;
+  while (engine_->Step()) total = std::max<int>(total, Status().TotalPages());
+  ASSERT_EQ(StatusIn(2, static_cast<std::uint16_t>(handle)), 0);
+  EXPECT_EQ(total, 3);
+  const std::optional<std::vector<cas::Bitmap>> received =
+      cas::ReadFaxTiff(cas::RemoteFile(Host("CAS/QUEUE/REMOTE"), static_cast<std::uint16_t>(handle)));
+  ASSERT_TRUE(received && received->size() == 3u);
+  const auto font = cas::PageFont("", 60);
+  const std::vector<cas::Bitmap> want = {barred, cas::RowsOf(tall, {0, cas::kRowsUnderHeader}),
+                                         cas::RowsOf(tall, {cas::kRowsUnderHeader, 3000 - cas::kRowsUnderHeader})};
+  for (int p = 0; p < 3; ++p) {
+    const cas::Bitmap& page = (*received)[p];
+    ASSERT_EQ(page.Height(), cas::kHeaderRows + want[p].Height()) << "page " << p + 1;
+    EXPECT_EQ(Differing(cas::RowsOf(page, {cas::kHeaderRows, want[p].Height()}), want[p]), 0) << "page " << p + 1;
+    const cas::Bitmap band = cas::PageHeaderBand({"", "ME", support::kTestDate}, p + 1, 3, font.get());
+    EXPECT_EQ(Differing(cas::RowsOf(page, {0, cas::kHeaderRows}), band), 0) << "the header of page " << p + 1;
+  }
 }
 
 TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
