@@ -44,7 +44,7 @@ LAYERS = {
     "platform/cas/inbox": ["platform/cas/pages", "platform/host"],
     "platform/cas/driver": ["platform/cas/engine", "platform/cas/inbox", "platform/dos", "platform/host"],
     # Mail beside the driver: the outbox, received faxes mailed, answers.
-    "platform/cas/mail": ["platform/cas/driver"],
+    "platform/cas/mail": ["platform/cas/driver", "platform/host"],
     "platform/env": ["platform/dos", "platform/bios", "platform/screen"],
     # The system's own subsystems: the common library, the CAS calls, the
     # file picker that the editor and the shell share, the editor, the

@@ -10,27 +10,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/host_pipe.h"
+
 namespace convert {
 
 namespace {
 
 constexpr int kOutputFd = 3;
-
-struct Pipe {
-  int read = -1, write = -1;
-  bool Open() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    read = fds[0];
-    write = fds[1];
-    return true;
-  }
-  void Close() {
-    if (read >= 0) close(read);
-    if (write >= 0) close(write);
-    read = write = -1;
-  }
-};
 
 // Between fork and exec only calls that are safe in a child of a threaded
 // process: no allocation, no locks.
@@ -65,29 +51,25 @@ std::optional<RendererProcess> RendererProcess::Start(const std::vector<std::str
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const rlimit memory{memoryBytes, memoryBytes};
-  Pipe output, messages;
+  host::HostPipe output, messages;
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (input < 0 || !output.Open() || !messages.Open()) {
     error = std::string("cannot start the renderer (") + std::strerror(errno) + ")";
     if (input >= 0) close(input);
-    output.Close();
-    messages.Close();
     return std::nullopt;
   }
   const pid_t parent = getpid();
   const pid_t pid = fork();
-  if (pid == 0) BecomeRenderer(argv.data(), output.write, messages.write, input, parent, memory);
+  if (pid == 0) BecomeRenderer(argv.data(), output.Write(), messages.Write(), input, parent, memory);
   const int forkError = errno;
   close(input);
-  close(output.write);
-  close(messages.write);
   if (pid < 0) {
     error = std::string("cannot start the renderer (") + std::strerror(forkError) + ")";
-    close(output.read);
-    close(messages.read);
     return std::nullopt;
   }
-  return RendererProcess(pid, output.read, messages.read);
+  output.CloseWrite();
+  messages.CloseWrite();
+  return RendererProcess(pid, output.TakeRead(), messages.TakeRead());
 }
 
 RendererProcess::RendererProcess(RendererProcess&& other) noexcept

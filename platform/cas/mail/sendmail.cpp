@@ -12,6 +12,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/host/host_pipe.h"
+
 extern char** environ;
 
 namespace cas {
@@ -44,25 +46,6 @@ class PipeSignalHeld {
   sigset_t pipe_{}, before_{};
 };
 
-struct Pipe {
-  int read = -1, write = -1;
-  bool Open() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    read = fds[0];
-    write = fds[1];
-    return true;
-  }
-  static void Close(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-  ~Pipe() {
-    Close(read);
-    Close(write);
-  }
-};
-
 std::string FirstLine(const std::string& said) {
   std::string line = said.substr(0, said.find('\n'));
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -79,29 +62,29 @@ std::string HowItEnded(int status, const std::string& said) {
 // ended (a program that leaves a child of its own holding the output is
 // not waited for beyond its own end), or the deadline; then it is killed
 // and there is no status.
-std::optional<int> Converse(pid_t pid, Pipe& in, Pipe& out, std::string_view message, Clock::time_point deadline,
+std::optional<int> Converse(pid_t pid, host::HostPipe& in, host::HostPipe& out, std::string_view message, Clock::time_point deadline,
                             std::size_t& written, std::string& said) {
-  fcntl(in.write, F_SETFL, O_NONBLOCK);
-  fcntl(out.read, F_SETFL, O_NONBLOCK);
-  if (message.empty()) Pipe::Close(in.write);
+  fcntl(in.Write(), F_SETFL, O_NONBLOCK);
+  fcntl(out.Read(), F_SETFL, O_NONBLOCK);
+  if (message.empty()) in.CloseWrite();
   std::optional<int> status;
-  while (!status || out.read >= 0) {
+  while (!status || out.Read() >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
-    pollfd fds[2] = {{out.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
+    pollfd fds[2] = {{out.Read(), POLLIN, 0}, {in.Write(), POLLOUT, 0}};
     const int wait = status ? 0 : static_cast<int>(std::min<long long>(left, 20));
     const int ready = poll(fds, 2, wait);
     if (ready < 0 && errno != EINTR) break;
-    if (in.write >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = write(in.write, message.data() + written, message.size() - written);
+    if (in.Write() >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = write(in.Write(), message.data() + written, message.size() - written);
       if (n > 0) written += static_cast<std::size_t>(n);
-      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == message.size()) Pipe::Close(in.write);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == message.size()) in.CloseWrite();
     }
-    if (out.read >= 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+    if (out.Read() >= 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
       char buffer[1024];
-      const ssize_t n = read(out.read, buffer, sizeof buffer);
+      const ssize_t n = read(out.Read(), buffer, sizeof buffer);
       if (n > 0 && said.size() < kMostSaid) said.append(buffer, static_cast<std::size_t>(n));
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) Pipe::Close(out.read);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) out.CloseRead();
     } else if (status) {
       break;  // it has ended and has nothing more to say now
     }
@@ -123,21 +106,21 @@ std::optional<int> Converse(pid_t pid, Pipe& in, Pipe& out, std::string_view mes
 SendmailResult RunSendmail(const std::filesystem::path& program, std::string_view message,
                            std::chrono::milliseconds limit) {
   if (!program.is_absolute()) return {false, "the sendmail program \"" + program.string() + "\" is no absolute path"};
-  Pipe in, out;
+  host::HostPipe in, out;
   if (!in.Open() || !out.Open()) return {false, std::string("no pipe for sendmail: ") + std::strerror(errno)};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in.read, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write, 1);
-  posix_spawn_file_actions_adddup2(&actions, out.write, 2);
+  posix_spawn_file_actions_adddup2(&actions, in.Read(), 0);
+  posix_spawn_file_actions_adddup2(&actions, out.Write(), 1);
+  posix_spawn_file_actions_adddup2(&actions, out.Write(), 2);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   const std::string path = program.string();
   char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("-i"), const_cast<char*>("-t"), nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  Pipe::Close(in.read);
-  Pipe::Close(out.write);
+  in.CloseRead();
+  out.CloseWrite();
   if (spawned != 0) return {false, "sendmail " + path + " cannot be run: " + std::strerror(spawned)};
   std::size_t written = 0;
   std::string said;
@@ -145,7 +128,7 @@ SendmailResult RunSendmail(const std::filesystem::path& program, std::string_vie
   {
     PipeSignalHeld held;
     status = Converse(pid, in, out, message, Clock::now() + limit, written, said);
-    Pipe::Close(in.write);
+    in.CloseWrite();
   }
   const std::string seconds = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count());
   if (!status) return {false, "sendmail " + path + " did not end within " + seconds + " s"};
