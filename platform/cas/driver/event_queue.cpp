@@ -53,6 +53,24 @@ std::string EventQueue::Open() {
   return message;
 }
 
+// With no line for sends a due one stays waiting; the journal says why once.
+bool EventQueue::HeldForLineLocked(const Event& e) {
+  if (lineTrouble_.empty() || !e.IsSend() || IsLocalCopy(e.header.dialString.Str())) return false;
+  if (heldForLine_.insert(e.handle).second)
+    JournalLocked(e, JournalOutcome::kHeld, kHardwareCommands, "waits for a line: " + lineTrouble_);
+  return true;
+}
+
+void EventQueue::HoldSends(std::string why) {
+  std::lock_guard lock(mutex_);
+  lineTrouble_ = std::move(why);
+}
+
+std::string EventQueue::LineTrouble() {
+  std::lock_guard lock(mutex_);
+  return lineTrouble_;
+}
+
 bool EventQueue::Rebuilt() {
   auto lock = Quiet();
   return store_.Rebuilt();
@@ -389,6 +407,8 @@ Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
   if (!e) return kNoMoreEvents;
   handle = e->handle;
   area.header = e->header;
+  // A send that would go now but for the line shows why it does not.
+  if (e->Status() == kWaiting && heldForLine_.contains(e->handle)) area.header.status = kHardwareCommands;
   if (e->currentFile < static_cast<int>(e->files.size())) area.file = e->files[e->currentFile];
   return kOk;
 }

@@ -10,7 +10,7 @@
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/lines/hylafax/hylafax_client.h"
 #include "platform/cas/lines/hylafax/hylafax_jobs.h"
-#include "tests/platform/cas/hylafax_server.h"
+#include "tests/platform/cas/hylafax_spool.h"
 
 namespace cas_test {
 namespace {
@@ -37,9 +37,11 @@ std::vector<std::uint8_t> Bytes(const std::filesystem::path& file) {
 class HylafaxClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const std::string why = HylafaxServer::Skipped(); !why.empty()) GTEST_SKIP() << why;
-    server_ = std::make_unique<HylafaxServer>(std::vector<std::string>{kAlice, kBob});
-    ASSERT_TRUE(server_->Start());
+    if (const std::string why = HylafaxSpool::Skipped(); !why.empty()) GTEST_SKIP() << why;
+    HylafaxSpool::Options options;
+    options.clients = {kAlice, kBob};
+    server_ = std::make_unique<HylafaxSpool>(options);
+    ASSERT_TRUE(server_->StartHfaxd() && server_->StartFaxq()) << server_->Logs();
     WritePage(folder_.Path() / "page.tif");
     document_ = Bytes(folder_.Path() / "page.tif");
   }
@@ -58,7 +60,7 @@ class HylafaxClientTest : public ::testing::Test {
   }
 
   support::TempFolder folder_{"hylafax_client"};
-  std::unique_ptr<HylafaxServer> server_;
+  std::unique_ptr<HylafaxSpool> server_;
   std::vector<std::uint8_t> document_;
   hf::Client client_{10s};
 };

@@ -1,11 +1,7 @@
 #pragma once
 // The software modem pair run beside a test, the workstation's driver on
 // side A: what the tests against other fax programs share.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apps/modem_pair/answering_station.h"
@@ -30,9 +25,8 @@
 #include "queue/cas_error_text.h"
 #include "tests/support/bitmaps.h"
 #include "tests/support/cas_pc.h"
+#include "tests/support/peer_process.h"
 #include "tests/support/test_date.h"
-
-extern char** environ;
 
 namespace cas_test {
 
@@ -43,69 +37,8 @@ using support::StatusReply;
 using support::TaskFile;
 using support::Word;
 
-// A program run beside the test, ended by its process id (with the
-// programs it started, when it has a process group of its own).
-class Child {
- public:
-  explicit Child(std::vector<std::string> args, const fs::path& output = {}, bool ownGroup = false) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty()) {
-      posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      posix_spawn_file_actions_addopen(&actions, 2, (output.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (ownGroup) {
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-      posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    if (posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
-    target_ = ownGroup ? -pid_ : pid_;
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() { Stop(); }
-  // Gone at once, as a pulled plug is.
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(target_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  bool Running() const { return pid_ > 0; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(target_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
-      kill(target_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    if (target_ < 0) kill(target_, SIGKILL);  // what the program left behind
-    pid_ = -1;
-  }
-  // Waits for the program to end by itself; its exit code, or -1.
-  int Wait(int seconds) {
-    int status = 0;
-    for (int i = 0; i < seconds * 50; ++i) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1, target_ = -1;
-};
+// A program run beside the test that dies with it (its whole process group).
+using Child = support::PeerProcess;
 
 inline bool Exists(const std::string& program) { return access(program.c_str(), X_OK) == 0; }
 
