@@ -95,7 +95,13 @@ struct TextInk::Hooks {
   Scissor page{};
 
   // The device's own callbacks, called for everything it still draws.
+  decltype(fz_device::fill_path) fillPath = nullptr;
+  decltype(fz_device::stroke_path) strokePath = nullptr;
   decltype(fz_device::fill_text) fillText = nullptr;
+  decltype(fz_device::stroke_text) strokeText = nullptr;
+  decltype(fz_device::fill_shade) fillShade = nullptr;
+  decltype(fz_device::fill_image) fillImage = nullptr;
+  decltype(fz_device::fill_image_mask) fillImageMask = nullptr;
   decltype(fz_device::clip_path) clipPath = nullptr;
   decltype(fz_device::clip_stroke_path) clipStrokePath = nullptr;
   decltype(fz_device::clip_text) clipText = nullptr;
@@ -159,8 +165,10 @@ struct TextInk::Hooks {
   static void FillText(fz_context* ctx, fz_device* device, const fz_text* text, fz_matrix ctm,
                        fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
     Hooks& h = *hooked;
-    if (device != h.device || h.unknown > 0 || alpha < 1 || GreyOf(ctx, colorspace, color) > kDarkText)
+    if (device != h.device || h.unknown > 0 || alpha < 1 || GreyOf(ctx, colorspace, color) > kDarkText) {
+      h.Drew(fz_bound_text(ctx, text, nullptr, ctm));
       return h.fillText(ctx, device, text, ctm, colorspace, color, alpha, params);
+    }
     fz_text* rest = nullptr;
     bool whole = false;  // the glyphs left over could not be set apart: the page draws all of it
     for (const fz_text_span* span = text->head; span; span = span->next) {
@@ -176,9 +184,52 @@ struct TextInk::Hooks {
       }
     }
     if (!rest && !whole) return;
-    fz_try(ctx) { h.fillText(ctx, device, whole ? text : rest, ctm, colorspace, color, alpha, params); }
+    fz_try(ctx) {
+      h.Drew(fz_bound_text(ctx, whole ? text : rest, nullptr, ctm));
+      h.fillText(ctx, device, whole ? text : rest, ctm, colorspace, color, alpha, params);
+    }
     fz_always(ctx) { fz_drop_text(ctx, rest); }
     fz_catch(ctx) { fz_rethrow(ctx); }
+  }
+
+  // Everything drawn in grey is marked before it is drawn: a drawing cut
+  // short by an error may have left pixels.
+  void Drew(fz_rect area) {
+    const fz_irect pixels = fz_irect_from_rect(area);
+    ink.drawn_.Mark(pixels.x0, pixels.y0, pixels.x1, pixels.y1);
+  }
+
+  static void FillPath(fz_context* ctx, fz_device* device, const fz_path* path, int evenOdd, fz_matrix ctm,
+                       fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
+    hooked->Drew(fz_bound_path(ctx, path, nullptr, ctm));
+    hooked->fillPath(ctx, device, path, evenOdd, ctm, colorspace, color, alpha, params);
+  }
+  static void StrokePath(fz_context* ctx, fz_device* device, const fz_path* path, const fz_stroke_state* stroke,
+                         fz_matrix ctm, fz_colorspace* colorspace, const float* color, float alpha,
+                         fz_color_params params) {
+    hooked->Drew(fz_bound_path(ctx, path, stroke, ctm));
+    hooked->strokePath(ctx, device, path, stroke, ctm, colorspace, color, alpha, params);
+  }
+  static void StrokeText(fz_context* ctx, fz_device* device, const fz_text* text, const fz_stroke_state* stroke,
+                         fz_matrix ctm, fz_colorspace* colorspace, const float* color, float alpha,
+                         fz_color_params params) {
+    hooked->Drew(fz_bound_text(ctx, text, stroke, ctm));
+    hooked->strokeText(ctx, device, text, stroke, ctm, colorspace, color, alpha, params);
+  }
+  static void FillShade(fz_context* ctx, fz_device* device, fz_shade* shade, fz_matrix ctm, float alpha,
+                        fz_color_params params) {
+    hooked->Drew(fz_bound_shade(ctx, shade, ctm));
+    hooked->fillShade(ctx, device, shade, ctm, alpha, params);
+  }
+  static void FillImage(fz_context* ctx, fz_device* device, fz_image* image, fz_matrix ctm, float alpha,
+                        fz_color_params params) {
+    hooked->Drew(fz_transform_rect(fz_unit_rect, ctm));
+    hooked->fillImage(ctx, device, image, ctm, alpha, params);
+  }
+  static void FillImageMask(fz_context* ctx, fz_device* device, fz_image* image, fz_matrix ctm,
+                            fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
+    hooked->Drew(fz_transform_rect(fz_unit_rect, ctm));
+    hooked->fillImageMask(ctx, device, image, ctm, colorspace, color, alpha, params);
   }
 
   static void ClipPath(fz_context* ctx, fz_device* device, const fz_path* path, int evenOdd, fz_matrix ctm,
@@ -225,8 +276,11 @@ struct TextInk::Hooks {
     hooked->endGroup(ctx, device);
     hooked->Pop();
   }
+  // A pattern's cell is drawn apart and then laid over its area: where
+  // that is, is not worth working out.
   static int BeginTile(fz_context* ctx, fz_device* device, fz_rect area, fz_rect view, float xstep, float ystep,
                        fz_matrix ctm, int id) {
+    hooked->ink.drawn_.MarkAll();
     const int cached = hooked->beginTile(ctx, device, area, view, xstep, ystep, ctm, id);
     hooked->Push(nullptr);
     return cached;
@@ -245,8 +299,8 @@ std::size_t TextInk::KeyHash::operator()(const Key& k) const {
   return h ^ (static_cast<std::size_t>(k.qe) << 8 | k.qf);
 }
 
-TextInk::TextInk(fz_context* ctx, int width, int height)
-    : ctx_(ctx), ink_(width, height), hooks_(std::make_unique<Hooks>(*this)) {
+TextInk::TextInk(fz_context* ctx, int width, int height, int band)
+    : ctx_(ctx), ink_(width, height), drawn_(width, height, band), hooks_(std::make_unique<Hooks>(*this)) {
   hooks_->page = {0, 0, width, height};
 }
 
@@ -262,11 +316,18 @@ void TextInk::Forget() {
 
 void TextInk::Attach(fz_device* device) {
   ink_.Clear();
+  drawn_.Clear();
   Hooks& h = *hooks_;
   h.device = device;
   h.clips.clear();
   h.unknown = 0;
+  h.fillPath = std::exchange(device->fill_path, Hooks::FillPath);
+  h.strokePath = std::exchange(device->stroke_path, Hooks::StrokePath);
   h.fillText = std::exchange(device->fill_text, Hooks::FillText);
+  h.strokeText = std::exchange(device->stroke_text, Hooks::StrokeText);
+  h.fillShade = std::exchange(device->fill_shade, Hooks::FillShade);
+  h.fillImage = std::exchange(device->fill_image, Hooks::FillImage);
+  h.fillImageMask = std::exchange(device->fill_image_mask, Hooks::FillImageMask);
   h.clipPath = std::exchange(device->clip_path, Hooks::ClipPath);
   h.clipStrokePath = std::exchange(device->clip_stroke_path, Hooks::ClipStrokePath);
   h.clipText = std::exchange(device->clip_text, Hooks::ClipText);
@@ -285,7 +346,13 @@ void TextInk::Detach() {
   Hooks& h = *hooks_;
   if (!h.device) return;
   fz_device* device = h.device;
+  device->fill_path = h.fillPath;
+  device->stroke_path = h.strokePath;
   device->fill_text = h.fillText;
+  device->stroke_text = h.strokeText;
+  device->fill_shade = h.fillShade;
+  device->fill_image = h.fillImage;
+  device->fill_image_mask = h.fillImageMask;
   device->clip_path = h.clipPath;
   device->clip_stroke_path = h.clipStrokePath;
   device->clip_text = h.clipText;

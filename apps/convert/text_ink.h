@@ -8,7 +8,9 @@
 // centres it covers. Kept apart from the page, the smoothed edges never
 // pass for the greys of a photograph. Text under a clip that is not a
 // rectangle, in a group, a mask or a pattern, and glyphs MuPDF only draws
-// as paths, are left to the page's own drawing.
+// as paths, are left to the page's own drawing. Where the page is drawn on
+// otherwise is kept, a band of rows at a time, so that the rest is known to
+// be paper without looking.
 #include <mupdf/fitz.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "apps/convert/drawn_columns.h"
 #include "platform/cas/pages/pcx.h"
 
 namespace convert {
@@ -24,7 +27,8 @@ inline constexpr unsigned char kTextInk = 84;  // of 255: a third of the pixel
 
 class TextInk {
  public:
-  TextInk(fz_context* ctx, int width, int height);
+  // band: the rows Drawn() keeps together.
+  TextInk(fz_context* ctx, int width, int height, int band);
   ~TextInk();
   TextInk(const TextInk&) = delete;
   TextInk& operator=(const TextInk&) = delete;
@@ -34,6 +38,8 @@ class TextInk {
   void Attach(fz_device* device);
   void Detach();
   const cas::Bitmap& Bits() const { return ink_; }
+  // Where the device drew (in grey) since Attach.
+  const DrawnColumns& Drawn() const { return drawn_; }
 
  private:
   struct Glyph {
@@ -69,6 +75,7 @@ class TextInk {
 
   fz_context* ctx_;
   cas::Bitmap ink_;
+  DrawnColumns drawn_;
   std::unordered_map<Key, Glyph, KeyHash> glyphs_;  // each holds its font
   std::unique_ptr<Hooks> hooks_;
 };
