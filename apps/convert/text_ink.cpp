@@ -312,6 +312,7 @@ TextInk::~TextInk() {
 void TextInk::Forget() {
   for (const auto& [key, glyph] : glyphs_) fz_drop_font(ctx_, key.font);
   glyphs_.clear();
+  recent_.fill({});
 }
 
 void TextInk::Attach(fz_device* device) {
@@ -386,7 +387,15 @@ const TextInk::Glyph* TextInk::Find(fz_font* font, int gid, fz_matrix& trm) {
   const float size = fz_subpixel_adjust(ctx_, &trm, &subpixel, &qe, &qf);
   if (!(size <= kLargestGlyph) || !(std::abs(trm.e) < 1e6f && std::abs(trm.f) < 1e6f)) return nullptr;
   const Key key{font, gid, trm.a, trm.b, trm.c, trm.d, qe, qf};
-  if (const auto found = glyphs_.find(key); found != glyphs_.end()) return &found->second;
+  // The glyphs met last are found without the map.
+  const std::size_t hash = KeyHash()(key);
+  auto& [recentKey, recentGlyph] = recent_[hash % recent_.size()];
+  if (recentGlyph && recentKey == key) return recentGlyph;
+  if (const auto found = glyphs_.find(key); found != glyphs_.end()) {
+    recentKey = key;
+    recentGlyph = &found->second;
+    return recentGlyph;
+  }
   if (glyphs_.size() >= kMostGlyphs) Forget();
   bool failed = false;
   fz_pixmap* pixmap = RenderGlyph(ctx_, font, gid, asked, failed);
@@ -400,6 +409,7 @@ const TextInk::Glyph* TextInk::Find(fz_font* font, int gid, fz_matrix& trm) {
   if (pixmap && fz_pixmap_components(ctx_, pixmap) == 1) glyph = BitsOf(pixmap);
   const auto made = glyphs_.emplace(key, std::move(glyph)).first;
   fz_keep_font(ctx_, font);
+  recent_[KeyHash()(key) % recent_.size()] = {key, &made->second};
   return &made->second;
 }
 
@@ -443,14 +453,14 @@ void TextInk::Put(const Glyph& glyph, int x, int y, const Scissor& scissor) {
   if (from >= to || left >= clipRight || left + glyph.width <= clipLeft) return;
   if (!glyph.rows.empty() && left >= clipLeft && left + glyph.width <= clipRight && left / 8 + 8 <= ink_.BytesPerRow()) {
     // A row of the glyph is one word ORed into the eight bytes it falls in.
-    for (int row = from; row < to; ++row) {
-      const std::uint64_t bits = glyph.rows[row - top] >> (left % 8);
-      std::uint8_t* at = ink_.Row(row).data() + left / 8;
+    const std::size_t stride = static_cast<std::size_t>(ink_.BytesPerRow());
+    std::uint8_t* at = ink_.Row(0).data() + static_cast<std::size_t>(from) * stride + left / 8;
+    for (int row = from; row < to; ++row, at += stride) {
+      std::uint64_t bits = glyph.rows[row - top] >> (left % 8);  // the first pixel in the top bit
+      if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
       std::uint64_t word;
       std::memcpy(&word, at, 8);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
       word |= bits;
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
       std::memcpy(at, &word, 8);
     }
     return;

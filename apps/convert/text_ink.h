@@ -13,6 +13,7 @@
 // be paper without looking.
 #include <mupdf/fitz.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -77,6 +78,7 @@ class TextInk {
   cas::Bitmap ink_;
   DrawnColumns drawn_;
   std::unordered_map<Key, Glyph, KeyHash> glyphs_;  // each holds its font
+  std::array<std::pair<Key, const Glyph*>, 1024> recent_{};
   std::unique_ptr<Hooks> hooks_;
 };
 
