@@ -54,10 +54,15 @@ struct InkedPicture {
   const cas::Bitmap* ink;
   const DrawnColumns* drawn;
   std::vector<std::uint8_t> none;
-  // The columns of row y's band that are not known to be paper.
-  std::pair<int, int> Drawn(int y) const {
+  // The columns of rows top..bottom that are not known to be paper.
+  std::pair<int, int> Drawn(int top, int bottom) const {
     if (!drawn) return {0, picture.width};
-    return {std::min(drawn->From(y), picture.width), std::min(drawn->To(y), picture.width)};
+    int from = picture.width, to = 0;
+    for (int y = top; y < bottom; y += drawn->Band())
+      if (drawn->From(y) < drawn->To(y)) from = std::min(from, drawn->From(y)), to = std::max(to, drawn->To(y));
+    if (drawn->From(bottom - 1) < drawn->To(bottom - 1))
+      from = std::min(from, drawn->From(bottom - 1)), to = std::max(to, drawn->To(bottom - 1));
+    return {std::min(from, to), std::min(to, picture.width)};
   }
   const std::uint8_t* InkRow(int y) const { return ink ? ink->Row(y).data() : none.data(); }
   int Pixel(int x, int y, const std::uint8_t* inkRow) const { return InkAt(inkRow, x) ? 0 : picture.Row(y)[x]; }
@@ -112,7 +117,7 @@ class BlockMap {
     const int whole = picture.width / kBlock, top = band * kBlock, bottom = std::min(top + kBlock, picture.height);
     // Only the blocks something was drawn in are looked at; ink is looked
     // at over the whole band at once.
-    const auto [drawnFrom, drawnTo] = page.Drawn(top);
+    const auto [drawnFrom, drawnTo] = page.Drawn(top, bottom);
     const int firstDrawn = drawnFrom / kBlock, endDrawn = std::min(whole, (drawnTo + kBlock - 1) / kBlock);
     std::vector<Lanes> lowest(static_cast<std::size_t>(whole)), greys(static_cast<std::size_t>(whole));
     std::vector<std::uint8_t> inks(static_cast<std::size_t>(picture.width + 7) / 8 + 1);
