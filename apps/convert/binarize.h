@@ -13,7 +13,9 @@ inline constexpr int kBlock = 16;
 inline constexpr std::uint8_t kInkBelow = 128;  // darker than this is black in line art
 
 // The picture in the middle of a page pageWidth pixels wide, white around
-// it; a wider picture is cut at both sides.
-cas::Bitmap Binarize(const GrayView& picture, int pageWidth);
+// it; a wider picture is cut at both sides. Ink, of the picture's size when
+// given, holds pixels already black (text set in black and white): they
+// are black on the page, and count as black in the picture.
+cas::Bitmap Binarize(const GrayView& picture, int pageWidth, const cas::Bitmap* ink = nullptr);
 
 }  // namespace convert
