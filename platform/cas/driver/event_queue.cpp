@@ -12,6 +12,20 @@ namespace cas {
 
 namespace {
 
+// The log queue in the order its events ended, the others as they stand.
+void InEndOrder(std::vector<Event>& events) {
+  std::vector<std::size_t> places;
+  std::vector<Event> logged;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i].queue == QueueId::kLog) {
+      places.push_back(i);
+      logged.push_back(events[i]);
+    }
+  std::stable_sort(logged.begin(), logged.end(),
+                   [](const Event& a, const Event& b) { return a.finishedAt < b.finishedAt; });
+  for (std::size_t i = 0; i < places.size(); ++i) events[places[i]] = std::move(logged[i]);
+}
+
 constexpr std::size_t kJournalBacklog = 1000;
 // How far back the journal is read for a queue made again from its files.
 constexpr std::size_t kJournalLinesRestored = 5000;
@@ -138,6 +152,7 @@ void EventQueue::RestoreFromJournalLocked() {
       if (IsFinished(e.Status())) e.finishedAt = ended ? last->when : clock_.EpochSeconds();
     }
   }
+  InEndOrder(store_.Events());
   if (access_ == QueueAccess::kDriver) store_.WriteIndex();
 }
 
