@@ -196,9 +196,8 @@ void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
 }  // namespace
 
 std::string QueueListing(const std::vector<cas::Event>& events, const std::vector<cas::JournalEntry>& journal,
-                         std::int64_t now, bool live, const std::string& lineTrouble) {
+                         std::int64_t now, bool live) {
   std::string out;
-  if (!lineTrouble.empty()) out += "Line: " + lineTrouble + "; faxes wait\n";
   Waiting(events, now, out);
   OnTheLine(events, live, out);
   HeldForTheInbox(events, journal, out);

@@ -15,9 +15,8 @@ inline constexpr std::size_t kFinishedShown = 10;
 // events: the queues, oldest first; journal: its last lines, oldest first;
 // now: the machine clock's seconds; live: the queue of a running
 // workstation, else its files while none runs (where an event that was on
-// the line when the last run stopped waits for the next start);
-// lineTrouble: why the running workstation's line cannot be used now.
+// the line when the last run stopped waits for the next start).
 std::string QueueListing(const std::vector<cas::Event>& events, const std::vector<cas::JournalEntry>& journal,
-                         std::int64_t now, bool live = true, const std::string& lineTrouble = "");
+                         std::int64_t now, bool live = true);
 
 }  // namespace rixo

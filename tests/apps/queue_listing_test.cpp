@@ -104,12 +104,5 @@ TEST(QueueListing, EmptyQueuesSaySo) {
   EXPECT_EQ(QueueListing({}, {}, kNow), "Waiting: none\nOn the line: nothing\nFinished: none\n");
 }
 
-// A line that cannot be used now (its fax server is down) says so first.
-TEST(QueueListing, ALineThatCannotBeUsedSaysWhyFirst) {
-  EXPECT_EQ(QueueListing({}, {}, kNow, true, "cannot reach the fax server fax:4559 (Connection refused)"),
-            "Line: cannot reach the fax server fax:4559 (Connection refused); faxes wait\n"
-            "Waiting: none\nOn the line: nothing\nFinished: none\n");
-}
-
 }  // namespace
 }  // namespace rixo

@@ -77,6 +77,13 @@ class CasDriver {
   // Whether the queue had to be made again from its control files (its
   // index was missing or damaged).
   bool QueueRebuilt() const;
+  // The configured line cannot be used (why, in one line): no send goes
+  // out, each waits with the reason in the journal and on function 10h.
+  // MakeCasDriver says so when the line maker gives no line.
+  void HoldSends(const std::string& why);
+  // Why, while sends wait for a line (none can be used, or its server is
+  // down or refuses the login now); empty when there is a line.
+  std::string LineTrouble() const;
   // For tests: how the queue's files are written (a failing disk).
   void SetQueueWriter(EventStore::Writer writer);
 
@@ -88,9 +95,6 @@ class CasDriver {
   // The queues as they stand, oldest first, and one event of them (the
   // host's `rixo queue`, tests).
   std::vector<Event> Events();
-  // Why the line cannot be used now (its server is down, refuses the
-  // login), or empty.
-  std::string LineTrouble();
   std::optional<Event> Snapshot(std::uint16_t handle);
   // A hand-over with a request id: the next task submitted through INT 2Fh
   // (function 01h) carries the tag to disk with its event, in the same

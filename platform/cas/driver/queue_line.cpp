@@ -76,7 +76,7 @@ std::optional<Job> QueueLine::TakeDueJob(TaskChoice choice) {
   for (std::uint16_t handle : due) {
     Event e = *q_.store_.Find(handle);
     std::optional<Job> job = JobOfLocked(e);
-    if (!job) continue;
+    if (!job || q_.HeldForLineLocked(e)) continue;
     e.header.status = kDialled;
     e.currentFile = 0;
     ++e.tries;

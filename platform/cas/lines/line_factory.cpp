@@ -41,8 +41,11 @@ LineChoice LineOf(const DriverSettings& settings, const LineHooks& hooks) {
               ""};
     case LineKind::kHylafax:
       return {std::make_unique<WithStationsCallingIn>(MakeHylafaxLine(settings), MakeSimulatedLine(settings, hooks)), ""};
+    case LineKind::kUnknown: break;
   }
-  return {nullptr, "the line of CAS.INI is not one this driver knows"};
+  return {nullptr, "line = " + settings.line.device +
+                       " is not a line this driver knows (simulated, modem DEVICE, or hylafax HOST[:PORT] with a "
+                       "port 1-65535 and an IPv6 address in brackets); faxes wait until CAS.INI names one"};
 }
 
 }  // namespace

@@ -107,6 +107,8 @@ std::optional<LineSetting> ServerAddress(const std::string& text) {
   return server;
 }
 
+// A line the driver does not know is kept as such: the line factory says
+// at boot that it cannot be used, and no fax goes out on another.
 std::string SetLine(const std::string& value, DriverSettings& s) {
   if (Lower(value) == "simulated") {
     s.line = {};
@@ -115,15 +117,12 @@ std::string SetLine(const std::string& value, DriverSettings& s) {
   const auto space = value.find_first_of(" \t");
   const std::string kind = space == std::string::npos ? "" : Lower(value.substr(0, space));
   const std::string rest = space == std::string::npos ? "" : Trim(value.substr(space));
-  constexpr const char* kLines = "is not simulated, modem DEVICE or hylafax HOST[:PORT]";
   if (kind == "modem" && !rest.empty()) {
     s.line = {LineKind::kModem, rest};
     return "";
   }
-  if (kind != "hylafax") return kLines;
-  const std::optional<LineSetting> server = ServerAddress(rest);
-  if (!server) return "needs hylafax HOST or HOST:PORT (a port 1-65535; an IPv6 address in brackets)";
-  s.line = *server;
+  const std::optional<LineSetting> server = kind == "hylafax" ? ServerAddress(rest) : std::nullopt;
+  s.line = server ? *server : LineSetting{LineKind::kUnknown, value};
   return "";
 }
 

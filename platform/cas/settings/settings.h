@@ -28,12 +28,15 @@ struct ScheduledCall {
 };
 
 // The kind of line `line =` names, and what the kind needs to be found.
-enum class LineKind { kSimulated, kModem, kHylafax };
+// kUnknown: `line =` names no line this driver knows (a misspelt kind, a
+// setting of a newer version); never the simulated exchange in its place.
+enum class LineKind { kSimulated, kModem, kHylafax, kUnknown };
 inline constexpr int kHylafaxPort = 4559;
 struct LineSetting {
   LineKind kind = LineKind::kSimulated;  // the simulated exchange of the stations below
   std::string device;                    // kModem: the serial device of a Class 1 fax modem;
-                                         // kHylafax: the fax server's host
+                                         // kHylafax: the fax server's host;
+                                         // kUnknown: the value as CAS.INI has it
   int port = kHylafaxPort;               // kHylafax: the fax server's port
 };
 

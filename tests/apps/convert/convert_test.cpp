@@ -161,6 +161,42 @@ TEST_F(Documents, TenPointTextKeepsEveryLetterApart) {
   }
 }
 
+// Dark text is set apart from the page's drawing, but its clip still holds.
+TEST_F(Documents, TextShowsOnlyWhereItsClipLetsItThrough) {
+  support::WriteFile(Path("clip.ps"), "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+                                      "/Helvetica findfont 24 scalefont setfont\n"
+                                      "gsave 72 690 150 40 rectclip 72 700 moveto (Clipped by a rectangle) show grestore\n"
+                                      "gsave newpath 150 510 40 0 360 arc clip 72 500 moveto (Clipped by a circle) show grestore\n"
+                                      "72 300 moveto (Not clipped at all) show showpage\n");
+  ASSERT_TRUE(support::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" +
+                           support::Quoted(Path("clip.pdf")) + " " + support::Quoted(Path("clip.ps"))));
+  const Conversion result = ConvertDocument(Path("clip.pdf"));
+  ASSERT_FALSE(result.Failed()) << result.error;
+  const cas::Bitmap& page = Picture(result.pages[0]).bits;
+  const FaxFit fit = FitToFax(595 / 72.0, 842 / 72.0);
+  // Ink in a box of the page in points, from its left and its foot.
+  const auto ink = [&](double left, double foot, double right, double top) {
+    const auto x = [&](double pt) { return (cas::kFaxWidth - fit.width) / 2 + static_cast<int>(pt * fit.xDpi / 72); };
+    const auto y = [&](double pt) { return static_cast<int>((842 - pt) * fit.yDpi / 72); };
+    return InkShare(page, x(left), y(top), x(right), y(foot));
+  };
+  struct Case {
+    const char* where;
+    double left, foot, right, top;
+    bool inked;
+  } cases[] = {
+      {"inside the rectangle", 80, 695, 215, 718, true},
+      {"right of the rectangle", 230, 690, 320, 730, false},
+      {"inside the circle", 130, 498, 170, 522, true},
+      {"right of the circle", 200, 490, 280, 530, false},
+      {"the line without a clip", 80, 295, 270, 318, true},
+  };
+  for (const Case& c : cases) {
+    if (c.inked) EXPECT_GT(ink(c.left, c.foot, c.right, c.top), 0.05) << c.where;
+    else EXPECT_EQ(ink(c.left, c.foot, c.right, c.top), 0.0) << c.where;
+  }
+}
+
 TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
   const std::filesystem::path letter = support::MakePdf(folder_.Path(), "letter", 1, "letter");
   support::WriteFile(Path("wide.ps"), "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"

@@ -79,33 +79,33 @@ TEST(SettingsTest, LinesThatMakeNoSenseKeepTheirDefaults) {
   }
 }
 
-// The office fax server's line and its settings; what makes no sense keeps
-// the line as it was.
+// The office fax server's line and its settings; a line that makes no
+// sense is one the driver does not know (sends wait), a setting that makes
+// none keeps its default.
 TEST(SettingsTest, TheFaxServerLineAndItsSettings) {
   struct Case {
     const char* lines;
     LineKind kind;
     const char* host;
     int port;
-    bool taken;
   } cases[] = {
-      {"line = hylafax fax.example.com", LineKind::kHylafax, "fax.example.com", 4559, true},
-      {"line = HylaFAX 10.0.0.5:4600", LineKind::kHylafax, "10.0.0.5", 4600, true},
-      {"line = hylafax [::1]:4559", LineKind::kHylafax, "::1", 4559, true},
-      {"line = hylafax [fe80::1]", LineKind::kHylafax, "fe80::1", 4559, true},
-      {"line = hylafax", LineKind::kSimulated, "", 4559, false},
-      {"line = hylafax host:", LineKind::kSimulated, "", 4559, false},
-      {"line = hylafax host:0", LineKind::kSimulated, "", 4559, false},
-      {"line = hylafax host:65536", LineKind::kSimulated, "", 4559, false},
-      {"line = hylafax host:45x", LineKind::kSimulated, "", 4559, false},
-      {"line = hylafax ::1", LineKind::kSimulated, "", 4559, false},
-      {"line = hylafax a b", LineKind::kSimulated, "", 4559, false},
-      {"line = hylafax user@host", LineKind::kSimulated, "", 4559, false},
+      {"line = hylafax fax.example.com", LineKind::kHylafax, "fax.example.com", 4559},
+      {"line = HylaFAX 10.0.0.5:4600", LineKind::kHylafax, "10.0.0.5", 4600},
+      {"line = hylafax [::1]:4559", LineKind::kHylafax, "::1", 4559},
+      {"line = hylafax [fe80::1]", LineKind::kHylafax, "fe80::1", 4559},
+      {"line = hylafax", LineKind::kUnknown, "hylafax", 4559},
+      {"line = hylafax host:", LineKind::kUnknown, "hylafax host:", 4559},
+      {"line = hylafax host:0", LineKind::kUnknown, "hylafax host:0", 4559},
+      {"line = hylafax host:65536", LineKind::kUnknown, "hylafax host:65536", 4559},
+      {"line = hylafax host:45x", LineKind::kUnknown, "hylafax host:45x", 4559},
+      {"line = hylafax ::1", LineKind::kUnknown, "hylafax ::1", 4559},
+      {"line = hylafax a b", LineKind::kUnknown, "hylafax a b", 4559},
+      {"line = hylafax user@host", LineKind::kUnknown, "hylafax user@host", 4559},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     const SettingsLoad load = ParseSettings(std::string(c.lines) + "\n", "CAS.INI");
-    EXPECT_EQ(load.message.empty(), c.taken) << load.message;
+    EXPECT_EQ(load.message, "");
     EXPECT_EQ(load.settings.line.kind, c.kind);
     EXPECT_EQ(load.settings.line.device, c.host);
     EXPECT_EQ(load.settings.line.port, c.port);
