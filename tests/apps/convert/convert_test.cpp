@@ -197,6 +197,38 @@ TEST_F(Documents, TextShowsOnlyWhereItsClipLetsItThrough) {
   }
 }
 
+// One thread renders every page into the same buffer, made white again only
+// where the page before drew: nothing of any kind of drawing may be left.
+// The last page's frame makes every row of it looked at.
+TEST_F(Documents, NothingOfAPageIsLeftOnTheNext) {
+  support::WriteFile(Path("busy.ps"),
+                     "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+                     "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20\n"
+                     "   /PaintProc { pop 0 0 10 10 rectfill } >> matrix makepattern setpattern 40 450 500 350 rectfill\n"
+                     "showpage\n"
+                     "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [400 0 540 0] /BBox [400 805 540 835]"
+                     " /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> shfill\n"
+                     "0.3 setgray 40 40 500 300 rectfill 0 setgray 8 setlinewidth 40 380 moveto 550 420 lineto stroke\n"
+                     "gsave 350 450 translate 200 110 scale 8 8 8 [8 0 0 8 0 0] {<00204060a0c0e0ff>} image grestore\n"
+                     "/Helvetica findfont 40 scalefont setfont 0.7 setgray 40 600 moveto (Light text) show\n"
+                     "0 setgray 40 700 moveto (Dark text) show showpage\n"
+                     "1 setlinewidth 2 2 591 838 rectstroke showpage\n");
+  ASSERT_TRUE(support::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" +
+                           support::Quoted(Path("busy.pdf")) + " " + support::Quoted(Path("busy.ps"))));
+  ConvertOptions options;
+  options.threads = 1;
+  const Conversion result = ConvertDocument(Path("busy.pdf"), options);
+  ASSERT_FALSE(result.Failed()) << result.error;
+  ASSERT_EQ(result.pages.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    const cas::Bitmap& page = Picture(result.pages[i]).bits;
+    EXPECT_GT(InkShare(page, 0, 0, page.Width(), page.Height()), 0.05) << "page " << i + 1 << " is drawn on";
+  }
+  const cas::Bitmap& framed = Picture(result.pages[2]).bits;
+  EXPECT_GT(InkShare(framed, 0, 0, framed.Width(), 30), 0.01) << "the frame";
+  EXPECT_EQ(InkShare(framed, 60, 30, framed.Width() - 60, framed.Height() - 30), 0.0);
+}
+
 TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
   const std::filesystem::path letter = support::MakePdf(folder_.Path(), "letter", 1, "letter");
   support::WriteFile(Path("wide.ps"), "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"
