@@ -175,7 +175,6 @@ std::string CoverFieldNames() {
 }
 
 CoverText FillCover(std::string_view templateText, std::string_view source, const CoverFields& fields) {
-  if (templateText.starts_with("\xEF\xBB\xBF")) templateText.remove_prefix(3);  // a byte-order mark
   CoverText cover;
   Filler filler(source, fields);
   const std::vector<std::string> lines = Lines(templateText);

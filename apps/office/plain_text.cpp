@@ -57,6 +57,8 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std:
   if (!in) return std::nullopt;
   std::string bytes{std::istreambuf_iterator<char>(in), {}};
   if (in.bad()) return std::nullopt;
+  // The byte-order mark Windows programs put before UTF-8 is no text.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return bytes;
 }
 

@@ -18,7 +18,8 @@ std::vector<std::string> Lines(std::string_view text);
 // (ASCII letters; other characters as they are).
 std::string NameKey(std::string_view name);
 
-// A whole file, when it can be read and holds at most `most` bytes.
+// A whole file, when it can be read and holds at most `most` bytes; a
+// UTF-8 byte-order mark at its start is left out.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::size_t most = 1 << 20);
 
 }  // namespace office

@@ -96,5 +96,18 @@ TEST(PhoneBook, TheFolderGivesThePlainFileThenTheCardsInNameOrder) {
   EXPECT_TRUE(LoadPhoneBook(folder.Path() / "missing").entries.empty());
 }
 
+// Windows programs save UTF-8 with a byte-order mark first: it is no part
+// of the first line, nor of the first card.
+TEST(PhoneBook, AByteOrderMarkBeginsNoLineAndNoCard) {
+  support::TempFolder folder;
+  support::WriteFile(folder.Path() / "phonebook.txt", "\xEF\xBB\xBFHead Office = 0201 @all\r\n");
+  support::WriteFile(folder.Path() / "outlook.vcf", "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:Ay\r\nTEL;WORK;FAX:1\r\nEND:VCARD\r\n");
+  const PhoneBook book = LoadPhoneBook(folder.Path());
+  EXPECT_TRUE(book.faults.empty()) << book.faults[0];
+  ASSERT_EQ(book.entries.size(), 2u);
+  EXPECT_EQ(book.entries[0].name, "Head Office");
+  EXPECT_EQ(book.entries[1].name, "Ay");
+}
+
 }  // namespace
 }  // namespace office
