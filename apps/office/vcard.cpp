@@ -1,5 +1,7 @@
 #include "apps/office/vcard.h"
 
+#include <iconv.h>
+
 #include <cctype>
 #include <optional>
 #include <string>
@@ -111,9 +113,33 @@ bool HasParam(const Property& p, std::string_view key, std::string_view word) {
   return false;
 }
 
-// The value with its encoding undone, escapes still in.
+std::string ParamValue(const Property& p, std::string_view key) {
+  for (const auto& [k, v] : p.params)
+    if (k == key) return v;
+  return "";
+}
+
+// Bytes of a 2.1 card's CHARSET as UTF-8; as they are when iconv knows no
+// such charset or they are not of it.
+std::string Utf8From(const std::string& charset, const std::string& bytes) {
+  if (charset.empty() || Lower(charset) == "utf-8" || Lower(charset) == "us-ascii") return bytes;
+  const iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
+  std::string out(bytes.size() * 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  char* to = out.data();
+  std::size_t left = bytes.size(), room = out.size();
+  const bool whole = iconv(cd, &in, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0;
+  iconv_close(cd);
+  if (!whole) return bytes;
+  out.resize(out.size() - room);
+  return out;
+}
+
+// The value with its encoding and charset undone, escapes still in.
 std::string RawValue(const Property& p) {
-  return HasParam(p, "ENCODING", "quoted-printable") ? DecodeQuotedPrintable(p.value) : p.value;
+  return Utf8From(ParamValue(p, "CHARSET"),
+                  HasParam(p, "ENCODING", "quoted-printable") ? DecodeQuotedPrintable(p.value) : p.value);
 }
 
 // The components of a structured or list value, split at unescaped

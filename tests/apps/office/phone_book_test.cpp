@@ -73,6 +73,19 @@ TEST(VCards, EachCardGivesItsNameFaxNumberAndCategories) {
   EXPECT_EQ(book.entries[4].source, "contacts.vcf card 6");  // card 5 has no fax number
 }
 
+// Outlook's 2.1 cards are in the Windows code page, quoted-printable or
+// 8-bit as they are; the names come out UTF-8.
+TEST(VCards, ANameInAnotherCharsetComesOutUtf8) {
+  const PhoneBook book = ParseVCards(
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN;LANGUAGE=de;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE:M=FCller;J=F6rg\r\n"
+      "TEL;WORK;FAX:030 1\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1:Fran\xE7ois Ren\xE9\r\nTEL;FAX:030 2\r\nEND:VCARD\r\n",
+      "outlook.vcf");
+  ASSERT_EQ(book.entries.size(), 2u);
+  EXPECT_EQ(book.entries[0].name, "Jörg Müller");
+  EXPECT_EQ(book.entries[1].name, "François René");
+}
+
 TEST(VCards, ACardWithAFaxButNoNameIsAFault) {
   const PhoneBook book = ParseVCards("BEGIN:VCARD\nVERSION:3.0\nTEL;TYPE=FAX:0201\nEND:VCARD\n", "x.vcf");
   EXPECT_TRUE(book.entries.empty());
