@@ -9,9 +9,6 @@
 
 namespace office {
 
-std::string Trim(std::string_view text);
-// ASCII letters only: keys, vCard property names and the like.
-std::string Lower(std::string_view text);
 // The lines of a text, without their line ends (LF or CR LF).
 std::vector<std::string> Lines(std::string_view text);
 // A name as it is compared: trimmed, runs of blanks as one, lower case
