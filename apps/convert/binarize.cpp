@@ -52,7 +52,18 @@ bool InkAt(const std::uint8_t* bits, int x) { return (bits[x / 8] >> (7 - x % 8)
 struct InkedPicture {
   GrayView picture;
   const cas::Bitmap* ink;
+  const DrawnColumns* drawn;
   std::vector<std::uint8_t> none;
+  // The columns of rows top..bottom that are not known to be paper.
+  std::pair<int, int> Drawn(int top, int bottom) const {
+    if (!drawn) return {0, picture.width};
+    int from = picture.width, to = 0;
+    for (int y = top; y < bottom; y += drawn->Band())
+      if (drawn->From(y) < drawn->To(y)) from = std::min(from, drawn->From(y)), to = std::max(to, drawn->To(y));
+    if (drawn->From(bottom - 1) < drawn->To(bottom - 1))
+      from = std::min(from, drawn->From(bottom - 1)), to = std::max(to, drawn->To(bottom - 1));
+    return {std::min(from, to), std::min(to, picture.width)};
+  }
   const std::uint8_t* InkRow(int y) const { return ink ? ink->Row(y).data() : none.data(); }
   int Pixel(int x, int y, const std::uint8_t* inkRow) const { return InkAt(inkRow, x) ? 0 : picture.Row(y)[x]; }
 };
@@ -104,28 +115,31 @@ class BlockMap {
   void Measure(const InkedPicture& page, int band, int* grey) {
     const GrayView& picture = page.picture;
     const int whole = picture.width / kBlock, top = band * kBlock, bottom = std::min(top + kBlock, picture.height);
+    // Only the blocks something was drawn in are looked at; ink is looked
+    // at over the whole band at once.
+    const auto [drawnFrom, drawnTo] = page.Drawn(top, bottom);
+    const int firstDrawn = drawnFrom / kBlock, endDrawn = std::min(whole, (drawnTo + kBlock - 1) / kBlock);
     std::vector<Lanes> lowest(static_cast<std::size_t>(whole)), greys(static_cast<std::size_t>(whole));
-    std::vector<std::uint8_t> inks(static_cast<std::size_t>(whole));
+    std::vector<std::uint8_t> inks(static_cast<std::size_t>(picture.width + 7) / 8 + 1);
     for (Lanes& l : lowest) l = ~Lanes{};
     const Lanes from = Lanes{} + static_cast<std::uint8_t>(kGreyFrom), span = Lanes{} + static_cast<std::uint8_t>(kGreyTo - kGreyFrom);
     for (int y = top; y < bottom; ++y) {
       const std::uint8_t* row = picture.Row(y);
       const std::uint8_t* ink = page.InkRow(y);
-      for (int bx = 0; bx < whole; ++bx) {
+      for (int i = 0; i < (picture.width + 7) / 8; ++i) inks[static_cast<std::size_t>(i)] |= ink[i];
+      for (int bx = firstDrawn; bx < endDrawn; ++bx) {
         const Lanes pixels = Load(row + bx * kBlock);
         lowest[bx] &= pixels;
         Lanes greyLanes = reinterpret_cast<Lanes>(pixels - from <= span);
-        if (const std::uint8_t any = ink[2 * bx] | ink[2 * bx + 1]) {
-          inks[bx] |= any;
-          if (!AllBytes(greyLanes, 0)) greyLanes &= ~Spread(ink + 2 * bx);  // grey under ink is black
-        }
+        if (!AllBytes(greyLanes, 0) && (ink[2 * bx] | ink[2 * bx + 1]))
+          greyLanes &= ~Spread(ink + 2 * bx);  // grey under ink is black
         greys[bx] -= greyLanes;  // a lane of all ones adds one
       }
     }
     const std::size_t first = static_cast<std::size_t>(band) * across_;
     for (int bx = 0; bx < whole; ++bx) {
       grey_[first + bx] = !AllBytes(lowest[bx], kWhite);
-      inked_[first + bx] = grey_[first + bx] || inks[bx];
+      inked_[first + bx] = grey_[first + bx] || inks[2 * bx] || inks[2 * bx + 1];
       grey[bx] = LaneSum(greys[bx]);
     }
     if (whole == across_) return;
@@ -327,12 +341,12 @@ void SpansOf(const BlockMap& blocks, int y, std::vector<Span>& spans) {
 
 }  // namespace
 
-cas::Bitmap Binarize(const GrayView& whole, int pageWidth, const cas::Bitmap* ink) {
+cas::Bitmap Binarize(const GrayView& whole, int pageWidth, const PictureKnown& known) {
   const int cut = std::max(0, (whole.width - pageWidth) / 2);
   const GrayView picture{whole.pixels + cut, std::min(whole.width, pageWidth), whole.height, whole.stride};
   const int left = (pageWidth - picture.width) / 2;
   cas::Bitmap page(pageWidth, picture.height);
-  InkedPicture inked{picture, cut ? nullptr : ink, {}};
+  InkedPicture inked{picture, cut ? nullptr : known.ink, cut ? nullptr : known.drawn, {}};
   if (!inked.ink) inked.none.assign(static_cast<std::size_t>(picture.width + 7) / 8 + 1, 0);
   const BlockMap blocks = BlockMap::Of(inked);
   std::optional<Diffusion> diffusion;

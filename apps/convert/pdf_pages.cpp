@@ -86,8 +86,8 @@ fz_matrix FaxTransform(fz_rect box) {
                                    static_cast<float>((cas::kFineRows - fit.height) / 2)));
 }
 
-// Page index in grey into pixels (kFaxWidth x kFineRows, one byte each),
-// its dark text into text's ink.
+// Page index in grey into pixels (kFaxWidth x kFineRows, one byte each,
+// white), its dark text into text's ink.
 bool RenderPage(fz_context* ctx, fz_document* doc, int index, unsigned char* pixels, TextInk* text, fz_cookie* cookie,
                 Failure& failure) {
   fz_page* page = nullptr;
@@ -103,7 +103,6 @@ bool RenderPage(fz_context* ctx, fz_document* doc, int index, unsigned char* pix
     const fz_matrix transform = FaxTransform(fz_bound_page(ctx, page));
     pixmap = fz_new_pixmap_with_data(ctx, fz_device_gray(ctx), cas::kFaxWidth, cas::kFineRows, nullptr, 0,
                                      cas::kFaxWidth, pixels);
-    std::memset(pixels, 0xFF, kPagePixels);
     device = fz_new_draw_device(ctx, fz_identity, pixmap);
     text->Attach(device);
     fz_run_page(ctx, page, device, transform, cookie);
@@ -160,8 +159,8 @@ class OpenDocument {
 class PdfWorker : public PageWorker {
  public:
   PdfWorker(MupdfBudget& budget, int sharing, const std::filesystem::path& file)
-      : document_(budget, sharing, file), grey_(kPagePixels) {
-    if (document_.Context()) text_.emplace(document_.Context(), cas::kFaxWidth, cas::kFineRows);
+      : document_(budget, sharing, file), grey_(kPagePixels, kWhite) {
+    if (document_.Context()) text_.emplace(document_.Context(), cas::kFaxWidth, cas::kFineRows, kBlock);
   }
   std::string Open(const std::string& password) {
     if (!document_.Document()) return Unreadable(document_.LastFailure());
@@ -170,15 +169,25 @@ class PdfWorker : public PageWorker {
   PageMade Make(int index) override {
     std::atomic_ref<int>(cookie_.abort).store(0);
     Failure failure;
+    WhitenDrawn();
     if (!RenderPage(document_.Context(), document_.Document(), index, grey_.data(), &*text_, &cookie_, failure))
       return {std::nullopt, "cannot be rendered on page " + std::to_string(index + 1) + " (" + failure.message + ")"};
     if (std::atomic_ref<int>(cookie_.abort).load()) return {std::nullopt, "was cancelled"};
     const GrayView view{grey_.data(), cas::kFaxWidth, cas::kFineRows, cas::kFaxWidth};
-    return {PicturePage{Binarize(view, cas::kFaxWidth, &text_->Bits()), 196}, ""};
+    return {PicturePage{Binarize(view, cas::kFaxWidth, {&text_->Bits(), &text_->Drawn()}), 196}, ""};
   }
   void Cancel() override { std::atomic_ref<int>(cookie_.abort).store(1); }
 
  private:
+  // The buffer white again where the page before drew: only there.
+  void WhitenDrawn() {
+    const DrawnColumns& drawn = text_->Drawn();
+    for (int y = 0; y < cas::kFineRows; ++y)
+      if (drawn.From(y) < drawn.To(y))
+        std::memset(grey_.data() + static_cast<std::size_t>(y) * cas::kFaxWidth + drawn.From(y), kWhite,
+                    static_cast<std::size_t>(drawn.To(y) - drawn.From(y)));
+  }
+
   OpenDocument document_;  // before text_, which drops its fonts when it goes
   fz_cookie cookie_{};
   std::vector<unsigned char> grey_;

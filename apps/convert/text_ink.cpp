@@ -95,7 +95,13 @@ struct TextInk::Hooks {
   Scissor page{};
 
   // The device's own callbacks, called for everything it still draws.
+  decltype(fz_device::fill_path) fillPath = nullptr;
+  decltype(fz_device::stroke_path) strokePath = nullptr;
   decltype(fz_device::fill_text) fillText = nullptr;
+  decltype(fz_device::stroke_text) strokeText = nullptr;
+  decltype(fz_device::fill_shade) fillShade = nullptr;
+  decltype(fz_device::fill_image) fillImage = nullptr;
+  decltype(fz_device::fill_image_mask) fillImageMask = nullptr;
   decltype(fz_device::clip_path) clipPath = nullptr;
   decltype(fz_device::clip_stroke_path) clipStrokePath = nullptr;
   decltype(fz_device::clip_text) clipText = nullptr;
@@ -159,8 +165,10 @@ struct TextInk::Hooks {
   static void FillText(fz_context* ctx, fz_device* device, const fz_text* text, fz_matrix ctm,
                        fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
     Hooks& h = *hooked;
-    if (device != h.device || h.unknown > 0 || alpha < 1 || GreyOf(ctx, colorspace, color) > kDarkText)
+    if (device != h.device || h.unknown > 0 || alpha < 1 || GreyOf(ctx, colorspace, color) > kDarkText) {
+      h.Drew(fz_bound_text(ctx, text, nullptr, ctm));
       return h.fillText(ctx, device, text, ctm, colorspace, color, alpha, params);
+    }
     fz_text* rest = nullptr;
     bool whole = false;  // the glyphs left over could not be set apart: the page draws all of it
     for (const fz_text_span* span = text->head; span; span = span->next) {
@@ -176,9 +184,52 @@ struct TextInk::Hooks {
       }
     }
     if (!rest && !whole) return;
-    fz_try(ctx) { h.fillText(ctx, device, whole ? text : rest, ctm, colorspace, color, alpha, params); }
+    fz_try(ctx) {
+      h.Drew(fz_bound_text(ctx, whole ? text : rest, nullptr, ctm));
+      h.fillText(ctx, device, whole ? text : rest, ctm, colorspace, color, alpha, params);
+    }
     fz_always(ctx) { fz_drop_text(ctx, rest); }
     fz_catch(ctx) { fz_rethrow(ctx); }
+  }
+
+  // Everything drawn in grey is marked before it is drawn: a drawing cut
+  // short by an error may have left pixels.
+  void Drew(fz_rect area) {
+    const fz_irect pixels = fz_irect_from_rect(area);
+    ink.drawn_.Mark(pixels.x0, pixels.y0, pixels.x1, pixels.y1);
+  }
+
+  static void FillPath(fz_context* ctx, fz_device* device, const fz_path* path, int evenOdd, fz_matrix ctm,
+                       fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
+    hooked->Drew(fz_bound_path(ctx, path, nullptr, ctm));
+    hooked->fillPath(ctx, device, path, evenOdd, ctm, colorspace, color, alpha, params);
+  }
+  static void StrokePath(fz_context* ctx, fz_device* device, const fz_path* path, const fz_stroke_state* stroke,
+                         fz_matrix ctm, fz_colorspace* colorspace, const float* color, float alpha,
+                         fz_color_params params) {
+    hooked->Drew(fz_bound_path(ctx, path, stroke, ctm));
+    hooked->strokePath(ctx, device, path, stroke, ctm, colorspace, color, alpha, params);
+  }
+  static void StrokeText(fz_context* ctx, fz_device* device, const fz_text* text, const fz_stroke_state* stroke,
+                         fz_matrix ctm, fz_colorspace* colorspace, const float* color, float alpha,
+                         fz_color_params params) {
+    hooked->Drew(fz_bound_text(ctx, text, stroke, ctm));
+    hooked->strokeText(ctx, device, text, stroke, ctm, colorspace, color, alpha, params);
+  }
+  static void FillShade(fz_context* ctx, fz_device* device, fz_shade* shade, fz_matrix ctm, float alpha,
+                        fz_color_params params) {
+    hooked->Drew(fz_bound_shade(ctx, shade, ctm));
+    hooked->fillShade(ctx, device, shade, ctm, alpha, params);
+  }
+  static void FillImage(fz_context* ctx, fz_device* device, fz_image* image, fz_matrix ctm, float alpha,
+                        fz_color_params params) {
+    hooked->Drew(fz_transform_rect(fz_unit_rect, ctm));
+    hooked->fillImage(ctx, device, image, ctm, alpha, params);
+  }
+  static void FillImageMask(fz_context* ctx, fz_device* device, fz_image* image, fz_matrix ctm,
+                            fz_colorspace* colorspace, const float* color, float alpha, fz_color_params params) {
+    hooked->Drew(fz_transform_rect(fz_unit_rect, ctm));
+    hooked->fillImageMask(ctx, device, image, ctm, colorspace, color, alpha, params);
   }
 
   static void ClipPath(fz_context* ctx, fz_device* device, const fz_path* path, int evenOdd, fz_matrix ctm,
@@ -225,8 +276,11 @@ struct TextInk::Hooks {
     hooked->endGroup(ctx, device);
     hooked->Pop();
   }
+  // A pattern's cell is drawn apart and then laid over its area: where
+  // that is, is not worth working out.
   static int BeginTile(fz_context* ctx, fz_device* device, fz_rect area, fz_rect view, float xstep, float ystep,
                        fz_matrix ctm, int id) {
+    hooked->ink.drawn_.MarkAll();
     const int cached = hooked->beginTile(ctx, device, area, view, xstep, ystep, ctm, id);
     hooked->Push(nullptr);
     return cached;
@@ -245,8 +299,8 @@ std::size_t TextInk::KeyHash::operator()(const Key& k) const {
   return h ^ (static_cast<std::size_t>(k.qe) << 8 | k.qf);
 }
 
-TextInk::TextInk(fz_context* ctx, int width, int height)
-    : ctx_(ctx), ink_(width, height), hooks_(std::make_unique<Hooks>(*this)) {
+TextInk::TextInk(fz_context* ctx, int width, int height, int band)
+    : ctx_(ctx), ink_(width, height), drawn_(width, height, band), hooks_(std::make_unique<Hooks>(*this)) {
   hooks_->page = {0, 0, width, height};
 }
 
@@ -258,15 +312,23 @@ TextInk::~TextInk() {
 void TextInk::Forget() {
   for (const auto& [key, glyph] : glyphs_) fz_drop_font(ctx_, key.font);
   glyphs_.clear();
+  recent_.fill({});
 }
 
 void TextInk::Attach(fz_device* device) {
   ink_.Clear();
+  drawn_.Clear();
   Hooks& h = *hooks_;
   h.device = device;
   h.clips.clear();
   h.unknown = 0;
+  h.fillPath = std::exchange(device->fill_path, Hooks::FillPath);
+  h.strokePath = std::exchange(device->stroke_path, Hooks::StrokePath);
   h.fillText = std::exchange(device->fill_text, Hooks::FillText);
+  h.strokeText = std::exchange(device->stroke_text, Hooks::StrokeText);
+  h.fillShade = std::exchange(device->fill_shade, Hooks::FillShade);
+  h.fillImage = std::exchange(device->fill_image, Hooks::FillImage);
+  h.fillImageMask = std::exchange(device->fill_image_mask, Hooks::FillImageMask);
   h.clipPath = std::exchange(device->clip_path, Hooks::ClipPath);
   h.clipStrokePath = std::exchange(device->clip_stroke_path, Hooks::ClipStrokePath);
   h.clipText = std::exchange(device->clip_text, Hooks::ClipText);
@@ -285,7 +347,13 @@ void TextInk::Detach() {
   Hooks& h = *hooks_;
   if (!h.device) return;
   fz_device* device = h.device;
+  device->fill_path = h.fillPath;
+  device->stroke_path = h.strokePath;
   device->fill_text = h.fillText;
+  device->stroke_text = h.strokeText;
+  device->fill_shade = h.fillShade;
+  device->fill_image = h.fillImage;
+  device->fill_image_mask = h.fillImageMask;
   device->clip_path = h.clipPath;
   device->clip_stroke_path = h.clipStrokePath;
   device->clip_text = h.clipText;
@@ -319,7 +387,15 @@ const TextInk::Glyph* TextInk::Find(fz_font* font, int gid, fz_matrix& trm) {
   const float size = fz_subpixel_adjust(ctx_, &trm, &subpixel, &qe, &qf);
   if (!(size <= kLargestGlyph) || !(std::abs(trm.e) < 1e6f && std::abs(trm.f) < 1e6f)) return nullptr;
   const Key key{font, gid, trm.a, trm.b, trm.c, trm.d, qe, qf};
-  if (const auto found = glyphs_.find(key); found != glyphs_.end()) return &found->second;
+  // The glyphs met last are found without the map.
+  const std::size_t hash = KeyHash()(key);
+  auto& [recentKey, recentGlyph] = recent_[hash % recent_.size()];
+  if (recentGlyph && recentKey == key) return recentGlyph;
+  if (const auto found = glyphs_.find(key); found != glyphs_.end()) {
+    recentKey = key;
+    recentGlyph = &found->second;
+    return recentGlyph;
+  }
   if (glyphs_.size() >= kMostGlyphs) Forget();
   bool failed = false;
   fz_pixmap* pixmap = RenderGlyph(ctx_, font, gid, asked, failed);
@@ -333,6 +409,7 @@ const TextInk::Glyph* TextInk::Find(fz_font* font, int gid, fz_matrix& trm) {
   if (pixmap && fz_pixmap_components(ctx_, pixmap) == 1) glyph = BitsOf(pixmap);
   const auto made = glyphs_.emplace(key, std::move(glyph)).first;
   fz_keep_font(ctx_, font);
+  recent_[KeyHash()(key) % recent_.size()] = {key, &made->second};
   return &made->second;
 }
 
@@ -376,14 +453,14 @@ void TextInk::Put(const Glyph& glyph, int x, int y, const Scissor& scissor) {
   if (from >= to || left >= clipRight || left + glyph.width <= clipLeft) return;
   if (!glyph.rows.empty() && left >= clipLeft && left + glyph.width <= clipRight && left / 8 + 8 <= ink_.BytesPerRow()) {
     // A row of the glyph is one word ORed into the eight bytes it falls in.
-    for (int row = from; row < to; ++row) {
-      const std::uint64_t bits = glyph.rows[row - top] >> (left % 8);
-      std::uint8_t* at = ink_.Row(row).data() + left / 8;
+    const std::size_t stride = static_cast<std::size_t>(ink_.BytesPerRow());
+    std::uint8_t* at = ink_.Row(0).data() + static_cast<std::size_t>(from) * stride + left / 8;
+    for (int row = from; row < to; ++row, at += stride) {
+      std::uint64_t bits = glyph.rows[row - top] >> (left % 8);  // the first pixel in the top bit
+      if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
       std::uint64_t word;
       std::memcpy(&word, at, 8);
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
       word |= bits;
-      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
       std::memcpy(at, &word, 8);
     }
     return;

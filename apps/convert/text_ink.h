@@ -8,14 +8,18 @@
 // centres it covers. Kept apart from the page, the smoothed edges never
 // pass for the greys of a photograph. Text under a clip that is not a
 // rectangle, in a group, a mask or a pattern, and glyphs MuPDF only draws
-// as paths, are left to the page's own drawing.
+// as paths, are left to the page's own drawing. Where the page is drawn on
+// otherwise is kept, a band of rows at a time, so that the rest is known to
+// be paper without looking.
 #include <mupdf/fitz.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "apps/convert/drawn_columns.h"
 #include "platform/cas/pages/pcx.h"
 
 namespace convert {
@@ -24,7 +28,8 @@ inline constexpr unsigned char kTextInk = 84;  // of 255: a third of the pixel
 
 class TextInk {
  public:
-  TextInk(fz_context* ctx, int width, int height);
+  // band: the rows Drawn() keeps together.
+  TextInk(fz_context* ctx, int width, int height, int band);
   ~TextInk();
   TextInk(const TextInk&) = delete;
   TextInk& operator=(const TextInk&) = delete;
@@ -34,6 +39,8 @@ class TextInk {
   void Attach(fz_device* device);
   void Detach();
   const cas::Bitmap& Bits() const { return ink_; }
+  // Where the device drew (in grey) since Attach.
+  const DrawnColumns& Drawn() const { return drawn_; }
 
  private:
   struct Glyph {
@@ -69,7 +76,9 @@ class TextInk {
 
   fz_context* ctx_;
   cas::Bitmap ink_;
+  DrawnColumns drawn_;
   std::unordered_map<Key, Glyph, KeyHash> glyphs_;  // each holds its font
+  std::array<std::pair<Key, const Glyph*>, 1024> recent_{};
   std::unique_ptr<Hooks> hooks_;
 };
 
