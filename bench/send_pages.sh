@@ -33,12 +33,21 @@ for pin in "" "taskset -c 0"; do
       "${earlier[@]}" >/dev/null
   done
 done
+# PostScript: ghostscript makes it a PDF first; its reading of the program
+# alone (the nullpage device) is timed beside.
+for pages in 10 50; do
+  hyperfine -N -w 2 -r "${RUNS:-10}" --export-json "ps$pages.json" --prepare "rm -rf $work/out" \
+    -n "ours, PostScript, $pages pages" "$ours $work/office$pages.ps $work/out" \
+    -n "gs tiffg3, PostScript, $pages pages" \
+    "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sOutputFile=$work/gs.tif $work/office$pages.ps" \
+    -n "gs reading it alone, $pages pages" "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage $work/office$pages.ps" >/dev/null
+done
 python3 - "$work" <<'PY'
 import glob, json, os, sys
 w = sys.argv[1]
 print(f"{'command':30} {'mean ms':>8} {'median ms':>9} {'user ms':>8} {'sys ms':>7}")
 key = lambda p: (p.endswith("-one.json"), int(os.path.basename(p)[1:].split("-")[0].split(".")[0]))
-for f in sorted(glob.glob(os.path.join(w, "t*.json")), key=key):
+for f in sorted(glob.glob(os.path.join(w, "t[0-9]*.json")), key=key):
     r = json.load(open(f))["results"]
     for x in r:
         print(f"{x['command']:30} {x['mean']*1000:8.1f} {x['median']*1000:9.1f} {x['user']*1000:8.1f} {x['system']*1000:7.1f}")
@@ -46,6 +55,11 @@ for f in sorted(glob.glob(os.path.join(w, "t*.json")), key=key):
     print(f"  gs / ours: wall {r[1]['mean'] / r[0]['mean']:.2f}x, processor {cpu(r[1]) / cpu(r[0]):.2f}x")
     if len(r) > 2:
         print(f"  gs / before: wall {r[1]['mean'] / r[2]['mean']:.2f}x, processor {cpu(r[1]) / cpu(r[2]):.2f}x")
+for f in sorted(glob.glob(os.path.join(w, "ps*.json")), key=lambda p: int(os.path.basename(p)[2:].split(".")[0])):
+    r = json.load(open(f))["results"]
+    for x in r:
+        print(f"{x['command']:30} {x['mean']*1000:8.1f} {x['median']*1000:9.1f} {x['user']*1000:8.1f} {x['system']*1000:7.1f}")
+    print(f"  gs / ours: wall {r[1]['mean'] / r[0]['mean']:.2f}x")
 PY
 for pages in 10 50 200; do
   rm -rf out

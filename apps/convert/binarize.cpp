@@ -203,42 +203,63 @@ void InkRow(const std::uint8_t* ink, int from, int to, std::uint8_t* bits) {
 // mostly) and nothing is cleared but what was written.
 class Diffusion {
  public:
-  explicit Diffusion(int width) : rows_{Errors(width), Errors(width)} {}
+  explicit Diffusion(int width) : rows_{Errors(width), Errors(width), Errors(width)} {}
 
   // The photograph's blocks firstBlock..endBlock of row y, each black pixel set in bits.
   void Run(const InkedPicture& page, const BlockMap& blocks, int y, int firstBlock, int endBlock, std::uint8_t* bits) {
-    const std::uint8_t* row = page.picture.Row(y);
-    const std::uint8_t* ink = page.InkRow(y);
-    Errors &here = rows_[current_], &next = rows_[1 - current_];
+    const Line line{page, y, bits};
+    Errors &here = Buffer(0), &next = Buffer(1);
     Carry carry;
     int to = 0;
     for (int bx = firstBlock; bx < endBlock; ++bx) {
       const int from = bx * kBlock;
       to = std::min(from + kBlock, page.picture.width);
-      if (carry.Quiet() && (here.NoneReach(from, to) || Zero(here.values.data() + from + 1, to - from))) {
-        if (!blocks.Drawn(bx, y)) {
-          InkRow(ink, from, to, bits);
-          continue;
-        }
-        if (to - from == kBlock && PaperOrInk(row + from) && PaperOrInk(row + from + 8)) {
-          bits[from / 8] = CutEight(row + from) | ink[from / 8];
-          bits[from / 8 + 1] = CutEight(row + from + 8) | ink[from / 8 + 1];
-          continue;
-        }
+      if (!Quiet(line, blocks, bx, from, to, here, carry)) Pixels(line, from, to, here, next, carry);
+    }
+    carry.Finish(to, next);
+  }
+
+  // The same for rows y and y + 1 of one band together: the row below
+  // follows a block behind, so that where both are worked out pixel by
+  // pixel, the two rows' pixels go side by side, each row's errors a chain
+  // of its own that the processor takes in turns.
+  void RunTwo(const InkedPicture& page, const BlockMap& blocks, int y, int firstBlock, int endBlock,
+              std::uint8_t* bits, std::uint8_t* bitsBelow) {
+    const Line upper{page, y, bits}, lower{page, y + 1, bitsBelow};
+    Errors &here = Buffer(0), &middle = Buffer(1), &next = Buffer(2);
+    Carry carryUpper, carryLower;
+    const int width = page.picture.width;
+    int upperTo = 0, lowerTo = 0;
+    for (int bx = firstBlock; bx <= endBlock; ++bx) {
+      int upperFrom = 0, lowerFrom = 0;
+      bool upperSlow = false, lowerSlow = false;
+      if (bx < endBlock) {
+        upperFrom = bx * kBlock;
+        upperTo = std::min(upperFrom + kBlock, width);
+        upperSlow = !Quiet(upper, blocks, bx, upperFrom, upperTo, here, carryUpper);
+        if (upperSlow) middle.Mark(upperFrom, upperTo);  // before the row below looks
+      } else {
+        carryUpper.Finish(upperTo, middle);
       }
-      Pixels(row, ink, from, to, here.values.data() + 1, next, carry, bits);
+      if (bx > firstBlock) {
+        lowerFrom = (bx - 1) * kBlock;
+        lowerTo = std::min(lowerFrom + kBlock, width);
+        // The block above and to the right still writes what reaches this one's last pixel.
+        lowerSlow = upperSlow || !Quiet(lower, blocks, bx - 1, lowerFrom, lowerTo, middle, carryLower);
+      }
+      if (upperSlow && lowerSlow && upperTo - upperFrom == kBlock) {
+        TwoBlocks(upper, upperFrom, here, middle, carryUpper, lower, lowerFrom, middle, next, carryLower);
+        continue;
+      }
+      if (upperSlow) Pixels(upper, upperFrom, upperTo, here, middle, carryUpper);
+      if (lowerSlow) Pixels(lower, lowerFrom, lowerTo, middle, next, carryLower);
     }
-    if (!carry.Quiet()) {
-      next.Write(to, carry.left1 * 5 + carry.left2);
-      next.Write(to + 1, carry.left1);
-    }
+    carryLower.Finish(lowerTo, next);
   }
 
   // The next row's errors become this one's.
-  void NextRow() {
-    current_ = 1 - current_;
-    rows_[1 - current_].Clear();
-  }
+  void NextRow() { Advance(1); }
+  void NextTwoRows() { Advance(2); }
 
  private:
   // Errors in sixteenths; values[x + 1] is what reaches pixel x. Nothing
@@ -267,49 +288,120 @@ class Diffusion {
   struct Carry {
     int right = 0, left1 = 0, left2 = 0;  // to the pixel after; the errors of the two pixels before
     bool Quiet() const { return (right | left1 | left2) == 0; }
+    // What the run's last two pixels leave below and right of it.
+    void Finish(int to, Errors& below) const {
+      if (Quiet()) return;
+      below.Write(to, left1 * 5 + left2);
+      below.Write(to + 1, left1);
+    }
+  };
+  // A row's pixels, its ink and its bits.
+  struct Line {
+    int y;
+    const std::uint8_t* row;
+    const std::uint8_t* ink;
+    std::uint8_t* bits;
+    Line(const InkedPicture& page, int at, std::uint8_t* out)
+        : y(at), row(page.picture.Row(at)), ink(page.InkRow(at)), bits(out) {}
   };
 
-  // Pixels from..to (from a block's start) eight at a time; here[x] is
-  // what reaches pixel x from above.
-  static void Pixels(const std::uint8_t* row, const std::uint8_t* ink, int from, int to, const int* here, Errors& next,
-                     Carry& carry, std::uint8_t* bits) {
-    int right = carry.right, left1 = carry.left1, left2 = carry.left2;
-    int* below = next.values.data();
+  Errors& Buffer(int ahead) { return rows_[(current_ + ahead) % 3]; }
+  void Advance(int rows) {
+    for (int i = 0; i < rows; ++i) Buffer(i).Clear();
+    current_ = (current_ + rows) % 3;
+  }
+
+  // A block that no error reaches, cut as line art; false when it has to
+  // be dithered pixel by pixel.
+  static bool Quiet(const Line& line, const BlockMap& blocks, int bx, int from, int to, const Errors& above,
+                    const Carry& carry) {
+    if (!carry.Quiet() || !(above.NoneReach(from, to) || Zero(above.values.data() + from + 1, to - from))) return false;
+    if (!blocks.Drawn(bx, line.y)) {
+      InkRow(line.ink, from, to, line.bits);
+      return true;
+    }
+    if (to - from == kBlock && PaperOrInk(line.row + from) && PaperOrInk(line.row + from + 8)) {
+      line.bits[from / 8] = CutEight(line.row + from) | line.ink[from / 8];
+      line.bits[from / 8 + 1] = CutEight(line.row + from + 8) | line.ink[from / 8 + 1];
+      return true;
+    }
+    return false;
+  }
+
+  // One pixel: whether it is black, and what it passes on.
+  struct Chain {
+    int right, left1, left2;
+    unsigned byte = 0;
+    void Pixel(int pixel, int fromAbove, int* below, unsigned bit) {
+      const int reaching = fromAbove + right;
+      int error = 0;
+      // Paper or ink that less than a level of error reaches stays as it
+      // is and passes none on.
+      if (reaching > -16 && reaching < 16 && (pixel == 0 || pixel == kWhite)) {
+        if (pixel == 0) byte |= bit;
+      } else {
+        // Without a branch: which way a photograph's pixel goes cannot be foretold.
+        const int level = pixel + reaching / 16;
+        const int white = (kInkBelow - 1 - level) >> 31;  // all ones when the pixel stays white
+        error = level - (255 & white);
+        byte |= bit & ~static_cast<unsigned>(white);
+      }
+      right = error * 7;
+      *below = error * 3 + left1 * 5 + left2;
+      left2 = left1;
+      left1 = error;
+    }
+  };
+
+  // Pixels from..to (from a block's start) eight at a time.
+  static void Pixels(const Line& line, int from, int to, const Errors& above, Errors& below, Carry& carry) {
+    const int* here = above.values.data() + 1;  // here[x]: what reaches pixel x from above
+    Chain chain{carry.right, carry.left1, carry.left2};
     for (int eight = from; eight < to; eight += 8) {
       const int end = std::min(eight + 8, to);
       // Paper and ink that no error reaches: cut, nothing passed on (the
       // errors below are zero where nothing is written).
-      if ((right | left1 | left2) == 0 && end - eight == 8 && Zero(here + eight, 8) && PaperOrInk(row + eight)) {
-        bits[eight / 8] = CutEight(row + eight) | ink[eight / 8];
+      if ((chain.right | chain.left1 | chain.left2) == 0 && end - eight == 8 && Zero(here + eight, 8) &&
+          PaperOrInk(line.row + eight)) {
+        line.bits[eight / 8] = CutEight(line.row + eight) | line.ink[eight / 8];
         continue;
       }
-      const unsigned inked = ink[eight / 8];
-      unsigned byte = 0;
+      const unsigned inked = line.ink[eight / 8];
+      chain.byte = 0;
       for (int x = eight; x < end; ++x) {
         const unsigned bit = 0x80u >> (x - eight);
-        const int pixel = inked & bit ? 0 : row[x];
-        const int reaching = here[x] + right;
-        int error = 0;
-        // Paper or ink that less than a level of error reaches stays as
-        // it is and passes none on.
-        if (reaching > -16 && reaching < 16 && (pixel == 0 || pixel == kWhite)) {
-          if (pixel == 0) byte |= bit;
-        } else {
-          // Without a branch: which way a photograph's pixel goes cannot be foretold.
-          const int level = pixel + reaching / 16;
-          const int white = (kInkBelow - 1 - level) >> 31;  // all ones when the pixel stays white
-          error = level - (255 & white);
-          byte |= bit & ~static_cast<unsigned>(white);
-        }
-        right = error * 7;
-        below[x] = error * 3 + left1 * 5 + left2;
-        left2 = left1;
-        left1 = error;
+        chain.Pixel(inked & bit ? 0 : line.row[x], here[x], below.values.data() + x, bit);
       }
-      bits[eight / 8] = static_cast<std::uint8_t>(byte);
+      line.bits[eight / 8] = static_cast<std::uint8_t>(chain.byte);
     }
-    next.Mark(from, to);
-    carry = {right, left1, left2};
+    below.Mark(from, to);
+    carry = {chain.right, chain.left1, chain.left2};
+  }
+
+  // A whole block of each of two rows, pixel beside pixel.
+  static void TwoBlocks(const Line& a, int fromA, const Errors& aboveA, Errors& belowA, Carry& carryA, const Line& b,
+                        int fromB, const Errors& aboveB, Errors& belowB, Carry& carryB) {
+    const int* hereA = aboveA.values.data() + 1;
+    const int* hereB = aboveB.values.data() + 1;
+    int* underA = belowA.values.data();
+    int* underB = belowB.values.data();
+    Chain chainA{carryA.right, carryA.left1, carryA.left2}, chainB{carryB.right, carryB.left1, carryB.left2};
+    for (int eight = 0; eight < kBlock; eight += 8) {
+      const int xA = fromA + eight, xB = fromB + eight;
+      const unsigned inkedA = a.ink[xA / 8], inkedB = b.ink[xB / 8];
+      chainA.byte = chainB.byte = 0;
+      for (int i = 0; i < 8; ++i) {
+        const unsigned bit = 0x80u >> i;
+        chainA.Pixel(inkedA & bit ? 0 : a.row[xA + i], hereA[xA + i], underA + xA + i, bit);
+        chainB.Pixel(inkedB & bit ? 0 : b.row[xB + i], hereB[xB + i], underB + xB + i, bit);
+      }
+      a.bits[xA / 8] = static_cast<std::uint8_t>(chainA.byte);
+      b.bits[xB / 8] = static_cast<std::uint8_t>(chainB.byte);
+    }
+    belowA.Mark(fromA, fromA + kBlock);
+    belowB.Mark(fromB, fromB + kBlock);
+    carryA = {chainA.right, chainA.left1, chainA.left2};
+    carryB = {chainB.right, chainB.left1, chainB.left2};
   }
 
   static bool Zero(const int* errors, int count) {
@@ -318,15 +410,23 @@ class Diffusion {
     return any == 0;
   }
 
-  Errors rows_[2];
+  Errors rows_[3];
   int current_ = 0;
 };
+
 
 // Blocks side by side that a band of rows treats alike.
 struct Span {
   enum Kind { kPhoto, kDrawn, kInk } kind;  // dithered; line art cut, ink over it; ink alone
   int first, end;                           // blocks
 };
+
+// A span of line art or ink of a row.
+void LineArt(const Span& span, const std::uint8_t* row, const std::uint8_t* ink, int width, std::uint8_t* out) {
+  const int from = span.first * kBlock, to = std::min(span.end * kBlock, width);
+  if (span.kind == Span::kDrawn) CutRow(row, ink, from, to, out);
+  else std::memcpy(out + from / 8, ink + from / 8, static_cast<std::size_t>(to - from + 7) / 8);
+}
 
 // The band's blocks other than paper, in spans.
 void SpansOf(const BlockMap& blocks, int y, std::vector<Span>& spans) {
@@ -354,22 +454,28 @@ cas::Bitmap Binarize(const GrayView& whole, int pageWidth, const PictureKnown& k
   // The picture's bits go straight into the page when it fills the page.
   std::vector<std::uint8_t> bits(left ? static_cast<std::size_t>(picture.width + 7) / 8 : 0);
   std::vector<Span> spans;
-  for (int y = 0; y < picture.height; ++y) {
+  std::vector<std::uint8_t> bitsBelow(bits.size());
+  for (int y = 0; y < picture.height;) {
     if (y % kBlock == 0) SpansOf(blocks, y, spans);
-    const std::uint8_t* row = picture.Row(y);
-    const std::uint8_t* inkRow = inked.InkRow(y);
-    std::uint8_t* out = left ? bits.data() : page.Row(y).data();
-    if (left) std::fill(bits.begin(), bits.end(), std::uint8_t{0});
-    for (const Span& span : spans) {
-      const int from = span.first * kBlock, to = std::min(span.end * kBlock, picture.width);
-      switch (span.kind) {
-        case Span::kPhoto: diffusion->Run(inked, blocks, y, span.first, span.end, out); break;
-        case Span::kDrawn: CutRow(row, inkRow, from, to, out); break;
-        case Span::kInk: std::memcpy(out + from / 8, inkRow + from / 8, static_cast<std::size_t>(to - from + 7) / 8); break;
-      }
+    // Two rows of a band at once where a photograph is dithered.
+    const bool two = diffusion && y % 2 == 0 && y + 1 < picture.height &&
+                     std::any_of(spans.begin(), spans.end(), [](const Span& s) { return s.kind == Span::kPhoto; });
+    std::uint8_t* outs[2] = {left ? bits.data() : page.Row(y).data(),
+                             !two ? nullptr : left ? bitsBelow.data() : page.Row(y + 1).data()};
+    for (int row = 0; row < (two ? 2 : 1); ++row) {
+      if (left) std::fill(row ? bitsBelow.begin() : bits.begin(), row ? bitsBelow.end() : bits.end(), std::uint8_t{0});
+      for (const Span& span : spans)
+        if (span.kind != Span::kPhoto) LineArt(span, picture.Row(y + row), inked.InkRow(y + row), picture.width, outs[row]);
     }
-    if (left && !spans.empty()) page.OrBits(left, y, bits.data(), picture.width);
-    if (diffusion) diffusion->NextRow();
+    for (const Span& span : spans) {
+      if (span.kind != Span::kPhoto) continue;
+      if (two) diffusion->RunTwo(inked, blocks, y, span.first, span.end, outs[0], outs[1]);
+      else diffusion->Run(inked, blocks, y, span.first, span.end, outs[0]);
+    }
+    for (int row = 0; row < (two ? 2 : 1); ++row)
+      if (left && !spans.empty()) page.OrBits(left, y + row, row ? bitsBelow.data() : bits.data(), picture.width);
+    if (diffusion) two ? diffusion->NextTwoRows() : diffusion->NextRow();
+    y += two ? 2 : 1;
   }
   return page;
 }
