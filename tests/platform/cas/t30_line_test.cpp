@@ -281,7 +281,7 @@ TEST_F(T30DriverTest, ALineThatCannotBeUsedHoldsTheSendsAndNothingElse) {
     bool usable;
   };
   const Case cases[] = {
-      {"line = modm /dev/ttyACM0\n", false}, {"line = hylafax fax.example.com\n", false}, {"line = modem\n", false},
+      {"line = modm /dev/ttyACM0\n", false}, {"line = hylafax fax.example.com:0\n", false}, {"line = modem\n", false},
       {"", true},                            {"line = simulated\n", true},
   };
   for (const Case& c : cases) {

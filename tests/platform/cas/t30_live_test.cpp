@@ -54,7 +54,7 @@ class LiveSink : public cas::LineSink {
   std::optional<cas::Code> finished;
   std::vector<std::vector<std::uint8_t>> pages;
 
-  std::optional<cas::Job> TakeDueJob() override { return std::exchange(job, std::nullopt); }
+  std::optional<cas::Job> TakeDueJob(cas::TaskChoice = cas::TaskChoice::kAll) override { return std::exchange(job, std::nullopt); }
   bool Report(std::uint16_t, const cas::Progress& progress) override {
     reports.push_back(progress);
     return true;
