@@ -13,8 +13,8 @@ namespace {
 // the separator, and everything past the fields before it is the status.
 constexpr const char* kJobFormat = "JOBFMT \"%j|%a|%p|%y|%t|%d|%J|%o|%m|%s\"";
 constexpr int kJobFields = 10;
-constexpr const char* kReceivedFormat = "RCVFMT \"%f|%p|%z|%o|%s|%e\"";
-constexpr int kReceivedFields = 6;
+constexpr const char* kReceivedFormat = "RCVFMT \"%f|%p|%z|%o|%m|%s|%e\"";
+constexpr int kReceivedFields = 7;
 
 std::vector<std::string> Split(const std::string& line, int fields) {
   std::vector<std::string> parts;
@@ -83,6 +83,15 @@ std::optional<int> NewJobId(Client& client) {
   return job > 0 ? std::optional<int>(job) : std::nullopt;
 }
 
+// MMSS, as RETRYTIME takes the time between tries.
+std::string RetryTime(int minutes) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d00", std::clamp(minutes, 1, 99));
+  return text;
+}
+
+}  // namespace
+
 std::optional<std::vector<JobState>> ListJobs(Client& client) {
   if (!client.Expect(kJobFormat)) return std::nullopt;
   std::vector<JobState> jobs;
@@ -94,7 +103,20 @@ std::optional<std::vector<JobState>> ListJobs(Client& client) {
   return jobs;
 }
 
-}  // namespace
+std::optional<std::string> JobFileField(Client& client, int id, const std::string& field) {
+  for (const char* queue : {"doneq", "sendq"}) {
+    const std::optional<std::vector<std::uint8_t>> file = client.Retrieve(std::string(queue) + "/q" + std::to_string(id));
+    if (!file) {
+      if (!client.Connected()) return std::nullopt;
+      continue;
+    }
+    std::istringstream in(std::string(file->begin(), file->end()));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(field + ":", 0) == 0) return Trimmed(line.substr(field.size() + 1));
+    return std::string();
+  }
+  return std::nullopt;
+}
 
 std::vector<JobState> ParseJobs(const std::string& listing) {
   std::vector<JobState> jobs;
@@ -134,8 +156,9 @@ std::vector<ReceivedFax> ParseReceived(const std::string& listing) {
     fax.pages = Number(f[1]);
     fax.inProgress = Trimmed(f[2]) == "*";
     fax.owner = Trimmed(f[3]);
-    fax.sender = Trimmed(f[4]);
-    fax.error = Trimmed(f[5]);
+    fax.mode = Trimmed(f[4]);
+    fax.sender = Trimmed(f[5]);
+    fax.error = Trimmed(f[6]);
     faxes.push_back(std::move(fax));
   }
   return faxes;
@@ -150,7 +173,10 @@ std::optional<int> SubmitJob(Client& client, const JobRequest& request, std::spa
   const std::optional<int> job = NewJobId(client);
   if (!job) return std::nullopt;
   if (madeJob != nullptr) *madeJob = *job;
-  const bool set = Set(client, "FROMUSER", Quoted(request.fromUser)) && Set(client, "NOTIFY", "NONE") &&
+  const bool set = Set(client, "FROMUSER", Quoted(request.fromUser)) &&
+                   (request.toUser.empty() || Set(client, "TOUSER", Quoted(request.toUser))) &&
+                   (request.retryMinutes <= 0 || Set(client, "RETRYTIME", RetryTime(request.retryMinutes))) &&
+                   Set(client, "NOTIFY", "NONE") &&
                    Set(client, "MODEM", Quoted(request.modem.empty() ? "any" : request.modem)) &&
                    Set(client, "MAXTRIES", std::to_string(request.maxTries)) &&
                    Set(client, "MAXDIALS", std::to_string(request.maxDials)) &&
@@ -160,6 +186,8 @@ std::optional<int> SubmitJob(Client& client, const JobRequest& request, std::spa
                    // taken by the scheduler as long past.
                    Set(client, "LASTTIME", KillTime(request.killMinutes)) &&
                    Set(client, "VRES", "196") &&
+                   // The pages go as the workstation drew them, their blank foot too.
+                   Set(client, "PAGECHOP", "NONE") &&
                    Set(client, "DOCUMENT", *document);
   if (set && client.Expect("JSUBM")) return job;
   // Never a half job left on the server: a suspended one is deleted.
