@@ -6,11 +6,13 @@
 # memory of each (GNU time). The document is bench/office.ps made into a
 # PDF of that many pages.
 #   bench/send_pdf.sh [BUILD-DIR]      (RUNS=10 by default)
+# BEFORE=BUILD-DIR adds an older build's rixo send, to the same workstation.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 rixo=$build/apps/rixo/rixo
-for tool in "$rixo" gs hyperfine taskset /usr/bin/time; do
+before=${BEFORE:+$(cd "$BEFORE" && pwd)/apps/rixo/rixo}
+for tool in "$rixo" ${before:+"$before"} gs hyperfine taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "send_pdf: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
@@ -47,13 +49,15 @@ for pages in 10 50 200; do
   sed "s/^1 1 10 {/1 1 $pages {/" "$here/office.ps" > office$pages.ps
   gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=office$pages.pdf office$pages.ps
 done
-send() { echo "$rixo send --drive C=$work/C 0201 $work/office$1.pdf"; }
+send() { echo "${2:-$rixo} send --drive C=$work/C 0201 $work/office$1.pdf"; }
 tiffg3() { echo "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sOutputFile=$work/gs.tif $work/office$1.pdf"; }
 for pin in "" "taskset -c 0"; do
   for pages in 10 50 200; do
+    earlier=()
+    [ -n "$before" ] && earlier=(-n "before, $pages pages${pin:+, one core}" "$pin $(send $pages "$before")")
     hyperfine -N -w 2 -r "${RUNS:-10}" --export-json "t$pages${pin:+-one}.json" --prepare "sh $work/idle.sh" \
       -n "rixo send, $pages pages${pin:+, one core}" "$pin $(send $pages)" \
-      -n "gs tiffg3, $pages pages${pin:+, one core}" "$pin $(tiffg3 $pages)" >/dev/null
+      -n "gs tiffg3, $pages pages${pin:+, one core}" "$pin $(tiffg3 $pages)" "${earlier[@]}" >/dev/null
   done
 done
 python3 - "$work" <<'PY'
@@ -64,11 +68,17 @@ for f in sorted(glob.glob(os.path.join(w, "t*.json")), key=lambda p: (p.endswith
     r = json.load(open(f))["results"]
     for x in r:
         print(f"{x['command']:34} {x['mean']*1000:8.1f} {x['median']*1000:9.1f} {x['user']*1000:8.1f} {x['system']*1000:7.1f}")
-    print(f"  gs / rixo send: {r[1]['mean'] / r[0]['mean']:.2f}x")
+    print(f"  gs / rixo send: {r[1]['mean'] / r[0]['mean']:.2f}x" + (f", gs / before: {r[1]['mean'] / r[2]['mean']:.2f}x" if len(r) > 2 else ""))
 PY
 for pages in 10 50 200; do
   sh "$work/idle.sh"
   /usr/bin/time -o ours.mem -f %M $(send $pages) >/dev/null 2>&1
   /usr/bin/time -o peer.mem -f %M $(tiffg3 $pages) >/dev/null 2>&1
-  echo "peak memory, $pages pages: rixo send $(( $(cat ours.mem) / 1024 )) MB, gs tiffg3 $(( $(cat peer.mem) / 1024 )) MB"
+  then=""
+  if [ -n "$before" ]; then
+    sh "$work/idle.sh"
+    /usr/bin/time -o before.mem -f %M $(send $pages "$before") >/dev/null 2>&1
+    then=", before $(( $(cat before.mem) / 1024 )) MB"
+  fi
+  echo "peak memory, $pages pages: rixo send $(( $(cat ours.mem) / 1024 )) MB, gs tiffg3 $(( $(cat peer.mem) / 1024 )) MB$then"
 done

@@ -86,7 +86,7 @@ MupdfContext::MupdfContext(MupdfBudget& budget, int sharing) {
   fz_set_error_callback(ctx_, Quiet, nullptr);
   // Drawings without smoothing, so that they stay crisp when cut to black
   // and white; pictures keep their greys. Text is smoothed into a mask of
-  // its own (pdf_pages.cpp).
+  // its own (text_ink.cpp).
   fz_set_graphics_aa_level(ctx_, 0);
   fz_set_text_aa_level(ctx_, 8);
 }

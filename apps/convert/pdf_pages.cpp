@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "apps/convert/binarize.h"
 #include "apps/convert/mupdf_context.h"
 #include "apps/convert/page_fit.h"
 #include "apps/convert/page_pipeline.h"
+#include "apps/convert/text_ink.h"
 #include "platform/cas/pages/parallel.h"
 
 namespace convert {
@@ -84,87 +86,36 @@ fz_matrix FaxTransform(fz_rect box) {
                                    static_cast<float>((cas::kFineRows - fit.height) / 2)));
 }
 
-// Dark text is not drawn on the page but into a mask of its own, smoothed,
-// and a pixel a glyph covers by a third or more is then black: ghostscript,
-// whose pages these were before, paints the pixels a glyph's outline comes
-// near, so that the hairlines of a small serif face hold together; MuPDF
-// unsmoothed paints only those whose centres it covers. Kept apart from the
-// page, the smoothed edges never pass for the greys of a photograph.
-constexpr unsigned char kTextInk = 84;  // of 255: a third of the pixel
-constexpr float kDarkText = 0.5f;       // lighter text is drawn on the page as it is
-
-struct TextMask {
-  fz_device* page = nullptr;  // the page's draw device, whose own text drawing this replaces
-  fz_device* mask = nullptr;
-  void (*fillText)(fz_context*, fz_device*, const fz_text*, fz_matrix, fz_colorspace*, const float*, float,
-                   fz_color_params) = nullptr;
-};
-thread_local TextMask* textMask = nullptr;
-
-float GreyOf(fz_context* ctx, fz_colorspace* colorspace, const float* color) {
-  if (!colorspace || !color) return 0;
-  if (fz_colorspace_is_gray(ctx, colorspace)) return color[0];
-  if (fz_colorspace_is_rgb(ctx, colorspace)) return 0.3f * color[0] + 0.59f * color[1] + 0.11f * color[2];
-  if (fz_colorspace_is_cmyk(ctx, colorspace))
-    return 1 - std::min(1.0f, 0.3f * color[0] + 0.59f * color[1] + 0.11f * color[2] + color[3]);
-  return 0;
-}
-
-void FillText(fz_context* ctx, fz_device* device, const fz_text* text, fz_matrix ctm, fz_colorspace* colorspace,
-              const float* color, float alpha, fz_color_params params) {
-  TextMask& m = *textMask;
-  if (device != m.page || GreyOf(ctx, colorspace, color) > kDarkText || alpha < 1)
-    return m.fillText(ctx, device, text, ctm, colorspace, color, alpha, params);
-  const float black = 1;
-  m.fillText(ctx, m.mask, text, ctm, fz_device_gray(ctx), &black, 1, params);
-}
-
-// Page index in grey into pixels (kFaxWidth x kFineRows, one byte each);
-// ink, as many bytes, holds its dark text's coverage meanwhile.
-bool RenderPage(fz_context* ctx, fz_document* doc, int index, unsigned char* pixels, unsigned char* ink,
-                fz_cookie* cookie, Failure& failure) {
+// Page index in grey into pixels (kFaxWidth x kFineRows, one byte each,
+// white), its dark text into text's ink.
+bool RenderPage(fz_context* ctx, fz_document* doc, int index, unsigned char* pixels, TextInk* text, fz_cookie* cookie,
+                Failure& failure) {
   fz_page* page = nullptr;
   fz_pixmap* pixmap = nullptr;
-  fz_pixmap* inkmap = nullptr;
   fz_device* device = nullptr;
-  fz_device* inkDevice = nullptr;
   bool rendered = false;
-  TextMask mask;
   fz_var(page);
   fz_var(pixmap);
-  fz_var(inkmap);
   fz_var(device);
-  fz_var(inkDevice);
   fz_var(rendered);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, index);
     const fz_matrix transform = FaxTransform(fz_bound_page(ctx, page));
     pixmap = fz_new_pixmap_with_data(ctx, fz_device_gray(ctx), cas::kFaxWidth, cas::kFineRows, nullptr, 0,
                                      cas::kFaxWidth, pixels);
-    inkmap = fz_new_pixmap_with_data(ctx, nullptr, cas::kFaxWidth, cas::kFineRows, nullptr, 1, cas::kFaxWidth, ink);
-    std::memset(pixels, 0xFF, kPagePixels);
-    std::memset(ink, 0, kPagePixels);
     device = fz_new_draw_device(ctx, fz_identity, pixmap);
-    inkDevice = fz_new_draw_device(ctx, fz_identity, inkmap);
-    mask = {device, inkDevice, device->fill_text};
-    textMask = &mask;
-    device->fill_text = FillText;
+    text->Attach(device);
     fz_run_page(ctx, page, device, transform, cookie);
     fz_close_device(ctx, device);
-    fz_close_device(ctx, inkDevice);
     rendered = true;
   }
   fz_always(ctx) {
-    textMask = nullptr;
-    fz_drop_device(ctx, inkDevice);
+    text->Detach();
     fz_drop_device(ctx, device);
-    fz_drop_pixmap(ctx, inkmap);
     fz_drop_pixmap(ctx, pixmap);
     fz_drop_page(ctx, page);
   }
   fz_catch(ctx) { failure.Take(ctx); }
-  if (rendered)
-    for (std::size_t i = 0; i < kPagePixels; ++i) pixels[i] = ink[i] >= kTextInk ? 0 : pixels[i];
   return rendered;
 }
 
@@ -208,7 +159,9 @@ class OpenDocument {
 class PdfWorker : public PageWorker {
  public:
   PdfWorker(MupdfBudget& budget, int sharing, const std::filesystem::path& file)
-      : document_(budget, sharing, file), grey_(kPagePixels), ink_(kPagePixels) {}
+      : document_(budget, sharing, file), grey_(kPagePixels, kWhite) {
+    if (document_.Context()) text_.emplace(document_.Context(), cas::kFaxWidth, cas::kFineRows, kBlock);
+  }
   std::string Open(const std::string& password) {
     if (!document_.Document()) return Unreadable(document_.LastFailure());
     return document_.Unlock(password);
@@ -216,18 +169,29 @@ class PdfWorker : public PageWorker {
   PageMade Make(int index) override {
     std::atomic_ref<int>(cookie_.abort).store(0);
     Failure failure;
-    if (!RenderPage(document_.Context(), document_.Document(), index, grey_.data(), ink_.data(), &cookie_, failure))
+    WhitenDrawn();
+    if (!RenderPage(document_.Context(), document_.Document(), index, grey_.data(), &*text_, &cookie_, failure))
       return {std::nullopt, "cannot be rendered on page " + std::to_string(index + 1) + " (" + failure.message + ")"};
     if (std::atomic_ref<int>(cookie_.abort).load()) return {std::nullopt, "was cancelled"};
     const GrayView view{grey_.data(), cas::kFaxWidth, cas::kFineRows, cas::kFaxWidth};
-    return {PicturePage{Binarize(view, cas::kFaxWidth), 196}, ""};
+    return {PicturePage{Binarize(view, cas::kFaxWidth, {&text_->Bits(), &text_->Drawn()}), 196}, ""};
   }
   void Cancel() override { std::atomic_ref<int>(cookie_.abort).store(1); }
 
  private:
-  OpenDocument document_;
+  // The buffer white again where the page before drew: only there.
+  void WhitenDrawn() {
+    const DrawnColumns& drawn = text_->Drawn();
+    for (int y = 0; y < cas::kFineRows; ++y)
+      if (drawn.From(y) < drawn.To(y))
+        std::memset(grey_.data() + static_cast<std::size_t>(y) * cas::kFaxWidth + drawn.From(y), kWhite,
+                    static_cast<std::size_t>(drawn.To(y) - drawn.From(y)));
+  }
+
+  OpenDocument document_;  // before text_, which drops its fonts when it goes
   fz_cookie cookie_{};
-  std::vector<unsigned char> grey_, ink_;
+  std::vector<unsigned char> grey_;
+  std::optional<TextInk> text_;
 };
 
 int Threads(const ConvertOptions& options, int pages) {

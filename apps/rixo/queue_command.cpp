@@ -22,6 +22,8 @@ int List(Workstation& ws, bool live, std::ostream& out, std::ostream& err) {
   if (!live && driver.QueueRebuilt())
     err << "rixo queue: the queue's index (QUEUE.IDX) is missing or damaged; these events are read from their "
            "control files, and the workstation makes the index again at its next start\n";
+  // A line that cannot be used keeps every send waiting: said first.
+  if (const std::string trouble = driver.LineTrouble(); !trouble.empty()) out << "Line: " << trouble << "\n";
   out << QueueListing(driver.Events(), cas::ReadJournal(driver.JournalPath(), kJournalLinesRead),
                       ws.Machine().Clock().EpochSeconds(), live);
   // The workstation's mails that sendmail has not taken yet (the journal's

@@ -21,6 +21,9 @@ using support::Eventually;
 
 TEST(FullDisk, AHandOverTheQueueHasNoRoomForIsRefusedAsAFullDisk) {
   if (geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and unshare";
+  // In a chroot the root is no mount of its own, and a namespace cannot make it private.
+  if (std::system("/usr/bin/unshare -m --propagation private true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace of its own can be made here";
   support::TempFolder c{"rixo-full-c"}, run{"rixo-full-run"}, out{"rixo-full-out"};
   fs::permissions(run.Path(), fs::perms::owner_all);
   const fs::path queue = c.Path() / "CAS" / "QUEUE";

@@ -93,6 +93,17 @@ TEST_F(QueueControl, WithoutAWorkstationTheQueueFilesAreUsed) {
   EXPECT_EQ(RunHere("cancel", {std::to_string(waiting)}).code, 6);
 }
 
+// A line the driver does not know holds every send: the queue says so
+// first, with and without a running workstation.
+TEST_F(QueueControl, AnUnusableLineIsNamedFirst) {
+  server_.reset();
+  bench_.ws.reset();
+  support::WriteFile(bench_.C("CAS/CAS.INI"), "line = modm /dev/ttyACM0\n");
+  const Said said = RunHere("queue", {});
+  ASSERT_EQ(said.code, 0) << said.err;
+  EXPECT_EQ(said.out.rfind("Line: line = modm /dev/ttyACM0 is not a line this driver knows", 0), 0u) << said.out;
+}
+
 // With no workstation the queries only look: what a stop cut off is the
 // driver's to take up at its next boot, and a cancel changes only the event
 // it cancels.

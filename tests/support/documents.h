@@ -83,13 +83,27 @@ inline std::filesystem::path MakePostScript(const std::filesystem::path& folder,
   return ps;
 }
 
-// Empty when ghostscript could not make it.
-inline std::filesystem::path MakePdf(const std::filesystem::path& folder, const std::string& name, int pages,
-                                     const std::string& paper = "a4") {
-  const std::filesystem::path ps = MakePostScript(folder, name, pages, paper), pdf = folder / (name + ".pdf");
+// folder/name.pdf made by ghostscript of the PostScript file; empty when it could not be.
+inline std::filesystem::path PdfOf(const std::filesystem::path& ps, const std::filesystem::path& folder,
+                                   const std::string& name) {
+  const std::filesystem::path pdf = folder / (name + ".pdf");
   if (!Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + Quoted(pdf) + " " + Quoted(ps)))
     return {};
   return pdf;
+}
+
+// folder/name.pdf of a PostScript program (kept beside it as name.ps); empty when it could not be made.
+inline std::filesystem::path PdfOfProgram(const std::filesystem::path& folder, const std::string& name,
+                                          const std::string& program) {
+  const std::filesystem::path ps = folder / (name + ".ps");
+  WriteFile(ps, program);
+  return PdfOf(ps, folder, name);
+}
+
+// Empty when ghostscript could not make it.
+inline std::filesystem::path MakePdf(const std::filesystem::path& folder, const std::string& name, int pages,
+                                     const std::string& paper = "a4") {
+  return PdfOf(MakePostScript(folder, name, pages, paper), folder, name);
 }
 
 // What ghostscript renders of one page (1 = the first), in grey.

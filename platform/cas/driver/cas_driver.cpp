@@ -289,6 +289,10 @@ void CasDriver::Uninstall() {
 
 bool CasDriver::Ready() const { return state_->ready; }
 bool CasDriver::QueueRebuilt() const { return state_->queue && state_->queue->Rebuilt(); }
+void CasDriver::HoldSends(const std::string& why) {
+  if (state_->queue) state_->queue->HoldSends(why);
+}
+std::string CasDriver::LineTrouble() const { return state_->queue ? state_->queue->LineTrouble() : ""; }
 int CasDriver::QueueHolder() const { return state_->lockHolder; }
 const std::string& CasDriver::BootMessage() const { return state_->message; }
 const DriverSettings& CasDriver::Settings() const { return state_->settings; }
@@ -371,12 +375,14 @@ Installation MakeCasDriver(pc::Machine& machine, const dos::DriveMap& drives, co
   result.driver =
       std::make_unique<CasDriver>(machine, drives, options.directory, std::move(engine), options.hooks, options.access);
   result.message = result.driver->BootMessage();
-  // Only a driver that runs the line looks at it.
-  if (result.driver->Ready() && options.makeLine && options.access == QueueAccess::kDriver) {
-    // A fax line that is not there is told once, here; each task it fails
-    // ends with the line's code.
+  if (result.driver->Ready() && options.makeLine) {
+    // A line that cannot be made holds every send: none goes out on another.
     const LineChoice choice = options.makeLine(result.driver->Settings());
-    const std::string line = choice.line ? choice.line->Check() : choice.unusable;
+    if (!choice.line) result.driver->HoldSends(choice.unusable);
+    // Only a driver that runs the line looks at it. A fax line that is not
+    // there is told once, here; each task it fails ends with the line's code.
+    const std::string line =
+        options.access != QueueAccess::kDriver ? "" : choice.line ? choice.line->Check() : choice.unusable;
     if (!line.empty()) result.message += (result.message.empty() ? "CAS: " : "\r\nCAS: ") + line;
   }
   if (result.driver->Ready() && options.inbox) result.driver->KeepReceivedFaxes(options.inbox, options.inboxFolder);

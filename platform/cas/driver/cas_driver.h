@@ -77,6 +77,12 @@ class CasDriver {
   // Whether the queue had to be made again from its control files (its
   // index was missing or damaged).
   bool QueueRebuilt() const;
+  // The configured line cannot be used (why, in one line): no send goes
+  // out, each waits with the reason in the journal and on function 10h.
+  // MakeCasDriver says so when the line maker gives no line.
+  void HoldSends(const std::string& why);
+  // Why, while sends wait for a line; empty when there is a line.
+  std::string LineTrouble() const;
   // For tests: how the queue's files are written (a failing disk).
   void SetQueueWriter(EventStore::Writer writer);
 

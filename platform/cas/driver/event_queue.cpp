@@ -12,6 +12,20 @@ namespace cas {
 
 namespace {
 
+// The log queue in the order its events ended, the others as they stand.
+void InEndOrder(std::vector<Event>& events) {
+  std::vector<std::size_t> places;
+  std::vector<Event> logged;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    if (events[i].queue == QueueId::kLog) {
+      places.push_back(i);
+      logged.push_back(events[i]);
+    }
+  std::stable_sort(logged.begin(), logged.end(),
+                   [](const Event& a, const Event& b) { return a.finishedAt < b.finishedAt; });
+  for (std::size_t i = 0; i < places.size(); ++i) events[places[i]] = std::move(logged[i]);
+}
+
 constexpr std::size_t kJournalBacklog = 1000;
 // How far back the journal is read for a queue made again from its files.
 constexpr std::size_t kJournalLinesRestored = 5000;
@@ -51,6 +65,24 @@ std::string EventQueue::Open() {
   if (store_.Rebuilt()) RestoreFromJournalLocked();
   RecoverCutOffLocked(message);
   return message;
+}
+
+// With no line for sends a due one stays waiting; the journal says why once.
+bool EventQueue::HeldForLineLocked(const Event& e) {
+  if (lineTrouble_.empty() || !e.IsSend() || IsLocalCopy(e.header.dialString.Str())) return false;
+  if (heldForLine_.insert(e.handle).second)
+    JournalLocked(e, JournalOutcome::kHeld, kHardwareCommands, "waits for a line: " + lineTrouble_);
+  return true;
+}
+
+void EventQueue::HoldSends(std::string why) {
+  std::lock_guard lock(mutex_);
+  lineTrouble_ = std::move(why);
+}
+
+std::string EventQueue::LineTrouble() {
+  std::lock_guard lock(mutex_);
+  return lineTrouble_;
 }
 
 bool EventQueue::Rebuilt() {
@@ -120,6 +152,7 @@ void EventQueue::RestoreFromJournalLocked() {
       if (IsFinished(e.Status())) e.finishedAt = ended ? last->when : clock_.EpochSeconds();
     }
   }
+  InEndOrder(store_.Events());
   if (access_ == QueueAccess::kDriver) store_.WriteIndex();
 }
 
@@ -389,6 +422,8 @@ Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
   if (!e) return kNoMoreEvents;
   handle = e->handle;
   area.header = e->header;
+  // A send that would go now but for the line shows why it does not.
+  if (e->Status() == kWaiting && heldForLine_.contains(e->handle)) area.header.status = kHardwareCommands;
   if (e->currentFile < static_cast<int>(e->files.size())) area.file = e->files[e->currentFile];
   return kOk;
 }

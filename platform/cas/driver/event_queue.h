@@ -52,6 +52,11 @@ class EventQueue {
   std::string Open();
   // Whether the queue was made again from its control files.
   bool Rebuilt();
+  // No line can carry sends (why, in one line): a due send stays waiting,
+  // told once in the journal (held) and reported by function 10h with the
+  // code of a line that cannot be used. Copies on the device and scans go.
+  void HoldSends(std::string why);
+  std::string LineTrouble();
 
   // A checked task: its handle (positive) or why it was refused.
   Code Submit(Event event);
@@ -127,6 +132,7 @@ class EventQueue {
   void JournalLocked(const Event& event, JournalOutcome outcome, Code code, std::string note = "");
   void RestoreFromJournalLocked();
   void NoteDoneLocked(const Event& event);
+  bool HeldForLineLocked(const Event& event);
   void RecoverCutOffLocked(std::string& message);
   bool Retryable(const Event& event, Code status) const;
   // What function 10h reports, and so the status window shows.
@@ -164,6 +170,8 @@ class EventQueue {
   std::deque<JournalEntry> unjournalled_;    // lines the journal could not take yet
   std::vector<std::string> notices_;
   std::vector<Event> done_;                  // sends ended for good, not yet told
+  std::string lineTrouble_;                  // why sends are held; empty when there is a line
+  std::set<std::uint16_t> heldForLine_;      // due sends held for it, told in the journal
 };
 
 }  // namespace cas

@@ -167,43 +167,59 @@ bool EventStore::ReadEvent(const IndexEntry& entry, Event& event) const {
   return true;
 }
 
+namespace {
+
+// Handles in the order they were given: growing, and after the last one
+// from 1 again, so the newest stand just before the widest gap between the
+// handles in use.
+void InHandleOrder(std::vector<Event>& events) {
+  std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.handle < b.handle; });
+  if (events.size() < 2) return;
+  std::size_t start = 0;
+  int widest = static_cast<int>(events.front().handle) + kLastHandle - events.back().handle;
+  for (std::size_t i = 1; i < events.size(); ++i) {
+    const int gap = events[i].handle - events[i - 1].handle;
+    if (gap > widest) {
+      widest = gap;
+      start = i;
+    }
+  }
+  std::rotate(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(start), events.end());
+}
+
+}  // namespace
+
 // The control files are the records; the index only orders them and keeps
-// the tries. Without it each file says which queue its event is in, and the
-// order is that in which the files were last written.
+// the tries. Without it each file says which queue its event is in, and
+// events stand in the order their handles were given (the journal then puts
+// the ended ones in the order they ended).
 std::string EventStore::Rebuild(const std::string& why, bool readOnly) {
-  struct Found {
-    std::filesystem::file_time_type written;
-    Event event;
-  };
-  std::vector<Found> found;
   std::vector<std::uint16_t> damaged;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
     const std::uint16_t handle = HandleOfName(entry.path().filename().string());
     if (handle == 0) continue;
-    Found f{entry.last_write_time(ec), {}};
+    Event event;
     std::optional<QueueId> queue;
-    if (ReadControl(entry.path(), f.event)) queue = QueueOf(f.event.header);
+    if (ReadControl(entry.path(), event)) queue = QueueOf(event.header);
     if (!queue) {
       damaged.push_back(handle);
       continue;
     }
-    f.event.handle = handle;
-    f.event.queue = *queue;
-    ReadRequest(f.event);
-    found.push_back(std::move(f));
+    event.handle = handle;
+    event.queue = *queue;
+    ReadRequest(event);
+    events_.push_back(std::move(event));
   }
-  if (found.empty() && damaged.empty() && why.empty()) return "";
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.written != b.written ? a.written < b.written : a.event.handle < b.event.handle;
-  });
-  for (Found& f : found) events_.push_back(std::move(f.event));
+  if (events_.empty() && damaged.empty() && why.empty()) return "";
+  InHandleOrder(events_);
+  const std::size_t found = events_.size();
   if (!events_.empty()) nextHandle_ = After(events_.back().handle);
   rebuilt_ = true;
   std::sort(damaged.begin(), damaged.end());
   std::string message = "queue: " + std::string(why.empty() ? "QUEUE.IDX is missing" : why) + "; ";
   message += readOnly ? "the driver makes it again from " : "made again from ";
-  message += std::to_string(found.size()) + " control file" + (found.size() == 1 ? "" : "s");
+  message += std::to_string(found) + " control file" + (found == 1 ? "" : "s");
   if (!damaged.empty()) message += " (event" + HandleList(damaged) + " damaged, left out)";
   if (!readOnly) SaveIndex(events_);
   return message;

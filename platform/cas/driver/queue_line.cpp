@@ -68,6 +68,7 @@ std::optional<Job> QueueLine::TakeDueJob() {
       q_.EndedLocked(std::move(e), code, "");
       continue;
     }
+    if (q_.HeldForLineLocked(e)) continue;
     e.header.status = kDialled;
     e.currentFile = 0;
     ++e.tries;

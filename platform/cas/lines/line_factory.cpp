@@ -37,8 +37,11 @@ LineChoice LineOf(const DriverSettings& settings, const LineHooks& hooks) {
     case LineKind::kModem:
       return {std::make_unique<WithStationsCallingIn>(MakeModemLine(settings, hooks), MakeSimulatedLine(settings, hooks)),
               ""};
+    case LineKind::kUnknown: break;
   }
-  return {nullptr, "the line of CAS.INI is not one this driver knows"};
+  return {nullptr, "line = " + settings.line.device +
+                       " is not a line this driver knows (simulated, or modem DEVICE); faxes wait until CAS.INI "
+                       "names one"};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace cas {
@@ -55,6 +56,51 @@ void DrawHalftone(Bitmap& page, int top, int bottom) {
     }
 }
 
+// Which of eight bytes differ from the byte before each (bytes[-1] for
+// the first), as bits, the first byte's lowest.
+unsigned RunStarts(const std::uint8_t* bytes) {
+  std::uint64_t eight, before;
+  std::memcpy(&eight, bytes, 8);
+  std::memcpy(&before, bytes - 1, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    eight = __builtin_bswap64(eight);
+    before = __builtin_bswap64(before);
+  }
+  const std::uint64_t differ = eight ^ before;
+  constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t nonzero = (((differ & kLow) + kLow) | differ) & ~kLow;  // top bit of each byte that differs
+  return static_cast<unsigned>(((nonzero >> 7) * 0x0102040810204080ull) >> 56);  // byte k to bit k
+}
+
+// A row's bytes as PCX runs at out; returns where they end. The row lies
+// in a buffer with a byte before it that differs from its first and eight
+// after it; starts has a bit for each byte and one more. Where each run
+// starts is found for the whole row first, eight bytes at a time, so that
+// putting the runs down waits on nothing.
+std::uint8_t* EncodeRow(const std::uint8_t* row, int rowBytes, std::uint64_t* starts, std::uint8_t* out) {
+  std::fill(starts, starts + rowBytes / 64 + 1, 0);
+  for (int i = 0; i < rowBytes; i += 8) starts[i / 64] |= std::uint64_t{RunStarts(row + i)} << (i % 64);
+  starts[rowBytes / 64] &= ~(~std::uint64_t{0} << (rowBytes % 64));  // the row ends a run
+  starts[rowBytes / 64] |= std::uint64_t{1} << (rowBytes % 64);
+  int start = 0;
+  for (int word = 0; word <= rowBytes / 64; ++word)
+    for (std::uint64_t bits = starts[word] & (word ? ~std::uint64_t{0} : ~std::uint64_t{1}); bits; bits &= bits - 1) {
+      const int end = word * 64 + std::countr_zero(bits);
+      const auto value = static_cast<std::uint8_t>(~row[start]);  // PCX: 1 is white
+      int run = end - start;
+      for (; run > 63; run -= 63) {
+        *out++ = 0xC0 | 63;
+        *out++ = value;
+      }
+      const int counted = run > 1 || value >= 0xC0;
+      out[0] = static_cast<std::uint8_t>(0xC0 | run);
+      out[counted] = value;
+      out += 1 + counted;
+      start = end;
+    }
+  return out;
+}
+
 }  // namespace
 
 Bitmap::Bitmap(int width, int height)
@@ -68,6 +114,8 @@ void Bitmap::SetBlack(int x, int y) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   bits_[static_cast<std::size_t>(y) * BytesPerRow() + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
 }
+
+void Bitmap::Clear() { std::fill(bits_.begin(), bits_.end(), std::uint8_t{0}); }
 
 void Bitmap::FillRect(int left, int top, int right, int bottom) {
   left = std::max(left, 0);
@@ -137,6 +185,10 @@ std::span<const std::uint8_t> Bitmap::Row(int y) const {
   return {bits_.data() + static_cast<std::size_t>(y) * BytesPerRow(), static_cast<std::size_t>(BytesPerRow())};
 }
 
+std::span<std::uint8_t> Bitmap::Row(int y) {
+  return {bits_.data() + static_cast<std::size_t>(y) * BytesPerRow(), static_cast<std::size_t>(BytesPerRow())};
+}
+
 void Bitmap::CopyTopRows(const Bitmap& from, int rows) {
   const auto bytes = static_cast<std::size_t>(std::min(BytesPerRow(), from.BytesPerRow()));
   for (int y = 0; y < std::min({rows, Height(), from.Height()}); ++y) {
@@ -162,26 +214,20 @@ std::vector<std::uint8_t> EncodePcx(const Bitmap& page, int vDpi) {
   h.bytesPerLine = static_cast<std::uint16_t>(rowBytes);
   h.paletteInfo = 1;
   // Room for the worst case (every byte a run of its own, with its count),
-  // cut to what was written: no test for room at every byte.
-  std::vector<std::uint8_t> out(sizeof h + 2 * static_cast<std::size_t>(rowBytes) * page.Height());
-  std::memcpy(out.data(), &h, sizeof h);
-  std::uint8_t* at = out.data() + sizeof h;
-  std::vector<std::uint8_t> row(rowBytes, 0xFF);
+  // left as it comes and cut to what was written.
+  const std::size_t most = sizeof h + 2 * static_cast<std::size_t>(rowBytes) * page.Height();
+  const auto coded = std::make_unique_for_overwrite<std::uint8_t[]>(most);
+  std::memcpy(coded.get(), &h, sizeof h);
+  std::uint8_t* at = coded.get() + sizeof h;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(rowBytes) + 9, 0);
+  std::uint8_t* row = buffer.data() + 1;
+  std::vector<std::uint64_t> starts(static_cast<std::size_t>(rowBytes) / 64 + 1);
   for (int y = 0; y < page.Height(); ++y) {
-    const auto bits = page.Row(y);
-    for (std::size_t i = 0; i < bits.size(); ++i) row[i] = static_cast<std::uint8_t>(~bits[i]);
-    for (int i = 0; i < rowBytes;) {
-      const std::uint8_t value = row[i];
-      const int most = std::min(rowBytes - i, 63);
-      int run = 1;
-      while (run < most && row[i + run] == value) ++run;
-      if (run > 1 || value >= 0xC0) *at++ = static_cast<std::uint8_t>(0xC0 | run);
-      *at++ = value;
-      i += run;
-    }
+    std::memcpy(row, page.Row(y).data(), static_cast<std::size_t>(page.BytesPerRow()));
+    row[-1] = static_cast<std::uint8_t>(~row[0]);
+    at = EncodeRow(row, rowBytes, starts.data(), at);
   }
-  out.resize(static_cast<std::size_t>(at - out.data()));
-  return out;
+  return std::vector<std::uint8_t>(coded.get(), at);
 }
 
 bool PcxHeaderValid(std::span<const std::uint8_t> bytes) {

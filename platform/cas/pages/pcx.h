@@ -41,6 +41,7 @@ class Bitmap {
   int BytesPerRow() const { return (width_ + 7) / 8; }
   bool Black(int x, int y) const;
   void SetBlack(int x, int y);
+  void Clear();  // all white
   void FillRect(int left, int top, int right, int bottom);  // inclusive, clipped
   // ORs width pixels packed as bits (first pixel in the top bit) into row y
   // from column x on; clipped.
@@ -48,6 +49,7 @@ class Bitmap {
   // The same for up to 32 pixels as one word, the first in its top bit.
   void OrWord(int x, int y, std::uint32_t bits);
   std::span<const std::uint8_t> Row(int y) const;
+  std::span<std::uint8_t> Row(int y);
   // The top rows of from in place of this page's top rows, as far as both
   // go; a narrower row leaves the rest white.
   void CopyTopRows(const Bitmap& from, int rows);

@@ -64,14 +64,18 @@ std::string SetTimeScale(const std::string& value, DriverSettings& s) {
   return "";
 }
 
+// A line the driver does not know is kept as such: the line factory says
+// at boot that it cannot be used, and no fax goes out on another.
 std::string SetLine(const std::string& value, DriverSettings& s) {
   if (Lower(value) == "simulated") {
     s.line = {};
     return "";
   }
   const auto space = value.find_first_of(" \t");
-  if (space == std::string::npos || Lower(value.substr(0, space)) != "modem" || Trim(value.substr(space)).empty())
-    return "is not simulated or modem DEVICE";
+  if (space == std::string::npos || Lower(value.substr(0, space)) != "modem" || Trim(value.substr(space)).empty()) {
+    s.line = {LineKind::kUnknown, value};
+    return "";
+  }
   s.line = {LineKind::kModem, Trim(value.substr(space))};
   return "";
 }

@@ -28,10 +28,13 @@ struct ScheduledCall {
 };
 
 // The kind of line `line =` names, and what the kind needs to be found.
-enum class LineKind { kSimulated, kModem };
+// kUnknown: `line =` names no line this driver knows (a misspelt kind, a
+// setting of a newer version); never the simulated exchange in its place.
+enum class LineKind { kSimulated, kModem, kUnknown };
 struct LineSetting {
   LineKind kind = LineKind::kSimulated;  // the simulated exchange of the stations below
-  std::string device;                    // kModem: the serial device of a Class 1 fax modem
+  std::string device;                    // kModem: the serial device of a Class 1 fax modem;
+                                         // kUnknown: the value as CAS.INI has it
 };
 
 // The bounds of a document `rixo send` and `rixo call-in` turn into pages.

@@ -30,6 +30,10 @@ double InkShare(const cas::Bitmap& page, int left, int top, int right, int botto
 class Documents : public ::testing::Test {
  protected:
   std::filesystem::path Path(const std::string& name) const { return folder_.Path() / name; }
+  // name.pdf made by ghostscript of the PostScript program; false when it could not be.
+  bool PdfOfProgram(const std::string& name, const std::string& program) const {
+    return !support::PdfOfProgram(folder_.Path(), name, program).empty();
+  }
   support::TempFolder folder_{"convert-test"};
 };
 
@@ -142,9 +146,7 @@ TEST_F(Documents, TenPointTextKeepsEveryLetterApart) {
   for (int i = 0; i < 3; ++i)
     ps += std::string("/") + faces[i] + " findfont 10 scalefont setfont 40 " + std::to_string(800 - 20 * i) +
           " moveto (The quick brown fox jumps over the lazy dog: 1234567890 WAVY rnm illicit) show\n";
-  support::WriteFile(Path("ten.ps"), ps + "showpage\n");
-  ASSERT_TRUE(support::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" +
-                            support::Quoted(Path("ten.pdf")) + " " + support::Quoted(Path("ten.ps"))));
+  ASSERT_TRUE(PdfOfProgram("ten", ps + "showpage\n"));
   const Conversion result = ConvertDocument(Path("ten.pdf"));
   ASSERT_FALSE(result.Failed()) << result.error;
   const cas::Bitmap& page = Picture(result.pages[0]).bits;
@@ -161,12 +163,73 @@ TEST_F(Documents, TenPointTextKeepsEveryLetterApart) {
   }
 }
 
+// Dark text is set apart from the page's drawing, but its clip still holds.
+TEST_F(Documents, TextShowsOnlyWhereItsClipLetsItThrough) {
+  ASSERT_TRUE(PdfOfProgram("clip", "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+                                   "/Helvetica findfont 24 scalefont setfont\n"
+                                   "gsave 72 690 150 40 rectclip 72 700 moveto (Clipped by a rectangle) show grestore\n"
+                                   "gsave newpath 150 510 40 0 360 arc clip 72 500 moveto (Clipped by a circle) show grestore\n"
+                                   "72 300 moveto (Not clipped at all) show showpage\n"));
+  const Conversion result = ConvertDocument(Path("clip.pdf"));
+  ASSERT_FALSE(result.Failed()) << result.error;
+  const cas::Bitmap& page = Picture(result.pages[0]).bits;
+  const FaxFit fit = FitToFax(595 / 72.0, 842 / 72.0);
+  // Ink in a box of the page in points, from its left and its foot.
+  const auto ink = [&](double left, double foot, double right, double top) {
+    const auto x = [&](double pt) { return (cas::kFaxWidth - fit.width) / 2 + static_cast<int>(pt * fit.xDpi / 72); };
+    const auto y = [&](double pt) { return static_cast<int>((842 - pt) * fit.yDpi / 72); };
+    return InkShare(page, x(left), y(top), x(right), y(foot));
+  };
+  struct Case {
+    const char* where;
+    double left, foot, right, top;
+    bool inked;
+  } cases[] = {
+      {"inside the rectangle", 80, 695, 215, 718, true},
+      {"right of the rectangle", 230, 690, 320, 730, false},
+      {"inside the circle", 130, 498, 170, 522, true},
+      {"right of the circle", 200, 490, 280, 530, false},
+      {"the line without a clip", 80, 295, 270, 318, true},
+  };
+  for (const Case& c : cases) {
+    if (c.inked) EXPECT_GT(ink(c.left, c.foot, c.right, c.top), 0.05) << c.where;
+    else EXPECT_EQ(ink(c.left, c.foot, c.right, c.top), 0.0) << c.where;
+  }
+}
+
+// One thread renders every page into the same buffer, made white again only
+// where the page before drew: nothing of any kind of drawing may be left.
+// The last page's frame makes every row of it looked at.
+TEST_F(Documents, NothingOfAPageIsLeftOnTheNext) {
+  ASSERT_TRUE(PdfOfProgram("busy",
+                           "%!PS\n<< /PageSize [595 842] >> setpagedevice\n"
+                           "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20\n"
+                           "   /PaintProc { pop 0 0 10 10 rectfill } >> matrix makepattern setpattern 40 450 500 350 rectfill\n"
+                           "showpage\n"
+                           "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [400 0 540 0] /BBox [400 805 540 835]"
+                           " /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> shfill\n"
+                           "0.3 setgray 40 40 500 300 rectfill 0 setgray 8 setlinewidth 40 380 moveto 550 420 lineto stroke\n"
+                           "gsave 350 450 translate 200 110 scale 8 8 8 [8 0 0 8 0 0] {<00204060a0c0e0ff>} image grestore\n"
+                           "/Helvetica findfont 40 scalefont setfont 0.7 setgray 40 600 moveto (Light text) show\n"
+                           "0 setgray 40 700 moveto (Dark text) show showpage\n"
+                           "1 setlinewidth 2 2 591 838 rectstroke showpage\n"));
+  ConvertOptions options;
+  options.threads = 1;
+  const Conversion result = ConvertDocument(Path("busy.pdf"), options);
+  ASSERT_FALSE(result.Failed()) << result.error;
+  ASSERT_EQ(result.pages.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    const cas::Bitmap& page = Picture(result.pages[i]).bits;
+    EXPECT_GT(InkShare(page, 0, 0, page.Width(), page.Height()), 0.05) << "page " << i + 1 << " is drawn on";
+  }
+  const cas::Bitmap& framed = Picture(result.pages[2]).bits;
+  EXPECT_GT(InkShare(framed, 0, 0, framed.Width(), 30), 0.01) << "the frame";
+  EXPECT_EQ(InkShare(framed, 60, 30, framed.Width() - 60, framed.Height() - 30), 0.0);
+}
+
 TEST_F(Documents, LetterFillsTheWidthAndLandscapeIsTurnedUpright) {
   const std::filesystem::path letter = support::MakePdf(folder_.Path(), "letter", 1, "letter");
-  support::WriteFile(Path("wide.ps"), "%!PS\n<< /PageSize [842 595] >> setpagedevice\n"
-                                       "0 0 842 100 rectfill showpage\n");
-  ASSERT_TRUE(support::Run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=" + support::Quoted(Path("wide.pdf")) +
-                  " " + support::Quoted(Path("wide.ps"))));
+  ASSERT_TRUE(PdfOfProgram("wide", "%!PS\n<< /PageSize [842 595] >> setpagedevice\n0 0 842 100 rectfill showpage\n"));
   const Conversion a = ConvertDocument(letter), b = ConvertDocument(Path("wide.pdf"));
   ASSERT_FALSE(a.Failed()) << a.error;
   ASSERT_FALSE(b.Failed()) << b.error;

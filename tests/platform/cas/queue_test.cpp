@@ -1,6 +1,5 @@
 // What is queued and what is refused, the order the queues are searched in,
 // and the queue on disk across restarts.
-#include <algorithm>
 #include <functional>
 
 #include "platform/cas/driver/event_store.h"
@@ -20,11 +19,6 @@ using support::StatusReply;
 using support::CasTest;
 
 namespace {
-
-std::vector<std::uint16_t> Sorted(std::vector<std::uint16_t> handles) {
-  std::sort(handles.begin(), handles.end());
-  return handles;
-}
 
 class QueueTest : public CasTest {
  protected:
@@ -256,7 +250,7 @@ TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
   ASSERT_EQ(before.size(), 4u);
   driver.reset();
   const fs::path queue = Host("CAS/QUEUE"), kept = Host("KEPT");
-  // The files as they were, times too: the rebuilt order is that of their writes.
+  // The files as they were, times too.
   const auto copy = [](const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     for (const auto& entry : fs::directory_iterator(from)) {
@@ -301,18 +295,33 @@ TEST_F(QueueTest, AMissingOrDamagedIndexIsMadeAgainFromTheControlFiles) {
       EXPECT_EQ(now->tries, was.tries) << was.handle;
       EXPECT_EQ(now->DueAt(), was.DueAt()) << was.handle;
     }
-    // In the order their files were last written, which the clock's grain may tie.
-    EXPECT_EQ(Sorted(List(0)), (std::vector<std::uint16_t>{busy, later}));
+    EXPECT_EQ(List(0), (std::vector<std::uint16_t>{busy, later}));
     EXPECT_EQ(List(1), std::vector<std::uint16_t>{received});
     EXPECT_EQ(List(2), std::vector<std::uint16_t>{done});
     const std::uint16_t next = Later();
     EXPECT_GT(next, later);
     Restart();  // the index written at the rebuild is read as it stands
     EXPECT_EQ(driver->BootMessage(), "");
-    EXPECT_EQ(Sorted(List(0)), (std::vector<std::uint16_t>{busy, later, next}));
+    EXPECT_EQ(List(0), (std::vector<std::uint16_t>{busy, later, next}));
     driver.reset();
   }
   Boot();
+}
+
+// Handles run from 1 again after the last: a rebuilt queue knows the
+// oldest by the gap, and goes on after the newest.
+TEST_F(QueueTest, ARebuiltQueueKeepsTheOrderOfHandlesThatWrapped) {
+  const std::uint16_t first = Later();
+  const std::uint16_t second = Later();
+  driver.reset();
+  const fs::path queue = Host("CAS/QUEUE");
+  char name[32];
+  std::snprintf(name, sizeof name, "E%05u.CTL", static_cast<unsigned>(first));
+  fs::rename(queue / name, queue / "E32767.CTL");
+  fs::remove(queue / "QUEUE.IDX");
+  Boot();
+  EXPECT_EQ(List(0), (std::vector<std::uint16_t>{32767, second}));
+  EXPECT_EQ(Later(), second + 1);
 }
 
 TEST_F(QueueTest, AnEventWhoseControlFileIsGoneIsNamedAtBoot) {

@@ -270,6 +270,59 @@ TEST_F(T30DriverTest, BusyNumbersAndDeadLinesEndWithTheirCodes) {
   EXPECT_EQ(Status().PagesDone(), 0);
 }
 
+// A line the driver does not know is never replaced by the simulated
+// exchange: sends wait, with the reason at boot, once in the journal and on
+// function 10h, while copies on the device and scans go; named as a line
+// it knows, the waiting send goes.
+TEST_F(T30DriverTest, ALineThatCannotBeUsedHoldsTheSendsAndNothingElse) {
+  WriteText("A.TXT", 2);
+  struct Case {
+    std::string line;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"line = modm /dev/ttyACM0\n", false}, {"line = hylafax fax.example.com\n", false}, {"line = modem\n", false},
+      {"", true},                            {"line = simulated\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    HostFile("CAS/CAS.INI", "station = 0201234567 answers HQ FAX\n" + c.line);
+    fs::remove_all(Host("CAS/QUEUE"));
+    fs::remove(Host("CAS/JOURNAL.TXT"));
+    Restart();
+    EXPECT_EQ(bootMessage.find("is not a line this driver knows") != std::string::npos, !c.usable) << bootMessage;
+    EXPECT_EQ(driver->LineTrouble().empty(), c.usable);
+    const auto send = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\A.TXT"}));
+    const auto copy = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\A.TXT"}, "\\"));
+    engine_->RunUntilIdle();
+    engine_->RunUntilIdle();
+    EXPECT_EQ(StatusIn(2, copy), 0);
+    EXPECT_EQ(StatusIn(c.usable ? 2 : 0, send), c.usable ? 0 : 1);
+    if (c.usable) continue;
+    EXPECT_FALSE(fs::exists(cas::RemoteFile(Host("CAS/QUEUE/REMOTE"), send))) << "no station was called";
+    machine.Clock().Advance(std::chrono::minutes(1));  // the copy's result no longer lingers
+    const StatusReply now = Status();
+    EXPECT_EQ(now.handle, send);
+    EXPECT_EQ(now.Status(), -650);
+    const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver->JournalPath());
+    ASSERT_EQ(journal.size(), 2u);  // the send held, once, and the copy's end
+    EXPECT_EQ(journal[0].handle, send);
+    EXPECT_EQ(journal[0].outcome, cas::JournalOutcome::kHeld);
+    EXPECT_EQ(journal[0].code, -650);
+    EXPECT_EQ(journal[0].note, "waits for a line: " + driver->LineTrouble());
+  }
+  // The line put right, the send that waited goes.
+  HostFile("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\nline = modm /dev/ttyACM0\n"));
+  fs::remove_all(Host("CAS/QUEUE"));
+  Restart();
+  const auto waited = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\A.TXT"}));
+  engine_->RunUntilIdle();
+  HostFile("CAS/CAS.INI", std::string("station = 0201234567 answers HQ FAX\n"));
+  Restart();
+  engine_->RunUntilIdle();
+  EXPECT_EQ(StatusIn(2, waited), 0);
+}
+
 // The station drops the second page of every call: each call goes on from
 // the first page not confirmed, so the third gets the last page through.
 TEST_F(T30DriverTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
