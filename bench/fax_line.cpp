@@ -90,7 +90,7 @@ class Sink : public cas::LineSink {
   std::optional<cas::Job> job;
   cas::Progress last;
   cas::Code finished = 1;
-  std::optional<cas::Job> TakeDueJob() override { return std::exchange(job, std::nullopt); }
+  std::optional<cas::Job> TakeDueJob(cas::TaskChoice = cas::TaskChoice::kAll) override { return std::exchange(job, std::nullopt); }
   bool Report(std::uint16_t, const cas::Progress& p) override {
     last = p;
     return true;

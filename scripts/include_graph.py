@@ -39,7 +39,7 @@ LAYERS = {
     "platform/cas/t30": ["platform/cas/engine"],
     "platform/cas/lines/simulated": ["platform/cas/t30"],
     "platform/cas/lines/modem": ["platform/cas/t30"],
-    "platform/cas/lines/hylafax": [],
+    "platform/cas/lines/hylafax": ["platform/cas/engine", "platform/host"],
     "platform/cas/lines": ["platform/cas/lines/simulated", "platform/cas/lines/modem", "platform/cas/lines/hylafax"],
     "platform/cas/inbox": ["platform/cas/pages", "platform/host"],
     "platform/cas/driver": ["platform/cas/engine", "platform/cas/inbox", "platform/dos", "platform/host"],

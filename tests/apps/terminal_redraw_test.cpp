@@ -293,7 +293,9 @@ TEST_F(TerminalComesBack, CtrlZGivesTheShellItsTerminalAndFgBringsTheWholeScreen
   EXPECT_EQ(cursor, CursorOf(tmux_));
   // The field takes keys as before, and the dialog its arrows.
   tmux_.Keys("2 3 Enter Down");
-  EXPECT_NE(tmux_.PaneWith("020123").find("FaxNumber        :  020123 "), std::string::npos) << tmux_.Pane();
+  // The field shows the digits as each is typed, before Enter ends it.
+  EXPECT_NE(tmux_.PaneWith("FaxNumber        :  020123 ").find("FaxNumber        :  020123 "), std::string::npos)
+      << tmux_.Pane();
   // Stopped again and gone on, it ends as ever and leaves the shell's modes.
   tmux_.Keys("C-z");
   tmux_.PaneWith("Stopped");

@@ -12,6 +12,7 @@
 #include "queue/control_file.h"
 #include "queue/submission.h"
 #include "tests/support/dialog_pc.h"
+#include "tests/support/sane_test_device.h"
 
 namespace frontend {
 namespace {
@@ -39,6 +40,7 @@ struct StandInDriver {
 class ScanDialogTest : public ::testing::Test {
  protected:
   ScanDialogTest() {
+    support::KeepSanesTestDeviceLoaded();
     ConfigRecord file = pc_.Data().config;
     file.senderName = std::string_view("FROM FILE");
     pc_.MakeFile(kIni, support::RecordBytes(file));

@@ -81,7 +81,8 @@ class CasDriver {
   // out, each waits with the reason in the journal and on function 10h.
   // MakeCasDriver says so when the line maker gives no line.
   void HoldSends(const std::string& why);
-  // Why, while sends wait for a line; empty when there is a line.
+  // Why, while sends wait for a line (none can be used, or its server is
+  // down or refuses the login now); empty when there is a line.
   std::string LineTrouble() const;
   // For tests: how the queue's files are written (a failing disk).
   void SetQueueWriter(EventStore::Writer writer);

@@ -7,6 +7,7 @@
 
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/packed_time.h"
+#include "platform/text/cp437.h"
 
 namespace cas {
 
@@ -82,7 +83,8 @@ void EventQueue::HoldSends(std::string why) {
 
 std::string EventQueue::LineTrouble() {
   std::lock_guard lock(mutex_);
-  return lineTrouble_;
+  if (!lineTrouble_.empty()) return lineTrouble_;
+  return troubleWhy_.empty() ? "" : troubleWhy_ + "; faxes wait";
 }
 
 bool EventQueue::Rebuilt() {
@@ -99,10 +101,16 @@ void EventQueue::RecoverCutOffLocked(std::string& message) {
   for (const Event& e : store_.Events())
     if (IsRunning(e.Status()) || (e.queue == QueueId::kTask && e.header.kind == kKindScan && e.Status() == kWaiting))
       cut.push_back(e.handle);
-  std::vector<std::uint16_t> again;
+  std::vector<std::uint16_t> again, followed;
   for (std::uint16_t handle : cut) {
     const Event& e = *store_.Find(handle);
-    if (e.AllPagesConfirmed()) {
+    if (e.IsSend() && !e.header.lineReference.Str().empty()) {
+      // Its call is the line's own (a job on a fax server): the line finds
+      // it again and follows it, and no try is counted for the stop.
+      Event waiting = e;
+      waiting.header.status = kWaiting;
+      if (CommitLocked(waiting)) followed.push_back(handle);
+    } else if (e.AllPagesConfirmed()) {
       // Every page was confirmed: only the hang-up was missed.
       EndLocked(handle, kCompleted, "cut off by the last shutdown after its last page");
     } else if (e.IsSend() && e.tries < settings_.tries) {
@@ -121,12 +129,15 @@ void EventQueue::RecoverCutOffLocked(std::string& message) {
   };
   std::vector<std::uint16_t> ended;
   for (std::uint16_t handle : cut)
-    if (std::find(again.begin(), again.end(), handle) == again.end()) ended.push_back(handle);
+    if (std::find(again.begin(), again.end(), handle) == again.end() &&
+        std::find(followed.begin(), followed.end(), handle) == followed.end())
+      ended.push_back(handle);
   const auto add = [&](const std::string& line) {
     if (!message.empty()) message += "; ";
     message += line;
   };
   if (!again.empty()) add("queue: send" + list(again) + " cut off by the last shutdown, tried again");
+  if (!followed.empty()) add("queue: send" + list(followed) + " followed again on the line's own queue");
   if (!ended.empty()) add("queue: event" + list(ended) + " cut off by the last shutdown, ended");
 }
 
@@ -168,6 +179,7 @@ Code EventQueue::Submit(Event event) {
   event.header.status = kWaiting;
   event.tries = 0;
   event.retryAt = 0;
+  event.header.lineReference.Assign("");  // the driver's, whatever the caller wrote
   const std::uint16_t handle = event.handle;
   if (store_.Add(std::move(event))) return static_cast<Code>(handle);
   return store_.DiskFull() ? kDiskFull : kAccessDenied;
@@ -181,24 +193,56 @@ bool EventQueue::Retryable(const Event& event, Code status) const {
   return lineFailed && event.IsSend() && event.tries < settings_.tries;
 }
 
-void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note, JournalOutcome outcome) {
+void EventQueue::EndLocked(std::uint16_t handle, Code status, std::string note, JournalOutcome outcome, int calls,
+                           bool mayRetry) {
   if (running_ == handle) running_ = 0;
   if (receiving_ == handle) receiving_ = 0;
+  held_.erase(handle);
   const Event* found = store_.Find(handle);
   if (!found) return;
   Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
-  if (!Retryable(e, status)) {
+  if (calls > 0) e.tries = calls;
+  if (!mayRetry || !Retryable(e, status)) {
     EndedLocked(std::move(e), status, std::move(note), outcome);
     return;
   }
   e.header.status = kWaiting;
   e.retryAt = clock_.EpochSeconds() + static_cast<std::int64_t>(settings_.retryMinutes) * 60;
   NoteEndedLocked(handle);
-  JournalLocked(e, JournalOutcome::kRetry, status, "next try " + TimeOfDay(e.retryAt));
+  JournalLocked(e, JournalOutcome::kRetry, status, (note.empty() ? "" : note + "; ") + "next try " + TimeOfDay(e.retryAt));
   CommitLocked(e);
 }
 
+// A line that cannot be used now is asked again a minute later at the
+// soonest, whatever the retry schedule, so that the journal is not filled.
+constexpr std::int64_t kLeastUntriedWait = 60;
+
+void EventQueue::WaitsLocked(std::uint16_t handle, const TryEnd& end) {
+  if (!held_.contains(handle) && handle != running_) return;
+  const Event* found = store_.Find(handle);
+  if (!found) return;
+  Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
+  e.header.status = kWaiting;
+  if (end.calls > 0) e.tries = end.calls;
+  std::string note = end.note;
+  if (end.then == TryEnd::Then::kUntried) {
+    held_.erase(handle);
+    if (running_ == handle) running_ = 0;
+    e.retryAt = clock_.EpochSeconds() +
+                std::max<std::int64_t>(static_cast<std::int64_t>(settings_.retryMinutes) * 60, kLeastUntriedWait);
+    note += (note.empty() ? "" : "; ") + std::string("next try ") + TimeOfDay(e.retryAt);
+  }
+  NoteEndedLocked(handle);
+  JournalLocked(e, JournalOutcome::kRetry, end.code, note);
+  CommitLocked(e);
+}
+
+bool EventQueue::OnTheLineLocked(std::uint16_t handle) const {
+  return handle != 0 && (handle == running_ || handle == receiving_ || held_.contains(handle));
+}
+
 void EventQueue::EndedLocked(Event e, Code status, std::string note, JournalOutcome outcome) {
+  held_.erase(e.handle);
   e.header.status = status;
   e.finishedAt = clock_.EpochSeconds();
   if (e.queue == QueueId::kTask) e.queue = QueueId::kLog;
@@ -279,8 +323,10 @@ void EventQueue::JournalLocked(const Event& e, JournalOutcome outcome, Code code
   entry.handle = e.handle;
   entry.kind = KindName(e.header.kind, e.queue == QueueId::kReceive);
   entry.outcome = outcome;
-  entry.destination = e.header.destinationName.Str();
-  entry.number = e.queue == QueueId::kReceive ? e.header.remoteIdent.Str() : e.header.dialString.Str();
+  // The journal is the host's text, beside host paths and mail addresses:
+  // the records' code page 437 goes into it as UTF-8.
+  entry.destination = text::Cp437ToUtf8(e.header.destinationName.Str());
+  entry.number = text::Cp437ToUtf8(e.queue == QueueId::kReceive ? e.header.remoteIdent.Str() : e.header.dialString.Str());
   entry.pagesDone = e.header.pagesDone;
   entry.totalPages = e.header.totalPages;
   entry.tries = e.tries;
@@ -320,7 +366,16 @@ void EventQueue::SetWriter(EventStore::Writer writer) {
 Code EventQueue::AbortCurrent() {
   auto lock = Quiet();
   RetryUnsavedLocked();
-  if (!running_ && !receiving_) return kEventNotFound;
+  if (!running_ && !receiving_) {
+    // The call a serving line has on one of its lines, as function 10h shows it.
+    const auto dialled = std::find_if(held_.begin(), held_.end(), [this](std::uint16_t handle) {
+      const Event* e = store_.Find(handle);
+      return e && IsRunning(e->Status());
+    });
+    if (dialled == held_.end()) return kEventNotFound;
+    EndLocked(*dialled, kAborted, "cancelled on the line");
+    return kOk;
+  }
   for (std::uint16_t handle : {receiving_, running_})
     if (handle) EndLocked(handle, kAborted);
   return kOk;
@@ -331,7 +386,7 @@ Code EventQueue::CancelTask(std::uint16_t handle) {
   RetryUnsavedLocked();
   const Event* found = store_.Find(handle);
   if (!found || found->queue != QueueId::kTask) return kEventNotFound;
-  if (handle == running_) {
+  if (handle == running_ || (held_.contains(handle) && IsRunning(found->Status()))) {
     EndLocked(handle, kAborted, "cancelled on the line");
   } else {
     Event e = unsaved_.contains(handle) ? unsaved_[handle] : *found;
@@ -393,6 +448,9 @@ void EventQueue::NoteEndedLocked(std::uint16_t handle) {
 const Event* EventQueue::CurrentLocked() {
   for (std::uint16_t handle : {receiving_, running_})
     if (const Event* e = handle ? store_.Find(handle) : nullptr) return e;
+  // A serving line's call that dials or sends on one of its lines.
+  for (std::uint16_t handle : held_)
+    if (const Event* e = store_.Find(handle); e && IsRunning(e->Status())) return e;
   // One held for the disk shows as the disk has it.
   for (const auto& [handle, held] : unsaved_)
     if (const Event* e = store_.Find(handle)) return e;
@@ -422,8 +480,13 @@ Code EventQueue::CurrentStatus(EventStatus& area, std::uint16_t& handle) {
   if (!e) return kNoMoreEvents;
   handle = e->handle;
   area.header = e->header;
-  // A send that would go now but for the line shows why it does not.
-  if (e->Status() == kWaiting && heldForLine_.contains(e->handle)) area.header.status = kHardwareCommands;
+  area.header.lineReference.Assign("");
+  // A send that would go now but for the line shows why it does not: the
+  // line's code.
+  if (e->Status() == kWaiting && heldForLine_.contains(e->handle))
+    area.header.status = kHardwareCommands;
+  else if (troubleCode_ != kOk && e->queue == QueueId::kTask && e->Status() == kWaiting)
+    area.header.status = troubleCode_;
   if (e->currentFile < static_cast<int>(e->files.size())) area.file = e->files[e->currentFile];
   return kOk;
 }
@@ -475,6 +538,16 @@ std::optional<Event> EventQueue::FindRequest(std::string_view id) {
   for (const Event& e : store_.Events())
     if (e.request && e.request->id == id) return e;
   return std::nullopt;
+}
+
+void EventQueue::LineTroubleLocked(Code code, const std::string& why) {
+  if (code == troubleCode_ && why == troubleWhy_) return;
+  if (code != kOk)
+    notices_.push_back("CAS: " + why + "; faxes wait");
+  else if (troubleCode_ != kOk)
+    notices_.push_back("CAS: the line can be used again");
+  troubleCode_ = code;
+  troubleWhy_ = code == kOk ? "" : why;
 }
 
 std::vector<std::uint16_t> EventQueue::Handles(QueueId queue) {

@@ -56,6 +56,7 @@ class EventQueue {
   // told once in the journal (held) and reported by function 10h with the
   // code of a line that cannot be used. Copies on the device and scans go.
   void HoldSends(std::string why);
+  // Why sends wait for the line (held, or LineSink::LineTrouble now), or empty.
   std::string LineTrouble();
 
   // A checked task: its handle (positive) or why it was refused.
@@ -113,9 +114,18 @@ class EventQueue {
   };
 
   // Ends the event, or sets a send whose line failed to wait for its next
-  // try. outcome kHeld: a received fax ends waiting for the inbox.
+  // try (unless the line made its own tries: mayRetry false). outcome
+  // kHeld: a received fax ends waiting for the inbox. calls: the line's
+  // count of the task's calls, when it keeps one.
   void EndLocked(std::uint16_t handle, Code status, std::string note = "",
-                 JournalOutcome outcome = JournalOutcome::kEnded);
+                 JournalOutcome outcome = JournalOutcome::kEnded, int calls = 0, bool mayRetry = true);
+  // A try of a task the line holds ended without ending the task: it waits
+  // for the line to try again, or (untried) for its next try.
+  void WaitsLocked(std::uint16_t handle, const TryEnd& end);
+  // The event is on the line: dialled, sending or receiving there, or held
+  // by a line that serves the queue.
+  bool OnTheLineLocked(std::uint16_t handle) const;
+  void LineTroubleLocked(Code code, const std::string& why);
   void EndedLocked(Event event, Code status, std::string note, JournalOutcome outcome = JournalOutcome::kEnded);
   // Writes the changed event; false when it could not be, and then it is held
   // to be written later while the queue keeps the event as it was.
@@ -153,6 +163,11 @@ class EventQueue {
   EventStore store_;
   std::uint16_t running_ = 0;    // the task on the line
   std::uint16_t receiving_ = 0;  // the received event being written
+  // Sends a line that serves the queue holds (an office fax server's jobs),
+  // waiting there or on one of its lines.
+  std::set<std::uint16_t> held_;
+  Code troubleCode_ = kOk;       // why the line cannot be used now, when not kOk
+  std::string troubleWhy_;
   // The event whose try ended last, and when: the line's newest result.
   std::uint16_t lastEnded_ = 0;
   std::int64_t lastEndedAt_ = 0;

@@ -37,7 +37,32 @@ bool QueueLine::JobFiles(const Event& event, Job& job, Code& code) const {
   return true;
 }
 
-std::optional<Job> QueueLine::TakeDueJob() {
+bool QueueLine::LocalTask(const Event& e) { return e.header.kind == kKindScan || IsLocalCopy(e.header.dialString.Str()); }
+
+std::optional<Job> QueueLine::JobOfLocked(Event e) {
+  Job job;
+  job.handle = e.handle;
+  job.kind = e.header.kind;
+  job.dialString = e.header.dialString.Str();
+  job.destinationName = e.header.destinationName.Str();
+  job.senderName = e.header.senderName.Str();
+  job.firstPage = std::max<int>(e.header.pagesDone, 0);
+  job.lineReference = e.header.lineReference.Str();
+  if (e.AllPagesConfirmed()) {
+    // Every page went through on earlier calls; only their end was lost.
+    q_.EndedLocked(std::move(e), kCompleted, "");
+    return std::nullopt;
+  }
+  Code code = kOk;
+  if (!JobFiles(e, job, code)) {
+    // A document that went away while the task waited.
+    q_.EndedLocked(std::move(e), code, "");
+    return std::nullopt;
+  }
+  return job;
+}
+
+std::optional<Job> QueueLine::TakeDueJob(TaskChoice choice) {
   RetryInboxWrites();
   auto lock = q_.Quiet();
   q_.RetryUnsavedLocked();
@@ -46,29 +71,12 @@ std::optional<Job> QueueLine::TakeDueJob() {
   std::vector<std::uint16_t> due;
   for (const Event& e : q_.store_.Events())
     if (e.queue == QueueId::kTask && e.Status() == kWaiting && !q_.unsaved_.contains(e.handle) &&
-        e.DueAt().value_or(0) <= now)
+        !q_.held_.contains(e.handle) && (choice == TaskChoice::kAll || LocalTask(e)) && e.DueAt().value_or(0) <= now)
       due.push_back(e.handle);
   for (std::uint16_t handle : due) {
     Event e = *q_.store_.Find(handle);
-    Job job;
-    job.handle = e.handle;
-    job.kind = e.header.kind;
-    job.dialString = e.header.dialString.Str();
-    job.destinationName = e.header.destinationName.Str();
-    job.senderName = e.header.senderName.Str();
-    job.firstPage = std::max<int>(e.header.pagesDone, 0);
-    if (e.AllPagesConfirmed()) {
-      // Every page went through on earlier calls; only their end was lost.
-      q_.EndedLocked(std::move(e), kCompleted, "");
-      continue;
-    }
-    Code code = kOk;
-    if (!JobFiles(e, job, code)) {
-      // A document that went away while the task waited.
-      q_.EndedLocked(std::move(e), code, "");
-      continue;
-    }
-    if (q_.HeldForLineLocked(e)) continue;
+    std::optional<Job> job = JobOfLocked(e);
+    if (!job || q_.HeldForLineLocked(e)) continue;
     e.header.status = kDialled;
     e.currentFile = 0;
     ++e.tries;
@@ -84,10 +92,71 @@ std::optional<Job> QueueLine::TakeDueJob() {
   return std::nullopt;
 }
 
+std::vector<Job> QueueLine::TakeSendsAhead(std::int64_t ahead) {
+  RetryInboxWrites();
+  auto lock = q_.Quiet();
+  q_.RetryUnsavedLocked();
+  const std::int64_t now = q_.clock_.EpochSeconds();
+  std::vector<std::uint16_t> taken;
+  for (const Event& e : q_.store_.Events())
+    if (e.IsSend() && e.Status() == kWaiting && !q_.unsaved_.contains(e.handle) && !q_.held_.contains(e.handle) &&
+        !LocalTask(e) && (e.retryAt != 0 ? e.retryAt <= now : e.DueAt().value_or(0) <= now + ahead))
+      taken.push_back(e.handle);
+  std::vector<Job> jobs;
+  for (std::uint16_t handle : taken) {
+    const Event e = *q_.store_.Find(handle);
+    const std::int64_t due = e.retryAt != 0 ? 0 : e.DueAt().value_or(0);
+    std::optional<Job> job = JobOfLocked(e);
+    if (!job) continue;
+    job->sendAt = due > now ? due : 0;
+    q_.held_.insert(handle);
+    jobs.push_back(std::move(*job));
+  }
+  return jobs;
+}
+
+bool QueueLine::KeepLineReference(std::uint16_t handle, const std::string& reference) {
+  auto lock = q_.Quiet();
+  q_.RetryUnsavedLocked();
+  if (!q_.held_.contains(handle) && handle != q_.running_) return false;
+  const Event* found = q_.store_.Find(handle);
+  if (!found) return false;
+  Event e = q_.unsaved_.contains(handle) ? q_.unsaved_[handle] : *found;
+  e.header.lineReference.Assign(reference);
+  return q_.CommitLocked(e);
+}
+
+std::vector<std::string> QueueLine::LineReferences() {
+  std::lock_guard lock(q_.mutex_);
+  std::vector<std::string> references;
+  for (const Event& e : q_.store_.Events()) {
+    const Event& latest = q_.unsaved_.contains(e.handle) ? q_.unsaved_.at(e.handle) : e;
+    if (latest.queue == QueueId::kTask && (latest.Status() == kWaiting || IsRunning(latest.Status())))
+      if (std::string reference = latest.header.lineReference.Str(); !reference.empty())
+        references.push_back(std::move(reference));
+  }
+  return references;
+}
+
+bool QueueLine::StillWanted(std::uint16_t handle) {
+  std::lock_guard lock(q_.mutex_);
+  return q_.OnTheLineLocked(handle);
+}
+
+void QueueLine::LineTrouble(Code code, const std::string& why) {
+  std::lock_guard lock(q_.mutex_);
+  q_.LineTroubleLocked(code, why);
+}
+
+void QueueLine::LineNotice(const std::string& text) {
+  std::lock_guard lock(q_.mutex_);
+  q_.notices_.push_back("CAS: " + text);
+}
+
 bool QueueLine::Report(std::uint16_t handle, const Progress& p) {
   auto lock = q_.Quiet();
   q_.RetryUnsavedLocked();
-  if (handle == 0 || (handle != q_.running_ && handle != q_.receiving_)) return false;
+  if (!q_.OnTheLineLocked(handle)) return false;
   const Event* found = q_.store_.Find(handle);
   if (!found) return false;
   Event e = *found;
@@ -105,6 +174,9 @@ bool QueueLine::Report(std::uint16_t handle, const Progress& p) {
     if (h.kind != kKindScan) e.files[p.fileIndex].bytesTransmitted = p.fileBytes;
   }
   if (q_.CommitOutsideLocked(lock, e)) return true;
+  // A job on a serving line's own queue goes on there whatever we write:
+  // the state is held, and written at the next chance.
+  if (q_.held_.contains(handle)) return true;
   // What the call has reached cannot be recorded, so the call goes no
   // further: the line hangs up, and the task, once written, is tried again
   // from the pages it has on record.
@@ -119,7 +191,15 @@ bool QueueLine::Report(std::uint16_t handle, const Progress& p) {
   return false;
 }
 
-void QueueLine::Finish(std::uint16_t handle, Code status) {
+void QueueLine::Finish(std::uint16_t handle, Code status) { EndTry(handle, TryEnd::Of(status)); }
+
+void QueueLine::EndTry(std::uint16_t handle, const TryEnd& end) {
+  if (end.then == TryEnd::Then::kLineTriesAgain || end.then == TryEnd::Then::kUntried) {
+    auto lock = q_.Quiet();
+    return q_.WaitsLocked(handle, end);
+  }
+  Code status = end.code;
+  const bool mayRetry = end.then == TryEnd::Then::kDecide;
   std::optional<ReceivedFax> fax;
   {
     auto lock = q_.Quiet();
@@ -129,15 +209,15 @@ void QueueLine::Finish(std::uint16_t handle, Code status) {
   const KeptFax kept = fax ? q_.inbox_->Keep(*fax, q_.inboxFolder_) : KeptFax{};
   auto lock = q_.Quiet();
   for (const std::filesystem::path& file : kept.files) q_.inboxFiles_[handle].push_back(file.string());
-  std::string note;
+  std::string note = end.note;
+  const auto also = [&](const std::string& more) { return note.empty() ? more : note + "; " + more; };
   if (q_.overflowed_.erase(handle)) {
     status = kTooManyPages;
-    note = std::to_string(QueueLine::kMostReceivedPages) + " pages kept; the rest of the fax was refused";
+    note = also(std::to_string(QueueLine::kMostReceivedPages) + " pages kept; the rest of the fax was refused");
   }
-  if (handle == 0 || (handle != q_.running_ && handle != q_.receiving_)) return;
-  if (!fax || kept.error.empty()) return q_.EndLocked(handle, status, note);
+  if (!q_.OnTheLineLocked(handle)) return;
+  if (!fax || kept.error.empty()) return q_.EndLocked(handle, status, note, JournalOutcome::kEnded, end.calls, mayRetry);
   const std::string number = std::to_string(handle);
-  const auto also = [&](const std::string& more) { return note.empty() ? more : note + "; " + more; };
   if (kept.lasting) {
     q_.notices_.push_back("CAS: received fax " + number + " not in the inbox: " + kept.error);
     return q_.EndLocked(handle, status, also("not in the inbox: " + kept.error));

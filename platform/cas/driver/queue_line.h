@@ -17,9 +17,16 @@ class QueueLine : public LineSink {
  public:
   explicit QueueLine(EventQueue& queue) : q_(queue) {}
 
-  std::optional<Job> TakeDueJob() override;
+  std::optional<Job> TakeDueJob(TaskChoice choice = TaskChoice::kAll) override;
   bool Report(std::uint16_t handle, const Progress& progress) override;
   void Finish(std::uint16_t handle, Code status) override;
+  void EndTry(std::uint16_t handle, const TryEnd& end) override;
+  std::vector<Job> TakeSendsAhead(std::int64_t ahead) override;
+  bool KeepLineReference(std::uint16_t handle, const std::string& reference) override;
+  std::vector<std::string> LineReferences() override;
+  bool StillWanted(std::uint16_t handle) override;
+  void LineTrouble(Code code, const std::string& why) override;
+  void LineNotice(const std::string& text) override;
   std::uint16_t BeginReceive(const std::string& remoteIdent, const std::string& destinationName,
                              const Caller& caller = {}) override;
   bool StoreReceivedPage(std::uint16_t handle, const std::vector<std::uint8_t>& pcx) override;
@@ -33,6 +40,11 @@ class QueueLine : public LineSink {
 
  private:
   bool JobFiles(const Event& event, Job& job, Code& code) const;
+  // A task the fax device does itself, not the line: a scan, a copy.
+  static bool LocalTask(const Event& event);
+  // The task as the engine takes it; nothing when it ended instead (every
+  // page confirmed before, or a document gone).
+  std::optional<Job> JobOfLocked(Event event);
   // Received faxes the inbox could not take are written when it takes them:
   // at the first look for work, then once a minute. Outside the lock.
   void RetryInboxWrites();

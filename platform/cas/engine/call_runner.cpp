@@ -13,7 +13,11 @@ CallRunner::CallRunner(LineSink& sink, DriverSettings settings, const LineMaker&
                        std::shared_ptr<const ScanSource> scanner)
     : sink_(sink), settings_(std::move(settings)), line_(makeLine ? makeLine(settings_).line : nullptr),
       scanner_(scanner ? std::move(scanner) : MakeSaneScanner()),
-      watch_(line_ ? line_->Watch(sink_.LineFolder()) : nullptr) {}
+      watch_(line_ ? line_->Watch(sink_.LineFolder()) : nullptr), service_(line_ ? line_->Serve(sink_) : nullptr) {}
+
+void CallRunner::Wake() {
+  if (service_) service_->Wake();
+}
 
 void CallRunner::Ring(const IncomingFax& fax) {
   std::lock_guard lock(ringMutex_);
@@ -69,7 +73,7 @@ bool CallRunner::StartNext() {
     }
     if (watch_->Ringing()) return false;
   }
-  const std::optional<Job> job = sink_.TakeDueJob();
+  const std::optional<Job> job = sink_.TakeDueJob(service_ ? TaskChoice::kLocal : TaskChoice::kAll);
   if (!job) return false;
   if (watch_ && job->kind != kKindScan) watch_->Release();
   job_ = job->handle;

@@ -29,6 +29,9 @@ class CallRunner {
 
   // Safe from any thread.
   void Ring(const IncomingFax& fax);
+  // Something changed in the queue: a line that serves it looks now.
+  // Safe from any thread.
+  void Wake();
   // Rings the settings' calls-in whose minute the clock has reached.
   void RingScheduledCalls();
   bool Ringing() const;
@@ -66,6 +69,9 @@ class CallRunner {
   std::unique_ptr<FaxLine> line_;
   std::shared_ptr<const ScanSource> scanner_;
   std::unique_ptr<RingWatch> watch_;
+  // A line with a queue of its own serves the queue itself; it goes before
+  // the line it belongs to.
+  std::unique_ptr<LineService> service_;
   std::optional<Job> scanJob_;  // the scan on the line, until its page is taken
   CallScript script_;
   std::unique_ptr<LiveCall> live_;

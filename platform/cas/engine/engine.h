@@ -35,6 +35,37 @@ struct Job {
   // Pages of the documents the remote station confirmed on earlier calls of
   // the task: the call goes on from the page after them (0: from the first).
   int firstPage = 0;
+  // For a line that keeps a queue of its own: what it keeps in the event to
+  // find the task's call again (LineSink::KeepLineReference), and when the
+  // task is to go (machine clock seconds; 0: now).
+  std::string lineReference;
+  std::int64_t sendAt = 0;
+};
+
+// Which tasks the engine takes: all, or only those the fax device does
+// itself (scans, copies) when a line that serves the queue sends the rest.
+enum class TaskChoice { kAll, kLocal };
+
+// How a try of a task ended, as the line tells it.
+struct TryEnd {
+  enum class Then {
+    kDecide,          // the queue ends the event, or retries it by its retry schedule
+    kEnd,             // the event ends, whatever the code: the line made its own tries
+    kLineTriesAgain,  // the line tries again itself: the task waits meanwhile, still the line's
+    kUntried,         // no call was made (the line could not be used): the task waits
+                      // for its next try by the retry schedule, no try counted
+  };
+  Code code = kCompleted;
+  std::string note;  // the line's own words (a server's reason), for the journal
+  int calls = 0;     // calls the line made for the task in all; 0: the queue counts them
+  Then then = Then::kDecide;
+
+  static TryEnd Of(Code code, std::string note = "") {
+    TryEnd end;
+    end.code = code;
+    end.note = std::move(note);
+    return end;
+  }
 };
 
 // The page of the job's documents its call starts at (0 = the first).
@@ -73,9 +104,9 @@ struct Progress {
 class LineSink {
  public:
   virtual ~LineSink() = default;
-  // The oldest waiting task whose time has come, now marked as dialled; or
-  // nothing.
-  virtual std::optional<Job> TakeDueJob() = 0;
+  // The oldest waiting task whose time has come, of those chosen, now
+  // marked as dialled; or nothing.
+  virtual std::optional<Job> TakeDueJob(TaskChoice choice = TaskChoice::kAll) = 0;
   // False when the event is no longer running (aborted): hang up.
   virtual bool Report(std::uint16_t handle, const Progress& progress) = 0;
   virtual void Finish(std::uint16_t handle, Code status) = 0;
@@ -90,6 +121,29 @@ class LineSink {
   // The machine's clock, for the page header; the host's local time when
   // the sink has none.
   virtual std::optional<pc::DateTime> ClockTime() const { return std::nullopt; }
+
+  // The queue's side for a line that serves it (FaxLine::Serve).
+  // The oldest-first waiting sends the line does not hold yet whose next try
+  // has come, a send-later one too when its send time is less than ahead
+  // away; each is the line's from now until it ends or waits untried, its
+  // status as it was. The engine's TakeDueJob passes them by.
+  virtual std::vector<Job> TakeSendsAhead(std::int64_t /*ahead seconds*/) { return {}; }
+  // Keeps what the line needs to find the task's call again after a
+  // restart (a server's job) in the event, on disk before it returns; false
+  // when it could not be written.
+  virtual bool KeepLineReference(std::uint16_t /*handle*/, const std::string& /*reference*/) { return false; }
+  // The line references of every task still waiting or running.
+  virtual std::vector<std::string> LineReferences() { return {}; }
+  // Whether the event is still the line's (not cancelled, not ended).
+  virtual bool StillWanted(std::uint16_t /*handle*/) { return true; }
+  // A try ended, as the line says (Finish is TryEnd's kDecide).
+  virtual void EndTry(std::uint16_t handle, const TryEnd& end) { Finish(handle, end.code); }
+  // The line cannot be used now (its server is down, refuses the login):
+  // code and why, told on the status window and by `rixo queue`; kOk once
+  // it can be again.
+  virtual void LineTrouble(Code /*code*/, const std::string& /*why*/) {}
+  // A line for the DOS screen, from the line.
+  virtual void LineNotice(const std::string& /*text*/) {}
 };
 
 // Where a scan's page comes from (scan_source.h); SANE unless an engine is

@@ -21,9 +21,11 @@
 namespace cas {
 
 // Something the far end did. kPageLost: receiving, a page the caller sent
-// was asked for again and never came whole.
+// was asked for again and never came whole. kTryFailed: sending through a
+// line that makes its own tries (an office fax server), one of them failed
+// and the line tries again by itself.
 struct LineEvent {
-  enum class What { kConnected, kPageSent, kPageReceived, kPageLost };
+  enum class What { kConnected, kPageSent, kPageReceived, kPageLost, kTryFailed };
   What what = What::kConnected;
   double seconds = 0;          // line time since the call began
   std::string remoteIdent;     // kConnected: as the far end gave it, maybe empty
@@ -31,6 +33,9 @@ struct LineEvent {
   std::int32_t pageBytes = 0;  // kPageSent: the page's bytes on the line
   std::optional<Bitmap> page;  // kPageReceived: the page, whole
   int vDpi = 196;              // kPageReceived: 196 fine, 98 normal
+  Code code = kOk;             // kTryFailed: how that try ended
+  std::string why;             // kTryFailed: the line's own words for it
+  int calls = 0;               // kTryFailed: calls the line has made so far
 };
 
 // One call on the line, ours calling or answering.
@@ -55,6 +60,20 @@ class FaxCall {
   virtual void HangUp() = 0;
   // A call on a real line runs at its own pace, whatever the time scale.
   virtual bool RealTime() const { return false; }
+  // Whether the number is being dialled yet: a line with a queue of its own
+  // (an office fax server) dials when the task's turn comes there.
+  virtual bool Dialling() const { return true; }
+  // Once done: the line's own words for how the call ended (a server's
+  // reason), for the journal; empty when the code says it all.
+  virtual std::string Why() const { return ""; }
+  // Once done: whether the line made its tries itself, so that the queue
+  // makes none (a server that gave up after its own redials).
+  virtual bool TriedItself() const { return false; }
+  // Once done: calls the line made in all; 0 when it does not count them.
+  virtual int Calls() const { return 0; }
+  // Once done: no call was made at all (the line could not be used now):
+  // the task waits for its next try.
+  virtual bool Untried() const { return false; }
 };
 
 // A call that rang in and was answered.
@@ -74,6 +93,15 @@ class RingWatch {
   virtual bool Ringing() const = 0;
   // A send takes the line: the watch lets go of it until its next look.
   virtual void Release() = 0;
+};
+
+// A line that keeps a queue of its own serves the driver's queue by itself,
+// on a thread of its own, from its start until it is destroyed.
+class LineService {
+ public:
+  virtual ~LineService() = default;
+  // Something changed in the queue (a task submitted, one cancelled).
+  virtual void Wake() {}
 };
 
 class FaxLine {
@@ -97,6 +125,12 @@ class FaxLine {
   // The watch of a line that hears calls by itself; nothing for one that
   // does not.
   virtual std::unique_ptr<RingWatch> Watch(const std::filesystem::path&) { return nullptr; }
+  // A line that keeps a queue of its own (an office fax server: many jobs
+  // at once, sent over its modems when their time comes) serves the sink
+  // by itself: it takes the sends (LineSink::TakeSendsAhead) and brings in
+  // what it receives; the engine then takes only what the fax device does
+  // itself (scans, copies). Nothing for a line whose calls the engine runs.
+  virtual std::unique_ptr<LineService> Serve(LineSink&) { return nullptr; }
 };
 
 // What the factory made of the settings' line.

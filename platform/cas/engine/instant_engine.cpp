@@ -32,6 +32,10 @@ void InstantEngine::Start(LineSink& sink, const DriverSettings& settings) {
 
 void InstantEngine::Stop() { state_->runner.reset(); }
 
+void InstantEngine::Wake() {
+  if (state_->runner) state_->runner->Wake();
+}
+
 void InstantEngine::Ring(const IncomingFax& fax) {
   if (state_->runner)
     state_->runner->Ring(fax);

@@ -16,7 +16,7 @@ class InstantEngine : public Engine {
   ~InstantEngine() override;
   void Start(LineSink& sink, const DriverSettings& settings) override;
   void Stop() override;
-  void Wake() override {}
+  void Wake() override;
   void Ring(const IncomingFax& fax) override;
 
   // False when there was nothing to do.

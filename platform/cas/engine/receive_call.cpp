@@ -76,6 +76,7 @@ bool ReceiveCall::Store(const LineEvent& e) {
 
 bool ReceiveCall::End(Code code) {
   ended_ = true;
+  const std::string why = call_ ? call_->Why() : "";
   call_.reset();
   if (!received_) return false;
   // Of the pages the caller sent, how many came.
@@ -83,7 +84,7 @@ bool ReceiveCall::End(Code code) {
     progress_.totalPages = progress_.pagesDone + lost_;
     sink_.Report(received_, progress_);
   }
-  sink_.Finish(received_, code);
+  sink_.EndTry(received_, TryEnd::Of(code, why));
   return false;
 }
 

@@ -20,6 +20,10 @@ class SendCall : public LiveCall {
  private:
   bool Heard(const LineEvent& e);
   bool Report(const Progress& p);
+  // Status 2 once the line dials (at once, unless the line has a queue of
+  // its own); false when the event is no longer running.
+  bool Dialled();
+  bool HungUp();
   bool End(Code code);
 
   LineSink& sink_;
@@ -29,28 +33,53 @@ class SendCall : public LiveCall {
   bool realTime_;
   double seconds_ = 0;
   double connectedAt_ = 0;
-  bool started_ = false, connected_ = false, ended_ = false;
+  bool dialled_ = false, connected_ = false, ended_ = false;
   int confirmed_ = 0;  // pages of this call
   Progress progress_;
 };
 
 bool SendCall::Report(const Progress& p) {
   if (sink_.Report(job_.handle, p)) return true;
-  // Aborted: hang up.
+  return HungUp();
+}
+
+// Aborted: hang up.
+bool SendCall::HungUp() {
   call_->HangUp();
   ended_ = true;
   return false;
 }
 
+bool SendCall::Dialled() {
+  if (dialled_ || !call_->Dialling()) return true;
+  dialled_ = true;
+  Progress dialled;
+  dialled.status = kDialled;
+  dialled.pagesDone = FirstPageOf(job_);
+  dialled.totalPages = pages_->Count();
+  return Report(dialled);
+}
+
 bool SendCall::End(Code code) {
+  TryEnd end{code, call_->Why(), call_->Calls(), TryEnd::Then::kDecide};
+  if (call_->Untried())
+    end.then = TryEnd::Then::kUntried;
+  else if (call_->TriedItself())
+    end.then = TryEnd::Then::kEnd;
   call_.reset();
   ended_ = true;
-  sink_.Finish(job_.handle, code);
+  sink_.EndTry(job_.handle, end);
   return false;
 }
 
 bool SendCall::Heard(const LineEvent& e) {
   const int first = FirstPageOf(job_);
+  if (e.what == LineEvent::What::kTryFailed) {
+    // The line tries again itself: the task waits meanwhile.
+    dialled_ = connected_ = false;
+    sink_.EndTry(job_.handle, {e.code, e.why, e.calls, TryEnd::Then::kLineTriesAgain});
+    return sink_.StillWanted(job_.handle) || HungUp();
+  }
   if (e.what == LineEvent::What::kConnected) {
     connected_ = true;
     connectedAt_ = e.seconds;
@@ -75,21 +104,13 @@ bool SendCall::Heard(const LineEvent& e) {
 }
 
 bool SendCall::Advance(double lineSeconds) {
-  if (ended_) return false;
-  if (!started_) {
-    started_ = true;
-    Progress dialled;
-    dialled.status = kDialled;
-    dialled.pagesDone = FirstPageOf(job_);
-    dialled.totalPages = pages_->Count();
-    if (!Report(dialled)) return false;
-  }
+  if (ended_ || !Dialled()) return false;
   call_->Run(lineSeconds);
   seconds_ = call_->Now();
   const bool done = call_->Done();  // first, so that what came before the end is all heard
   for (const LineEvent& e : call_->TakeEvents())
     if (!Heard(e)) return false;
-  if (!done) return true;
+  if (!done) return Dialled();
   // A far end that said goodbye to a page it refused has not had the fax:
   // the task goes again from that page.
   const Code code = call_->Result();
@@ -99,7 +120,8 @@ bool SendCall::Advance(double lineSeconds) {
 
 bool SendCall::ReportNow() {
   if (ended_) return false;
-  if (!connected_) return true;
+  // Before the far end answers, an abort is heard of here.
+  if (!connected_) return sink_.StillWanted(job_.handle) || HungUp();
   Progress p = progress_;
   p.connectSeconds = static_cast<int>(seconds_ - connectedAt_);
   // The page on the line, while it is one this call has not had confirmed.

@@ -152,6 +152,7 @@ void TimedEngine::Wake() {
   {
     std::lock_guard lock(state_->mutex);
     state_->woken = true;
+    if (state_->runner) state_->runner->Wake();
   }
   state_->changed.notify_all();
 }

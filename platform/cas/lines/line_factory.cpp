@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/cas/lines/hylafax/hylafax_line.h"
 #include "platform/cas/lines/modem/modem_line.h"
 #include "platform/cas/lines/simulated/simulated_line.h"
 
@@ -26,6 +27,7 @@ class WithStationsCallingIn : public FaxLine {
     return exchange_->Answer(fax, stationPages, folder);
   }
   std::unique_ptr<RingWatch> Watch(const std::filesystem::path& folder) override { return line_->Watch(folder); }
+  std::unique_ptr<LineService> Serve(LineSink& sink) override { return line_->Serve(sink); }
 
  private:
   std::unique_ptr<FaxLine> line_, exchange_;
@@ -37,11 +39,13 @@ LineChoice LineOf(const DriverSettings& settings, const LineHooks& hooks) {
     case LineKind::kModem:
       return {std::make_unique<WithStationsCallingIn>(MakeModemLine(settings, hooks), MakeSimulatedLine(settings, hooks)),
               ""};
+    case LineKind::kHylafax:
+      return {std::make_unique<WithStationsCallingIn>(MakeHylafaxLine(settings), MakeSimulatedLine(settings, hooks)), ""};
     case LineKind::kUnknown: break;
   }
   return {nullptr, "line = " + settings.line.device +
-                       " is not a line this driver knows (simulated, or modem DEVICE); faxes wait until CAS.INI "
-                       "names one"};
+                       " is not a line this driver knows (simulated, modem DEVICE, or hylafax HOST[:PORT] with a "
+                       "port 1-65535 and an IPv6 address in brackets); faxes wait until CAS.INI names one"};
 }
 
 }  // namespace

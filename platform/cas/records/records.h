@@ -66,7 +66,8 @@ struct ControlFileHeader {
   pc::LeU16 fileCount;             // 8
   pc::LeU16 firstRecord;           // 10: offset of the first file record, 383
   ZText<47> dialString;            // 12
-  std::uint8_t reserved59[65];     // 59
+  ZText<65> lineReference;         // 59: the driver's: what a line keeps to find the task's call
+                                   //     again (an office fax server's job); 0 from the programs
   std::uint8_t connectSeconds;     // 124: the driver's
   std::uint8_t connectMinutes;     // 125: the driver's
   std::uint8_t inboxPending;       // 126: the driver's: 1 while a received fax waits to go to the inbox

@@ -1,4 +1,5 @@
 #include "platform/cas/settings/settings.h"
+#include "platform/text/trim.h"
 #include "platform/text/upper_case.h"
 
 #include <algorithm>
@@ -7,24 +8,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace cas {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 std::string Digits(std::string_view text) {
   std::string out;
@@ -55,6 +44,19 @@ Setter Number(int DriverSettings::*field, int low, int high) {
   };
 }
 
+// A number of a part of the settings.
+template <typename Part>
+Setter Number(Part DriverSettings::*part, int Part::*field, int low, int high) {
+  return [part, field, low, high](const std::string& value, DriverSettings& s) -> std::string {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < low || n > high)
+      return "not a number from " + std::to_string(low) + " to " + std::to_string(high);
+    (s.*part).*field = n;
+    return "";
+  };
+}
+
 std::string SetTimeScale(const std::string& value, DriverSettings& s) {
   std::istringstream in(value);
   double scale = 0;
@@ -64,25 +66,102 @@ std::string SetTimeScale(const std::string& value, DriverSettings& s) {
   return "";
 }
 
+// HOST, HOST:PORT or [IPV6]:PORT.
+std::optional<LineSetting> ServerAddress(const std::string& text) {
+  LineSetting server{LineKind::kHylafax, "", kHylafaxPort};
+  std::string port;
+  if (!text.empty() && text[0] == '[') {
+    const std::size_t close = text.find(']');
+    if (close == std::string::npos) return std::nullopt;
+    server.device = text.substr(1, close - 1);
+    if (close + 1 < text.size()) {
+      if (text[close + 1] != ':') return std::nullopt;
+      port = text.substr(close + 2);
+    }
+  } else {
+    const std::size_t colon = text.find(':');
+    server.device = text.substr(0, colon);
+    if (colon != std::string::npos) port = text.substr(colon + 1);
+  }
+  if (server.device.empty() || server.device.size() > 253 ||
+      server.device.find_first_of(" \t/\\@") != std::string::npos)
+    return std::nullopt;
+  if (text.find(':') != std::string::npos && text[0] != '[' && port.empty()) return std::nullopt;
+  if (!port.empty()) {
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), server.port);
+    if (ec != std::errc() || end != port.data() + port.size() || server.port < 1 || server.port > 65535)
+      return std::nullopt;
+  }
+  return server;
+}
+
 // A line the driver does not know is kept as such: the line factory says
 // at boot that it cannot be used, and no fax goes out on another.
 std::string SetLine(const std::string& value, DriverSettings& s) {
-  if (Lower(value) == "simulated") {
+  if (text::LowerCase(value) == "simulated") {
     s.line = {};
     return "";
   }
   const auto space = value.find_first_of(" \t");
-  if (space == std::string::npos || Lower(value.substr(0, space)) != "modem" || Trim(value.substr(space)).empty()) {
-    s.line = {LineKind::kUnknown, value};
+  const std::string kind = space == std::string::npos ? "" : text::LowerCase(value.substr(0, space));
+  const std::string rest = space == std::string::npos ? "" : text::Trim(value.substr(space));
+  if (kind == "modem" && !rest.empty()) {
+    s.line = {LineKind::kModem, rest};
     return "";
   }
-  s.line = {LineKind::kModem, Trim(value.substr(space))};
+  const std::optional<LineSetting> server = kind == "hylafax" ? ServerAddress(rest) : std::nullopt;
+  s.line = server ? *server : LineSetting{LineKind::kUnknown, value};
+  return "";
+}
+
+// A login name as the server's hosts.hfaxd matches it: no blanks, no
+// control characters, nothing the command line could take for more.
+std::string SetHylafaxUser(const std::string& value, DriverSettings& s) {
+  if (value.empty() || value.size() > 64 ||
+      std::any_of(value.begin(), value.end(), [](unsigned char c) { return c <= ' ' || c >= 0x7F || c == '"'; }))
+    return "is not a login name of up to 64 characters (no blanks)";
+  s.hylafax.user = value;
+  return "";
+}
+
+std::string SetHylafaxPasswordFile(const std::string& value, DriverSettings& s) {
+  if (!value.empty() && value[0] != '/') return "needs the absolute path of a file";
+  s.hylafax.passwordFile = value;
+  return "";
+}
+
+// A modem or modem class of the server: a device name (ttyS0, pts_3) or
+// a ModemGroup's name.
+bool ModemName(const std::string& word) {
+  return !word.empty() && word.size() <= 64 && std::all_of(word.begin(), word.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == '/';
+  });
+}
+
+std::string SetHylafaxModem(const std::string& value, DriverSettings& s) {
+  if (!ModemName(value)) return "is not any, or a modem or modem class of the fax server";
+  s.hylafax.modem = value;
+  return "";
+}
+
+std::string SetHylafaxReceive(const std::string& value, DriverSettings& s) {
+  std::istringstream in(value);
+  std::vector<std::string> modems;
+  for (std::string word; in >> word;) modems.push_back(word);
+  const auto keyword = [](const std::string& w) { return text::LowerCase(w) == "all" || text::LowerCase(w) == "none"; };
+  const bool word = modems.size() == 1 && keyword(modems[0]);
+  if (modems.empty() || (!word && !std::all_of(modems.begin(), modems.end(), [&](const std::string& w) {
+                          return ModemName(w) && !keyword(w);
+                        })))
+    return "is not all, none, or the fax server's modems that take this workstation's faxes";
+  if (word) modems = text::LowerCase(modems[0]) == "all" ? std::vector<std::string>{"all"} : std::vector<std::string>{};
+  s.hylafax.receive = std::move(modems);
   return "";
 }
 
 Setter YesNo(bool DriverSettings::*field) {
   return [field](const std::string& value, DriverSettings& s) -> std::string {
-    const std::string word = Lower(value);
+    const std::string word = text::LowerCase(value);
     if (word != "yes" && word != "no") return "is not yes or no";
     s.*field = word == "yes";
     return "";
@@ -91,7 +170,7 @@ Setter YesNo(bool DriverSettings::*field) {
 
 std::string SetLineType(const std::string& value, DriverSettings& s) {
   static const char* const kTypes[] = {"direct", "local", "long-distance", "poor"};
-  const std::string word = Lower(value);
+  const std::string word = text::LowerCase(value);
   if (std::find(std::begin(kTypes), std::end(kTypes), word) == std::end(kTypes))
     return "is not direct, local, long-distance or poor";
   s.lineType = word;
@@ -102,7 +181,7 @@ std::string SetLineNoise(const std::string& value, DriverSettings& s) {
   std::istringstream in(value);
   double level = 0;
   char rest = 0;
-  if (Lower(value) == "none") {
+  if (text::LowerCase(value) == "none") {
     s.lineNoise.reset();
     return "";
   }
@@ -185,10 +264,10 @@ std::string AddCallIn(const std::string& value, DriverSettings& s) {
 
 // "answers IDENT", "busy", "no-answer", "bad-number" or "fails-at-page N".
 std::string ParseBehaviour(std::string_view text, RemoteStation& station) {
-  const std::string spec = Trim(text);
+  const std::string spec = text::Trim(text);
   const auto space = spec.find_first_of(" \t");
-  const std::string word = Lower(spec.substr(0, space));
-  const std::string rest = space == std::string::npos ? "" : Trim(spec.substr(space));
+  const std::string word = text::LowerCase(spec.substr(0, space));
+  const std::string rest = space == std::string::npos ? "" : text::Trim(spec.substr(space));
   station.ident.clear();
   station.failPage = 0;
   if (word == "answers") {
@@ -288,6 +367,12 @@ const std::map<std::string, Setter>& Setters() {
       {"modem-init", SetModemInit},
       {"answer-rings", Number(&DriverSettings::answerRings, 0, 20)},
       {"dial-prefix", SetDialPrefix},
+      {"hylafax-user", SetHylafaxUser},
+      {"hylafax-password-file", SetHylafaxPasswordFile},
+      {"hylafax-modem", SetHylafaxModem},
+      {"hylafax-connect-seconds", Number(&DriverSettings::hylafax, &HylafaxSettings::connectSeconds, 1, 300)},
+      {"hylafax-poll-seconds", Number(&DriverSettings::hylafax, &HylafaxSettings::pollSeconds, 1, 600)},
+      {"hylafax-receive", SetHylafaxReceive},
       {"mail-received-to", AddMailReceivedTo},
       {"mail-from", SetMailFrom},
       {"sendmail", SetSendmail},
@@ -300,8 +385,8 @@ const std::map<std::string, Setter>& Setters() {
 std::string ApplyLine(const std::string& line, DriverSettings& s) {
   const auto eq = line.find('=');
   if (eq == std::string::npos) return "no \"key = value\"";
-  const std::string key = Lower(Trim(line.substr(0, eq)));
-  const std::string value = Trim(line.substr(eq + 1));
+  const std::string key = text::LowerCase(text::Trim(line.substr(0, eq)));
+  const std::string value = text::Trim(line.substr(eq + 1));
   const auto it = Setters().find(key);
   if (it == Setters().end()) return "unknown key \"" + key + "\"";
   const std::string why = it->second(value, s);
@@ -316,7 +401,7 @@ SettingsLoad ParseSettings(std::string_view text, std::string_view fileName) {
   std::istringstream in{std::string(text)};
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
-    const std::string line = Trim(raw);
+    const std::string line = text::Trim(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (std::string why = ApplyLine(line, load.settings); !why.empty())
       faults.push_back("line " + std::to_string(number) + ": " + why);
@@ -405,10 +490,24 @@ std::string DefaultSettingsText() {
          "# and what is dialled before every number (9, for a line out of an exchange).\r\n"
          "line = simulated\r\n"
          "# line = modem /dev/ttyACM0\r\n"
+         "# line = hylafax faxserver.example.com\r\n"
          "serial-speed = 115200\r\n"
          "modem-init = ATZ\r\n"
          "answer-rings = 0\r\n"
          "# dial-prefix = 9,\r\n"
+         "\r\n"
+         "# An office HylaFAX server as the line (line = hylafax HOST[:PORT], port\r\n"
+         "# 4559 unless given): the login (the workstation's user unless set), a file\r\n"
+         "# that holds its password alone (mode 0600), the server's modem or class\r\n"
+         "# for sends, seconds to wait for the server, how often its queues are\r\n"
+         "# looked at, and which received faxes this workstation takes: all, none,\r\n"
+         "# or the server's modems that take its faxes.\r\n"
+         "# hylafax-user = desk1\r\n"
+         "# hylafax-password-file = /home/me/.config/rixo/hylafax-password\r\n"
+         "# hylafax-modem = any\r\n"
+         "# hylafax-connect-seconds = 10\r\n"
+         "# hylafax-poll-seconds = 5\r\n"
+         "# hylafax-receive = none\r\n"
          "\r\n"
          "# The document feeder of scan tasks: a SANE device name (as scanimage -L\r\n"
          "# lists them), empty for the first device SANE finds, none for none. Without\r\n"

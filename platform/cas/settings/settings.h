@@ -30,11 +30,25 @@ struct ScheduledCall {
 // The kind of line `line =` names, and what the kind needs to be found.
 // kUnknown: `line =` names no line this driver knows (a misspelt kind, a
 // setting of a newer version); never the simulated exchange in its place.
-enum class LineKind { kSimulated, kModem, kUnknown };
+enum class LineKind { kSimulated, kModem, kHylafax, kUnknown };
+inline constexpr int kHylafaxPort = 4559;
 struct LineSetting {
   LineKind kind = LineKind::kSimulated;  // the simulated exchange of the stations below
   std::string device;                    // kModem: the serial device of a Class 1 fax modem;
+                                         // kHylafax: the fax server's host;
                                          // kUnknown: the value as CAS.INI has it
+  int port = kHylafaxPort;               // kHylafax: the fax server's port
+};
+
+// The office fax server (line = hylafax HOST[:PORT]).
+struct HylafaxSettings {
+  std::string user;          // the login; empty: the workstation's user
+  std::string passwordFile;  // host path of a file of the password alone (mode 0600); empty: none
+  std::string modem = "any";  // the server's modem or modem class for sends
+  int connectSeconds = 10;   // the longest wait for the server, each step of a session
+  int pollSeconds = 5;       // how often the server's queues are looked at
+  // Received faxes taken: {"all"}, or those of these modems; empty: none.
+  std::vector<std::string> receive;
 };
 
 // The bounds of a document `rixo send` and `rixo call-in` turn into pages.
@@ -71,6 +85,7 @@ struct DriverSettings {
   std::string modemInit = "ATZ";
   int answerRings = 0;         // rings before the modem answers; 0 never
   std::string dialPrefix;      // put before every number dialled on the modem
+  HylafaxSettings hylafax;
   std::string inboxDirectory;  // host folder for received faxes; empty: the host's default
   // Mail: every received fax mailed to these addresses; the sendmail
   // program the workstation's mails go through, their From address (empty:

@@ -4,8 +4,16 @@
 // receive queue listed and a received fax fetched.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <thread>
 
 #include "platform/cas/pages/fax_tiff.h"
 #include "platform/cas/lines/hylafax/hylafax_client.h"
@@ -33,6 +41,118 @@ std::vector<std::uint8_t> Bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
+
+
+// A proxy between a client and hfaxd that passes the session as it is,
+// data connections too (the passive replies point at its own port), and
+// cuts every connection once `cut` bytes of a document have gone up: a
+// line that goes in the middle of an upload.
+class CuttingProxy {
+ public:
+  CuttingProxy(int serverPort, std::size_t cut) : server_(serverPort), cut_(cut) {
+    control_ = Listen(controlPort_);
+    data_ = Listen(dataPort_);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~CuttingProxy() {
+    done_ = true;
+    thread_.join();
+    for (int fd : {control_, data_}) close(fd);
+  }
+  int Port() const { return controlPort_; }
+  bool Cut() const { return cutDone_; }
+
+ private:
+  static int Listen(int& port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd, 4);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    return fd;
+  }
+  static int Dial(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? fd : (close(fd), -1);
+  }
+  // The server's passive reply, pointed at the proxy's data port; the
+  // server's own port kept for the next data connection.
+  std::string Rewritten(std::string text) {
+    static const std::regex passive(R"(\((\d+),(\d+),(\d+),(\d+),(\d+),(\d+)\))");
+    std::smatch m;
+    if (!std::regex_search(text, m, passive)) return text;
+    serverData_ = std::stoi(m[5]) * 256 + std::stoi(m[6]);
+    return m.prefix().str() + "(127,0,0,1," + std::to_string(dataPort_ / 256) + "," + std::to_string(dataPort_ % 256) +
+           ")" + m.suffix().str();
+  }
+  void Run() {
+    std::vector<pollfd> fds;
+    int client = -1, server = -1, dataIn = -1, dataOut = -1;
+    std::size_t uploaded = 0;
+    std::string fromServer;
+    const auto closeAll = [&] {
+      for (int* fd : {&client, &server, &dataIn, &dataOut})
+        if (*fd >= 0) close(std::exchange(*fd, -1));
+    };
+    char buffer[65536];
+    while (!done_) {
+      fds = {{control_, POLLIN, 0}, {data_, POLLIN, 0}, {client, POLLIN, 0}, {server, POLLIN, 0}, {dataIn, POLLIN, 0}};
+      if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+      if (fds[0].revents & POLLIN) {
+        client = accept4(control_, nullptr, nullptr, SOCK_CLOEXEC);
+        server = Dial(server_);
+      }
+      if (fds[1].revents & POLLIN) {
+        dataIn = accept4(data_, nullptr, nullptr, SOCK_CLOEXEC);
+        dataOut = Dial(serverData_);
+      }
+      if (client >= 0 && (fds[2].revents & (POLLIN | POLLHUP))) {
+        const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) closeAll(); else send(server, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+      }
+      if (server >= 0 && (fds[3].revents & (POLLIN | POLLHUP))) {
+        const ssize_t n = recv(server, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          closeAll();
+        } else {
+          fromServer.append(buffer, static_cast<std::size_t>(n));
+          for (std::size_t eol; (eol = fromServer.find('\n')) != std::string::npos;) {
+            const std::string line = Rewritten(fromServer.substr(0, eol + 1));
+            fromServer.erase(0, eol + 1);
+            send(client, line.data(), line.size(), MSG_NOSIGNAL);
+          }
+        }
+      }
+      if (dataIn >= 0 && (fds[4].revents & (POLLIN | POLLHUP))) {
+        const ssize_t n = recv(dataIn, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          close(std::exchange(dataIn, -1));
+          close(std::exchange(dataOut, -1));
+        } else if ((uploaded += static_cast<std::size_t>(n)) >= cut_) {
+          cutDone_ = true;
+          closeAll();
+        } else {
+          send(dataOut, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+        }
+      }
+    }
+    closeAll();
+  }
+
+  int server_;
+  std::size_t cut_;
+  int control_ = -1, data_ = -1, controlPort_ = 0, dataPort_ = 0, serverData_ = 0;
+  std::atomic<bool> done_{false}, cutDone_{false};
+  std::thread thread_;
+};
 
 class HylafaxClientTest : public ::testing::Test {
  protected:
@@ -126,6 +246,38 @@ TEST_F(HylafaxClientTest, AJobRefusedBeforeItsSubmissionIsNotLeftOnTheServer) {
   EXPECT_EQ(state->phase, hf::JobState::Phase::kGone);
 }
 
+// The line goes while the document goes up: the server keeps no half job,
+// and the upload made again gives the one job.
+TEST_F(HylafaxClientTest, AnUploadCutOffLeavesNoHalfJobAndIsMadeAgainOnce) {
+  std::vector<cas::Bitmap> pages(20, cas::Bitmap(cas::kFaxWidth, 2200));
+  for (int p = 0; p < 20; ++p)
+    for (int y = 0; y < 2200; y += 3) pages[p].FillRect((y * 7 + p) % 1600, y, (y * 7 + p) % 1600 + 100, y);
+  ASSERT_TRUE(cas::WriteFaxTiff(folder_.Path() / "long.tif", pages));
+  const std::vector<std::uint8_t> document = Bytes(folder_.Path() / "long.tif");
+  ASSERT_GT(document.size(), 100000u);
+  {
+    CuttingProxy proxy(server_->Port(), document.size() / 2);
+    hf::Client cut{10s};
+    ASSERT_TRUE(cut.Connect("127.0.0.1", proxy.Port()) && cut.Login("bob", "")) << cut.Why();
+    int made = 0;
+    EXPECT_FALSE(hf::SubmitJob(cut, Request(), document, &made));
+    EXPECT_TRUE(proxy.Cut());
+    EXPECT_FALSE(cut.Connected());
+    EXPECT_EQ(made, 0);
+  }
+  hf::Client& client = LoggedIn();
+  // The server has let the lost session go, and nothing of it stays: no
+  // job, no part of the document.
+  EXPECT_TRUE(support::Eventually([&] {
+    const std::optional<std::vector<hf::JobState>> tagged = hf::JobsTagged(client, "rixo-test:");
+    return tagged && tagged->empty() && std::filesystem::is_empty(server_->Root() / "tmp");
+  })) << server_->Logs();
+  ASSERT_TRUE(hf::SubmitJob(client, Request(), document)) << client.Why();
+  const std::optional<std::vector<hf::JobState>> tagged = hf::JobsTagged(client, "rixo-test:");
+  ASSERT_TRUE(tagged);
+  EXPECT_EQ(tagged->size(), 1u);
+}
+
 TEST_F(HylafaxClientTest, AServerThatIsNotThereIsSaidSoInTime) {
   server_->Stop();
   hf::Client client{2s};
@@ -161,10 +313,13 @@ TEST(HylafaxListings, LinesAreReadFieldByFieldAndNamesOutsideTheQueueDropped) {
   EXPECT_EQ(jobs[0].pagesTotal, 3);
   EXPECT_EQ(jobs[0].status, "Sending page 2|of 3");
   const std::vector<hf::ReceivedFax> faxes =
-      hf::ParseReceived("fax1.tif|2| |uucp|555 0100|\n../etc/hosts.hfaxd|1| |x|y|\n.hidden|1| |x|y|\n");
+      hf::ParseReceived("fax1.tif|2| |uucp|-rw-r--|555 0100|No carrier|really\n../etc/hosts.hfaxd|1| |x|m|y|\n"
+                        ".hidden|1| |x|m|y|\n");
   ASSERT_EQ(faxes.size(), 1u);
   EXPECT_EQ(faxes[0].file, "fax1.tif");
+  EXPECT_EQ(faxes[0].mode, "-rw-r--");
   EXPECT_EQ(faxes[0].sender, "555 0100");
+  EXPECT_EQ(faxes[0].error, "No carrier|really");
 }
 
 }  // namespace

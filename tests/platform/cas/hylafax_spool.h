@@ -176,7 +176,7 @@ class HylafaxSpool {
   }
   // The servers' output, session logs and finished jobs, for a test that fails.
   std::string Logs() const {
-    std::string logs = "status: " + Status() + "\n";
+    std::string logs = deviceId_.empty() ? "" : "status: " + Status() + "\n";
     for (const char* name : {"hfaxd", "faxq", "faxgetty", "faxmodem"})
       logs += Text(OutputOf(name)) + Text(OutputOf(name).string() + ".err");
     for (const char* sub : {"log", "doneq", "sendq"})
@@ -185,6 +185,8 @@ class HylafaxSpool {
     return logs;
   }
   static std::string Text(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }

@@ -61,6 +61,33 @@ inline std::vector<Bitmap> TiffPages(const fs::path& folder) {
   return {*cas::DrawPlannedPage(plan, 0, 60, font.get()), *cas::DrawPlannedPage(plan, 1, 60, font.get())};
 }
 
+// What a driver of these settings drew for page index of a text document of
+// pages pages, its header on top, sent by sender at the test date.
+inline Bitmap DrawnAsSent(const cas::DriverSettings& settings, const fs::path& document, int index, int pages,
+                          const std::string& sender) {
+  const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
+  const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
+  Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
+  const Bitmap band =
+      cas::PageHeaderBand({settings.faxIdentification, sender, support::kTestDate}, index + 1, pages, font.get());
+  Bitmap sent(page.Width(), page.Height());
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x)
+      if (y < band.Height() ? band.Black(x, y) : page.Black(x, y)) sent.SetBlack(x, y);
+  return sent;
+}
+
+// A page as efax sends it: below the rows it always adds for its header
+// line (0.1 inch), blank here.
+inline Bitmap WithEfaxHeader(const Bitmap& page) {
+  constexpr int kHeaderRows = 20;
+  Bitmap sent(page.Width(), page.Height() + kHeaderRows);
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x)
+      if (page.Black(x, y)) sent.SetBlack(x, y + kHeaderRows);
+  return sent;
+}
+
 // The modem pair with the workstation's driver on side A; the peer on side B
 // is the test's. Drive C: is a folder below the pair's links and the peer's
 // files.
@@ -81,6 +108,7 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
                         std::chrono::seconds(5));
     ASSERT_TRUE(fs::exists(folder_ / "modem-b"));
   }
+  std::string ModemA() const { return (folder_ / "modem-a").string(); }
   std::string ModemB() const { return (folder_ / "modem-b").string(); }
   // Ends the programs on side B, before the pair goes.
   virtual void StopPeers() {}
@@ -103,17 +131,41 @@ class ModemPairFixture : public ::testing::Test, public support::CasPc {
   }
   // What the driver drew for page index of the document, its header on top.
   Bitmap Sent(const fs::path& document, int index, int pages) {
-    const cas::DriverSettings& settings = driver->Settings();
-    const cas::DocumentPlan plan = cas::PlanDocuments({{document, 0}}, settings.linesPerPage);
-    const auto font = cas::PageFont(settings.fontFile, settings.linesPerPage);
-    Bitmap page = *cas::DrawPlannedPage(plan, index, settings.linesPerPage, font.get());
-    const Bitmap band = cas::PageHeaderBand({settings.faxIdentification, "ME", support::kTestDate}, index + 1,
-                                            pages, font.get());
-    Bitmap sent(page.Width(), page.Height());
-    for (int y = 0; y < page.Height(); ++y)
-      for (int x = 0; x < page.Width(); ++x)
-        if (y < band.Height() ? band.Black(x, y) : page.Black(x, y)) sent.SetBlack(x, y);
-    return sent;
+    return DrawnAsSent(driver->Settings(), document, index, pages, "ME");
+  }
+  // efax on a modem of the pair, answering the first call and keeping each
+  // page it receives as recv.NNN, once it listens (a call that rings while
+  // it still sets its modem up meets commands halfway).
+  std::unique_ptr<Child> EfaxAnswers(const std::string& device, const std::string& prefix = "recv") {
+    const fs::path log = folder_ / (prefix + ".out");
+    auto efax = std::make_unique<Child>(
+        std::vector<std::string>{"/usr/bin/efax", "-d", device, "-o1", "-iS0=1", "-w", "-r", (folder_ / prefix).string(),
+                                 "-v", "ewinc"},
+        log);
+    const bool listening = support::Eventually(
+        [&] { return Account(log.string() + ".err").find("waiting for activity") != std::string::npos; },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(listening) << Account(log.string() + ".err");
+    return efax;
+  }
+  // efax dialling from a modem of the pair and sending pages as a TIFF.
+  std::unique_ptr<Child> EfaxSends(const std::string& device, const std::vector<Bitmap>& pages) {
+    EXPECT_TRUE(cas::WriteFaxTiff(folder_ / "send.tif", pages, cas::FaxCoding::kT4OneD));
+    return std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", device, "-o1", "-l", "555 0199", "-h",
+                                                            " ", "-v", "ewinc", "-t", "1", (folder_ / "send.tif").string()},
+                                   folder_ / "efax.out");
+  }
+  // The pages efax kept of the call it answered; nothing for a page missing.
+  std::vector<std::optional<Bitmap>> EfaxKept(int pages, const std::string& prefix = "recv") {
+    std::vector<std::optional<Bitmap>> kept;
+    for (int p = 0; p < pages; ++p) {
+      char name[16];
+      std::snprintf(name, sizeof name, ".%03d", p + 1);
+      const fs::path file = folder_ / (prefix + name);
+      const std::optional<std::vector<Bitmap>> page = cas::ReadFaxTiff(file);
+      kept.push_back(page && page->size() == 1u ? std::optional<Bitmap>(page->front()) : std::nullopt);
+    }
+    return kept;
   }
   // The status the only event ends with, waiting for it (generously).
   std::int16_t Final(int seconds) {

@@ -28,7 +28,7 @@ class RecordingSink : public cas::LineSink {
   std::vector<SeenReport> reports;
   bool aborted = false;
 
-  std::optional<cas::Job> TakeDueJob() override { return std::exchange(job, std::nullopt); }
+  std::optional<cas::Job> TakeDueJob(cas::TaskChoice = cas::TaskChoice::kAll) override { return std::exchange(job, std::nullopt); }
   bool Report(std::uint16_t handle, const cas::Progress& progress) override {
     if (aborted) return false;
     reports.push_back({handle, progress});

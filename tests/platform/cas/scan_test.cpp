@@ -1,6 +1,5 @@
 // Scan tasks: the frame a scanner gives made into a fax page, the drawn
 // page when there is no scanner, and a page from SANE's test device.
-#include <dlfcn.h>
 #include <sane/sane.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "platform/cas/scan/scan_frame.h"
 #include "platform/cas/scan/scan_source.h"
 #include "tests/support/cas_test.h"
+#include "tests/support/sane_test_device.h"
 #include "platform/cas/scan/sane_library.h"
 #include "platform/cas/scan/sane_scanner.h"
 
@@ -135,6 +135,7 @@ TEST(ScanFrameTest, AFrameShorterThanItsLinesSayGivesAWhitePage) {
 
 class ScanTaskTest : public CasTest {
  protected:
+  ScanTaskTest() { support::KeepSanesTestDeviceLoaded(); }
   cas::InstallOptions LineOptions() override {
     cas::InstallOptions options;
     options.scanner = scanner_;
@@ -194,20 +195,7 @@ TEST_F(ScanTaskTest, WithoutTheScannersPageTheDrawnPageArrivesAndSaysSo) {
   }
 }
 
-// SANE's test device ends a picture by cancelling its reader thread, which
-// may not have freed its buffer yet: now and then the buffer is lost. Its
-// module stays loaded, so that a leak report can name it for
-// scripts/lsan.supp to pass over; unloaded, the report names no module.
-void KeepSanesTestDeviceLoaded() {
-  Dl_info sane{};
-  const cas::SaneLibrary* library = cas::Sane();
-  if (!library || dladdr(reinterpret_cast<void*>(library->init), &sane) == 0 || !sane.dli_fname) return;
-  const fs::path device = fs::path(sane.dli_fname).parent_path() / "sane" / "libsane-test.so.1";
-  dlopen(device.c_str(), RTLD_NOW | RTLD_NODELETE);
-}
-
 TEST_F(ScanTaskTest, SanesTestDeviceGivesThePage) {
-  KeepSanesTestDeviceLoaded();
   if (!cas::SaneDeviceOpens("test")) GTEST_SKIP() << "SANE's test device cannot be opened here";
   Boot();
   const auto [handle, page] = ScanOnce("\\C=N\\B=N\\T=L\\D=N");

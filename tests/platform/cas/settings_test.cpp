@@ -79,6 +79,64 @@ TEST(SettingsTest, LinesThatMakeNoSenseKeepTheirDefaults) {
   }
 }
 
+// The office fax server's line and its settings; a line that makes no
+// sense is one the driver does not know (sends wait), a setting that makes
+// none keeps its default.
+TEST(SettingsTest, TheFaxServerLineAndItsSettings) {
+  struct Case {
+    const char* lines;
+    LineKind kind;
+    const char* host;
+    int port;
+  } cases[] = {
+      {"line = hylafax fax.example.com", LineKind::kHylafax, "fax.example.com", 4559},
+      {"line = HylaFAX 10.0.0.5:4600", LineKind::kHylafax, "10.0.0.5", 4600},
+      {"line = hylafax [::1]:4559", LineKind::kHylafax, "::1", 4559},
+      {"line = hylafax [fe80::1]", LineKind::kHylafax, "fe80::1", 4559},
+      {"line = hylafax", LineKind::kUnknown, "hylafax", 4559},
+      {"line = hylafax host:", LineKind::kUnknown, "hylafax host:", 4559},
+      {"line = hylafax host:0", LineKind::kUnknown, "hylafax host:0", 4559},
+      {"line = hylafax host:65536", LineKind::kUnknown, "hylafax host:65536", 4559},
+      {"line = hylafax host:45x", LineKind::kUnknown, "hylafax host:45x", 4559},
+      {"line = hylafax ::1", LineKind::kUnknown, "hylafax ::1", 4559},
+      {"line = hylafax a b", LineKind::kUnknown, "hylafax a b", 4559},
+      {"line = hylafax user@host", LineKind::kUnknown, "hylafax user@host", 4559},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const SettingsLoad load = ParseSettings(std::string(c.lines) + "\n", "CAS.INI");
+    EXPECT_EQ(load.message, "");
+    EXPECT_EQ(load.settings.line.kind, c.kind);
+    EXPECT_EQ(load.settings.line.device, c.host);
+    EXPECT_EQ(load.settings.line.port, c.port);
+  }
+  const SettingsLoad load = ParseSettings(
+      "hylafax-user = desk1\nhylafax-password-file = /home/me/pw\nhylafax-modem = ttyS1\n"
+      "hylafax-connect-seconds = 30\nhylafax-poll-seconds = 2\nhylafax-receive = ttyS1 /dev/ttyS2\n",
+      "CAS.INI");
+  EXPECT_EQ(load.message, "");
+  const HylafaxSettings& h = load.settings.hylafax;
+  EXPECT_EQ(h.user, "desk1");
+  EXPECT_EQ(h.passwordFile, "/home/me/pw");
+  EXPECT_EQ(h.modem, "ttyS1");
+  EXPECT_EQ(h.connectSeconds, 30);
+  EXPECT_EQ(h.pollSeconds, 2);
+  EXPECT_EQ(h.receive, (std::vector<std::string>{"ttyS1", "/dev/ttyS2"}));
+  EXPECT_EQ(ParseSettings("hylafax-receive = ALL\n", "CAS.INI").settings.hylafax.receive,
+            std::vector<std::string>{"all"});
+  EXPECT_TRUE(ParseSettings("hylafax-receive = all\nhylafax-receive = none\n", "CAS.INI").settings.hylafax.receive.empty());
+  for (const char* bad : {"hylafax-user = two words", "hylafax-user = a\"b", "hylafax-password-file = pw",
+                          "hylafax-modem = tty;rm", "hylafax-connect-seconds = 0", "hylafax-poll-seconds = 601",
+                          "hylafax-receive = ttyS1 all", "hylafax-receive ="}) {
+    SCOPED_TRACE(bad);
+    const SettingsLoad refused = ParseSettings(std::string(bad) + "\n", "CAS.INI");
+    EXPECT_NE(refused.message, "");
+    EXPECT_EQ(refused.settings.hylafax.user, "");
+    EXPECT_EQ(refused.settings.hylafax.modem, "any");
+    EXPECT_TRUE(refused.settings.hylafax.receive.empty());
+  }
+}
+
 TEST(SettingsTest, TheDefaultFileReadsAsTheDefaults) {
   const SettingsLoad load = ParseSettings(DefaultSettingsText(), "CAS.INI");
   EXPECT_EQ(load.message, "");

@@ -54,7 +54,7 @@ class LiveSink : public cas::LineSink {
   std::optional<cas::Code> finished;
   std::vector<std::vector<std::uint8_t>> pages;
 
-  std::optional<cas::Job> TakeDueJob() override { return std::exchange(job, std::nullopt); }
+  std::optional<cas::Job> TakeDueJob(cas::TaskChoice = cas::TaskChoice::kAll) override { return std::exchange(job, std::nullopt); }
   bool Report(std::uint16_t, const cas::Progress& progress) override {
     reports.push_back(progress);
     return true;
@@ -214,6 +214,21 @@ TEST_F(T30LiveTest, ASendResumesAtItsFirstPageAndCountsTheEarlierOnesDone) {
   RunCall(past, settings, SendJob(4, 4));
   EXPECT_EQ(past.finished, cas::kCompleted);
   EXPECT_TRUE(past.reports.empty());
+}
+
+// Our end reads its pages through a file in the line folder, which a full
+// disk cannot take: the call ends with a code, and the line goes on.
+TEST_F(T30LiveTest, ACallWhoseLineFileCannotBeWrittenEndsWithACode) {
+  LiveSink sink(folder_ / "LINE");
+  fs::create_directories(folder_ / "LINE" / "T00007.TIF" / "in the way");
+  cas::DriverSettings settings;
+  RunCall(sink, settings, SendJob(2));
+  ASSERT_TRUE(sink.finished);
+  EXPECT_NE(*sink.finished, cas::kCompleted);
+  fs::remove_all(folder_ / "LINE" / "T00007.TIF");
+  LiveSink next(folder_ / "LINE");
+  RunCall(next, settings, SendJob(1));
+  EXPECT_EQ(next.finished, cas::kCompleted);
 }
 
 // A long-distance line spoils bits now and then: with error correction the

@@ -226,17 +226,6 @@ TEST(SerialPortTest, APortClosedLeavesTheTerminalOpenToOthers) {
   close(master);
 }
 
-// A page as efax sends it: below the rows it always adds for its header
-// line (0.1 inch), blank here.
-Bitmap WithEfaxHeader(const Bitmap& page) {
-  constexpr int kHeaderRows = 20;
-  Bitmap sent(page.Width(), page.Height() + kHeaderRows);
-  for (int y = 0; y < page.Height(); ++y)
-    for (int x = 0; x < page.Width(); ++x)
-      if (page.Black(x, y)) sent.SetBlack(x, y + kHeaderRows);
-  return sent;
-}
-
 // efax on side B.
 class ModemPairTest : public ModemPairFixture {
  protected:
@@ -247,33 +236,17 @@ class ModemPairTest : public ModemPairFixture {
   // efax dials from modem B and sends the pages as a TIFF.
   std::vector<Bitmap> EfaxSends() {
     const std::vector<Bitmap> pages = TiffPages(folder_);
-    EXPECT_TRUE(cas::WriteFaxTiff(folder_ / "send.tif", pages, cas::FaxCoding::kT4OneD));
-    efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(),
-                                                             "-o1", "-l", "555 0199", "-h", " ", "-v", "ewinc", "-t",
-                                                             "1", (folder_ / "send.tif").string()},
-                                    folder_ / "efax.out");
+    efax_ = ModemPairFixture::EfaxSends(ModemB(), pages);
     return pages;
   }
   // efax answers on modem B and keeps each page it receives as recv.NNN.
-  void EfaxAnswers() {
-    efax_ = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/efax", "-d", (folder_ / "modem-b").string(), "-o1",
-                                                             "-iS0=1", "-w", "-r", (folder_ / "recv").string(), "-v", "ewinc"},
-                                    folder_ / "efax.out");
-    // A call that rings while efax still sets its modem up meets commands
-    // halfway: the driver dials only once efax listens.
-    const bool listening = support::Eventually(
-        [&] { return Account(folder_ / "efax.out.err").find("waiting for activity") != std::string::npos; },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(listening) << Account(folder_ / "efax.out.err");
-  }
+  void EfaxAnswers() { efax_ = ModemPairFixture::EfaxAnswers(ModemB()); }
   // The pages efax kept are those the driver drew for NOTE.TXT of pages pages.
   void EfaxKeptAsDrawn(int pages) {
+    const std::vector<std::optional<Bitmap>> kept = EfaxKept(pages);
     for (int p = 0; p < pages; ++p) {
-      char name[16];
-      std::snprintf(name, sizeof name, "recv.%03d", p + 1);
-      const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(folder_ / name);
-      ASSERT_TRUE(kept && kept->size() == 1u) << name;
-      EXPECT_EQ(Differing(kept->front(), Sent(root / "NOTE.TXT", p, pages)), 0) << name;
+      ASSERT_TRUE(kept[p]) << "page " << p + 1;
+      EXPECT_EQ(Differing(*kept[p], Sent(root / "NOTE.TXT", p, pages)), 0) << "page " << p + 1;
     }
   }
 
@@ -285,7 +258,7 @@ TEST_F(ModemPairTest, ATwoPageTextFaxReachesEfaxAsTheDriverDrewIt) {
   EfaxAnswers();
   Boot();
   ASSERT_GT(SubmitText(2), 0);
-  EXPECT_EQ(Final(150), 0) << Account(folder_ / "efax.out.err");
+  EXPECT_EQ(Final(150), 0) << Account(folder_ / "recv.out.err");
   EXPECT_EQ(efax_->Wait(30), 0);
   EfaxKeptAsDrawn(2);
 }
@@ -299,7 +272,7 @@ TEST_F(ModemPairTest, AFarEndSlowToAnswerIsHeardOutNotTalkedOver) {
   EfaxAnswers();
   Boot("tries = 1\n");
   ASSERT_GT(SubmitText(2), 0);
-  EXPECT_EQ(Final(300), 0) << Account(folder_ / "efax.out.err");
+  EXPECT_EQ(Final(300), 0) << Account(folder_ / "recv.out.err");
   EXPECT_EQ(efax_->Wait(30), 0);
   EfaxKeptAsDrawn(2);
 }

@@ -18,26 +18,34 @@ using Clock = std::chrono::steady_clock;
 
 // A listing or a received fax larger than this is no answer of a fax server.
 constexpr std::size_t kMostData = 256u << 20;
-// A reply line longer than this is no reply.
+// A reply line longer than this is no reply, and so are more lines than these.
 constexpr std::size_t kLongestLine = 64u << 10;
+constexpr std::size_t kMostReplyLines = 4096;
+// A wait looks this often whether the line is stopping.
+constexpr int kStopLookMilliseconds = 100;
 
 int MillisecondsLeft(Clock::time_point end) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits until fd is ready for events; false when the deadline came first.
-bool Ready(int fd, short events, Clock::time_point end) {
+// Waits until fd is ready for events; false when the deadline came first,
+// or stop turned true.
+bool Ready(int fd, short events, Clock::time_point end, const std::atomic<bool>* stop) {
   pollfd p{fd, events, 0};
   for (;;) {
-    const int n = poll(&p, 1, MillisecondsLeft(end));
+    if (stop && *stop) return false;
+    const int left = MillisecondsLeft(end);
+    const int n = poll(&p, 1, stop ? std::min(left, kStopLookMilliseconds) : left);
     if (n > 0) return true;
-    if (n == 0 || errno != EINTR) return false;
+    if (n < 0 && errno != EINTR) return false;
+    if (n == 0 && left <= kStopLookMilliseconds) return false;
   }
 }
 
 // A TCP connection to host:port within the deadline, or -1 with why set.
-int ConnectTcp(const std::string& host, int port, Clock::time_point end, std::string& why) {
+int ConnectTcp(const std::string& host, int port, Clock::time_point end, std::string& why,
+               const std::atomic<bool>* stop) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -55,7 +63,7 @@ int ConnectTcp(const std::string& host, int port, Clock::time_point end, std::st
     int error = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
     if (error == EINPROGRESS) {
       socklen_t size = sizeof error;
-      error = Ready(fd, POLLOUT, end) ? (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size), error) : ETIMEDOUT;
+      error = Ready(fd, POLLOUT, end, stop) ? (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size), error) : ETIMEDOUT;
     }
     if (error != 0) {
       why += std::string(" (") + std::strerror(error) + ")";
@@ -69,9 +77,10 @@ int ConnectTcp(const std::string& host, int port, Clock::time_point end, std::st
 
 // The deadline of a transfer is for each step of it, so a long document on
 // a slow link goes through while a stalled one does not.
-bool SendAll(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds idle) {
+bool SendAll(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds idle,
+             const std::atomic<bool>* stop) {
   while (!bytes.empty()) {
-    if (!Ready(fd, POLLOUT, Clock::now() + idle)) return false;
+    if (!Ready(fd, POLLOUT, Clock::now() + idle, stop)) return false;
     const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (n <= 0) return false;
@@ -82,11 +91,11 @@ bool SendAll(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseco
 
 // Everything the peer sends until it closes; nullopt on a deadline, an
 // error or too much.
-std::optional<std::string> ReceiveAll(int fd, std::chrono::milliseconds idle) {
+std::optional<std::string> ReceiveAll(int fd, std::chrono::milliseconds idle, const std::atomic<bool>* stop) {
   std::string data;
   char buffer[65536];
   for (;;) {
-    if (!Ready(fd, POLLIN, Clock::now() + idle)) return std::nullopt;
+    if (!Ready(fd, POLLIN, Clock::now() + idle, stop)) return std::nullopt;
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (n < 0) return std::nullopt;
@@ -137,12 +146,23 @@ bool Client::Fail(std::string why) {
 bool Client::Connect(const std::string& host, int port) {
   Close();
   host_ = host;
-  control_ = ConnectTcp(host, port, Clock::now() + timeout_, why_);
+  control_ = ConnectTcp(host, port, Clock::now() + timeout_, why_, stop_);
   if (control_ < 0) return false;
+  return Greeted();
+}
+
+bool Client::Attach(int fd, const std::string& host) {
+  Close();
+  host_ = host;
+  control_ = fd;
+  return Greeted();
+}
+
+bool Client::Greeted() {
   const Reply greeting = ReadReply();
   if (greeting.code == 220) return true;
   Close();
-  return Fail(greeting.code == 0 ? "the fax server " + host + " did not greet" : "the fax server refused: " + greeting.text);
+  return Fail(greeting.code == 0 ? "the fax server " + host_ + " did not greet" : "the fax server refused: " + greeting.text);
 }
 
 bool Client::Login(const std::string& user, const std::string& password) {
@@ -161,7 +181,7 @@ bool Client::SendLine(std::string_view line) {
   if (line.find_first_of("\r\n") != std::string_view::npos) return Fail("a command line may not hold a line break");
   std::string bytes(line);
   bytes += "\r\n";
-  if (SendAll(control_, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, timeout_))
+  if (SendAll(control_, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, timeout_, stop_))
     return true;
   Close();
   return Fail("the connection to the fax server was lost");
@@ -177,7 +197,7 @@ std::optional<std::string> Client::ReadLine() {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
     }
-    if (pending_.size() > kLongestLine || !Ready(control_, POLLIN, end)) break;
+    if (pending_.size() > kLongestLine || !Ready(control_, POLLIN, end, stop_)) break;
     char buffer[4096];
     const ssize_t n = recv(control_, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -206,7 +226,12 @@ Reply Client::ReadReply() {
   const std::string code = line->substr(0, 3);
   reply.text = line->size() > 4 ? line->substr(4) : "";
   if (line->size() > 3 && (*line)[3] == '-') {
-    for (;;) {
+    for (std::size_t lines = 1;; ++lines) {
+      if (lines > kMostReplyLines) {
+        Close();
+        Fail("the fax server's reply went on without end");
+        return reply;
+      }
       line = ReadLine();
       if (!line) return reply;
       const bool last = line->rfind(code + " ", 0) == 0 || *line == code;
@@ -242,7 +267,7 @@ int Client::OpenPassive() {
     return -1;
   }
   std::string why;
-  const int data = ConnectTcp(host_, *port, Clock::now() + timeout_, why);
+  const int data = ConnectTcp(host_, *port, Clock::now() + timeout_, why, stop_);
   if (data < 0) Fail(why);
   return data;
 }
@@ -264,7 +289,7 @@ bool Client::EndTransfer(int data) {
 std::optional<std::string> Client::StoreTemporary(std::span<const std::uint8_t> bytes) {
   const int data = OpenPassive();
   if (data < 0 || !StartTransfer("STOT", data)) return std::nullopt;
-  if (!SendAll(data, bytes, timeout_)) {
+  if (!SendAll(data, bytes, timeout_, stop_)) {
     close(data);
     Close();
     Fail("the connection to the fax server was lost while a document went up");
@@ -279,7 +304,7 @@ std::optional<std::string> Client::StoreTemporary(std::span<const std::uint8_t> 
 std::optional<std::string> Client::List(std::string_view folder) {
   const int data = OpenPassive();
   if (data < 0 || !StartTransfer("LIST " + std::string(folder), data)) return std::nullopt;
-  std::optional<std::string> listing = ReceiveAll(data, timeout_);
+  std::optional<std::string> listing = ReceiveAll(data, timeout_, stop_);
   if (!EndTransfer(data)) return std::nullopt;
   if (!listing) Fail("a listing from the fax server did not come whole");
   return listing;
@@ -288,7 +313,7 @@ std::optional<std::string> Client::List(std::string_view folder) {
 std::optional<std::vector<std::uint8_t>> Client::Retrieve(std::string_view file) {
   const int data = OpenPassive();
   if (data < 0 || !StartTransfer("RETR " + std::string(file), data)) return std::nullopt;
-  std::optional<std::string> bytes = ReceiveAll(data, timeout_);
+  std::optional<std::string> bytes = ReceiveAll(data, timeout_, stop_);
   if (!EndTransfer(data)) return std::nullopt;
   if (!bytes) {
     Fail("a file from the fax server did not come whole");

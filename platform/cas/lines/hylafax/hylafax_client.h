@@ -5,6 +5,7 @@
 // deadline, so a server that stops answering never hangs the line. The
 // password goes to the server and nowhere else: it is in no reply kept, no
 // text for the user, no log.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -26,13 +27,19 @@ struct Reply {
 
 class Client {
  public:
-  explicit Client(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+  // stop: when it turns true, every wait ends at once, as if the deadline
+  // had come (the line is shutting down).
+  explicit Client(std::chrono::milliseconds timeout, const std::atomic<bool>* stop = nullptr)
+      : timeout_(timeout), stop_(stop) {}
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
   // Connects and takes the greeting; false with Why() when not.
   bool Connect(const std::string& host, int port);
+  // Takes a connected socket as the control connection, the greeting not
+  // yet read (tests, the fuzz target); data connections go to host.
+  bool Attach(int fd, const std::string& host);
   // USER, and PASS when the server asks for one.
   bool Login(const std::string& user, const std::string& password);
   // One command line and its reply. The line must hold no CR or LF.
@@ -58,6 +65,7 @@ class Client {
 
  private:
   bool Fail(std::string why);
+  bool Greeted();
   bool SendLine(std::string_view line);
   Reply ReadReply();
   std::optional<std::string> ReadLine();
@@ -68,6 +76,7 @@ class Client {
   void Close();
 
   std::chrono::milliseconds timeout_;
+  const std::atomic<bool>* stop_;
   int control_ = -1;
   std::string host_;
   std::string pending_;  // bytes read past the last line

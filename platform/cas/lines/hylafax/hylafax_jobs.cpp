@@ -1,4 +1,5 @@
 #include "platform/cas/lines/hylafax/hylafax_jobs.h"
+#include "platform/text/trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,8 +14,8 @@ namespace {
 // the separator, and everything past the fields before it is the status.
 constexpr const char* kJobFormat = "JOBFMT \"%j|%a|%p|%y|%t|%d|%J|%o|%m|%s\"";
 constexpr int kJobFields = 10;
-constexpr const char* kReceivedFormat = "RCVFMT \"%f|%p|%z|%o|%s|%e\"";
-constexpr int kReceivedFields = 6;
+constexpr const char* kReceivedFormat = "RCVFMT \"%f|%p|%z|%o|%m|%s|%e\"";
+constexpr int kReceivedFields = 7;
 
 std::vector<std::string> Split(const std::string& line, int fields) {
   std::vector<std::string> parts;
@@ -29,14 +30,8 @@ std::vector<std::string> Split(const std::string& line, int fields) {
   return parts;
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 int Number(const std::string& text) {
-  const std::string t = Trimmed(text);
+  const std::string t = text::Trim(text);
   int value = 0;
   const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
   return error == std::errc() && end == t.data() + t.size() && value >= 0 ? value : -1;
@@ -83,6 +78,15 @@ std::optional<int> NewJobId(Client& client) {
   return job > 0 ? std::optional<int>(job) : std::nullopt;
 }
 
+// MMSS, as RETRYTIME takes the time between tries.
+std::string RetryTime(int minutes) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d00", std::clamp(minutes, 1, 99));
+  return text;
+}
+
+}  // namespace
+
 std::optional<std::vector<JobState>> ListJobs(Client& client) {
   if (!client.Expect(kJobFormat)) return std::nullopt;
   std::vector<JobState> jobs;
@@ -94,7 +98,20 @@ std::optional<std::vector<JobState>> ListJobs(Client& client) {
   return jobs;
 }
 
-}  // namespace
+std::optional<std::string> JobFileField(Client& client, int id, const std::string& field) {
+  for (const char* queue : {"doneq", "sendq"}) {
+    const std::optional<std::vector<std::uint8_t>> file = client.Retrieve(std::string(queue) + "/q" + std::to_string(id));
+    if (!file) {
+      if (!client.Connected()) return std::nullopt;
+      continue;
+    }
+    std::istringstream in(std::string(file->begin(), file->end()));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(field + ":", 0) == 0) return text::Trim(line.substr(field.size() + 1));
+    return std::string();
+  }
+  return std::nullopt;
+}
 
 std::vector<JobState> ParseJobs(const std::string& listing) {
   std::vector<JobState> jobs;
@@ -104,7 +121,7 @@ std::vector<JobState> ParseJobs(const std::string& listing) {
     if (static_cast<int>(f.size()) != kJobFields) continue;
     JobState job;
     job.id = Number(f[0]);
-    const std::string letter = Trimmed(f[1]);
+    const std::string letter = text::Trim(f[1]);
     if (job.id <= 0 || letter.size() != 1) continue;
     job.letter = letter[0];
     job.phase = PhaseOf(job.letter);
@@ -112,10 +129,10 @@ std::vector<JobState> ParseJobs(const std::string& listing) {
     job.pagesTotal = Number(f[3]);
     job.tries = Number(f[4]);
     job.dials = Number(f[5]);
-    job.tag = Trimmed(f[6]);
-    job.owner = Trimmed(f[7]);
-    job.modem = Trimmed(f[8]);
-    job.status = Trimmed(f[9]);
+    job.tag = text::Trim(f[6]);
+    job.owner = text::Trim(f[7]);
+    job.modem = text::Trim(f[8]);
+    job.status = text::Trim(f[9]);
     jobs.push_back(std::move(job));
   }
   return jobs;
@@ -128,14 +145,15 @@ std::vector<ReceivedFax> ParseReceived(const std::string& listing) {
     const std::vector<std::string> f = Split(line, kReceivedFields);
     if (static_cast<int>(f.size()) != kReceivedFields) continue;
     ReceivedFax fax;
-    fax.file = Trimmed(f[0]);
+    fax.file = text::Trim(f[0]);
     // Only plain names of the receive queue: a name is later handed back to RETR.
     if (fax.file.empty() || fax.file.find_first_of("/ \t") != std::string::npos || fax.file[0] == '.') continue;
     fax.pages = Number(f[1]);
-    fax.inProgress = Trimmed(f[2]) == "*";
-    fax.owner = Trimmed(f[3]);
-    fax.sender = Trimmed(f[4]);
-    fax.error = Trimmed(f[5]);
+    fax.inProgress = text::Trim(f[2]) == "*";
+    fax.owner = text::Trim(f[3]);
+    fax.mode = text::Trim(f[4]);
+    fax.sender = text::Trim(f[5]);
+    fax.error = text::Trim(f[6]);
     faxes.push_back(std::move(fax));
   }
   return faxes;
@@ -150,7 +168,10 @@ std::optional<int> SubmitJob(Client& client, const JobRequest& request, std::spa
   const std::optional<int> job = NewJobId(client);
   if (!job) return std::nullopt;
   if (madeJob != nullptr) *madeJob = *job;
-  const bool set = Set(client, "FROMUSER", Quoted(request.fromUser)) && Set(client, "NOTIFY", "NONE") &&
+  const bool set = Set(client, "FROMUSER", Quoted(request.fromUser)) &&
+                   (request.toUser.empty() || Set(client, "TOUSER", Quoted(request.toUser))) &&
+                   (request.retryMinutes <= 0 || Set(client, "RETRYTIME", RetryTime(request.retryMinutes))) &&
+                   Set(client, "NOTIFY", "NONE") &&
                    Set(client, "MODEM", Quoted(request.modem.empty() ? "any" : request.modem)) &&
                    Set(client, "MAXTRIES", std::to_string(request.maxTries)) &&
                    Set(client, "MAXDIALS", std::to_string(request.maxDials)) &&
@@ -160,6 +181,8 @@ std::optional<int> SubmitJob(Client& client, const JobRequest& request, std::spa
                    // taken by the scheduler as long past.
                    Set(client, "LASTTIME", KillTime(request.killMinutes)) &&
                    Set(client, "VRES", "196") &&
+                   // The pages go as the workstation drew them, their blank foot too.
+                   Set(client, "PAGECHOP", "NONE") &&
                    Set(client, "DOCUMENT", *document);
   if (set && client.Expect("JSUBM")) return job;
   // Never a half job left on the server: a suspended one is deleted.

@@ -19,8 +19,10 @@ struct JobRequest {
   std::string modem;      // a modem or modem class, "any" for any
   std::string sendTime;   // "NOW", or YYYYMMDDHHMM in UTC
   std::string fromUser;   // the sender, as the server's records show it
+  std::string toUser;     // the destination's name, for the server's records
   int maxTries = 3;
   int maxDials = 3;
+  int retryMinutes = 0;   // between the server's tries; 0: as the server schedules them
   int killMinutes = 180;  // the server gives the job up this long after its send time
 };
 
@@ -48,6 +50,7 @@ struct ReceivedFax {
   std::string error;       // the server's text when the receive went wrong
   bool inProgress = false;
   std::string owner;
+  std::string mode;        // as hfaxd shows a file's owner and others bits: "-rw-r--"
 };
 
 // The job made and submitted with the document stored before it; its id,
@@ -55,6 +58,12 @@ struct ReceivedFax {
 // removed from the server before this returns (or dropped with the session).
 std::optional<int> SubmitJob(Client& client, const JobRequest& request, std::span<const std::uint8_t> tiff,
                              int* madeJob = nullptr);
+// Every job of the server's send and done queues; nullopt when the server
+// could not be asked.
+std::optional<std::vector<JobState>> ListJobs(Client& client);
+// A field of the job's queue file (sendq/qN or doneq/qN, "csi:..."), as far
+// as the server lets it be read; nullopt when it cannot be.
+std::optional<std::string> JobFileField(Client& client, int id, const std::string& field);
 // The job as the server's send and done queues show it; kGone when neither
 // holds it; nullopt when the server could not be asked.
 std::optional<JobState> FindJob(Client& client, int id);
