@@ -18,7 +18,8 @@ std::string Takes(const OptionRule& rule) {
     return std::string(rule.name) + " takes a whole number from " + std::to_string(rule.least) + " to " +
            std::to_string(rule.most);
   return std::string(rule.name) + " takes a text of " + std::to_string(rule.least) + " to " +
-         std::to_string(rule.most) + " bytes without control characters";
+         std::to_string(rule.most) + " bytes without control characters" +
+         (rule.kind == OptionRule::Kind::kLines ? " other than line ends and tabs" : "");
 }
 
 // Empty when the value is of the rule.
@@ -26,7 +27,8 @@ std::string CheckValue(const OptionRule& rule, std::string_view value) {
   if (rule.kind == OptionRule::Kind::kNumber)
     return WholeNumber(value, rule.least, rule.most) ? "" : Takes(rule) + ": " + std::string(value);
   const auto size = static_cast<std::int64_t>(value.size());
-  if (size < rule.least || size > rule.most || !PrintableText(value)) return Takes(rule);
+  if (size < rule.least || size > rule.most || !PrintableText(value, rule.kind == OptionRule::Kind::kLines))
+    return Takes(rule);
   return "";
 }
 
@@ -92,9 +94,10 @@ std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t leas
   return value;
 }
 
-bool PrintableText(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) {
+bool PrintableText(std::string_view text, bool lineEnds) {
+  return std::none_of(text.begin(), text.end(), [lineEnds](char c) {
     const auto byte = static_cast<unsigned char>(c);
+    if (lineEnds && (c == '\n' || c == '\r' || c == '\t')) return false;
     return byte < 32 || byte == 127;
   });
 }

@@ -15,7 +15,8 @@
 namespace rixo {
 
 struct OptionRule {
-  enum class Kind { kFlag, kText, kNumber };
+  // kLines: a text that may also hold line ends and tabs (a note).
+  enum class Kind { kFlag, kText, kLines, kNumber };
   std::string_view name;  // "--wait"
   Kind kind = Kind::kText;
   // kNumber: the smallest and largest value; kText: the fewest and most bytes.
@@ -49,8 +50,9 @@ CommandWords ReadCommandWords(const std::vector<std::string>& words, std::span<c
 // A whole decimal number from least to most, nothing before or after it.
 std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t least, std::int64_t most);
 
-// A text with no control characters (bytes below 32, and 127).
-bool PrintableText(std::string_view text);
+// A text with no control characters (bytes below 32, and 127); with
+// lineEnds, line ends and tabs are let through.
+bool PrintableText(std::string_view text, bool lineEnds = false);
 
 // The words a request carries: options as given, then "--" and the operands.
 std::vector<std::string> RequestWords(const std::vector<std::pair<std::string, std::string>>& options,

@@ -12,6 +12,7 @@ const OptionRule kRules[] = {
     {"--to", Kind::kText, 1, 31},
     {"--drive", Kind::kText, 3, 4096, true},
     {"--quiet", Kind::kFlag},
+    {"--note", Kind::kLines, 0, 2000},
     {"--pair", Kind::kText, 1, 31, true, "", [](std::string_view next) { return next.starts_with("0"); }},
 };
 
@@ -53,12 +54,20 @@ TEST(CommandWords, EveryBadWordIsOneLine) {
       {{"--to", std::string(32, 'x')}, "--to takes a text of 1 to 31 bytes without control characters"},
       {{"--to", "a\nb"}, "--to takes a text of 1 to 31 bytes without control characters"},
       {{"--quiet=yes"}, "--quiet takes no value"},
+      {{"--note", "a\x1b[2Jb"},
+       "--note takes a text of 0 to 2000 bytes without control characters other than line ends and tabs"},
   };
   for (const Case& c : cases) {
     const CommandWords read = ReadCommandWords(c.words, kRules);
     EXPECT_EQ(read.error, c.error) << c.words[0];
     EXPECT_TRUE(read.operands.empty());
   }
+}
+
+TEST(CommandWords, ANoteMayHoldLineEndsAndTabs) {
+  const CommandWords read = ReadCommandWords({"--note", "Dear Anna,\r\n\tsee below.\nBen"}, kRules);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.Text("--note"), "Dear Anna,\r\n\tsee below.\nBen");
 }
 
 TEST(CommandWords, WholeNumbersAreCheckedToTheLastCharacter) {
