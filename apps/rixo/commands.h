@@ -62,6 +62,8 @@ struct Command {
   std::vector<OptionRule> options;
   int (*run)(const CommandCall& call);
   CommonOptions common = CommonOptions::kDriveAndWait;
+  // The exit code of words it does not take: a mail server's for mail-in.
+  int usageCode = kCommandUsage;
 };
 
 const std::vector<Command>& Commands();
@@ -70,7 +72,7 @@ const Command* FindCommand(std::string_view name);
 std::string CommandUsage(const Command& command);
 // "rixo NAME [--drive X=DIR]... [--wait SECONDS] ARGS", as --help lists it.
 std::string CommandSynopsis(const Command& command);
-// "rixo NAME: " + problem and the usage line; the usage error's code.
+// "rixo NAME: " + problem and the usage line; the command's usage code.
 int UsageError(const Command& command, std::ostream& err, const std::string& problem = "");
 
 // `rixo NAME ARGS...`: reads the words by the command's rules and runs it.
