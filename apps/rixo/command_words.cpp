@@ -12,14 +12,21 @@ const OptionRule* RuleFor(std::string_view name, std::span<const OptionRule> rul
   return it == rules.end() ? nullptr : &*it;
 }
 
+// Lines of such text: tabs, and LF or CR LF at their ends.
+bool PrintableLines(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 32 && c != '\t' && c != '\n' && c != '\r') || byte == 127;
+  });
+}
+
 std::string Takes(const OptionRule& rule) {
   if (!rule.says.empty()) return std::string(rule.name) + " takes " + std::string(rule.says);
   if (rule.kind == OptionRule::Kind::kNumber)
     return std::string(rule.name) + " takes a whole number from " + std::to_string(rule.least) + " to " +
            std::to_string(rule.most);
   return std::string(rule.name) + " takes a text of " + std::to_string(rule.least) + " to " +
-         std::to_string(rule.most) + " bytes without control characters" +
-         (rule.kind == OptionRule::Kind::kLines ? " other than line ends and tabs" : "");
+         std::to_string(rule.most) + " bytes without control characters";
 }
 
 // Empty when the value is of the rule.
@@ -27,7 +34,7 @@ std::string CheckValue(const OptionRule& rule, std::string_view value) {
   if (rule.kind == OptionRule::Kind::kNumber)
     return WholeNumber(value, rule.least, rule.most) ? "" : Takes(rule) + ": " + std::string(value);
   const auto size = static_cast<std::int64_t>(value.size());
-  if (size < rule.least || size > rule.most || !PrintableText(value, rule.kind == OptionRule::Kind::kLines))
+  if (size < rule.least || size > rule.most || !(rule.lines ? PrintableLines(value) : PrintableText(value)))
     return Takes(rule);
   return "";
 }
@@ -94,10 +101,9 @@ std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t leas
   return value;
 }
 
-bool PrintableText(std::string_view text, bool lineEnds) {
-  return std::none_of(text.begin(), text.end(), [lineEnds](char c) {
+bool PrintableText(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (lineEnds && (c == '\n' || c == '\r' || c == '\t')) return false;
     return byte < 32 || byte == 127;
   });
 }

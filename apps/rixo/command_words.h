@@ -15,8 +15,7 @@
 namespace rixo {
 
 struct OptionRule {
-  // kLines: a text that may also hold line ends and tabs (a note).
-  enum class Kind { kFlag, kText, kLines, kNumber };
+  enum class Kind { kFlag, kText, kNumber };
   std::string_view name;  // "--wait"
   Kind kind = Kind::kText;
   // kNumber: the smallest and largest value; kText: the fewest and most bytes.
@@ -27,6 +26,8 @@ struct OptionRule {
   // A text option that takes the word after its value too when this holds
   // for that word (--to NAME NUMBER); kept in the same occurrence.
   bool (*alsoNext)(std::string_view word) = nullptr;
+  // kText: line ends and tabs are part of the text (a cover sheet's note).
+  bool lines = false;
 };
 
 struct CommandWords {
@@ -50,9 +51,8 @@ CommandWords ReadCommandWords(const std::vector<std::string>& words, std::span<c
 // A whole decimal number from least to most, nothing before or after it.
 std::optional<std::int64_t> WholeNumber(std::string_view text, std::int64_t least, std::int64_t most);
 
-// A text with no control characters (bytes below 32, and 127); with
-// lineEnds, line ends and tabs are let through.
-bool PrintableText(std::string_view text, bool lineEnds = false);
+// A text with no control characters (bytes below 32, and 127).
+bool PrintableText(std::string_view text);
 
 // The words a request carries: options as given, then "--" and the operands.
 std::vector<std::string> RequestWords(const std::vector<std::pair<std::string, std::string>>& options,

@@ -1,5 +1,7 @@
 #include "apps/rixo/command_words.h"
 
+#include "apps/rixo/commands.h"
+
 #include <gtest/gtest.h>
 
 namespace rixo {
@@ -12,8 +14,8 @@ const OptionRule kRules[] = {
     {"--to", Kind::kText, 1, 31},
     {"--drive", Kind::kText, 3, 4096, true},
     {"--quiet", Kind::kFlag},
-    {"--note", Kind::kLines, 0, 2000},
     {"--pair", Kind::kText, 1, 31, true, "", [](std::string_view next) { return next.starts_with("0"); }},
+    {"--note", Kind::kText, 0, 99, false, "", nullptr, true},
 };
 
 TEST(CommandWords, OptionsAnywhereUntilTheEndMarkAndValuesAsTheyAre) {
@@ -54,8 +56,7 @@ TEST(CommandWords, EveryBadWordIsOneLine) {
       {{"--to", std::string(32, 'x')}, "--to takes a text of 1 to 31 bytes without control characters"},
       {{"--to", "a\nb"}, "--to takes a text of 1 to 31 bytes without control characters"},
       {{"--quiet=yes"}, "--quiet takes no value"},
-      {{"--note", "a\x1b[2Jb"},
-       "--note takes a text of 0 to 2000 bytes without control characters other than line ends and tabs"},
+      {{"--note", "bell\a"}, "--note takes a text of 0 to 99 bytes without control characters"},
   };
   for (const Case& c : cases) {
     const CommandWords read = ReadCommandWords(c.words, kRules);
@@ -64,10 +65,14 @@ TEST(CommandWords, EveryBadWordIsOneLine) {
   }
 }
 
-TEST(CommandWords, ANoteMayHoldLineEndsAndTabs) {
-  const CommandWords read = ReadCommandWords({"--note", "Dear Anna,\r\n\tsee below.\nBen"}, kRules);
-  ASSERT_EQ(read.error, "");
-  EXPECT_EQ(read.Text("--note"), "Dear Anna,\r\n\tsee below.\nBen");
+// A note of several lines, as `--note "$(cat note.txt)"` gives it.
+TEST(CommandWords, ATextOfLinesKeepsItsLineEndsAndTabs) {
+  const std::string note = "Dear all,\r\n\tprices hold.\nRegards";
+  EXPECT_EQ(ReadCommandWords({"--note", note}, kRules).Text("--note"), note);
+  const CommandWords send = ReadCommandWords({"--note", note, "0201", "offer.pdf"}, FindCommand("send")->options);
+  EXPECT_EQ(send.error, "");
+  EXPECT_EQ(send.Text("--note"), note);
+  EXPECT_NE(ReadCommandWords({"--subject", "two\nlines"}, FindCommand("send")->options).error, "");
 }
 
 TEST(CommandWords, WholeNumbersAreCheckedToTheLastCharacter) {
