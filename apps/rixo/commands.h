@@ -84,6 +84,8 @@ void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer&
 
 // The commands of this folder, each in its own file.
 int RunHandover(const CommandCall& call);
+// The bytes a hand-over's DOCUMENT and DESTINATION may each hold.
+inline constexpr std::size_t kMostHandoverText = 255;
 // Why these words cannot be handed over ("usage" for their count); empty
 // when they can.
 std::string HandoverProblem(const std::vector<std::string>& args);

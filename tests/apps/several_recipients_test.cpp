@@ -122,6 +122,20 @@ TEST_F(SeveralRecipients, AGroupOfThreeWithOneBusyGetsOneCoveredFaxEach) {
   EXPECT_GE(files.size(), 2u + 2) << "the shared pages and the busy one's own";
 }
 
+// --to takes 255 bytes of name, and a phone book's name may be longer: the
+// hand-over's destination is cut, never refused, at a character's start.
+TEST_F(SeveralRecipients, ANameLongerThanAHandOverTakesIsQueuedWithItsFirstCharacters) {
+  std::string name;
+  for (int i = 0; i < 127; ++i) name += "\xC3\x9C";  // Ü: 254 bytes
+  support::WriteFile(files_.Path() / "note.txt", "Hello\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Said said = Rixo("send --to '" + name + "' '0201 234567 89' " + support::Quoted(files_.Path() / "note.txt"));
+  ASSERT_EQ(said.code, 0) << said.text;
+  EXPECT_NE(said.text.find("Queued as event 1: "), std::string::npos) << said.text;
+  const Said queue = Rixo("queue");
+  EXPECT_NE(queue.text.find(" " + name.substr(0, 40) + " "), std::string::npos) << queue.text;
+}
+
 TEST_F(SeveralRecipients, ANameNotInThePhoneBookStopsTheSendBeforeAnythingIsMade) {
   support::WriteFile(files_.Path() / "note.txt", "Hello\n");
   ASSERT_TRUE(ws_.Start(RIXO_BINARY));
