@@ -39,7 +39,12 @@ struct T30Link::End {
 
 T30Link::T30Link(const T30End& caller, const T30End& answerer, const LineType& line)
     : caller_(std::make_unique<End>(*this)), answerer_(std::make_unique<End>(*this)) {
-  if (!caller_->Make(true, caller) || !answerer_->Make(false, answerer)) caller_->watch.MarkDone();
+  // An end that cannot be made (its file cannot be written) leaves no call:
+  // both ends are done, so that nobody steps a half-made link.
+  if (!caller_->Make(true, caller) || !answerer_->Make(false, answerer)) {
+    caller_->watch.MarkDone();
+    answerer_->watch.MarkDone();
+  }
   // A clean line changes no sample: it is not run at all.
   if (line.Clean()) return;
   toAnswerer_ = std::make_unique<LineModel>(line, 1);

@@ -325,36 +325,44 @@ TEST_F(T30DriverTest, ALineThatCannotBeUsedHoldsTheSendsAndNothingElse) {
 
 // The station drops the second page of every call: each call goes on from
 // the first page not confirmed, so the third gets the last page through.
+// Short pages too: their page is on the line a moment only, and the line
+// dies during it all the same, never after the station has it.
 TEST_F(T30DriverTest, ADroppedCallGoesOnFromTheFirstUnconfirmedPage) {
-  HostFile("CAS/CAS.INI", "station = 5550103 fails-at-page 2\ntries = 3\n");
-  Restart();
   WriteText("THREE.TXT", 130);
-  const auto handle = static_cast<std::uint16_t>(SendNow({"C:\\DOC\\THREE.TXT"}, "T5550103"));
-  RunAllTries();
-  EXPECT_EQ(StatusIn(2, handle), 0);
-  std::vector<int> pages;
-  for (const cas::JournalEntry& e : cas::ReadJournal(driver->JournalPath())) pages.push_back(e.pagesDone);
-  EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
+  HostFile("DOC/SHORT.TXT", "Page one\r\nof three\r\n\fPage two\r\n\fPage three\r\n");
+  for (const auto& [ecm, name] : {std::pair{"yes", "THREE.TXT"}, {"yes", "SHORT.TXT"}, {"no", "SHORT.TXT"}}) {
+    SCOPED_TRACE(std::string("ecm = ") + ecm + ", " + name);
+    HostFile("CAS/CAS.INI", std::string("station = 5550103 fails-at-page 2\ntries = 3\necm = ") + ecm + "\n");
+    Restart();
+    const std::size_t before = cas::ReadJournal(driver->JournalPath()).size();
+    const auto handle = static_cast<std::uint16_t>(SendNow({std::string("C:\\DOC\\") + name}, "T5550103"));
+    RunAllTries();
+    EXPECT_EQ(StatusIn(2, handle), 0);
+    std::vector<int> pages;
+    const std::vector<cas::JournalEntry> journal = cas::ReadJournal(driver->JournalPath());
+    for (std::size_t i = before; i < journal.size(); ++i) pages.push_back(journal[i].pagesDone);
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
 
-  // The station kept each call's pages: 1, 2 and 3 once each, as a fax
-  // machine would have printed them, and nothing else.
-  const fs::path remote = Host("CAS/QUEUE/REMOTE");
-  const cas::RenderedPages sent = cas::RenderDocuments({cas::JobFile{.hostPath = Host("DOC/THREE.TXT")}}, 60);
-  ASSERT_EQ(sent.pages.size(), 3u);
-  for (int call = 1; call <= 3; ++call) {
-    SCOPED_TRACE(call);
-    const std::optional<std::vector<cas::Bitmap>> kept = cas::ReadFaxTiff(cas::RemoteFile(remote, handle, call));
-    ASSERT_TRUE(kept.has_value());
-    ASSERT_EQ(kept->size(), 1u);
-    const cas::Bitmap& page = kept->front();
-    const cas::Bitmap& want = sent.pages[static_cast<std::size_t>(call - 1)];
-    int differing = 0;
-    for (int y = 72; y < std::min(page.Height(), want.Height()); ++y)
-      for (int x = 0; x < cas::kFaxWidth; ++x) differing += page.Black(x, y) != want.Black(x, y);
-    EXPECT_EQ(differing, 0);
+    // The station kept each call's pages: 1, 2 and 3 once each, as a fax
+    // machine would have printed them, and nothing else.
+    const fs::path remote = Host("CAS/QUEUE/REMOTE");
+    const cas::RenderedPages sent = cas::RenderDocuments({cas::JobFile{.hostPath = Host(std::string("DOC/") + name)}}, 60);
+    ASSERT_EQ(sent.pages.size(), 3u);
+    for (int call = 1; call <= 3; ++call) {
+      SCOPED_TRACE(call);
+      const std::optional<std::vector<cas::Bitmap>> kept = cas::ReadFaxTiff(cas::RemoteFile(remote, handle, call));
+      ASSERT_TRUE(kept.has_value());
+      ASSERT_EQ(kept->size(), 1u);
+      const cas::Bitmap& page = kept->front();
+      const cas::Bitmap& want = sent.pages[static_cast<std::size_t>(call - 1)];
+      int differing = 0;
+      for (int y = 72; y < std::min(page.Height(), want.Height()); ++y)
+        for (int x = 0; x < cas::kFaxWidth; ++x) differing += page.Black(x, y) != want.Black(x, y);
+      EXPECT_EQ(differing, 0);
+    }
+    EXPECT_FALSE(fs::exists(cas::RemoteFile(remote, handle, 4)));
+    EXPECT_EQ(cas::RemoteFile(remote, handle, 2).filename().string().substr(6), "_2.TIF");
   }
-  EXPECT_FALSE(fs::exists(cas::RemoteFile(remote, handle, 4)));
-  EXPECT_EQ(cas::RemoteFile(remote, handle, 2).filename().string().substr(6), "_2.TIF");
 }
 
 TEST_F(T30DriverTest, APcxClaimingAHugePageIsABadPage) {

@@ -216,6 +216,21 @@ TEST_F(T30LiveTest, ASendResumesAtItsFirstPageAndCountsTheEarlierOnesDone) {
   EXPECT_TRUE(past.reports.empty());
 }
 
+// Our end reads its pages through a file in the line folder, which a full
+// disk cannot take: the call ends with a code, and the line goes on.
+TEST_F(T30LiveTest, ACallWhoseLineFileCannotBeWrittenEndsWithACode) {
+  LiveSink sink(folder_ / "LINE");
+  fs::create_directories(folder_ / "LINE" / "T00007.TIF" / "in the way");
+  cas::DriverSettings settings;
+  RunCall(sink, settings, SendJob(2));
+  ASSERT_TRUE(sink.finished);
+  EXPECT_NE(*sink.finished, cas::kCompleted);
+  fs::remove_all(folder_ / "LINE" / "T00007.TIF");
+  LiveSink next(folder_ / "LINE");
+  RunCall(next, settings, SendJob(1));
+  EXPECT_EQ(next.finished, cas::kCompleted);
+}
+
 // A long-distance line spoils bits now and then: with error correction the
 // spoilt frames go again and the pages arrive whole; without, the rows are
 // spoilt where they fell.

@@ -54,7 +54,7 @@ class Exchange : public T30Carrier {
   }
 
  private:
-  void DropAfter(const T30Moment& m);
+  bool FailingPageOnLine() const;
 
   DriverSettings settings_;
   T30End caller_, answerer_;
@@ -64,22 +64,21 @@ class Exchange : public T30Carrier {
   std::filesystem::path standIn_;
   std::unique_ptr<T30Link> link_;
   double dialled_ = 0;
-  double dropAt_ = -1;
   int failPage_ = 0;
-  int confirmed_ = 0;
   bool made_ = false;
   std::vector<T30Moment> moments_;
   std::filesystem::path kept_;
 };
 
-void Exchange::DropAfter(const T30Moment& m) {
-  if (m.what == T30Moment::What::kPageSent) {
-    if (m.pages <= confirmed_) return;
-    confirmed_ = m.pages;
-  } else if (m.what != T30Moment::What::kConnected) {
-    return;
-  }
-  if (failPage_ > 0 && confirmed_ + 1 == failPage_) dropAt_ = m.seconds + kDropAfter;
+// Half of the failing page is out: a short page is on the line for a
+// moment only, and a fixed time after the page before would often find it
+// received whole and the station printing it, though its sender never
+// heard so and sends it again.
+bool Exchange::FailingPageOnLine() const {
+  const PageFeed* feed = caller_.feed;
+  if (failPage_ < 1 || !feed || feed->PagesDrawn() != failPage_) return false;
+  const std::int32_t sent = feed->PageBytesSent();
+  return sent > 0 && 2 * sent >= feed->PageBytes();
 }
 
 void Exchange::Run(double seconds) {
@@ -94,11 +93,10 @@ void Exchange::Run(double seconds) {
     if (!made_) return;
   }
   while (Now() < until && !link_->Done(oursCalls_)) {
-    if (dropAt_ >= 0 && Now() >= dropAt_) link_->Drop();
+    if (!link_->Dropped() && FailingPageOnLine()) link_->Drop();
     link_->Step();
     for (T30Moment& m : link_->TakeMoments(oursCalls_)) {
       m.seconds += dial_;
-      DropAfter(m);
       moments_.push_back(std::move(m));
     }
     if (!moments_.empty()) break;
