@@ -8,6 +8,7 @@
 #include "apps/rixo/exit_codes.h"
 #include "apps/office/fax_number.h"
 #include "apps/rixo/command_words.h"
+#include "platform/text/cp437.h"
 
 namespace cups_backend {
 
@@ -87,7 +88,8 @@ FaxJob FaxJobFor(std::string_view deviceUri, const char* optionText, std::string
   if (job.name.empty()) job.name = uri.to;
   job.owner = uri.owner;
   job.driveC = uri.drive;
-  if (job.name.size() > 31 || !rixo::PrintableText(job.name)) {
+  // Counted as the driver's records hold it, a character a byte.
+  if (text::Utf8ToCp437(job.name).size() > 31 || !rixo::PrintableText(job.name)) {
     job.error = "\"" + job.name + "\" is not a destination's name: at most 31 characters";
     return job;
   }

@@ -7,6 +7,8 @@
 #include "apps/office/user_folder.h"
 #include "platform/cas/pages/text_page.h"
 #include "platform/text/cp437.h"
+#include "platform/text/trim.h"
+#include "platform/text/upper_case.h"
 
 namespace office {
 
@@ -119,7 +121,7 @@ class Filler {
       }
       const std::size_t close = line.find('}', i);
       if (close == std::string::npos) return Fail("a { without its } in " + Where(number) + " (write {{ for a brace)");
-      const std::string name = Lower(Trim(line.substr(i + 1, close - i - 1)));
+      const std::string name = text::LowerCase(text::Trim(line.substr(i + 1, close - i - 1)));
       const auto field = Fields().find(name);
       if (field == Fields().end())
         return Fail("no field {" + name + "} in " + Where(number) + "; the fields are " + CoverFieldNames());
@@ -175,13 +177,12 @@ std::string CoverFieldNames() {
 }
 
 CoverText FillCover(std::string_view templateText, std::string_view source, const CoverFields& fields) {
-  if (templateText.starts_with("\xEF\xBB\xBF")) templateText.remove_prefix(3);  // a byte-order mark
   CoverText cover;
   Filler filler(source, fields);
   const std::vector<std::string> lines = Lines(templateText);
   for (std::size_t n = 0; n < lines.size(); ++n)
     if (!filler.FillLine(Untabbed(Cp437(lines[n])), static_cast<int>(n + 1), cover.lines)) return {{}, filler.Error()};
-  while (!cover.lines.empty() && Trim(cover.lines.back()).empty()) cover.lines.pop_back();
+  while (!cover.lines.empty() && text::Trim(cover.lines.back()).empty()) cover.lines.pop_back();
   if (cover.lines.size() > static_cast<std::size_t>(kCoverLines))
     return {{}, "the cover sheet takes " + std::to_string(cover.lines.size()) + " lines, more than the " +
                     std::to_string(kCoverLines) + " of a page (" + std::string(source) + "; a shorter note?)"};

@@ -6,6 +6,7 @@
 
 #include "apps/office/fax_number.h"
 #include "apps/office/plain_text.h"
+#include "platform/text/trim.h"
 
 namespace office {
 
@@ -111,7 +112,7 @@ class Resolver {
     }
     const std::vector<std::string> lines = Lines(*text);
     for (std::size_t n = 0; n < lines.size(); ++n) {
-      const std::string line = Trim(lines[n]);
+      const std::string line = text::Trim(lines[n]);
       if (line.empty() || line[0] == '#') continue;
       const std::string where = list.string() + " line " + std::to_string(n + 1) + ": ";
       if (line.find('=') != std::string::npos) {

@@ -7,6 +7,7 @@
 
 #include "apps/office/plain_text.h"
 #include "platform/text/cp437.h"
+#include "platform/text/upper_case.h"
 
 namespace office {
 
@@ -101,12 +102,12 @@ class Reader {
     const bool closing = !tag.empty() && tag[0] == '/';
     std::size_t nameEnd = closing ? 1 : 0;
     while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
-    const std::string name = Lower(tag.substr(closing ? 1 : 0, nameEnd - (closing ? 1 : 0)));
+    const std::string name = text::LowerCase(tag.substr(closing ? 1 : 0, nameEnd - (closing ? 1 : 0)));
     if (!closing && Among(kHidden, name)) {
       // Everything up to the element's end is not shown.
       const std::string close = "</" + name;
       std::size_t stop = at_;
-      while ((stop = html_.find('<', stop)) != std::string_view::npos && Lower(html_.substr(stop, close.size())) != close)
+      while ((stop = html_.find('<', stop)) != std::string_view::npos && text::LowerCase(html_.substr(stop, close.size())) != close)
         ++stop;
       const std::size_t after = stop == std::string_view::npos ? std::string_view::npos : html_.find('>', stop);
       at_ = after == std::string_view::npos ? html_.size() : after + 1;

@@ -7,6 +7,8 @@
 #include "apps/office/html_text.h"
 #include "apps/office/plain_text.h"
 #include "platform/cas/mail/gmime_library.h"
+#include "platform/text/trim.h"
+#include "platform/text/upper_case.h"
 
 namespace office {
 
@@ -51,8 +53,8 @@ bool IsType(GMimeObject* object, const char* type, const char* subtype) {
 std::string MimeType(GMimeObject* object) {
   GMimeContentType* contentType = g_mime_object_get_content_type(object);
   if (!contentType) return "application/octet-stream";
-  return Lower(Text(g_mime_content_type_get_media_type(contentType))) + "/" +
-         Lower(Text(g_mime_content_type_get_media_subtype(contentType)));
+  return text::LowerCase(Text(g_mime_content_type_get_media_type(contentType))) + "/" +
+         text::LowerCase(Text(g_mime_content_type_get_media_subtype(contentType)));
 }
 
 class PartWalk {
@@ -64,9 +66,9 @@ class PartWalk {
   }
 
   void Finish() {
-    if (!Trim(plain_).empty()) {
+    if (!text::Trim(plain_).empty()) {
       mail_.text = plain_;
-    } else if (!Trim(html_).empty()) {
+    } else if (!text::Trim(html_).empty()) {
       mail_.text = HtmlText(html_);
       mail_.textFromHtml = true;
     }

@@ -5,6 +5,8 @@
 
 #include "apps/office/plain_text.h"
 #include "apps/office/user_folder.h"
+#include "platform/text/trim.h"
+#include "platform/text/upper_case.h"
 
 namespace office {
 
@@ -33,7 +35,7 @@ std::string AddAllowed(const std::string& value, OfficeSettings& s) {
   bool any = false;
   while ((at = value.find_first_not_of(" \t,", at)) != std::string::npos) {
     const std::size_t end = std::min(value.find_first_of(" \t,", at), value.size());
-    const std::string word = Lower(value.substr(at, end - at));
+    const std::string word = text::LowerCase(value.substr(at, end - at));
     const std::size_t sign = word.find('@');
     if (sign == std::string::npos || sign + 1 == word.size() || word.find('@', sign + 1) != std::string::npos)
       return "takes addresses (name@example.com) or domains (@example.com): " + word;
@@ -45,7 +47,7 @@ std::string AddAllowed(const std::string& value, OfficeSettings& s) {
 }
 
 std::string SetCover(const std::string& value, OfficeSettings& s) {
-  const std::string word = Lower(value);
+  const std::string word = text::LowerCase(value);
   if (word != "yes" && word != "no") return "is yes or no";
   s.mailInCover = word == "yes";
   return "";
@@ -65,10 +67,10 @@ const std::map<std::string, Setter>& Setters() {
 std::string ApplyLine(const std::string& line, OfficeSettings& s) {
   const std::size_t eq = line.find('=');
   if (eq == std::string::npos) return "no \"key = value\"";
-  const std::string key = Lower(Trim(line.substr(0, eq)));
+  const std::string key = text::LowerCase(text::Trim(line.substr(0, eq)));
   const auto it = Setters().find(key);
   if (it == Setters().end()) return "unknown key \"" + key + "\"";
-  const std::string why = it->second(Trim(line.substr(eq + 1)), s);
+  const std::string why = it->second(text::Trim(line.substr(eq + 1)), s);
   return why.empty() ? "" : key + " " + why;
 }
 
@@ -79,7 +81,7 @@ OfficeSettingsLoad ParseOfficeSettings(std::string_view text, const std::filesys
   std::string faults;
   const std::vector<std::string> lines = Lines(text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::string line = Trim(lines[n]);
+    const std::string line = text::Trim(lines[n]);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (const std::string why = ApplyLine(line, load.settings); !why.empty())
       faults += (faults.empty() ? "" : "; ") + ("line " + std::to_string(n + 1) + ": " + why);

@@ -6,6 +6,8 @@
 #include "apps/office/plain_text.h"
 #include "apps/office/user_folder.h"
 #include "apps/office/vcard.h"
+#include "platform/text/trim.h"
+#include "platform/text/upper_case.h"
 
 namespace office {
 
@@ -41,11 +43,11 @@ PhoneBook ParsePhoneBook(std::string_view text, std::string_view source) {
   PhoneBook book;
   const std::vector<std::string> lines = Lines(text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    const std::string line = Trim(lines[n]);
+    const std::string line = text::Trim(lines[n]);
     if (line.empty() || line[0] == '#') continue;
     const std::string where = std::string(source) + " line " + std::to_string(n + 1);
     const std::size_t eq = line.find('=');
-    PhoneBookEntry entry{Trim(line.substr(0, std::min(eq, line.size()))), "", {}, where};
+    PhoneBookEntry entry{text::Trim(line.substr(0, std::min(eq, line.size()))), "", {}, where};
     std::string why = eq == std::string::npos ? "no \"NAME = NUMBER\"" : "";
     if (why.empty() && entry.name.empty()) why = "no name before =";
     if (why.empty()) why = SplitNumberAndGroups(std::string_view(line).substr(eq + 1), entry);
@@ -62,7 +64,7 @@ PhoneBook LoadPhoneBook(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> cards;
   std::error_code ec;
   for (const auto& item : std::filesystem::directory_iterator(folder, ec))
-    if (Lower(item.path().extension().string()) == ".vcf") cards.push_back(item.path());
+    if (text::LowerCase(item.path().extension().string()) == ".vcf") cards.push_back(item.path());
   std::sort(cards.begin(), cards.end());
   const std::filesystem::path plain = folder / kPhoneBookFileName;
   std::vector<std::filesystem::path> files;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/text/trim.h"
+
 namespace office {
 
 namespace {
@@ -11,18 +13,6 @@ namespace {
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
-
-std::string Trim(std::string_view text) {
-  while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && Blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::vector<std::string> Lines(std::string_view text) {
   std::vector<std::string> lines;
@@ -39,7 +29,7 @@ std::vector<std::string> Lines(std::string_view text) {
 
 std::string NameKey(std::string_view name) {
   std::string key;
-  for (char c : Trim(name)) {
+  for (char c : text::Trim(name)) {
     if (Blank(c)) {
       if (!key.empty() && key.back() != ' ') key += ' ';
       continue;
@@ -57,6 +47,8 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std:
   if (!in) return std::nullopt;
   std::string bytes{std::istreambuf_iterator<char>(in), {}};
   if (in.bad()) return std::nullopt;
+  // The byte-order mark Windows programs put before UTF-8 is no text.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return bytes;
 }
 

@@ -9,16 +9,14 @@
 
 namespace office {
 
-std::string Trim(std::string_view text);
-// ASCII letters only: keys, vCard property names and the like.
-std::string Lower(std::string_view text);
 // The lines of a text, without their line ends (LF or CR LF).
 std::vector<std::string> Lines(std::string_view text);
 // A name as it is compared: trimmed, runs of blanks as one, lower case
 // (ASCII letters; other characters as they are).
 std::string NameKey(std::string_view name);
 
-// A whole file, when it can be read and holds at most `most` bytes.
+// A whole file, when it can be read and holds at most `most` bytes; a
+// UTF-8 byte-order mark at its start is left out.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::size_t most = 1 << 20);
 
 }  // namespace office

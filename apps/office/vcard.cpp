@@ -1,5 +1,7 @@
 #include "apps/office/vcard.h"
 
+#include <iconv.h>
+
 #include <cctype>
 #include <optional>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "apps/office/fax_number.h"
 #include "apps/office/plain_text.h"
+#include "platform/text/trim.h"
 #include "platform/text/upper_case.h"
 
 namespace office {
@@ -21,7 +24,7 @@ struct Property {
 
 bool QuotedPrintable(std::string_view line) {
   const std::size_t colon = line.find(':');
-  return Lower(line.substr(0, colon)).find("quoted-printable") != std::string::npos;
+  return text::LowerCase(line.substr(0, colon)).find("quoted-printable") != std::string::npos;
 }
 
 // Lines as the card means them: a line that starts with a blank or a tab
@@ -71,12 +74,12 @@ std::optional<Property> ParseProperty(std::string_view line) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::vector<std::string> parts = SplitOutsideQuotes(line.substr(0, colon), ';');
   Property property;
-  property.name = text::UpperCase(Trim(parts[0]));
+  property.name = text::UpperCase(text::Trim(parts[0]));
   if (const std::size_t dot = property.name.rfind('.'); dot != std::string::npos) property.name.erase(0, dot + 1);
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::size_t eq = parts[i].find('=');
-    const std::string key = eq == std::string::npos ? "TYPE" : text::UpperCase(Trim(parts[i].substr(0, eq)));
-    property.params.emplace_back(key, Unquoted(Trim(eq == std::string::npos ? parts[i] : parts[i].substr(eq + 1))));
+    const std::string key = eq == std::string::npos ? "TYPE" : text::UpperCase(text::Trim(parts[i].substr(0, eq)));
+    property.params.emplace_back(key, Unquoted(text::Trim(eq == std::string::npos ? parts[i] : parts[i].substr(eq + 1))));
   }
   property.value = line.substr(colon + 1);
   return property;
@@ -106,14 +109,38 @@ bool HasParam(const Property& p, std::string_view key, std::string_view word) {
   for (const auto& [k, v] : p.params) {
     if (k != key) continue;
     for (const std::string& each : SplitOutsideQuotes(v, ','))
-      if (Lower(Trim(each)) == word) return true;
+      if (text::LowerCase(text::Trim(each)) == word) return true;
   }
   return false;
 }
 
-// The value with its encoding undone, escapes still in.
+std::string ParamValue(const Property& p, std::string_view key) {
+  for (const auto& [k, v] : p.params)
+    if (k == key) return v;
+  return "";
+}
+
+// Bytes of a 2.1 card's CHARSET as UTF-8; as they are when iconv knows no
+// such charset or they are not of it.
+std::string Utf8From(const std::string& charset, const std::string& bytes) {
+  if (charset.empty() || text::LowerCase(charset) == "utf-8" || text::LowerCase(charset) == "us-ascii") return bytes;
+  const iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
+  std::string out(bytes.size() * 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  char* to = out.data();
+  std::size_t left = bytes.size(), room = out.size();
+  const bool whole = iconv(cd, &in, &left, &to, &room) != static_cast<std::size_t>(-1) && left == 0;
+  iconv_close(cd);
+  if (!whole) return bytes;
+  out.resize(out.size() - room);
+  return out;
+}
+
+// The value with its encoding and charset undone, escapes still in.
 std::string RawValue(const Property& p) {
-  return HasParam(p, "ENCODING", "quoted-printable") ? DecodeQuotedPrintable(p.value) : p.value;
+  return Utf8From(ParamValue(p, "CHARSET"),
+                  HasParam(p, "ENCODING", "quoted-printable") ? DecodeQuotedPrintable(p.value) : p.value);
 }
 
 // The components of a structured or list value, split at unescaped
@@ -139,14 +166,14 @@ std::string Text(const Property& p) {
   for (const std::string& part : Components(RawValue(p), '\0')) text += part;
   for (char& c : text)
     if (c == '\n') c = ' ';
-  return Trim(text);
+  return text::Trim(text);
 }
 
 // "Family;Given;Additional;Prefix;Suffix" as "Given Family".
 std::string NameFromN(const Property& p) {
   const std::vector<std::string> parts = Components(RawValue(p), ';');
-  std::string name = parts.size() > 1 ? Trim(parts[1]) : "";
-  const std::string family = Trim(parts[0]);
+  std::string name = parts.size() > 1 ? text::Trim(parts[1]) : "";
+  const std::string family = text::Trim(parts[0]);
   if (!family.empty()) name += (name.empty() ? "" : " ") + family;
   return name;
 }
@@ -154,9 +181,9 @@ std::string NameFromN(const Property& p) {
 // "tel:+49-201-234567;ext=12" as "+49-201-234567".
 std::string TelNumber(const Property& p) {
   std::string value = Text(p);
-  if (Lower(value.substr(0, 4)) != "tel:") return value;
+  if (text::LowerCase(value.substr(0, 4)) != "tel:") return value;
   value.erase(0, 4);
-  return Trim(value.substr(0, value.find(';')));
+  return text::Trim(value.substr(0, value.find(';')));
 }
 
 bool Preferred(const Property& p) {
@@ -175,10 +202,10 @@ struct Card {
   void Take(const Property& p) {
     if (p.name == "FN") fn = Text(p);
     else if (p.name == "N") n = NameFromN(p);
-    else if (p.name == "ORG") org = Trim(Components(RawValue(p), ';')[0]);
+    else if (p.name == "ORG") org = text::Trim(Components(RawValue(p), ';')[0]);
     else if (p.name == "CATEGORIES")
       for (const std::string& group : Components(RawValue(p), ','))
-        if (!Trim(group).empty()) groups.push_back(Trim(group));
+        if (!text::Trim(group).empty()) groups.push_back(text::Trim(group));
     if (p.name != "TEL") return;
     if (!HasParam(p, "TYPE", "fax") || (!fax.empty() && (faxPreferred || !Preferred(p)))) return;
     fax = TelNumber(p);
@@ -196,7 +223,7 @@ PhoneBook ParseVCards(std::string_view text, std::string_view source) {
   for (const std::string& line : Unfolded(text)) {
     const std::optional<Property> property = ParseProperty(line);
     if (!property) continue;
-    const std::string value = Lower(Trim(property->value));
+    const std::string value = text::LowerCase(text::Trim(property->value));
     if (property->name == "BEGIN" && value == "vcard") {
       card.emplace();
       ++cards;

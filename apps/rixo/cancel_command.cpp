@@ -5,6 +5,7 @@
 #include "apps/rixo/commands.h"
 #include "apps/rixo/queue_files.h"
 #include "apps/rixo/workstation.h"
+#include "platform/text/cp437.h"
 #include "queue/cas_error_text.h"
 
 namespace rixo {
@@ -38,7 +39,7 @@ int Cancel(Workstation& ws, std::uint16_t handle, std::ostream& out, std::ostrea
   }
   const bool wasRunning = cas::IsRunning(before->Status());
   out << (wasRunning ? "Aborted" : "Cancelled") << " event " << handle << ": "
-      << before->header.destinationName.Str() << "\n";
+      << text::Cp437ToUtf8(before->header.destinationName.Str()) << "\n";
   return kCommandOk;
 }
 

@@ -12,6 +12,14 @@ const OptionRule* RuleFor(std::string_view name, std::span<const OptionRule> rul
   return it == rules.end() ? nullptr : &*it;
 }
 
+// Lines of such text: tabs, and LF or CR LF at their ends.
+bool PrintableLines(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 32 && c != '\t' && c != '\n' && c != '\r') || byte == 127;
+  });
+}
+
 std::string Takes(const OptionRule& rule) {
   if (!rule.says.empty()) return std::string(rule.name) + " takes " + std::string(rule.says);
   if (rule.kind == OptionRule::Kind::kNumber)
@@ -26,7 +34,8 @@ std::string CheckValue(const OptionRule& rule, std::string_view value) {
   if (rule.kind == OptionRule::Kind::kNumber)
     return WholeNumber(value, rule.least, rule.most) ? "" : Takes(rule) + ": " + std::string(value);
   const auto size = static_cast<std::int64_t>(value.size());
-  if (size < rule.least || size > rule.most || !PrintableText(value)) return Takes(rule);
+  if (size < rule.least || size > rule.most || !(rule.lines ? PrintableLines(value) : PrintableText(value)))
+    return Takes(rule);
   return "";
 }
 

@@ -26,6 +26,8 @@ struct OptionRule {
   // A text option that takes the word after its value too when this holds
   // for that word (--to NAME NUMBER); kept in the same occurrence.
   bool (*alsoNext)(std::string_view word) = nullptr;
+  // kText: line ends and tabs are part of the text (a cover sheet's note).
+  bool lines = false;
 };
 
 struct CommandWords {

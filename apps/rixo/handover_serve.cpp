@@ -12,6 +12,7 @@
 #include "queue/cas_call.h"
 #include "queue/cas_error_text.h"
 #include "common/page_list.h"
+#include "platform/text/cp437.h"
 
 namespace rixo {
 
@@ -82,11 +83,11 @@ class HandOverWatch {
   // however many boxes wait.
   bool BoxWaits() {
     if (answer_.Sent()) return false;
-    std::string text;
+    std::string shown;
     if (const auto top = ws_.Environment().TopWindow()) {
-      for (const std::string& row : top->rows) text += (text.empty() || row.empty() ? "" : " ") + row;
+      for (const std::string& row : top->rows) shown += (shown.empty() || row.empty() ? "" : " ") + text::Cp437ToUtf8(row);
     }
-    answer_.Err() << "rixo handover: TIVORA refused " << document_ << ": \"" << text << "\"\n";
+    answer_.Err() << "rixo handover: TIVORA refused " << document_ << ": \"" << shown << "\"\n";
     answer_.Send(kHandoverBoxRefusal);
     return ws_.Environment().HoldTopWindow();
   }
@@ -167,7 +168,9 @@ void ServeHandover(Workstation& ws, const CommandWords& words, ControlAnswer& an
   std::optional<cas::RequestTag> tag;
   if (!id.empty()) tag.emplace(cas::RequestTag{id, args[0], args[1]});
   HandOverWatch watch(ws, answer, args[0], std::move(tag));
-  entry(env::EntryArgs{pc::CountedString<255>(args[0]), pc::CountedString<255>(args[1])});
+  // The destination comes as the shell writes it, and goes to the monitor
+  // as the PC does; the answer says it as it came.
+  entry(env::EntryArgs{pc::CountedString<255>(args[0]), pc::CountedString<255>(text::Utf8ToCp437(args[1]))});
   watch.Conclude(args[1]);
 }
 

@@ -18,6 +18,8 @@
 #include "platform/cas/mail/sendmail.h"
 #include "platform/dos/temp_folder.h"
 #include "platform/pc/clock.h"
+#include "platform/text/trim.h"
+#include "platform/text/upper_case.h"
 
 namespace rixo {
 
@@ -29,7 +31,7 @@ struct Destination {
 };
 
 bool Allowed(const std::string& address, const std::vector<std::string>& allow) {
-  const std::string lower = office::Lower(address);
+  const std::string lower = text::LowerCase(address);
   for (const std::string& each : allow)
     if (each.front() == '@' ? lower.ends_with(each) : lower == each) return true;
   return false;
@@ -49,7 +51,7 @@ std::optional<Destination> DestinationOf(const office::IncomingMail& mail, const
   Destination to{LocalNumber(recipient), "", mail.subject};
   for (const cas::MailAddress& each : mail.to) {
     if (!to.number.empty()) {
-      if (office::Lower(each.address) == office::Lower(recipient)) to.name = each.name;
+      if (text::LowerCase(each.address) == text::LowerCase(recipient)) to.name = each.name;
     } else if (!LocalNumber(each.address).empty()) {
       to.number = LocalNumber(each.address);
       to.name = each.name;
@@ -57,10 +59,10 @@ std::optional<Destination> DestinationOf(const office::IncomingMail& mail, const
   }
   if (!to.number.empty()) return to;
   const std::size_t colon = mail.subject.find(':');
-  const std::string first = office::Trim(mail.subject.substr(0, colon));
+  const std::string first = text::Trim(mail.subject.substr(0, colon));
   if (first.empty() || !office::FaxNumberProblem(first).empty()) return std::nullopt;
   to.number = first;
-  to.subject = colon == std::string::npos ? "" : office::Trim(mail.subject.substr(colon + 1));
+  to.subject = colon == std::string::npos ? "" : text::Trim(mail.subject.substr(colon + 1));
   return to;
 }
 
@@ -107,7 +109,7 @@ void WriteDocuments(const office::IncomingMail& mail, const std::filesystem::pat
     send.files.push_back(file);
     send.shownAs.push_back(shownAs);
   };
-  if (!office::Trim(mail.text).empty()) add(mail.text, mail.textFromHtml ? "the mail's HTML text" : "the mail's text");
+  if (!text::Trim(mail.text).empty()) add(mail.text, mail.textFromHtml ? "the mail's HTML text" : "the mail's text");
   for (const office::MailFile& file : mail.files)
     add(file.bytes, file.fileName.empty() ? "an attachment of type " + file.mimeType : file.fileName);
 }
@@ -131,7 +133,7 @@ std::uintmax_t JournalSize(const SendFolders& where) {
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines = office::Lines(text);
-  std::erase_if(lines, [](const std::string& line) { return office::Trim(line).empty(); });
+  std::erase_if(lines, [](const std::string& line) { return text::Trim(line).empty(); });
   return lines;
 }
 

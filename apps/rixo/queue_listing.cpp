@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/pc/clock.h"
+#include "platform/text/cp437.h"
 
 namespace rixo {
 
@@ -27,6 +28,16 @@ std::string Column(const std::string& text, std::size_t width) {
   std::string out = Cut(text, width);
   out.resize(width, ' ');
   return out;
+}
+
+// A text of the PC's records (code page 437, one cell a byte), in width
+// cells, as the shell shows it.
+std::string DosColumn(const std::string& text, std::size_t width) { return text::Cp437ToUtf8(Column(text, width)); }
+
+// A name of the journal (UTF-8, that came from the records) in width cells;
+// an older journal's code page 437 bytes come out the same.
+std::string JournalColumn(const std::string& text, std::size_t width) {
+  return DosColumn(text::Utf8ToCp437(text), width);
 }
 
 std::string Right(const std::string& text, std::size_t width) {
@@ -66,13 +77,13 @@ std::string Progress(const cas::Event& e) {
   std::string text = State(e) + ", pages done " + std::to_string(h.pagesDone) + "/" + std::to_string(h.totalPages) +
                      ", " + std::to_string(bytes) + " bytes, connected " + connected;
   const std::string remote = h.remoteIdent.Str();
-  if (!remote.empty()) text += ", remote " + remote;
+  if (!remote.empty()) text += ", remote " + text::Cp437ToUtf8(remote);
   return text;
 }
 
 std::string EventLine(const cas::Event& e) {
-  return Right(std::to_string(e.handle), 6) + "  " + Column(e.header.destinationName.Str(), 20) + " " +
-         Column(e.header.dialString.Str(), 18) + " ";
+  return Right(std::to_string(e.handle), 6) + "  " + DosColumn(e.header.destinationName.Str(), 20) + " " +
+         DosColumn(e.header.dialString.Str(), 18) + " ";
 }
 
 // The stem of a page file's DOS path: "C:\\RIXO\\FAX\\SK3X9QA0.PCX" -> "SK3X9QA".
@@ -173,7 +184,7 @@ void HeldForTheInbox(const std::vector<cas::Event>& events, const std::vector<ca
   for (const cas::Event& e : events) {
     if (e.queue != cas::QueueId::kReceive || !e.header.inboxPending) continue;
     ++count;
-    lines += Right(std::to_string(e.handle), 6) + "  " + Column(e.header.remoteIdent.Str(), 20) + " " +
+    lines += Right(std::to_string(e.handle), 6) + "  " + DosColumn(e.header.remoteIdent.Str(), 20) + " " +
              Column(std::to_string(e.files.size()) + " pages", 9) + " " + cas::HeldWhy(journal, e.handle) + "\n";
   }
   if (count) out += "Not in the inbox yet: " + std::to_string(count) + ", written there when it can be\n" + lines;
@@ -187,7 +198,7 @@ void Finished(const std::vector<cas::JournalEntry>& journal, std::string& out) {
   out += "Finished: " + std::string(ended.empty() ? "none" : "the last " + std::to_string(ended.size()) +
                                                                  ", newest last") + "\n";
   for (const cas::JournalEntry* j : ended) {
-    out += Right(std::to_string(j->handle), 6) + "  " + Column(j->destination, 20) + " " + Column(j->number, 18) +
+    out += Right(std::to_string(j->handle), 6) + "  " + JournalColumn(j->destination, 20) + " " + JournalColumn(j->number, 18) +
            " " + Column(std::to_string(j->pagesDone) + "/" + std::to_string(j->totalPages), 8) + " " +
            DateTimeText(j->when) + "  " + j->kind + " " + std::to_string(j->code) + " " + j->text + "\n";
   }

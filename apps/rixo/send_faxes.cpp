@@ -36,11 +36,11 @@ std::string PageRange(std::size_t first, std::size_t count) {
 
 std::string Described(const office::Destination& to) { return to.name.empty() ? to.number : to.name + ", " + to.number; }
 
-// "NUMBER@NAME" as the monitor takes it: the dialling characters of the
-// number (every number resolved is one), the name in code page 437.
+// "NUMBER@NAME" as rixo handover takes it: the dialling characters of the
+// number (every number resolved is one), and the name.
 std::string HandOverDestination(const office::Destination& to) {
   const std::string number = office::DialNumber(to.number);
-  return to.name.empty() ? number : number + "@" + text::Utf8ToCp437(to.name);
+  return to.name.empty() ? number : number + "@" + to.name;
 }
 
 // The password's first line, without its line end.

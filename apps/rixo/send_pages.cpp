@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <map>
 
 #include "apps/rixo/send_folders.h"
 
@@ -36,17 +36,19 @@ void ReleaseSendPages(const std::vector<cas::Event>& ended, const std::vector<ca
   const SendFolders where = FindSendFolders(driveC);
   if (!where.error.empty()) return;
   std::vector<convert::SentDocument> sent = convert::ListSentDocuments(where.folders);
-  std::set<std::vector<std::string>> waiting;
+  // Each waiting task that names some pages keeps a list of them: its
+  // own, or the one it was handed over with again.
+  std::map<std::vector<std::string>, std::size_t> waiting;
   for (const cas::Event& e : queued)
-    if (e.queue == cas::QueueId::kTask) waiting.insert(PageNames(e));
+    if (e.queue == cas::QueueId::kTask) ++waiting[PageNames(e)];
   for (const cas::Event& e : ended) {
     if (!Done(e)) continue;
     const std::vector<std::string> pages = PageNames(e);
-    if (waiting.contains(pages)) continue;
     // Several faxes may name the same pages (one document to several
     // numbers): each ended event lets one of their lists go.
-    const auto it = std::find_if(sent.begin(), sent.end(), [&](const auto& d) { return d.pages == pages; });
-    if (it == sent.end()) continue;
+    const auto naming = [&](const convert::SentDocument& d) { return d.pages == pages; };
+    if (static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), naming)) <= waiting[pages]) continue;
+    const auto it = std::find_if(sent.begin(), sent.end(), naming);
     convert::ReleaseFax(it->name, where.folders);
     sent.erase(it);
   }

@@ -1,5 +1,7 @@
 #include "apps/rixo/command_words.h"
 
+#include "apps/rixo/commands.h"
+
 #include <gtest/gtest.h>
 
 namespace rixo {
@@ -13,6 +15,7 @@ const OptionRule kRules[] = {
     {"--drive", Kind::kText, 3, 4096, true},
     {"--quiet", Kind::kFlag},
     {"--pair", Kind::kText, 1, 31, true, "", [](std::string_view next) { return next.starts_with("0"); }},
+    {"--note", Kind::kText, 0, 99, false, "", nullptr, true},
 };
 
 TEST(CommandWords, OptionsAnywhereUntilTheEndMarkAndValuesAsTheyAre) {
@@ -53,12 +56,23 @@ TEST(CommandWords, EveryBadWordIsOneLine) {
       {{"--to", std::string(32, 'x')}, "--to takes a text of 1 to 31 bytes without control characters"},
       {{"--to", "a\nb"}, "--to takes a text of 1 to 31 bytes without control characters"},
       {{"--quiet=yes"}, "--quiet takes no value"},
+      {{"--note", "bell\a"}, "--note takes a text of 0 to 99 bytes without control characters"},
   };
   for (const Case& c : cases) {
     const CommandWords read = ReadCommandWords(c.words, kRules);
     EXPECT_EQ(read.error, c.error) << c.words[0];
     EXPECT_TRUE(read.operands.empty());
   }
+}
+
+// A note of several lines, as `--note "$(cat note.txt)"` gives it.
+TEST(CommandWords, ATextOfLinesKeepsItsLineEndsAndTabs) {
+  const std::string note = "Dear all,\r\n\tprices hold.\nRegards";
+  EXPECT_EQ(ReadCommandWords({"--note", note}, kRules).Text("--note"), note);
+  const CommandWords send = ReadCommandWords({"--note", note, "0201", "offer.pdf"}, FindCommand("send")->options);
+  EXPECT_EQ(send.error, "");
+  EXPECT_EQ(send.Text("--note"), note);
+  EXPECT_NE(ReadCommandWords({"--subject", "two\nlines"}, FindCommand("send")->options).error, "");
 }
 
 TEST(CommandWords, WholeNumbersAreCheckedToTheLastCharacter) {

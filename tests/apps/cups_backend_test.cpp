@@ -92,6 +92,8 @@ TEST(FaxJobFor, TheJobsOptionComesFirstThenTheUriThenTheTitle) {
       {"rixo:/0201234567", "fax-number='+49 (201) 555-12' fax-name=Jones", "", "+4920155512", "Jones"},
       {"rixo:/", "copies=1", "020 123 4567", "0201234567", ""},
       {"rixo:/0201234567?drive=/srv/fax%20line/C&to=Smith", "", "", "0201234567", "Smith", "/srv/fax line/C"},
+      // 31 characters, more bytes in UTF-8: the records take them all.
+      {"rixo:/0201234567", "fax-name='Jürgen Übel, Büro Übersetzungen'", "", "0201234567", "Jürgen Übel, Büro Übersetzungen"},
   };
   for (const Case& c : cases) {
     const FaxJob job = FaxJobFor(c.uri, c.options, c.title);

@@ -100,6 +100,20 @@ TEST(QueueListing, FaxesOfOneDocumentAreListedTogetherUnderIt) {
   EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
 }
 
+// The records hold a name as the PC writes it (code page 437), the journal
+// as the shell does (UTF-8; an older journal held the records' bytes): the
+// listing says each in UTF-8, in columns of characters, not of bytes.
+TEST(QueueListing, NamesBeyondAsciiAreTheShellsInTheirColumns) {
+  const std::string pc = "J\x81rgen \x9A" "bel";
+  cas::JournalEntry ended = Ended(2), older = Ended(3);
+  ended.destination = "Jürgen Übel";
+  older.destination = pc;
+  const std::string text = QueueListing({Task(1, pc, cas::kWaiting)}, {ended, older}, kNow);
+  EXPECT_NE(text.find("     1  Jürgen Übel          T1                 2 files"), std::string::npos) << text;
+  EXPECT_NE(text.find("     2  Jürgen Übel                             0/0 "), std::string::npos) << text;
+  EXPECT_NE(text.find("     3  Jürgen Übel                             0/0 "), std::string::npos) << text;
+}
+
 TEST(QueueListing, EmptyQueuesSaySo) {
   EXPECT_EQ(QueueListing({}, {}, kNow), "Waiting: none\nOn the line: nothing\nFinished: none\n");
 }

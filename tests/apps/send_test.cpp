@@ -159,6 +159,22 @@ TEST_F(SendEndToEnd, ThePagesOfAFaxGoOnceItsEventHasEndedForGood) {
   EXPECT_EQ(SendFiles().size(), 2u);
 }
 
+// The shell speaks UTF-8, the programs code page 437: a name with umlauts is
+// kept in the driver's records as the PC writes it, and every command and
+// the journal say it as the shell does.
+TEST_F(SendEndToEnd, ANameBeyondAsciiIsThePcsInTheQueueAndTheShellsInWhatIsSaid) {
+  support::WriteFile(File("note.txt"), "Hallo\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Said said = Send("--to 'Jürgen Übel' 0201234567 " + support::Quoted(File("note.txt")));
+  ASSERT_EQ(said.code, 0) << said.text;
+  EXPECT_NE(said.text.find(" to 0201234567@Jürgen Übel\n"), std::string::npos) << said.text;
+  const std::filesystem::path journal = ws_.DriveC() / "CAS" / "JOURNAL.TXT";
+  ASSERT_TRUE(support::Eventually([&] { return support::ReadFile(journal).find("\tended\t") != std::string::npos; }));
+  EXPECT_NE(support::ReadFile(journal).find("\tJürgen Übel\t"), std::string::npos) << support::ReadFile(journal);
+  const std::string queue = Shell(ws_.Env() + RIXO_BINARY + " queue 2>&1");
+  EXPECT_NE(queue.find("     1  Jürgen Übel          0201234567 "), std::string::npos) << queue;
+}
+
 TEST_F(SendEndToEnd, AFileThatCannotBeReadStopsTheSendBeforeAnyHandOver) {
   const std::filesystem::path pdf = support::MakePdf(files_.Path(), "good", 2);
   support::WriteFile(File("broken.pdf"), "%PDF-1.4\ncut off here");

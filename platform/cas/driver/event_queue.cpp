@@ -7,6 +7,7 @@
 
 #include "platform/cas/driver/dos_names.h"
 #include "platform/cas/driver/packed_time.h"
+#include "platform/text/cp437.h"
 
 namespace cas {
 
@@ -322,8 +323,10 @@ void EventQueue::JournalLocked(const Event& e, JournalOutcome outcome, Code code
   entry.handle = e.handle;
   entry.kind = KindName(e.header.kind, e.queue == QueueId::kReceive);
   entry.outcome = outcome;
-  entry.destination = e.header.destinationName.Str();
-  entry.number = e.queue == QueueId::kReceive ? e.header.remoteIdent.Str() : e.header.dialString.Str();
+  // The journal is the host's text, beside host paths and mail addresses:
+  // the records' code page 437 goes into it as UTF-8.
+  entry.destination = text::Cp437ToUtf8(e.header.destinationName.Str());
+  entry.number = text::Cp437ToUtf8(e.queue == QueueId::kReceive ? e.header.remoteIdent.Str() : e.header.dialString.Str());
   entry.pagesDone = e.header.pagesDone;
   entry.totalPages = e.header.totalPages;
   entry.tries = e.tries;

@@ -1,13 +1,10 @@
 #pragma once
 // Independent pieces of work, such as the pages of one document, spread over
 // the machine's cores.
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,14 +15,7 @@ namespace cas {
 // The cores this process may run on that the last minute's load leaves
 // free, at least one: on a busy machine more threads than that only add
 // their own cost to the work.
-inline std::size_t IdleCores() {
-  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&allowed));
-  double load = 0;
-  if (getloadavg(&load, 1) == 1 && load > 0) cores -= std::min(cores, static_cast<std::size_t>(load + 0.5));
-  return std::max<std::size_t>(cores, 1);
-}
+std::size_t IdleCores();
 
 // Calls work(i) for every i below count, on up to as many threads as there
 // are idle cores (never more than sixteen), and returns when all are done.

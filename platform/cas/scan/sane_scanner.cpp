@@ -14,6 +14,7 @@
 
 #include "platform/cas/scan/sane_library.h"
 #include "platform/cas/scan/scan_frame.h"
+#include "platform/text/upper_case.h"
 
 namespace cas {
 
@@ -56,12 +57,6 @@ struct Session {
   }
 };
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 class Options {
  public:
   explicit Options(SANE_Handle h) : h_(h) {}
@@ -87,7 +82,7 @@ class Options {
     if (!d || d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST) return false;
     for (const char* want : wanted)
       for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s)
-        if (Lower(*s).find(Lower(want)) != std::string::npos) {
+        if (text::LowerCase(*s).find(text::LowerCase(want)) != std::string::npos) {
           std::vector<char> value(std::max<std::size_t>(d->size, std::strlen(*s) + 1), 0);
           std::strcpy(value.data(), *s);
           return Sane()->control_option(h_, i, SANE_ACTION_SET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD;
@@ -196,7 +191,7 @@ class SaneScanner : public ScanSource {
  public:
   ScanResult Scan(std::string_view scanSettings, const DriverSettings& settings) const override {
     ScanResult result;
-    if (Lower(settings.scanner) == "none") {
+    if (text::LowerCase(settings.scanner) == "none") {
       result.problem = "no scanner is set";
       return result;
     }

@@ -1,4 +1,5 @@
 #include "platform/cas/settings/settings.h"
+#include "platform/text/trim.h"
 #include "platform/text/upper_case.h"
 
 #include <algorithm>
@@ -13,19 +14,6 @@
 namespace cas {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return "";
-  const auto last = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 std::string Digits(std::string_view text) {
   std::string out;
@@ -110,13 +98,13 @@ std::optional<LineSetting> ServerAddress(const std::string& text) {
 // A line the driver does not know is kept as such: the line factory says
 // at boot that it cannot be used, and no fax goes out on another.
 std::string SetLine(const std::string& value, DriverSettings& s) {
-  if (Lower(value) == "simulated") {
+  if (text::LowerCase(value) == "simulated") {
     s.line = {};
     return "";
   }
   const auto space = value.find_first_of(" \t");
-  const std::string kind = space == std::string::npos ? "" : Lower(value.substr(0, space));
-  const std::string rest = space == std::string::npos ? "" : Trim(value.substr(space));
+  const std::string kind = space == std::string::npos ? "" : text::LowerCase(value.substr(0, space));
+  const std::string rest = space == std::string::npos ? "" : text::Trim(value.substr(space));
   if (kind == "modem" && !rest.empty()) {
     s.line = {LineKind::kModem, rest};
     return "";
@@ -160,20 +148,20 @@ std::string SetHylafaxReceive(const std::string& value, DriverSettings& s) {
   std::istringstream in(value);
   std::vector<std::string> modems;
   for (std::string word; in >> word;) modems.push_back(word);
-  const auto keyword = [](const std::string& w) { return Lower(w) == "all" || Lower(w) == "none"; };
+  const auto keyword = [](const std::string& w) { return text::LowerCase(w) == "all" || text::LowerCase(w) == "none"; };
   const bool word = modems.size() == 1 && keyword(modems[0]);
   if (modems.empty() || (!word && !std::all_of(modems.begin(), modems.end(), [&](const std::string& w) {
                           return ModemName(w) && !keyword(w);
                         })))
     return "is not all, none, or the fax server's modems that take this workstation's faxes";
-  if (word) modems = Lower(modems[0]) == "all" ? std::vector<std::string>{"all"} : std::vector<std::string>{};
+  if (word) modems = text::LowerCase(modems[0]) == "all" ? std::vector<std::string>{"all"} : std::vector<std::string>{};
   s.hylafax.receive = std::move(modems);
   return "";
 }
 
 Setter YesNo(bool DriverSettings::*field) {
   return [field](const std::string& value, DriverSettings& s) -> std::string {
-    const std::string word = Lower(value);
+    const std::string word = text::LowerCase(value);
     if (word != "yes" && word != "no") return "is not yes or no";
     s.*field = word == "yes";
     return "";
@@ -182,7 +170,7 @@ Setter YesNo(bool DriverSettings::*field) {
 
 std::string SetLineType(const std::string& value, DriverSettings& s) {
   static const char* const kTypes[] = {"direct", "local", "long-distance", "poor"};
-  const std::string word = Lower(value);
+  const std::string word = text::LowerCase(value);
   if (std::find(std::begin(kTypes), std::end(kTypes), word) == std::end(kTypes))
     return "is not direct, local, long-distance or poor";
   s.lineType = word;
@@ -193,7 +181,7 @@ std::string SetLineNoise(const std::string& value, DriverSettings& s) {
   std::istringstream in(value);
   double level = 0;
   char rest = 0;
-  if (Lower(value) == "none") {
+  if (text::LowerCase(value) == "none") {
     s.lineNoise.reset();
     return "";
   }
@@ -276,10 +264,10 @@ std::string AddCallIn(const std::string& value, DriverSettings& s) {
 
 // "answers IDENT", "busy", "no-answer", "bad-number" or "fails-at-page N".
 std::string ParseBehaviour(std::string_view text, RemoteStation& station) {
-  const std::string spec = Trim(text);
+  const std::string spec = text::Trim(text);
   const auto space = spec.find_first_of(" \t");
-  const std::string word = Lower(spec.substr(0, space));
-  const std::string rest = space == std::string::npos ? "" : Trim(spec.substr(space));
+  const std::string word = text::LowerCase(spec.substr(0, space));
+  const std::string rest = space == std::string::npos ? "" : text::Trim(spec.substr(space));
   station.ident.clear();
   station.failPage = 0;
   if (word == "answers") {
@@ -397,8 +385,8 @@ const std::map<std::string, Setter>& Setters() {
 std::string ApplyLine(const std::string& line, DriverSettings& s) {
   const auto eq = line.find('=');
   if (eq == std::string::npos) return "no \"key = value\"";
-  const std::string key = Lower(Trim(line.substr(0, eq)));
-  const std::string value = Trim(line.substr(eq + 1));
+  const std::string key = text::LowerCase(text::Trim(line.substr(0, eq)));
+  const std::string value = text::Trim(line.substr(eq + 1));
   const auto it = Setters().find(key);
   if (it == Setters().end()) return "unknown key \"" + key + "\"";
   const std::string why = it->second(value, s);
@@ -413,7 +401,7 @@ SettingsLoad ParseSettings(std::string_view text, std::string_view fileName) {
   std::istringstream in{std::string(text)};
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
-    const std::string line = Trim(raw);
+    const std::string line = text::Trim(raw);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (std::string why = ApplyLine(line, load.settings); !why.empty())
       faults.push_back("line " + std::to_string(number) + ": " + why);

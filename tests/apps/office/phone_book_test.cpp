@@ -73,6 +73,19 @@ TEST(VCards, EachCardGivesItsNameFaxNumberAndCategories) {
   EXPECT_EQ(book.entries[4].source, "contacts.vcf card 6");  // card 5 has no fax number
 }
 
+// Outlook's 2.1 cards are in the Windows code page, quoted-printable or
+// 8-bit as they are; the names come out UTF-8.
+TEST(VCards, ANameInAnotherCharsetComesOutUtf8) {
+  const PhoneBook book = ParseVCards(
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nN;LANGUAGE=de;CHARSET=Windows-1252;ENCODING=QUOTED-PRINTABLE:M=FCller;J=F6rg\r\n"
+      "TEL;WORK;FAX:030 1\r\nEND:VCARD\r\n"
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1:Fran\xE7ois Ren\xE9\r\nTEL;FAX:030 2\r\nEND:VCARD\r\n",
+      "outlook.vcf");
+  ASSERT_EQ(book.entries.size(), 2u);
+  EXPECT_EQ(book.entries[0].name, "Jörg Müller");
+  EXPECT_EQ(book.entries[1].name, "François René");
+}
+
 TEST(VCards, ACardWithAFaxButNoNameIsAFault) {
   const PhoneBook book = ParseVCards("BEGIN:VCARD\nVERSION:3.0\nTEL;TYPE=FAX:0201\nEND:VCARD\n", "x.vcf");
   EXPECT_TRUE(book.entries.empty());
@@ -94,6 +107,19 @@ TEST(PhoneBook, TheFolderGivesThePlainFileThenTheCardsInNameOrder) {
   ASSERT_EQ(book.faults.size(), 1u);
   EXPECT_EQ(book.faults[0], "phonebook.txt line 2: no \"NAME = NUMBER\"");
   EXPECT_TRUE(LoadPhoneBook(folder.Path() / "missing").entries.empty());
+}
+
+// Windows programs save UTF-8 with a byte-order mark first: it is no part
+// of the first line, nor of the first card.
+TEST(PhoneBook, AByteOrderMarkBeginsNoLineAndNoCard) {
+  support::TempFolder folder;
+  support::WriteFile(folder.Path() / "phonebook.txt", "\xEF\xBB\xBFHead Office = 0201 @all\r\n");
+  support::WriteFile(folder.Path() / "outlook.vcf", "\xEF\xBB\xBF" "BEGIN:VCARD\r\nFN:Ay\r\nTEL;WORK;FAX:1\r\nEND:VCARD\r\n");
+  const PhoneBook book = LoadPhoneBook(folder.Path());
+  EXPECT_TRUE(book.faults.empty()) << book.faults[0];
+  ASSERT_EQ(book.entries.size(), 2u);
+  EXPECT_EQ(book.entries[0].name, "Head Office");
+  EXPECT_EQ(book.entries[1].name, "Ay");
 }
 
 }  // namespace

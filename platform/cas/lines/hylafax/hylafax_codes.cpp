@@ -1,7 +1,6 @@
 #include "platform/cas/lines/hylafax/hylafax_codes.h"
+#include "platform/text/upper_case.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace cas::hylafax {
@@ -13,8 +12,7 @@ bool Says(const std::string& text, std::string_view words) { return text.find(wo
 }  // namespace
 
 Code FailureCode(std::string_view status) {
-  std::string text(status);
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string said = text::LowerCase(status);
   struct Word {
     std::string_view words;
     Code code;
@@ -43,7 +41,7 @@ Code FailureCode(std::string_view status) {
       {"invalid", kBadPhoneNumber},
   };
   for (const Word& w : kWords)
-    if (Says(text, w.words)) return w.code;
+    if (Says(said, w.words)) return w.code;
   return kLineDead;
 }
 

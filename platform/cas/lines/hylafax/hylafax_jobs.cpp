@@ -1,4 +1,5 @@
 #include "platform/cas/lines/hylafax/hylafax_jobs.h"
+#include "platform/text/trim.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,14 +30,8 @@ std::vector<std::string> Split(const std::string& line, int fields) {
   return parts;
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
 int Number(const std::string& text) {
-  const std::string t = Trimmed(text);
+  const std::string t = text::Trim(text);
   int value = 0;
   const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
   return error == std::errc() && end == t.data() + t.size() && value >= 0 ? value : -1;
@@ -112,7 +107,7 @@ std::optional<std::string> JobFileField(Client& client, int id, const std::strin
     }
     std::istringstream in(std::string(file->begin(), file->end()));
     for (std::string line; std::getline(in, line);)
-      if (line.rfind(field + ":", 0) == 0) return Trimmed(line.substr(field.size() + 1));
+      if (line.rfind(field + ":", 0) == 0) return text::Trim(line.substr(field.size() + 1));
     return std::string();
   }
   return std::nullopt;
@@ -126,7 +121,7 @@ std::vector<JobState> ParseJobs(const std::string& listing) {
     if (static_cast<int>(f.size()) != kJobFields) continue;
     JobState job;
     job.id = Number(f[0]);
-    const std::string letter = Trimmed(f[1]);
+    const std::string letter = text::Trim(f[1]);
     if (job.id <= 0 || letter.size() != 1) continue;
     job.letter = letter[0];
     job.phase = PhaseOf(job.letter);
@@ -134,10 +129,10 @@ std::vector<JobState> ParseJobs(const std::string& listing) {
     job.pagesTotal = Number(f[3]);
     job.tries = Number(f[4]);
     job.dials = Number(f[5]);
-    job.tag = Trimmed(f[6]);
-    job.owner = Trimmed(f[7]);
-    job.modem = Trimmed(f[8]);
-    job.status = Trimmed(f[9]);
+    job.tag = text::Trim(f[6]);
+    job.owner = text::Trim(f[7]);
+    job.modem = text::Trim(f[8]);
+    job.status = text::Trim(f[9]);
     jobs.push_back(std::move(job));
   }
   return jobs;
@@ -150,15 +145,15 @@ std::vector<ReceivedFax> ParseReceived(const std::string& listing) {
     const std::vector<std::string> f = Split(line, kReceivedFields);
     if (static_cast<int>(f.size()) != kReceivedFields) continue;
     ReceivedFax fax;
-    fax.file = Trimmed(f[0]);
+    fax.file = text::Trim(f[0]);
     // Only plain names of the receive queue: a name is later handed back to RETR.
     if (fax.file.empty() || fax.file.find_first_of("/ \t") != std::string::npos || fax.file[0] == '.') continue;
     fax.pages = Number(f[1]);
-    fax.inProgress = Trimmed(f[2]) == "*";
-    fax.owner = Trimmed(f[3]);
-    fax.mode = Trimmed(f[4]);
-    fax.sender = Trimmed(f[5]);
-    fax.error = Trimmed(f[6]);
+    fax.inProgress = text::Trim(f[2]) == "*";
+    fax.owner = text::Trim(f[3]);
+    fax.mode = text::Trim(f[4]);
+    fax.sender = text::Trim(f[5]);
+    fax.error = text::Trim(f[6]);
     faxes.push_back(std::move(fax));
   }
   return faxes;
