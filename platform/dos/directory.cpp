@@ -19,17 +19,29 @@ namespace {
 constexpr const char* kAttributeName = "user.dos.attrib";
 constexpr std::uint8_t kStoredBits = kHidden | kSystem | kArchive;
 
+std::uint8_t AttributesOf(const fs::path& host, const struct stat& st) {
+  const bool directory = S_ISDIR(st.st_mode);
+  std::uint8_t attributes = directory ? kDirectory : kArchive;
+  std::uint8_t stored = 0;
+  if (::getxattr(host.c_str(), kAttributeName, &stored, 1) == 1) {
+    attributes = static_cast<std::uint8_t>((attributes & ~kStoredBits) | (stored & kStoredBits));
+    if (directory) attributes |= kDirectory;
+  }
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= kReadOnly;
+  return attributes;
+}
+
+// Attributes, size and time from one stat.
 DirEntry MakeEntry(std::string name, const fs::path& host) {
   DirEntry entry;
   entry.name = std::move(name);
   entry.host = host;
-  entry.attributes = HostAttributes(host);
-  std::error_code ec;
-  if (!(entry.attributes & kDirectory)) {
-    const auto size = fs::file_size(host, ec);
-    entry.size = ec ? 0 : static_cast<std::uint32_t>(std::min<std::uintmax_t>(size, 0xFFFFFFFFu));
-  }
-  const PackedStamp stamp = HostFileStamp(host);
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return entry;
+  entry.attributes = AttributesOf(host, st);
+  if (!(entry.attributes & kDirectory))
+    entry.size = static_cast<std::uint32_t>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), 0xFFFFFFFFu));
+  const PackedStamp stamp = PackHostTime(st.st_mtime);
   entry.time = stamp.time;
   entry.date = stamp.date;
   return entry;
@@ -41,14 +53,16 @@ bool EndsWithSeparator(std::string_view text) {
 
 }  // namespace
 
-std::vector<DirEntry> ListDirectory(const fs::path& root, const fs::path& folder) {
+std::vector<DirEntry> ListDirectory(const fs::path& root, const fs::path& folder, std::string_view pattern) {
   std::vector<DirEntry> out;
   std::error_code ec;
   if (!fs::equivalent(root, folder, ec)) {
-    out.push_back(MakeEntry(".", folder));
-    out.push_back(MakeEntry("..", folder.parent_path()));
+    for (const char* dots : {".", ".."})
+      if (pattern.empty() || MatchesPattern(dots, pattern))
+        out.push_back(MakeEntry(dots, dots[1] ? folder.parent_path() : folder));
   }
-  for (const VisibleEntry& entry : VisibleEntries(root, folder)) out.push_back(MakeEntry(entry.name, entry.host));
+  const auto entries = pattern.empty() ? VisibleEntries(root, folder) : VisibleEntries(root, folder, pattern);
+  for (const VisibleEntry& entry : entries) out.push_back(MakeEntry(entry.name, entry.host));
   return out;
 }
 
@@ -68,10 +82,18 @@ ErrorCode FindEntries(const DriveMap& drives, const pc::ProgramContext* process,
   parsed.path.parts.pop_back();
   const HostEntry folder = ResolveDosPath(drives, parsed.path);
   if (!folder.Exists() || !folder.isDirectory) return kPathNotFound;
-  for (DirEntry& entry : ListDirectory(*drives.LookupDrive(parsed.path.drive), folder.host)) {
-    if (MatchesPattern(entry.name, name) && AttributesMatch(entry.attributes, attributes)) {
-      found.push_back(std::move(entry));
+  const fs::path root = *drives.LookupDrive(parsed.path.drive);
+  // A search for one name looks that name up, as an open would, and lists
+  // the folder only when it is not there as DOS spells it.
+  if (!HasWildcards(name) && IsValid83(name)) {
+    if (const auto entry = FindInFolder(root, folder.host, name)) {
+      DirEntry made = MakeEntry(entry->name, entry->host);
+      if (AttributesMatch(made.attributes, attributes)) found.push_back(std::move(made));
     }
+    return found.empty() ? kNoMoreFiles : kNoError;
+  }
+  for (DirEntry& entry : ListDirectory(root, folder.host, name)) {
+    if (AttributesMatch(entry.attributes, attributes)) found.push_back(std::move(entry));
   }
   return found.empty() ? kNoMoreFiles : kNoError;
 }
@@ -79,15 +101,7 @@ ErrorCode FindEntries(const DriveMap& drives, const pc::ProgramContext* process,
 std::uint8_t HostAttributes(const fs::path& host) {
   struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return 0;
-  const bool directory = S_ISDIR(st.st_mode);
-  std::uint8_t attributes = directory ? kDirectory : kArchive;
-  std::uint8_t stored = 0;
-  if (::getxattr(host.c_str(), kAttributeName, &stored, 1) == 1) {
-    attributes = static_cast<std::uint8_t>((attributes & ~kStoredBits) | (stored & kStoredBits));
-    if (directory) attributes |= kDirectory;
-  }
-  if ((st.st_mode & S_IWUSR) == 0) attributes |= kReadOnly;
-  return attributes;
+  return AttributesOf(host, st);
 }
 
 ErrorCode SetHostAttributes(const fs::path& host, std::uint8_t attributes) {

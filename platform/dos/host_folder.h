@@ -16,8 +16,11 @@ struct VisibleEntry {
   bool isDirectory = false;
 };
 
-// Sorted by name.
+// Sorted by name; with a pattern (wildcards as DOS has them), only the
+// entries whose names match it.
 std::vector<VisibleEntry> VisibleEntries(const std::filesystem::path& root, const std::filesystem::path& folder);
+std::vector<VisibleEntry> VisibleEntries(const std::filesystem::path& root, const std::filesystem::path& folder,
+                                         std::string_view pattern);
 std::optional<VisibleEntry> FindInFolder(const std::filesystem::path& root, const std::filesystem::path& folder,
                                          std::string_view upperName);
 // True when path, with every symlink followed, lies in root.

@@ -71,8 +71,10 @@ struct DirEntry {
 };
 
 // The DOS-visible entries of a folder on a drive: "." and ".." first when
-// it is not the root, then the rest sorted by name.
-std::vector<DirEntry> ListDirectory(const std::filesystem::path& root, const std::filesystem::path& folder);
+// it is not the root, then the rest sorted by name; with a pattern, only
+// the entries whose names match it.
+std::vector<DirEntry> ListDirectory(const std::filesystem::path& root, const std::filesystem::path& folder,
+                                    std::string_view pattern = {});
 
 // The entries of pattern's folder that match its last component and the
 // search attributes as DOS has it: normal files always; directories, hidden

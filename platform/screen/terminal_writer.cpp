@@ -26,6 +26,7 @@ int BlankLook(const TerminalWriter::Pen& pen) { return pen.reverse ? 1000 + pen.
 
 TerminalWriter::TerminalWriter(const TerminalCodes& codes, int rows, int columns)
     : codes_(codes), traits_(codes.Traits()), rows_(rows), columns_(columns) {
+  for (std::size_t a = 0; a < pens_.size(); ++a) pens_[a] = MakePen(static_cast<std::uint8_t>(a));
   for (std::size_t i = 0; i < has_.size(); ++i) has_[i] = !codes_.Make(static_cast<Code>(i), 1, 1).empty();
   // A saved cursor serves only where no other sequence saves it over.
   saves_ = has_[static_cast<std::size_t>(Code::SaveCursor)] && has_[static_cast<std::size_t>(Code::RestoreCursor)];
@@ -40,7 +41,7 @@ std::optional<std::string> TerminalWriter::Make(Code code, int a, int b) const {
   return codes_.Make(code, a, b);
 }
 
-TerminalWriter::Pen TerminalWriter::PenOf(std::uint8_t attribute) const {
+TerminalWriter::Pen TerminalWriter::MakePen(std::uint8_t attribute) const {
   Pen pen;
   const bool sixteen = traits_.colours >= 16;
   if (traits_.colours >= 8) {
@@ -59,12 +60,6 @@ bool TerminalWriter::LooksAlike(const Seen& seen, const Cell& cell) const {
   if (!seen.known || seen.character != cell.character) return false;
   const Pen pen = PenOf(cell.attribute);
   return cell.character == ' ' ? BlankLook(seen.pen) == BlankLook(pen) : seen.pen == pen;
-}
-
-bool TerminalWriter::RowAlike(const Tube& t, int shownRow, const CellScreen& screen, int row) const {
-  for (int c = 0; c < t.columns; ++c)
-    if (!LooksAlike(t.At(shownRow, c), screen.At(row, c))) return false;
-  return true;
 }
 
 // The cheapest way there that the terminal has, from where the cursor is
@@ -309,6 +304,40 @@ void TerminalWriter::Rows(Tube& t, const CellScreen& screen, Order order) const 
   for (int r = 0; r < screen.Rows(); ++r) UpdateRow(t, screen, r, order);
 }
 
+// Rows that look alike get the same number: a row of the terminal and a
+// row of the screen look alike when every cell does. A terminal row with a
+// cell not known looks like nothing (-1).
+std::vector<int> TerminalWriter::RowLooks(const Tube& t, const CellScreen& screen, std::vector<int>& shown) const {
+  std::map<std::vector<std::uint32_t>, int> numbers;
+  std::vector<std::uint32_t> key(static_cast<std::size_t>(t.columns));
+  const auto number = [&numbers, &key] { return numbers.try_emplace(key, static_cast<int>(numbers.size())).first->second; };
+  // A blank's look is its background alone; the character keeps the two apart.
+  const auto look = [](std::uint8_t character, const Pen& pen) {
+    const int colours = character == ' ' ? BlankLook(pen) + 1 : (pen.fg + 1) | (pen.bg + 1) << 8;
+    return static_cast<std::uint32_t>(character) << 24 | static_cast<std::uint32_t>(colours) << 2 |
+           (character == ' ' ? 0u : static_cast<std::uint32_t>(pen.bold) << 1 | static_cast<std::uint32_t>(pen.reverse));
+  };
+  shown.assign(static_cast<std::size_t>(screen.Rows()), -1);
+  for (int r = 0; r < screen.Rows(); ++r) {
+    bool known = true;
+    for (int c = 0; c < t.columns && known; ++c) {
+      const Seen& seen = t.At(r, c);
+      known = seen.known;
+      key[static_cast<std::size_t>(c)] = look(seen.character, seen.pen);
+    }
+    if (known) shown[static_cast<std::size_t>(r)] = number();
+  }
+  std::vector<int> wanted(static_cast<std::size_t>(screen.Rows()));
+  for (int r = 0; r < screen.Rows(); ++r) {
+    for (int c = 0; c < t.columns; ++c) {
+      const Cell& cell = screen.At(r, c);
+      key[static_cast<std::size_t>(c)] = look(cell.character, PenOf(cell.attribute));
+    }
+    wanted[static_cast<std::size_t>(r)] = number();
+  }
+  return wanted;
+}
+
 // The longest stretch of rows the terminal shows a few rows away scrolled
 // into place, inside a region of just those rows. False when none helps.
 bool TerminalWriter::Scroll(Tube& t, const CellScreen& screen) const {
@@ -319,20 +348,23 @@ bool TerminalWriter::Scroll(Tube& t, const CellScreen& screen) const {
       !(has(Code::ScrollDown) || has(Code::ReverseIndex)))
     return false;
   const int rows = screen.Rows();
-  std::vector<bool> inPlace(static_cast<std::size_t>(rows));
-  for (int r = 0; r < rows; ++r) inPlace[static_cast<std::size_t>(r)] = RowAlike(t, r, screen, r);
+  std::vector<int> shown;
+  const std::vector<int> wanted = RowLooks(t, screen, shown);
+  const auto alike = [&](int shownRow, int row) {
+    return shown[static_cast<std::size_t>(shownRow)] == wanted[static_cast<std::size_t>(row)];
+  };
   int bestBy = 0, bestFirst = 0, bestLast = -1, bestGain = 1;  // a single row is not worth a region
   for (int by = 1 - rows; by < rows; ++by) {
     if (by == 0) continue;
     int first = -1, gain = 0;
     for (int r = std::max(0, -by); r < std::min(rows, rows - by); ++r) {
-      if (!RowAlike(t, r + by, screen, r)) {
+      if (!alike(r + by, r)) {
         first = -1;
         gain = 0;
         continue;
       }
       if (first < 0) first = r;
-      if (!inPlace[static_cast<std::size_t>(r)]) ++gain;
+      if (!alike(r, r)) ++gain;
       if (gain > bestGain) bestBy = by, bestFirst = first, bestLast = r, bestGain = gain;
     }
   }
@@ -464,13 +496,18 @@ void TerminalWriter::Change(const CellScreen& screen) {
     ComeBack(trial, start, cursor);
     if (!best || Cost(trial, cursor) < Cost(*best, cursor)) best = std::move(trial);
   };
+  // The scroll that helps most does not hang on the order the rows are
+  // then written in: it is looked for once.
+  std::optional<Tube> scrolled = tube_;
+  if (!Scroll(*scrolled, screen)) scrolled.reset();
   for (const Order order : {Order::LeftToRight, Order::PenFirst, Order::LastFirst}) {
     Tube inPlace = tube_;
     Rows(inPlace, screen, order);
     consider(std::move(inPlace));
-    if (Tube scrolled = tube_; Scroll(scrolled, screen)) {
-      Rows(scrolled, screen, order);
-      consider(std::move(scrolled));
+    if (scrolled) {
+      Tube trial = *scrolled;
+      Rows(trial, screen, order);
+      consider(std::move(trial));
     }
   }
   if (best->bytes.size() > static_cast<std::size_t>(screen.Rows() * 8)) {

@@ -62,9 +62,9 @@ class TerminalWriter {
  private:
   enum class CursorLook { Unknown, Hidden, Normal, Block };
 
-  Pen PenOf(std::uint8_t attribute) const;
+  Pen PenOf(std::uint8_t attribute) const { return pens_[attribute]; }
+  Pen MakePen(std::uint8_t attribute) const;
   bool LooksAlike(const Seen& seen, const Cell& cell) const;
-  bool RowAlike(const Tube& t, int shownRow, const CellScreen& screen, int row) const;
   std::optional<std::string> Make(Code code, int a = 0, int b = 0) const;
 
   std::string MoveBytes(const Tube& t, int row, int column) const;
@@ -88,6 +88,7 @@ class TerminalWriter {
   void ShiftCells(Tube& t, int row, int column, int by) const;
   void Rows(Tube& t, const CellScreen& screen, Order order) const;
   bool Scroll(Tube& t, const CellScreen& screen) const;
+  std::vector<int> RowLooks(const Tube& t, const CellScreen& screen, std::vector<int>& shown) const;
   void SetRegion(Tube& t, int top, int bottom) const;
   std::optional<RowSpan> ScrollingRegion(const CellScreen& screen) const;
   void Redraw(Tube& t, const CellScreen& screen) const;
@@ -101,6 +102,7 @@ class TerminalWriter {
   const TerminalCodes& codes_;
   TerminalTraits traits_;
   std::array<bool, static_cast<std::size_t>(Code::kCount)> has_{};
+  std::array<Pen, 256> pens_;  // of every attribute, looked up for every cell compared
   int rows_, columns_;  // the terminal's
   int screenRows_ = 0;
   bool known_ = false;

@@ -2,8 +2,12 @@
 // resident monitor through the host's control socket, served while a
 // program of the workstation waits for a key, and hears what became of it.
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
+#include "platform/host/durable_file.h"
+#include "tests/support/eventually.h"
 #include "tests/support/outside_commands.h"
 
 namespace monitor {
@@ -119,6 +123,61 @@ TEST_F(OutsideHandOver, ARequestAskedAgainIsAnsweredAsTheFirstTimeAndQueuedOnce)
   // A refusal is not remembered: the same id asked again is tried again.
   EXPECT_EQ(Served("handover", {"--id", "order-9", "GONE", "1"}).code, 6);
   EXPECT_EQ(Served("handover", {"--id", "order-9", "LETTER", "1"}).code, 0);
+}
+
+// The engine's thread stops in the middle of a call's step, writing what
+// the call has reached to the event's control file; meanwhile another
+// shell's hand-over is served, queued and answered. Nothing on the
+// workstation's flow (the monitor's poll, the submission, the socket)
+// waits for the call's next step.
+TEST_F(OutsideHandOver, AHandOverIsAnsweredWhileTheCallOnTheLineIsMidStep) {
+  InstallWithPages();
+  std::future<Said> first = Command("LETTER", "5551234@Smith");
+  Wait([&] { return Ready(first); });
+  ASSERT_EQ(first.get().code, 0);
+  cas::InstantEngine& engine = bench_.Engine();
+  ASSERT_TRUE(engine.Step());  // the call is dialled
+  ASSERT_TRUE(engine.Busy());
+
+  std::mutex mutex;
+  std::condition_variable released;
+  bool held = true, inWrite = false;
+  bench_.ws->Driver()->SetQueueWriter([&](const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+    if (file.filename() == "E00001.CTL") {
+      std::unique_lock lock(mutex);
+      inWrite = true;
+      released.wait(lock, [&] { return !held; });
+    }
+    return host::WriteWhole(file, bytes.data(), bytes.size());
+  });
+  const auto release = [&] {
+    {
+      std::lock_guard lock(mutex);
+      held = false;
+    }
+    released.notify_all();
+  };
+  const auto writing = [&] {
+    std::lock_guard lock(mutex);
+    return inWrite;
+  };
+  std::future<bool> step = std::async(std::launch::async, [&] { return engine.Step(); });
+  struct Releaser {
+    decltype(release)& go;
+    ~Releaser() { go(); }
+  } releaser{release};
+  ASSERT_TRUE(support::Eventually(writing));
+
+  std::future<Said> second = Command("LETTER", "5559876@Jones");
+  Wait([&] { return Ready(second); });
+  const Said said = second.get();
+  EXPECT_EQ(said.code, 0) << said.err;
+  EXPECT_EQ(said.out, "Queued as event 2: LETTER to 5559876@Jones\n");
+  EXPECT_EQ(step.wait_for(0ms), std::future_status::timeout);  // the call's step still waits in its write
+  release();
+  EXPECT_TRUE(step.get());
+  ASSERT_TRUE(bench_.ws->Driver()->Snapshot(2));
+  EXPECT_EQ(bench_.ws->Driver()->Snapshot(2)->Status(), cas::kWaiting);
 }
 
 TEST_F(OutsideHandOver, WithoutTheMonitorTheCommandSaysSo) {

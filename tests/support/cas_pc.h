@@ -93,14 +93,15 @@ struct CasPc : DosPc {
     return driver != nullptr;
   }
 
-  // INT 2Fh, AH = 0CBh: the function in AL, the answer in AX.
-  pc::RegisterRecord Call(std::uint8_t function, pc::RegisterRecord regs = {}) const {
+  // INT 2Fh, AH = 0CBh: the function in AL, the answer in AX. Raised in
+  // this PC's machine, not the one made last: a test may hold several.
+  pc::RegisterRecord Call(std::uint8_t function, pc::RegisterRecord regs = {}) {
     regs.AX = static_cast<std::uint16_t>(0xCB00 | function);
-    pc::Intr(0x2F, regs);
+    machine.CallInterrupt(machine.Vector(0x2F), regs);
     return regs;
   }
   static std::int16_t Result(const pc::RegisterRecord& regs) { return static_cast<std::int16_t>(regs.AX); }
-  std::pair<std::int16_t, std::uint16_t> FindFirst(std::uint16_t status, std::uint8_t direction, std::uint8_t queue) const {
+  std::pair<std::int16_t, std::uint16_t> FindFirst(std::uint16_t status, std::uint8_t direction, std::uint8_t queue) {
     pc::RegisterRecord regs;
     regs.CX = status;
     regs.SetDH(direction);
@@ -108,12 +109,12 @@ struct CasPc : DosPc {
     regs = Call(0x05, regs);
     return {Result(regs), regs.BX};
   }
-  std::pair<std::int16_t, std::uint16_t> FindNext() const {
+  std::pair<std::int16_t, std::uint16_t> FindNext() {
     const pc::RegisterRecord regs = Call(0x06);
     return {Result(regs), regs.BX};
   }
   // Every handle of a queue in the order find first/next give them.
-  std::vector<std::uint16_t> List(std::uint8_t queue, std::uint8_t direction = 0, std::uint16_t status = 0xFFFF) const {
+  std::vector<std::uint16_t> List(std::uint8_t queue, std::uint8_t direction = 0, std::uint16_t status = 0xFFFF) {
     std::vector<std::uint16_t> handles;
     for (auto [code, handle] = FindFirst(status, direction, queue); code == 0; std::tie(code, handle) = FindNext())
       handles.push_back(handle);

@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <iterator>
 
 #include "platform/cas/driver/journal.h"
 #include "platform/cas/inbox/inbox_files.h"
 #include "platform/cas/lines/hylafax/hylafax_client.h"
+#include "platform/cas/lines/hylafax/hylafax_intake.h"
 #include "platform/cas/lines/hylafax/hylafax_jobs.h"
 #include "platform/cas/lines/hylafax/hylafax_reference.h"
 #include "platform/cas/lines/line_factory.h"
@@ -356,6 +358,54 @@ TEST_F(HylafaxLineTest, AJobNoTaskWaitsForIsKilled) {
   EXPECT_EQ(kept->phase, hf::JobState::Phase::kWaiting);
 }
 
+// Two desks on one server, under the same login even, sending at once:
+// each queue holds its own tasks alone, each task is one job of its own on
+// the server, made without a try lost (hfaxd refuses a job number asked
+// for while another session takes one: it is asked for again), a desk
+// started again follows its own jobs and leaves the other's, and a cancel
+// on one desk kills its job alone.
+TEST_F(HylafaxLineTest, TwoDesksOnOneServerEachFollowOnlyTheirOwnJobs) {
+  Desk one("hylafax_one"), two("hylafax_two");
+  ASSERT_TRUE(one.Boot(spool_->Port(), "hylafax-user = bob\n")) << one.bootMessage;
+  ASSERT_TRUE(two.Boot(spool_->Port(), "hylafax-user = bob\n")) << two.bootMessage;
+  ASSERT_NE(one.Prefix(), two.Prefix());
+  const std::uint16_t date = support::PackDate(2026, 4, 3), time = support::PackTime(10, 7);
+  // The same handles on both desks: only the desk's own tag tells the jobs apart.
+  const std::vector<std::int16_t> ofOne{one.SendText(1, date, time), one.SendText(2, date, time)};
+  const std::vector<std::int16_t> ofTwo{two.SendText(1, date, time)};
+  ASSERT_EQ(ofOne[0], ofTwo[0]);
+  std::map<int, std::string> jobs;  // id -> the desk's prefix
+  for (auto [desk, handles] : {std::pair{&one, ofOne}, std::pair{&two, ofTwo}})
+    for (const std::int16_t handle : handles) {
+      const std::optional<hf::JobState> job = JobOf(*desk, handle);
+      ASSERT_TRUE(job) << spool_->Logs();
+      EXPECT_EQ(job->tag.rfind(desk->Prefix() + "-", 0), 0u) << job->tag;
+      jobs[job->id] = desk->Prefix();
+    }
+  EXPECT_EQ(jobs.size(), 3u);
+  EXPECT_TRUE(one.Journal().empty());
+  EXPECT_TRUE(two.Journal().empty());
+  EXPECT_EQ(one.driver->Events().size(), 2u);
+  EXPECT_EQ(two.driver->Events().size(), 1u);
+  const auto waiting = [&](const std::string& prefix) {
+    int count = 0;
+    for (const hf::JobState& job : Jobs())
+      count += jobs.contains(job.id) && jobs[job.id] == prefix && job.phase == hf::JobState::Phase::kWaiting;
+    return count;
+  };
+  one.Stop();
+  ASSERT_TRUE(one.Boot(spool_->Port(), "hylafax-user = bob\n")) << one.bootMessage;
+  std::this_thread::sleep_for(3s);  // a few turns of both lines
+  EXPECT_EQ(waiting(one.Prefix()), 2) << spool_->Logs();
+  EXPECT_EQ(waiting(two.Prefix()), 1) << spool_->Logs();
+  EXPECT_EQ(Jobs().size(), 3u);
+  EXPECT_EQ(two.driver->Cancel(static_cast<std::uint16_t>(ofTwo[0])), cas::kOk);
+  EXPECT_TRUE(support::Eventually([&] { return waiting(two.Prefix()) == 0; }, 20s)) << spool_->Logs();
+  EXPECT_EQ(waiting(one.Prefix()), 2);
+  for (const std::int16_t handle : ofOne) EXPECT_EQ(one.Event(handle).Status(), cas::kWaiting);
+  EXPECT_TRUE(one.Journal().empty());
+}
+
 // Two desks of the fax user's group, both taking every fax: the fax comes
 // into one of them once, into its receive queue and inbox, and is marked
 // taken on the server. A desk outside the group cannot take it, and says so.
@@ -385,6 +435,24 @@ TEST_F(HylafaxLineTest, AReceivedFaxIsTakenOnceByOneDesk) {
   ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
   for (int p = 0; p < 2; ++p) EXPECT_EQ(support::Differing((*kept)[p], pages[p]), 0) << "page " << p + 1;
   EXPECT_EQ(Mode("fax000000001.tif"), 0640u);
+}
+
+// Two desks saw the fax new at the same moment and both changed its mode:
+// the one whose mark the server made first takes it, the other passes it
+// by (here the other desk's mark is there already).
+TEST_F(HylafaxLineTest, AFaxAnotherDeskMarkedFirstIsNotTakenAgain) {
+  Received("fax000000001.tif");
+  Received("fax000000002.tif");
+  support::WriteFile(spool_->Root() / hf::TakenMark("fax000000001.tif"), "another-desk\n");
+  spool_->GiveToFaxUser();
+  Desk desk("hylafax_second");
+  ASSERT_TRUE(desk.Boot(spool_->Port(), "hylafax-user = desk1\nhylafax-receive = all\n"));
+  const std::vector<cas::JournalEntry> journal = desk.JournalOf(1);
+  std::this_thread::sleep_for(3s);
+  ASSERT_EQ(desk.Journal().size(), 1u);
+  EXPECT_EQ(journal[0].kind, "receive");
+  EXPECT_EQ(support::ReadFile(spool_->Root() / hf::TakenMark("fax000000001.tif")), "another-desk\n");
+  EXPECT_EQ(support::ReadFile(spool_->Root() / hf::TakenMark("fax000000002.tif")), desk.Prefix() + "\n");
 }
 
 // hylafax-receive names modems: a fax is taken by the desk of the modem

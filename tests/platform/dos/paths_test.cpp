@@ -1,6 +1,10 @@
 #include "platform/dos/paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "tests/support/dos_test.h"
 
@@ -89,6 +93,55 @@ TEST_F(DosTest, TwoHostNamesDifferingInCaseShowAsOneEntry) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].host.filename(), "NOTE.TXT");
   EXPECT_EQ(ReadBytes(Open("Note.Txt"), 10), "upper");
+}
+
+// One name is looked up without listing its folder when it is there as DOS
+// spells it; whatever the folder holds, the lookup and a search for the
+// name find the entry the folder's listing shows under it, or nothing.
+TEST_F(DosTest, ANameLookedUpAloneFindsWhatTheListingShows) {
+  std::ofstream(folder.Path() / "OUT.TXT") << "outside";
+  HostFile("UPPER.TXT", "");
+  HostFile("lower.txt", "");
+  HostFile("both.txt", "lower");
+  HostFile("BOTH.TXT", "upper");
+  HostFile("Mixed.Txt", "");
+  HostFile("mixed.txt", "");
+  std::filesystem::create_directory(root / "folder");
+  HostFile("inside.txt", "in");
+  std::filesystem::create_symlink(root / "inside.txt", root / "ALIAS.TXT");
+  // An upper-case name DOS cannot see leaves the lower-case one to show.
+  std::filesystem::create_symlink(folder.Path() / "OUT.TXT", root / "LEAK.TXT");
+  HostFile("leak.txt", "mine");
+  ASSERT_EQ(mkfifo((root / "PIPE.TXT").c_str(), 0600), 0);
+  HostFile("pipe.txt", "");
+  HostFile("longfilename.txt", "");
+
+  std::vector<DirEntry> listed;
+  ASSERT_EQ(FindEntries(drives, program, "C:\\*.*", kAnyFile, listed), kNoError);
+  const char* names[] = {"UPPER.TXT", "LOWER.TXT", "BOTH.TXT", "MIXED.TXT", "FOLDER", "ALIAS.TXT",
+                         "LEAK.TXT",  "PIPE.TXT",  "INSIDE.TXT", "LONGFILE.TXT", "NONE.TXT", "OUT.TXT"};
+  for (const char* name : names) {
+    const auto shown = std::find_if(listed.begin(), listed.end(), [&](const DirEntry& e) { return e.name == name; });
+    const HostEntry resolved = ResolvePath(drives, program, std::string("C:\\") + name);
+    std::vector<DirEntry> searched;
+    const ErrorCode search = FindEntries(drives, program, std::string("C:\\") + name, kAnyFile, searched);
+    if (shown == listed.end()) {
+      EXPECT_FALSE(resolved.Exists()) << name;
+      EXPECT_EQ(search, kNoMoreFiles) << name;
+      continue;
+    }
+    EXPECT_EQ(resolved.host, shown->host) << name;
+    ASSERT_EQ(search, kNoError) << name;
+    ASSERT_EQ(searched.size(), 1u) << name;
+    EXPECT_EQ(searched[0].host, shown->host) << name;
+    EXPECT_EQ(searched[0].attributes, shown->attributes) << name;
+    EXPECT_EQ(searched[0].size, shown->size) << name;
+  }
+  const auto hostOf = [&](const char* name) { return ResolvePath(drives, program, name).host.filename(); };
+  EXPECT_EQ(hostOf("BOTH.TXT"), "BOTH.TXT");
+  EXPECT_EQ(hostOf("MIXED.TXT"), "Mixed.Txt");  // neither upper case: the first in byte order
+  EXPECT_EQ(hostOf("LEAK.TXT"), "leak.txt");
+  EXPECT_EQ(hostOf("PIPE.TXT"), "pipe.txt");
 }
 
 }  // namespace

@@ -286,19 +286,26 @@ bool Client::EndTransfer(int data) {
   return done.Ok() || Fail(done.code == 0 ? why_ : "a transfer with the fax server failed: " + done.text);
 }
 
-std::optional<std::string> Client::StoreTemporary(std::span<const std::uint8_t> bytes) {
+bool Client::Upload(std::string_view command, std::span<const std::uint8_t> bytes) {
   const int data = OpenPassive();
-  if (data < 0 || !StartTransfer("STOT", data)) return std::nullopt;
+  if (data < 0 || !StartTransfer(command, data)) return false;
   if (!SendAll(data, bytes, timeout_, stop_)) {
     close(data);
     Close();
-    Fail("the connection to the fax server was lost while a document went up");
-    return std::nullopt;
+    return Fail("the connection to the fax server was lost while a document went up");
   }
-  if (!EndTransfer(data)) return std::nullopt;
+  return EndTransfer(data);
+}
+
+std::optional<std::string> Client::StoreTemporary(std::span<const std::uint8_t> bytes) {
+  if (!Upload("STOT", bytes)) return std::nullopt;
   std::optional<std::string> name = StoredName(last_.text);
   if (!name) Fail("the fax server did not say where it stored the document");
   return name;
+}
+
+bool Client::StoreNew(std::string_view file, std::span<const std::uint8_t> bytes) {
+  return Upload("STOR " + std::string(file), bytes);
 }
 
 std::optional<std::string> Client::List(std::string_view folder) {

@@ -50,6 +50,10 @@ class Client {
   // Stores bytes as a new temporary file of the session (STOT); its name on
   // the server, which the session's job can then name as its document.
   std::optional<std::string> StoreTemporary(std::span<const std::uint8_t> bytes);
+  // Stores bytes as a file of that name (in tmp/), which hfaxd makes only
+  // when there is none: of two sessions storing one name, one alone is
+  // told yes. False with Why() when not made.
+  bool StoreNew(std::string_view file, std::span<const std::uint8_t> bytes);
   // What LIST gives for a folder of the spool (sendq, doneq, recvq), in the
   // format the session set (JOBFMT, RCVFMT).
   std::optional<std::string> List(std::string_view folder);
@@ -72,6 +76,8 @@ class Client {
   int OpenPassive();
   // A transfer's two replies around the data connection's bytes.
   bool StartTransfer(std::string_view command, int data);
+  // The bytes up on a data connection for command (STOT, STOR).
+  bool Upload(std::string_view command, std::span<const std::uint8_t> bytes);
   bool EndTransfer(int data);
   void Close();
 

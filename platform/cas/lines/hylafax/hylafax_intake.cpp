@@ -26,6 +26,8 @@ std::string DeviceId(std::string device) {
 
 }  // namespace
 
+std::string TakenMark(const std::string& file) { return "tmp/taken-" + file; }
+
 bool NewOnServer(const std::string& mode) { return mode.size() == 7 && mode[4] == 'r'; }
 
 std::optional<std::pair<std::string, std::string>> ReceivedInLog(const std::string& log) {
@@ -139,7 +141,16 @@ bool Intake::Claim(ServerBoard& board, LineSink& sink, const ReceivedFax& fax) {
   // Noted first: a stop after the claim finds the fax again as ours.
   if (!Note(fax.file, true)) return false;
   const Reply reply = board.Session().Command("CHMOD recvq/" + fax.file + " 0640");
-  if (reply.Ok()) return true;
+  if (reply.Ok()) {
+    // Two desks may both have seen it new and both changed its mode: the
+    // one whose mark the server makes takes it.
+    const std::string mark = board.Prefix() + "\n";
+    if (board.Session().StoreNew(TakenMark(fax.file), std::span(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size())))
+      return true;
+    Note(fax.file, false);
+    if (board.Session().Connected()) passed_.insert(fax.file);
+    return false;
+  }
   Note(fax.file, false);
   if (reply.code == 0) return false;
   passed_.insert(fax.file);

@@ -3,7 +3,9 @@
 // once: a fax is new while others may read it on the server (RecvFileMode
 // 0664); the workstation that takes it makes it 0640 (CHMOD), which only a
 // desk of the fax user's group may do and which takes that right away with
-// it, so no other desk takes it again. Which faxes are the workstation's is
+// it, so no other desk takes it again; of desks that change its mode at
+// the same moment, the one that makes its mark (TakenMark) on the server
+// first takes it. Which faxes are the workstation's is
 // hylafax-receive: all, none, or the modems that took them (read in the
 // server's session logs). A fax taken is noted in HYLAFAX.RCV beside the
 // queue until it is in the receive queue, so that a stop in between loses
@@ -44,6 +46,10 @@ class Intake {
   std::set<std::string> told_;        // notices given once
 };
 
+// The file a desk that takes a received fax makes on the server; hfaxd
+// stores a name once (later STORs of it are refused) and faxcron clears it
+// after a day, when the fax is no longer new.
+std::string TakenMark(const std::string& file);
 // "-rw-r--" (hfaxd's owner and others bits): a fax others may read is new.
 bool NewOnServer(const std::string& mode);
 // A session log's fax and the modem that took it ("pts_3"), when it is one

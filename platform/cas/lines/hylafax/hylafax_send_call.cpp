@@ -23,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLongestSuspended = std::chrono::seconds(60);
 // The server gives a job up this long after its send time.
 constexpr int kKillMinutes = 24 * 60;
+// A job refused before it was made is asked for again at the next turns
+// this often before the task waits for its next try: hfaxd refuses a JNEW
+// while another session takes a job number at the same moment.
+constexpr int kRefusalsAskedAgain = 5;
 
 // The dial string as the server's dialing rules take it: tone and pulse
 // letters, waits and flashes are the modem line's, not the server's.
@@ -83,6 +87,7 @@ class SendCall : public FaxCall {
   bool dialling_ = false;
   bool done_ = false, triedItself_ = false, untried_ = false;
   int calls_ = 0;
+  int refusedBeforeJob_ = 0;
   Code result_ = kCompleted;
   std::string why_;
 };
@@ -168,6 +173,7 @@ void SendCall::Submit() {
     return;
   }
   maybeMade_ = false;
+  if (made == 0 && ++refusedBeforeJob_ < kRefusalsAskedAgain) return;
   const std::string why = "the fax server refused the job: " + client.Why();
   if (FailureCode(client.Why()) == kBadPhoneNumber) return End(kBadPhoneNumber, why);
   WaitsUntried(kHardwareCommands, why);
