@@ -153,5 +153,20 @@ TEST_F(SeveralRecipients, ANameNotInThePhoneBookStopsTheSendBeforeAnythingIsMade
   EXPECT_TRUE(PageFiles().empty());
 }
 
+// The words the print-to-fax backend gives for a job named "@branches": a
+// job's name is never the owner's phone-book group.
+TEST_F(SeveralRecipients, AGroupsNameWithANumberAfterItFaxesThatNumberOnly) {
+  support::WriteFile(files_.Path() / "note.txt", "Hello\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Said said = Rixo("send --id cups-1-Fax --to @branches '0221 5' -- " + support::Quoted(files_.Path() / "note.txt"));
+  EXPECT_EQ(said.code, 0) << said.text;
+  EXPECT_TRUE(said.text.starts_with("Queued as event 1: S")) << said.text;
+  EXPECT_NE(said.text.find(" to 02215@@branches\n"), std::string::npos) << said.text;
+  EXPECT_EQ(said.text.find("Queued as event 2"), std::string::npos) << said.text;
+  const Said queue = Rixo("queue");
+  for (const char* member : {"Head Office", "Branch North", "Branch South"})
+    EXPECT_EQ(queue.text.find(member), std::string::npos) << queue.text;
+}
+
 }  // namespace
 }  // namespace rixo
