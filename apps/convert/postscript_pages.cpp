@@ -1,5 +1,6 @@
 #include "apps/convert/postscript_pages.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,11 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "apps/convert/pdf_pages.h"
 #include "apps/convert/renderer_process.h"
+#include "platform/host/descriptor.h"
 
 namespace convert {
 
@@ -33,7 +36,8 @@ bool IsEps(const std::filesystem::path& file) {
   return first.find("EPSF") != std::string::npos;
 }
 
-// A folder of this process's own for the PDF, removed with it.
+// A folder of this process's own for ghostscript's scratch files, removed
+// with it (and by the renderer's keeper when ghostscript ends).
 class PrivateFolder {
  public:
   PrivateFolder() {
@@ -53,11 +57,28 @@ class PrivateFolder {
   std::filesystem::path path_;
 };
 
-std::vector<std::string> GhostscriptArgs(const std::filesystem::path& file, const std::filesystem::path& pdf) {
+// The PDF goes into a file that has no name in any folder, so nothing of the
+// document is left behind when this process is killed.
+int UnnamedFile(const std::filesystem::path& folder) {
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+  std::string pattern = (folder / "document-XXXXXX").string();
+  const int named = mkostemp(pattern.data(), O_CLOEXEC);
+  if (named >= 0) unlink(pattern.c_str());
+  return named;
+}
+
+// Ghostscript reads the document and writes the PDF through descriptors it
+// is given (4 and 5): a document named /dev/fd/N (as a print job's is) is
+// then this process's N, not ghostscript's.
+constexpr const char* kPdfOut = "-sOutputFile=/dev/fd/4";
+constexpr const char* kDocumentIn = "/dev/fd/5";
+
+std::vector<std::string> GhostscriptArgs(const std::filesystem::path& file) {
   std::vector<std::string> args = {FAX_GHOSTSCRIPT, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT",
-                                   "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf.string()};
+                                   "-sDEVICE=pdfwrite", kPdfOut};
   if (IsEps(file)) args.push_back("-dEPSCrop");  // the page is the picture's box, fitted as any page
-  args.insert(args.end(), {"-c", kCountPages, "-f", std::filesystem::absolute(file).string()});
+  args.insert(args.end(), {"-c", kCountPages, "-f", kDocumentIn});
   return args;
 }
 
@@ -136,13 +157,17 @@ class Interpretation {
 std::string PostScriptPages(const std::filesystem::path& file, const ConvertOptions& options, const PageTaker& take) {
   const PrivateFolder folder;
   if (folder.Path().empty()) return "cannot be rendered (no temporary folder)";
-  const std::filesystem::path pdf = folder.Path() / "document.pdf";
+  const host::Descriptor pdf(UnnamedFile(folder.Path()));
+  const host::Descriptor document(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (pdf.Get() < 0) return "cannot be rendered (no temporary file)";
+  if (document.Get() < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
   const std::size_t memory = static_cast<std::size_t>(options.limits.rendererMegabytes) << 20;
   std::string error;
-  std::optional<RendererProcess> gs = RendererProcess::Start(GhostscriptArgs(file, pdf), memory, error);
+  std::optional<RendererProcess> gs = RendererProcess::Start(GhostscriptArgs(file), memory, error,
+                                                             {{pdf.Get(), document.Get()}, folder.Path()});
   if (!gs) return error;
   if (std::string why = Interpretation(*gs, options.limits).Run(); !why.empty()) return why;
-  std::string rendered = PdfPages(pdf, options, take);
+  std::string rendered = PdfPages("/proc/self/fd/" + std::to_string(pdf.Get()), options, take);
   if (rendered.starts_with("is not a PDF")) return "is not PostScript that can be read";
   return rendered;
 }

@@ -148,7 +148,8 @@ int Control(t31_state_t*, void* user, int op, const char* num) {
     case AT_MODEM_CONTROL_ONHOOK:
       if (side->calling) other.ringsLeft = 0;
       side->calling = false;
-      side->ringsLeft = 0;
+      // A modem that rings stays rung while it is reset (a fax server
+      // resets its own between calls): only the caller ends the ringing.
       if (side->offHook && other.offHook) other.hangUpIn = other.hearsAfter + kHangUpBlocks;
       side->offHook = false;
       side->hangUpIn = 0;

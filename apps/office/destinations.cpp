@@ -140,13 +140,15 @@ class Resolver {
 }  // namespace
 
 int AskedFromWords(const std::string& first, const std::string* next, DestinationAsked& asked) {
-  if (first.size() > 1 && first[0] == '@') {
-    asked = {DestinationAsked::Kind::kGroup, first.substr(1), "", {}};
-    return 1;
-  }
+  // A number after it makes any word a name, "@..." too: the number is never
+  // dropped for a group, and a name a print job gives can pick no group.
   if (next && FaxNumberProblem(*next).empty()) {
     asked = {DestinationAsked::Kind::kNumber, first, *next, {}};
     return 2;
+  }
+  if (first.size() > 1 && first[0] == '@') {
+    asked = {DestinationAsked::Kind::kGroup, first.substr(1), "", {}};
+    return 1;
   }
   asked = {DestinationAsked::Kind::kName, first, "", {}};
   return 1;

@@ -24,7 +24,8 @@ struct DestinationAsked {
 };
 
 // "NAME NUMBER", "@GROUP" or "NAME" after --to; `next` is the word after
-// NAME, taken as its number when it is one. Returns the words used (1 or 2).
+// NAME, taken as its number when it is one (then NAME is a name even when
+// it begins with @). Returns the words used (1 or 2).
 int AskedFromWords(const std::string& first, const std::string* next, DestinationAsked& asked);
 
 struct Resolution {

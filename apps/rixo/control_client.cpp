@@ -10,26 +10,13 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/host/descriptor.h"
+
 namespace rixo {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Closes the descriptor on every path out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int MillisecondsLeft(Clock::time_point end) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -93,7 +80,7 @@ Exchange Ask(const std::string& socketPath, const ControlRequest& request, std::
   const Clock::time_point end = Clock::now() + deadline;
   const auto bytes = EncodeRequest(request);
   if (!bytes) return {ExchangeState::TooLong, {}};
-  Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  host::Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd.Get() < 0) return {ExchangeState::NoWorkstation, {}};
   if (const ExchangeState connected = Connect(fd.Get(), socketPath, end); connected != ExchangeState::Answered)
     return {connected, {}};

@@ -4,9 +4,12 @@
 // stops the send before anything is handed over.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "apps/convert/page_fit.h"
@@ -219,33 +222,61 @@ TEST_F(SendEndToEnd, WithoutAWorkstationNothingIsLeftBehind) {
   EXPECT_TRUE(SendFiles().empty());
 }
 
-// Processes whose command line names the path, by their ids.
-std::vector<int> ProcessesNaming(const std::string& path) {
+// Processes other than `rixo send` whose environment names the folder, by
+// their ids: the renderer gets its scratch folder there, the keeper beside
+// it is a copy of the send.
+std::vector<int> ProcessesWithin(const std::filesystem::path& folder, int send) {
   std::vector<int> found;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string line = support::ReadFile(entry.path() / "cmdline");
-    std::replace(line.begin(), line.end(), '\0', ' ');
-    if (line.find(path) != std::string::npos && line.find("rixo send") == std::string::npos) found.push_back(std::stoi(name));
+    if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == send) continue;
+    if (support::ReadFile(entry.path() / "environ").find(folder.string()) != std::string::npos)
+      found.push_back(std::stoi(name));
   }
   return found;
 }
 
-TEST_F(SendEndToEnd, AKilledSendLeavesNoRendererRunning) {
+TEST_F(SendEndToEnd, AKilledSendLeavesNoRendererRunningAndNoFileBehind) {
   support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI", "page-seconds = 3600\n");
-  support::WriteFile(File("forever.ps"), "%!PS\n{ } loop\n");
+  support::WriteFile(File("forever.ps"), "%!PS\n/Helvetica findfont 20 scalefont setfont\n"
+                                         "72 72 moveto (first) show showpage { } loop\n");
+  const std::filesystem::path tmp = File("tmp");
+  std::filesystem::create_directory(tmp);
   const std::string pidFile = File("send.pid").string();
-  Shell("(" + ws_.Env() + RIXO_BINARY + " send 0201234567 " + support::Quoted(File("forever.ps")) +
-        " >/dev/null 2>&1 & echo $! >" + pidFile + ")");
-  ASSERT_TRUE(support::Eventually([&] { return !ProcessesNaming(File("forever.ps").string()).empty(); },
-                                  std::chrono::seconds(30)))
-      << "ghostscript never started";
-  Shell("kill -9 $(cat " + pidFile + ")");
-  EXPECT_TRUE(support::Eventually([&] { return ProcessesNaming(File("forever.ps").string()).empty(); },
-                                  std::chrono::seconds(10)))
-      << ProcessesNaming(File("forever.ps").string()).size() << " renderers left running";
+  Shell("(TMPDIR=" + tmp.string() + " " + ws_.Env() + RIXO_BINARY + " send 0201234567 " +
+        support::Quoted(File("forever.ps")) + " >/dev/null 2>&1 & echo $! >" + pidFile + ")");
+  const int send = std::stoi(support::ReadFile(pidFile));
+  // Ended on every way out of the test, so a failing one leaves no renderer.
+  const std::unique_ptr<const int, void (*)(const int*)> ended(&send, [](const int* pid) { kill(*pid, SIGKILL); });
+  // Ghostscript has written its scratch files and the first page.
+  ASSERT_TRUE(support::Eventually(
+      [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tmp, ec))
+          if (entry.path().filename().string().starts_with("gs_")) return ProcessesWithin(tmp, send).size() >= 2;
+        return false;
+      },
+      std::chrono::seconds(30)))
+      << "ghostscript and its keeper never ran with their scratch files in the send's TMPDIR";
+  kill(send, SIGKILL);
+  EXPECT_TRUE(support::Eventually([&] { return ProcessesWithin(tmp, send).empty(); }, std::chrono::seconds(10)))
+      << ProcessesWithin(tmp, send).size() << " renderers left running";
+  EXPECT_TRUE(support::Eventually([&] { return std::filesystem::is_empty(tmp); }, std::chrono::seconds(10)))
+      << "files left in " << tmp;
+}
+
+// As the print-to-fax backend hands a job over: /dev/fd/N is the send's own.
+TEST_F(SendEndToEnd, PostScriptNamedByADescriptorIsRendered) {
+  support::WriteFile(ws_.DriveC() / "CAS" / "CAS.INI", "time-scale = 10000\npage-seconds = 10\n");
+  support::WriteFile(File("job.ps"), "%!PS\n/Helvetica findfont 40 scalefont setfont\n"
+                                     "72 500 moveto (Printed) show showpage\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Said said = Send("0201234567 /dev/fd/7 7<" + support::Quoted(File("job.ps")));
+  EXPECT_EQ(said.code, 0) << said.text;
+  const std::vector<std::vector<cas::Bitmap>> faxes = Received({1});
+  ASSERT_EQ(faxes.size(), 1u);
+  EXPECT_GT(support::InkBlots(faxes[0][0], cas::kHeaderRows, faxes[0][0].Height()), 0) << "the page is blank";
 }
 
 TEST_F(SendEndToEnd, NoThreadToRenderOnIsSaidNotCrashedOn) {

@@ -94,9 +94,14 @@ TEST(Destinations, TheWordAfterANameIsItsNumberOnlyWhenItIsOne) {
   EXPECT_EQ(asked.number, number);
   EXPECT_EQ(AskedFromWords("Smith", &file, asked), 1);
   EXPECT_EQ(asked.kind, Kind::kName);
-  EXPECT_EQ(AskedFromWords("@branches", &number, asked), 1);
+  EXPECT_EQ(AskedFromWords("@branches", &file, asked), 1);
   EXPECT_EQ(asked.kind, Kind::kGroup);
   EXPECT_EQ(asked.name, "branches");
+  // With a number after it, "@branches" is that number's name, not the group.
+  EXPECT_EQ(AskedFromWords("@branches", &number, asked), 2);
+  EXPECT_EQ(asked.kind, Kind::kNumber);
+  EXPECT_EQ(asked.name, "@branches");
+  EXPECT_EQ(asked.number, number);
   EXPECT_EQ(AskedFromWords("Smith", nullptr, asked), 1);
   EXPECT_FALSE(NeedsPhoneBook({{Kind::kNumber, "a", "1", {}}}));
   EXPECT_TRUE(NeedsPhoneBook({{Kind::kNumber, "a", "1", {}}, asked}));

@@ -226,6 +226,38 @@ TEST(SerialPortTest, APortClosedLeavesTheTerminalOpenToOthers) {
   close(master);
 }
 
+// The pair alone, spoken to as a fax program would.
+class ModemPairLineTest : public ModemPairFixture {
+ protected:
+  // Whether the port says text within seconds, what it said kept in heard.
+  static bool Hears(cas::SerialPort& port, const std::string& text, std::string& heard, int seconds) {
+    return support::Eventually([&] {
+      bool gone = false;
+      heard += port.Read(100, gone);
+      return heard.find(text) != std::string::npos;
+    }, std::chrono::seconds(seconds));
+  }
+};
+
+// A fax server resets its modem after every call; a call that rings it
+// meanwhile goes on ringing, and the caller hears "NO ANSWER" when nobody
+// takes it (the rings used to stop and the caller waited for its own
+// time-out, a busy call lost to the server).
+TEST_F(ModemPairLineTest, AModemResetWhileItRingsGoesOnRinging) {
+  StartPair({"--speed", "10"});
+  cas::SerialPort a, b;
+  std::string why, heardA, heardB;
+  ASSERT_EQ(a.Open(ModemA(), 115200, why), cas::kOk) << why;
+  ASSERT_EQ(b.Open(ModemB(), 115200, why), cas::kOk) << why;
+  ASSERT_TRUE(a.Write("ATD5550188\r"));
+  ASSERT_TRUE(Hears(b, "RING", heardB, 20)) << heardB;
+  ASSERT_TRUE(b.Write("ATZ\r"));
+  ASSERT_TRUE(Hears(b, "OK", heardB, 5)) << heardB;
+  heardB.clear();
+  EXPECT_TRUE(Hears(b, "RING", heardB, 20)) << heardB;
+  EXPECT_TRUE(Hears(a, "NO ANSWER", heardA, 30)) << heardA;
+}
+
 // efax on side B.
 class ModemPairTest : public ModemPairFixture {
  protected:
