@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/eventually.h"
@@ -36,6 +37,7 @@ class HylafaxSpool {
   // The scripts faxq runs from the spool's bin/ (tiff2fax prepares a TIFF).
   static constexpr const char* kScripts = "/var/spool/hylafax/bin";
   static constexpr const char* kSetupCache = "/etc/hylafax/setup.cache";
+  static constexpr std::chrono::seconds kSchedulerSettles{3};
 
   // Why this machine cannot run the servers for a test; empty when it can.
   static std::string Skipped() {
@@ -52,6 +54,7 @@ class HylafaxSpool {
     std::string scheduler;             // more lines of the scheduler's etc/config
     std::string modemLink;             // the modem's device (a link to it); empty: no modem
     std::string modem;                 // more lines of the modem's etc/config.DEVID
+    std::vector<std::string> moreModemLinks;  // the server's other modems, set up as the first
   };
 
   explicit HylafaxSpool(const Options& options) {
@@ -65,14 +68,21 @@ class HylafaxSpool {
                                "\nServerTracing: 1\nSessionTracing: 0x4F\nLogFileMode: 0644\n";
     std::ofstream(Root() / "etc" / "config") << common << "SendFaxCmd: " << kFaxSend << "\nNotifyCmd: /bin/true\n"
                                              << options.scheduler;
-    if (!options.modemLink.empty()) {
-      device_ = std::filesystem::read_symlink(options.modemLink).string();
-      deviceId_ = device_.substr(std::string("/dev/").size());
-      std::replace(deviceId_.begin(), deviceId_.end(), '/', '_');
-      std::ofstream(Root() / "etc" / ("config." + deviceId_))
+    std::vector<std::string> links = options.moreModemLinks;
+    if (!options.modemLink.empty()) links.insert(links.begin(), options.modemLink);
+    for (const std::string& link : links) {
+      devices_.push_back(std::filesystem::read_symlink(link).string());
+      std::string id = devices_.back().substr(std::string("/dev/").size());
+      std::replace(id.begin(), id.end(), '/', '_');
+      std::ofstream(Root() / "etc" / ("config." + id))
           << common << "ModemType: Class1\nModemRate: 19200\nModemFlowControl: rtscts\n"
           << "FAXNumber: 555 0188\nLocalIdentifier: \"555 0188\"\nRingsBeforeAnswer: 1\n"
           << "RecvFileMode: 0644\nFaxRcvdCmd: /bin/true\n" << options.modem;
+      ids_.push_back(id);
+    }
+    if (!devices_.empty()) {
+      device_ = devices_.front();
+      deviceId_ = ids_.front();
     }
     {
       std::ofstream hosts(Root() / "etc" / "hosts.hfaxd");
@@ -105,11 +115,22 @@ class HylafaxSpool {
     faxq_ = Run("faxq", {kFaxq, "-D", "-q", Root().string()});
     return support::Eventually([&] { return std::filesystem::exists(Root() / "FIFO"); }, std::chrono::seconds(60));
   }
-  // faxgetty on the modem, once it has set it up (-p: it keeps its priority
-  // beside the other tests).
+  // faxgetty on each modem, once it has set it up (-p: it keeps its
+  // priority beside the other tests).
   bool StartFaxgetty() {
-    faxgetty_ = Run("faxgetty", {kFaxGetty, "-p", "-q", Root().string(), device_});
-    return support::Eventually([&] { return Status().rfind("Running and idle", 0) == 0; }, std::chrono::seconds(120));
+    faxgetty_.clear();
+    for (std::size_t m = 0; m < devices_.size(); ++m)
+      faxgetty_.push_back(Run(m == 0 ? "faxgetty" : "faxgetty" + std::to_string(m + 1),
+                              {kFaxGetty, "-p", "-q", Root().string(), devices_[m]}));
+    const bool idle = support::Eventually([&] {
+      return std::all_of(ids_.begin(), ids_.end(), [&](const std::string& id) { return Status(id).rfind("Running and idle", 0) == 0; });
+    }, std::chrono::seconds(120));
+    // faxq runs its scheduler a second after the modems say they are ready;
+    // a job submitted in the second after that run was seen left ready
+    // beside idle modems until the next message on faxq's FIFO (faxq 6.0.7,
+    // in its system calls). The tests' jobs come once that is past.
+    if (idle) std::this_thread::sleep_for(kSchedulerSettles);
+    return idle;
   }
   // Without faxgetty, faxq learns of its modem from faxmodem; capabilities
   // as faxmodem takes them.
@@ -120,7 +141,7 @@ class HylafaxSpool {
   }
   // Whichever of the servers run, stopped; the spool stays.
   void Stop() {
-    faxgetty_.reset();
+    faxgetty_.clear();
     hfaxd_.reset();
     faxq_.reset();
   }
@@ -153,7 +174,8 @@ class HylafaxSpool {
     return {};
   }
   // What the modem's server says it does now, e.g. "Running and idle".
-  std::string Status() const { return Text(Root() / "status" / deviceId_); }
+  std::string Status() const { return Status(deviceId_); }
+  std::string Status(const std::string& deviceId) const { return Text(Root() / "status" / deviceId); }
   // The xferfaxlog records of kind ("RECV", "SEND"), fields unquoted.
   std::vector<std::vector<std::string>> Transfers(const std::string& kind) const {
     std::vector<std::vector<std::string>> found;
@@ -177,7 +199,7 @@ class HylafaxSpool {
   // The servers' output, session logs and finished jobs, for a test that fails.
   std::string Logs() const {
     std::string logs = deviceId_.empty() ? "" : "status: " + Status() + "\n";
-    for (const char* name : {"hfaxd", "faxq", "faxgetty", "faxmodem"})
+    for (const char* name : {"hfaxd", "faxq", "faxgetty", "faxgetty2", "faxmodem"})
       logs += Text(OutputOf(name)) + Text(OutputOf(name).string() + ".err");
     for (const char* sub : {"log", "doneq", "sendq"})
       for (const auto& e : std::filesystem::directory_iterator(Root() / sub))
@@ -220,9 +242,11 @@ class HylafaxSpool {
 
   support::TempFolder folder_{"hylafax_spool"};
   support::TempFolder output_{"hylafax_out"};
-  std::string device_, deviceId_;
+  std::string device_, deviceId_;  // the first modem
+  std::vector<std::string> devices_, ids_;
   int port_ = 0;
-  std::unique_ptr<support::PeerProcess> hfaxd_, faxq_, faxgetty_;
+  std::unique_ptr<support::PeerProcess> hfaxd_, faxq_;
+  std::vector<std::unique_ptr<support::PeerProcess>> faxgetty_;
 };
 
 }  // namespace cas_test

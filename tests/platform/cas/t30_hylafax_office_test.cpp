@@ -33,12 +33,14 @@ class HylafaxOfficeTest : public ModemPairFixture {
   }
   void StopPeers() override {
     efax_.reset();
+    secondEfax_.reset();
     busy_.reset();
     spool_.reset();
   }
   // The server with its modem on side A; faxgetty: whether it has the
   // modem yet.
-  void StartServer(bool faxgetty = true) {
+  // more: the links of the server's other modems.
+  void StartServer(bool faxgetty = true, std::vector<std::string> more = {}) {
     StartPair();
     const group* fax = getgrnam("uucp");
     ASSERT_NE(fax, nullptr);
@@ -46,6 +48,7 @@ class HylafaxOfficeTest : public ModemPairFixture {
     // The desk is of the fax user's group, so it may take received faxes.
     options.clients = {"^desk1@:" + std::to_string(fax->gr_gid) + ":" + kSecretHash + ":"};
     options.modemLink = ModemA();
+    options.moreModemLinks = std::move(more);
     // Received faxes may be taken by the desks; a busy number dialled again soon.
     options.modem = "RecvFileMode: 0664\nJobReqBusy: 2\n";
     spool_ = std::make_unique<HylafaxSpool>(options);
@@ -65,15 +68,17 @@ class HylafaxOfficeTest : public ModemPairFixture {
            "\nhylafax-poll-seconds = 1\nhylafax-receive = all\nretry-minutes = 0\nfax-id = 555 0100\n" + more;
   }
   // The driver of drive C: as the desk.
-  void BootDesk(const std::string& more = "") {
-    WriteSettings(DeskSettings(folder_, more));
-    machine.Clock().SetFixed(support::kTestDate);
+  void BootDesk(const std::string& more = "") { BootDeskOf(*this, folder_, more); }
+  // The driver of a desk's PC; folder: where its password and inbox are.
+  void BootDeskOf(support::CasPc& desk, const fs::path& folder, const std::string& more = "") {
+    desk.WriteSettings(DeskSettings(folder, more));
+    desk.machine.Clock().SetFixed(support::kTestDate);
     cas::InstallOptions options;
     options.makeLine = cas::MakeLine;
     options.hooks.codeTexts = [](cas::Code code) { return queue::CasErrorText(code); };
     options.inbox = cas::MakeInboxFiles();
-    options.inboxFolder = folder_ / "Inbox";
-    ASSERT_TRUE(InstallDriver(options)) << bootMessage;
+    options.inboxFolder = folder / "Inbox";
+    ASSERT_TRUE(desk.InstallDriver(options)) << desk.bootMessage;
   }
   // The server's jobs of the desk.
   std::vector<hf::JobState> Jobs() {
@@ -92,18 +97,19 @@ class HylafaxOfficeTest : public ModemPairFixture {
       if (line.handle == handle) lines.push_back(line);
     return lines;
   }
-  cas::Code Ended(std::int16_t handle, int seconds) {
+  cas::Code Ended(std::int16_t handle, int seconds) { return EndedOn(*this, handle, seconds); }
+  cas::Code EndedOn(support::CasPc& desk, std::int16_t handle, int seconds) {
     cas::Code code = cas::kWaiting;
     support::Eventually([&] {
-      for (const cas::JournalEntry& line : LinesOf(handle))
-        if (line.outcome == cas::JournalOutcome::kEnded) code = line.code;
+      for (const cas::JournalEntry& line : cas::ReadJournal(desk.driver->JournalPath()))
+        if (line.handle == handle && line.outcome == cas::JournalOutcome::kEnded) code = line.code;
       return code != cas::kWaiting;
     }, std::chrono::seconds(seconds));
     return code;
   }
 
   std::unique_ptr<HylafaxSpool> spool_;
-  std::unique_ptr<Child> efax_;
+  std::unique_ptr<Child> efax_, secondEfax_;
   std::unique_ptr<cas::SerialPort> busy_;
 };
 
@@ -245,6 +251,46 @@ TEST_F(HylafaxOfficeTest, AServerStoppedAndStartedAgainMidQueueLosesAndDoublesNo
   for (const hf::JobState& job : Jobs()) ++tagged[job.tag];
   EXPECT_EQ(tagged.size(), 2u);
   for (const auto& [tag, count] : tagged) EXPECT_EQ(count, 1) << tag;
+}
+
+// Two desks send at once to a server with two modems (a second modem pair,
+// efax on each far side): the faxes go out side by side, one on each
+// modem, each reaches its efax once, and each desk's fax ends completed.
+TEST_F(HylafaxOfficeTest, TwoDesksSendAtOnceAndTheServersTwoModemsCarryOneFaxEach) {
+  const fs::path links = folder_ / "pair2";
+  fs::create_directories(links);
+  Child pair2({MODEM_PAIR_BINARY, "--links", links.string()}, folder_ / "pair2.out");
+  ASSERT_TRUE(support::Eventually([&] { return fs::exists(links / "modem-a") && fs::exists(links / "modem-b"); },
+                                  std::chrono::seconds(5)));
+  StartServer(true, {(links / "modem-a").string()});
+  efax_ = EfaxAnswers(ModemB(), "first");
+  secondEfax_ = EfaxAnswers((links / "modem-b").string(), "second");
+  BootDesk();
+  support::CasPc other("hylafax_desk2");
+  BootDeskOf(other, other.root);
+  const std::int16_t mine = SubmitText(1);
+  other.HostFile("NOTE.TXT", "From the other desk\r\n");
+  TaskFile task;
+  task.paths = {"C:\\NOTE.TXT"};
+  // Another number: the server sends to one number one call at a time.
+  task.dial = "5550177";
+  const std::int16_t theirs = other.SubmitTask(task);
+  ASSERT_GT(mine, 0);
+  ASSERT_GT(theirs, 0);
+  EXPECT_EQ(Ended(mine, 240), cas::kCompleted) << spool_->Logs();
+  EXPECT_EQ(EndedOn(other, theirs, 240), cas::kCompleted) << spool_->Logs();
+  EXPECT_EQ(efax_->Wait(30), 0);
+  EXPECT_EQ(secondEfax_->Wait(30), 0);
+  EXPECT_TRUE(EfaxKept(1, "first").front());
+  EXPECT_TRUE(EfaxKept(1, "second").front());
+  const std::vector<std::vector<std::string>> sent = spool_->Transfers("SEND");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_NE(sent[0][3], sent[1][3]) << "both on modem " << sent[0][3];
+  std::map<std::string, int> tagged;
+  for (const hf::JobState& job : Jobs()) ++tagged[job.tag];
+  EXPECT_EQ(tagged.size(), 2u);
+  for (const auto& [tag, count] : tagged) EXPECT_EQ(count, 1) << tag;
+  other.driver.reset();
 }
 
 }  // namespace
