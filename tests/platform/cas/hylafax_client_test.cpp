@@ -302,6 +302,20 @@ TEST_F(HylafaxClientTest, AReceivedFaxIsListedAndFetchedWhole) {
   EXPECT_EQ(*fetched, bytes);
 }
 
+// hfaxd keeps the data connection of a transfer it refused and sends the
+// next transfer over it: a file read after a refused STOR or RETR comes
+// whole, and a file stored after one holds its bytes.
+TEST_F(HylafaxClientTest, ATransferAfterARefusedOneComesWhole) {
+  hf::Client& client = LoggedIn();
+  const std::vector<std::uint8_t> mark{'o', 'n', 'e', '\n'}, other{'t', 'w', 'o', '\n'};
+  ASSERT_TRUE(client.StoreNew("tmp/taken-a", mark)) << client.Why();
+  EXPECT_FALSE(client.StoreNew("tmp/taken-a", other));  // the name is there
+  EXPECT_EQ(client.Retrieve("tmp/taken-a"), mark) << client.Why();
+  EXPECT_FALSE(client.Retrieve("tmp/taken-b"));  // not there
+  ASSERT_TRUE(client.StoreNew("tmp/taken-b", other)) << client.Why();
+  EXPECT_EQ(client.Retrieve("tmp/taken-b"), other) << client.Why();
+}
+
 // Listings as the server writes them, with what a hostile one could send.
 TEST(HylafaxListings, LinesAreReadFieldByFieldAndNamesOutsideTheQueueDropped) {
   const std::vector<hf::JobState> jobs =

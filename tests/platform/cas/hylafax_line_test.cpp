@@ -459,6 +459,44 @@ TEST_F(HylafaxLineTest, AFaxAnotherDeskMarkedFirstIsNotTakenAgain) {
   EXPECT_EQ(support::ReadFile(spool_->Root() / hf::TakenMark("fax000000002.tif")), desk.Prefix() + "\n");
 }
 
+// A take cut short (the desk stopped, or its session dropped, after it
+// noted the fax in HYLAFAX.RCV): the desk finishes it when the server's mark
+// is its own or there is none yet, and leaves a fax another desk marked.
+TEST_F(HylafaxLineTest, ATakeCutShortIsFinishedByTheDeskWhoseMarkItIs) {
+  const struct {
+    const char* what;
+    mode_t mode;       // the fax's mode when the take stopped
+    const char* mark;  // the mark on the server then; "" none; "ours"
+    bool taken;
+  } cases[] = {{"stopped before its mode changed", 0664, "", true},
+               {"mode changed, the session dropped before the mark", 0640, "", true},
+               {"marked, stopped before it came down", 0640, "ours", true},
+               {"another desk marked it meanwhile", 0640, "another\n", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = "fax00000000" + std::to_string(++n) + ".tif";
+    Received(file);
+    Desk desk("hylafax_cut" + std::to_string(n));
+    support::WriteFile(desk.root / "CAS/QUEUE/REMOTE/HYLAFAX.ID", "c0ffee0" + std::to_string(n) + "\n");
+    support::WriteFile(desk.root / "CAS/QUEUE/REMOTE/HYLAFAX.RCV", file + "\n");
+    const std::string mark = c.mark == std::string("ours") ? "c0ffee0" + std::to_string(n) + "\n" : c.mark;
+    if (!mark.empty()) support::WriteFile(spool_->Root() / hf::TakenMark(file), mark);
+    spool_->GiveToFaxUser();
+    chmod((spool_->Root() / "recvq" / file).c_str(), c.mode);
+    ASSERT_TRUE(desk.Boot(spool_->Port(), "hylafax-user = desk1\nhylafax-receive = all\n"));
+    if (c.taken) desk.JournalOf(1);
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(desk.Journal().size(), c.taken ? 1u : 0u) << desk.Told() << "RCV[" << support::ReadFile(desk.root / "CAS/QUEUE/REMOTE/HYLAFAX.RCV") << "] mark[" << support::ReadFile(spool_->Root() / hf::TakenMark(file)) << "] prefix " << desk.Prefix() << " mode " << Mode(file);
+    if (c.taken) {
+      EXPECT_EQ(desk.Journal()[0].pagesDone, 2);
+    }
+    EXPECT_EQ(support::ReadFile(spool_->Root() / hf::TakenMark(file)), c.taken ? desk.Prefix() + "\n" : mark);
+    EXPECT_EQ(Mode(file), 0640u);
+    EXPECT_EQ(support::ReadFile(desk.root / "CAS/QUEUE/REMOTE/HYLAFAX.RCV"), "");
+  }
+}
+
 // hylafax-receive names modems: a fax is taken by the desk of the modem
 // that took it, as the server's session log tells.
 TEST_F(HylafaxLineTest, AReceivedFaxIsTakenByTheDeskOfItsModem) {

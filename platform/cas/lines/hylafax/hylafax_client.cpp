@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <regex>
+#include <utility>
 
 namespace cas::hylafax {
 namespace {
@@ -136,6 +137,13 @@ void Client::Close() {
   if (control_ >= 0) close(control_);
   control_ = -1;
   pending_.clear();
+  DropUnused();
+}
+
+void Client::DropUnused() {
+  if (unused_ >= 0) close(unused_);
+  unused_ = -1;
+  unusedPort_ = 0;
 }
 
 bool Client::Fail(std::string why) {
@@ -266,6 +274,11 @@ int Client::OpenPassive() {
     Fail(reply.code == 0 ? why_ : "the fax server gave no data connection: " + reply.text);
     return -1;
   }
+  // After a refused transfer hfaxd offers the same port again and sends the
+  // next transfer over the connection it has waiting there, ours still.
+  dataPort_ = *port;
+  if (unused_ >= 0 && unusedPort_ == *port) return std::exchange(unused_, -1);
+  DropUnused();
   std::string why;
   const int data = ConnectTcp(host_, *port, Clock::now() + timeout_, why, stop_);
   if (data < 0) Fail(why);
@@ -275,7 +288,9 @@ int Client::OpenPassive() {
 bool Client::StartTransfer(std::string_view command, int data) {
   const Reply reply = Command(command);
   if (reply.Preliminary()) return true;
-  close(data);
+  DropUnused();
+  unused_ = data;
+  unusedPort_ = dataPort_;
   return Fail(reply.code == 0 ? why_ : "the fax server refused " + std::string(command) + ": " + reply.text);
 }
 

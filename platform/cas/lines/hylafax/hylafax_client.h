@@ -80,12 +80,18 @@ class Client {
   bool Upload(std::string_view command, std::span<const std::uint8_t> bytes);
   bool EndTransfer(int data);
   void Close();
+  void DropUnused();
 
   std::chrono::milliseconds timeout_;
   const std::atomic<bool>* stop_;
   int control_ = -1;
   std::string host_;
   std::string pending_;  // bytes read past the last line
+  // The data connection of a transfer the server refused, and its port:
+  // hfaxd keeps it waiting and hands it to the next transfer on that port.
+  int unused_ = -1;
+  int unusedPort_ = 0;
+  int dataPort_ = 0;  // of the last PASV
   Reply last_;           // a transfer's last reply
   std::string why_;
 };

@@ -78,13 +78,26 @@ void Intake::Turn(ServerBoard& board, LineSink& sink) {
   const auto find = [&](const std::string& file) {
     return std::find_if(faxes->begin(), faxes->end(), [&](const ReceivedFax& f) { return f.file == file; });
   };
-  // One taken before and not yet in the receive queue goes first.
+  // One taken before and not yet in the receive queue goes first: a take
+  // cut short (a stop, a session that dropped) is finished when the mark
+  // on the server is this desk's.
   for (const std::string& file : std::vector<std::string>(taken_)) {
     const auto fax = find(file);
     if (fax == faxes->end()) {
       Note(file, false);
       continue;
     }
+    // The server lets no desk change the mode again once it is 0640.
+    if (NewOnServer(fax->mode)) {
+      const Reply reply = board.Session().Command("CHMOD recvq/" + file + " 0640");
+      if (reply.code == 0) return;
+      if (!reply.Ok()) {
+        Note(file, false);
+        passed_.insert(file);
+        continue;
+      }
+    }
+    if (!Marked(board, file)) continue;
     if (Receive(board, sink, *fax)) Note(file, false);
     return;
   }
@@ -145,25 +158,10 @@ bool Intake::Claim(ServerBoard& board, LineSink& sink, const ReceivedFax& fax) {
   // Noted first: a stop after the claim finds the fax again as ours.
   if (!Note(fax.file, true)) return false;
   const Reply reply = board.Session().Command("CHMOD recvq/" + fax.file + " 0640");
-  if (reply.Ok()) {
-    // Two desks may both have seen it new and both changed its mode: the
-    // one whose mark the server makes takes it.
-    const std::string mark = board.Prefix() + "\n";
-    const std::span bytes(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size());
-    if (board.Session().StoreNew(TakenMark(fax.file), bytes)) {
-      // hfaxd looks for the name before it makes the file, so two marks
-      // stored at the same moment may both be told yes: once both are
-      // written, the mark the file holds says whose the fax is.
-      std::this_thread::sleep_for(kMarkSettles);
-      const std::optional<std::vector<std::uint8_t>> held = board.Session().Retrieve(TakenMark(fax.file));
-      if (held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end())) return true;
-    }
-    Note(fax.file, false);
-    if (board.Session().Connected()) passed_.insert(fax.file);
-    return false;
-  }
-  Note(fax.file, false);
+  if (reply.Ok()) return Marked(board, fax.file);
+  // No answer: the mode may have changed all the same; the note stays.
   if (reply.code == 0) return false;
+  Note(fax.file, false);
   passed_.insert(fax.file);
   // Another desk was first, or this one may not take faxes: the server
   // tells them apart by what it lists now.
@@ -173,6 +171,29 @@ bool Intake::Claim(ServerBoard& board, LineSink& sink, const ReceivedFax& fax) {
   if (again != now->end() && NewOnServer(again->mode) && told_.insert("claim").second)
     sink.LineNotice("the fax server does not let " + board.User() + " take received faxes (" + reply.text +
                     "): hosts.hfaxd must give " + board.User() + " the fax user's group id, and the modems RecvFileMode 0664");
+  return false;
+}
+
+bool Intake::Marked(ServerBoard& board, const std::string& file) {
+  // Two desks may both have seen the fax new and both changed its mode: the
+  // one whose mark the server keeps takes it.
+  Client& session = board.Session();
+  const std::string mark = board.Prefix() + "\n";
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size());
+  // Refused when a mark is there, maybe this desk's own from a take cut short.
+  const bool stored = session.StoreNew(TakenMark(file), bytes);
+  // hfaxd looks for the name before it makes the file, so two marks stored
+  // at the same moment may both be told yes: once both are written, the
+  // mark the file holds says whose the fax is.
+  if (stored) std::this_thread::sleep_for(kMarkSettles);
+  const std::optional<std::vector<std::uint8_t>> held =
+      session.Connected() ? session.Retrieve(TakenMark(file)) : std::nullopt;
+  // A session that dropped tells nothing: the note stays, and the next
+  // turn finishes the take.
+  if (!session.Connected()) return false;
+  if (held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end())) return true;
+  Note(file, false);
+  passed_.insert(file);
   return false;
 }
 

@@ -32,6 +32,9 @@ class Intake {
   // The modem that took the fax, from the session logs; empty when not known.
   std::string ModemOf(ServerBoard& board, LineSink& sink, const std::string& file);
   bool Claim(ServerBoard& board, LineSink& sink, const ReceivedFax& fax);
+  // Whether the server's mark of the fax is this desk's, the mark stored
+  // when there is none; a fax another desk marked is passed by.
+  bool Marked(ServerBoard& board, const std::string& file);
   // The fax into the receive queue; whether it came down whole.
   bool Receive(ServerBoard& board, LineSink& sink, const ReceivedFax& fax);
   bool Note(const std::string& file, bool taken);
