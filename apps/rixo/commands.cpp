@@ -61,7 +61,7 @@ const std::vector<Command>& Commands() {
        "fax a mail that a mail server delivers on standard input; its sender gets the outcome by mail",
        {{"--sender", Kind::kText, 0, 254, false, "a mail address, or nothing for a bounce"},
         {"--recipient", Kind::kText, 1, 254, false, "a mail address"}},
-       RunMailIn},
+       RunMailIn, CommonOptions::kDriveAndWait, kMailInUsage},
       {"call-in", "[--from NUMBER] [--ident ID] FILE...",
        "a station calls the workstation and sends the files' pages; ends 0 once they were received",
        {{"--from", Kind::kText, 0, 46, false, "a number of at most 46 characters"},
@@ -152,7 +152,7 @@ std::string CommandSynopsis(const Command& command) {
 int UsageError(const Command& command, std::ostream& err, const std::string& problem) {
   if (!problem.empty()) err << "rixo " << command.name << ": " << problem << "\n";
   err << CommandUsage(command);
-  return kCommandUsage;
+  return command.usageCode;
 }
 
 }  // namespace rixo

@@ -62,6 +62,8 @@ struct Command {
   std::vector<OptionRule> options;
   int (*run)(const CommandCall& call);
   CommonOptions common = CommonOptions::kDriveAndWait;
+  // The exit code of words it does not take: a mail server's for mail-in.
+  int usageCode = kCommandUsage;
 };
 
 const std::vector<Command>& Commands();
@@ -70,7 +72,7 @@ const Command* FindCommand(std::string_view name);
 std::string CommandUsage(const Command& command);
 // "rixo NAME [--drive X=DIR]... [--wait SECONDS] ARGS", as --help lists it.
 std::string CommandSynopsis(const Command& command);
-// "rixo NAME: " + problem and the usage line; the usage error's code.
+// "rixo NAME: " + problem and the usage line; the command's usage code.
 int UsageError(const Command& command, std::ostream& err, const std::string& problem = "");
 
 // `rixo NAME ARGS...`: reads the words by the command's rules and runs it.
@@ -82,6 +84,8 @@ void ServeRequest(Workstation& ws, const ControlRequest& request, ControlAnswer&
 
 // The commands of this folder, each in its own file.
 int RunHandover(const CommandCall& call);
+// The bytes a hand-over's DOCUMENT and DESTINATION may each hold.
+inline constexpr std::size_t kMostHandoverText = 255;
 // Why these words cannot be handed over ("usage" for their count); empty
 // when they can.
 std::string HandoverProblem(const std::vector<std::string>& args);

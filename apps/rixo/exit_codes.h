@@ -20,4 +20,12 @@ inline constexpr int kSendUnreadable = 2;  // a file cannot be faxed (also: usag
 inline constexpr int kSendNotWritten = 8;  // the pages could not be written
 inline constexpr int kSendSomeNotQueued = 9;  // several destinations, some of them not queued
 
+// `rixo mail-in`'s, as a mail server takes them (sysexits.h), usage errors
+// too: 75 has it keep the mail and deliver it again later.
+inline constexpr int kMailInDone = 0;        // faxed, or answered
+inline constexpr int kMailInUsage = 64;
+inline constexpr int kMailInNoMail = 65;      // not a mail, or too large
+inline constexpr int kMailInTryLater = 75;    // no workstation, no answer, no way to answer now
+inline constexpr int kMailInRefused = 77;     // a sender not allowed
+
 }  // namespace rixo

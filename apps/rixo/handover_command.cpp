@@ -6,16 +6,10 @@
 
 namespace rixo {
 
-namespace {
-
-constexpr std::size_t kMaxText = 255;
-
-}  // namespace
-
 std::string HandoverProblem(const std::vector<std::string>& args) {
   if (args.size() != 2) return "usage";
-  if (args[0].size() > kMaxText || args[1].size() > kMaxText)
-    return "DOCUMENT and DESTINATION may hold at most 255 bytes each";
+  if (args[0].size() > kMostHandoverText || args[1].size() > kMostHandoverText)
+    return "DOCUMENT and DESTINATION may hold at most " + std::to_string(kMostHandoverText) + " bytes each";
   // The monitor passes over such a name without a word; say it here.
   if (args[0].empty() || !monitor::IsPlainFileName(args[0]))
     return "DOCUMENT is the name of a file in the workstation's FAX folder, without a drive or folder: \"" +

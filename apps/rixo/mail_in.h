@@ -15,13 +15,7 @@
 
 namespace rixo {
 
-// Exit codes as a mail server takes them (sysexits.h): 75 has it keep the
-// mail and deliver it again later.
-inline constexpr int kMailInDone = 0;        // faxed, or answered
-inline constexpr int kMailInUsage = 64;
-inline constexpr int kMailInNoMail = 65;      // not a mail, or too large
-inline constexpr int kMailInTryLater = 75;    // no workstation, no answer, no way to answer now
-inline constexpr int kMailInRefused = 77;     // a sender not allowed
+// Its exit codes, kMailIn..., are in exit_codes.h.
 
 // A mail larger than this is refused.
 inline constexpr std::size_t kMostMailBytes = 32 << 20;

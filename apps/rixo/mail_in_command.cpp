@@ -20,10 +20,8 @@ std::optional<std::string> Environment(const char* name) {
 }  // namespace
 
 int RunMailIn(const CommandCall& call) {
-  if (!call.args.empty()) {
-    UsageError(*FindCommand("mail-in"), call.err, "the mail comes on standard input, not as words");
-    return kMailInUsage;
-  }
+  if (!call.args.empty())
+    return UsageError(*FindCommand("mail-in"), call.err, "the mail comes on standard input, not as words");
   MailInRequest request;
   std::string message;
   char buffer[65536];

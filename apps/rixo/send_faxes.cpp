@@ -11,6 +11,7 @@
 #include "apps/office/cover_sheet.h"
 #include "apps/office/fax_number.h"
 #include "apps/office/office_settings.h"
+#include "apps/rixo/commands.h"
 #include "apps/rixo/send_command.h"
 #include "apps/rixo/send_folders.h"
 #include "platform/cas/pages/text_page.h"
@@ -37,10 +38,18 @@ std::string PageRange(std::size_t first, std::size_t count) {
 std::string Described(const office::Destination& to) { return to.name.empty() ? to.number : to.name + ", " + to.number; }
 
 // "NUMBER@NAME" as rixo handover takes it: the dialling characters of the
-// number (every number resolved is one), and the name.
+// number (every number resolved is one), and the name, cut at a character
+// where the hand-over's bytes end (the queue keeps 31 characters of it; the
+// cover sheet has it whole).
 std::string HandOverDestination(const office::Destination& to) {
   const std::string number = office::DialNumber(to.number);
-  return to.name.empty() ? number : number + "@" + to.name;
+  if (to.name.empty()) return number;
+  std::string destination = number + "@" + to.name;
+  if (destination.size() <= kMostHandoverText) return destination;
+  std::size_t cut = kMostHandoverText;
+  while (cut > 0 && (static_cast<unsigned char>(destination[cut]) & 0xC0) == 0x80) --cut;  // inside a UTF-8 character
+  destination.resize(cut);
+  return destination;
 }
 
 // The password's first line, without its line end.

@@ -215,6 +215,22 @@ TEST_F(MailEndToEnd, WithoutAWorkstationTheMailWaitsAndOneWithoutANumberIsAnswer
   EXPECT_FALSE(Queued());
 }
 
+// A mail server goes by sysexits: words it does not take are 64 (EX_USAGE)
+// however they are wrong, never the other commands' 2, which it would take
+// for something else.
+TEST_F(MailEndToEnd, WordsMailInDoesNotTakeEndWithTheMailServersUsageCode) {
+  const std::string mail = Mail("alice@example.com", "0201234567@fax.example", "Hello", "Content-Type: text/plain\n\nHi\n");
+  support::WriteFile(files_.Path() / "message.eml", mail);
+  for (const char* words : {"--bogus", "--wait 0", "--drive Q", "--sender", "0201234567"}) {
+    const std::string out = support::Shell(ws_.Env() + "XDG_CONFIG_HOME=" + config_.Path().string() + " " + RIXO_BINARY +
+                                           " mail-in " + words + " < " + support::Quoted(files_.Path() / "message.eml") +
+                                           " 2>&1; echo \"code $?\"");
+    EXPECT_NE(out.find("usage: rixo mail-in"), std::string::npos) << words << ": " << out;
+    EXPECT_NE(out.find("code 64\n"), std::string::npos) << words << ": " << out;
+  }
+  EXPECT_FALSE(Queued());
+}
+
 TEST_F(MailEndToEnd, AReceivedFaxIsMailedOnWithItsPdfAndTheInboxKeepsIt) {
   casIni_ = "mail-received-to = me@office.example\n";
   SetUp();

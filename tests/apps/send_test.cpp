@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "apps/convert/page_fit.h"
@@ -246,6 +247,8 @@ TEST_F(SendEndToEnd, AKilledSendLeavesNoRendererRunningAndNoFileBehind) {
   Shell("(TMPDIR=" + tmp.string() + " " + ws_.Env() + RIXO_BINARY + " send 0201234567 " +
         support::Quoted(File("forever.ps")) + " >/dev/null 2>&1 & echo $! >" + pidFile + ")");
   const int send = std::stoi(support::ReadFile(pidFile));
+  // Ended on every way out of the test, so a failing one leaves no renderer.
+  const std::unique_ptr<const int, void (*)(const int*)> ended(&send, [](const int* pid) { kill(*pid, SIGKILL); });
   // Ghostscript has written its scratch files and the first page.
   ASSERT_TRUE(support::Eventually(
       [&] {

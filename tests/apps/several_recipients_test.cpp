@@ -84,7 +84,9 @@ TEST_F(SeveralRecipients, AGroupOfThreeWithOneBusyGetsOneCoveredFaxEach) {
   support::WriteFile(files_.Path() / "prices.txt", "Price list\n\nValid from Monday.\n\fPage two\n");
   ASSERT_TRUE(ws_.Start(RIXO_BINARY));
 
-  const Said said = Rixo("send --to @branches --cover --subject 'Prices 2027' --note 'Call us with questions.' " +
+  // A note of two lines, as a shell gives it: the second goes below the first.
+  const Said said = Rixo("send --to @branches --cover --subject 'Prices 2027' "
+                         "--note \"$(printf 'Call us with questions.\\nAsk for Anna.')\" " +
                          support::Quoted(files_.Path() / "prices.txt"));
   ASSERT_EQ(said.code, 0) << said.text;
   EXPECT_NE(said.text.find("3 pages go to 3 destinations, each with its own cover sheet\n"), std::string::npos)
@@ -102,7 +104,7 @@ TEST_F(SeveralRecipients, AGroupOfThreeWithOneBusyGetsOneCoveredFaxEach) {
   const std::vector<std::string> cover = reader.Read(faxes["Head Office"][0]);
   for (const char* line : {"   To:        Head Office", "   Fax:       0201 234567", "   From:      Accounts",
                            "   Fax ID:    +49 201 999", "   Pages:     3, this cover sheet included",
-                           "   Subject:   Prices 2027", "   Call us with questions."})
+                           "   Subject:   Prices 2027", "   Call us with questions.", "   Ask for Anna."})
     EXPECT_NE(std::find(cover.begin(), cover.end(), line), cover.end()) << line;
   EXPECT_EQ(faxes["Head Office"][1], faxes["Branch North"][1]);
   EXPECT_EQ(faxes["Head Office"][2], faxes["Branch North"][2]);
@@ -118,6 +120,20 @@ TEST_F(SeveralRecipients, AGroupOfThreeWithOneBusyGetsOneCoveredFaxEach) {
   EXPECT_NE(queue.text.find("Branch North"), std::string::npos) << queue.text;
   const std::vector<std::string> files = PageFiles();
   EXPECT_GE(files.size(), 2u + 2) << "the shared pages and the busy one's own";
+}
+
+// --to takes 255 bytes of name, and a phone book's name may be longer: the
+// hand-over's destination is cut, never refused, at a character's start.
+TEST_F(SeveralRecipients, ANameLongerThanAHandOverTakesIsQueuedWithItsFirstCharacters) {
+  std::string name;
+  for (int i = 0; i < 127; ++i) name += "\xC3\x9C";  // Ü: 254 bytes
+  support::WriteFile(files_.Path() / "note.txt", "Hello\n");
+  ASSERT_TRUE(ws_.Start(RIXO_BINARY));
+  const Said said = Rixo("send --to '" + name + "' '0201 234567 89' " + support::Quoted(files_.Path() / "note.txt"));
+  ASSERT_EQ(said.code, 0) << said.text;
+  EXPECT_NE(said.text.find("Queued as event 1: "), std::string::npos) << said.text;
+  const Said queue = Rixo("queue");
+  EXPECT_NE(queue.text.find(" " + name.substr(0, 40) + " "), std::string::npos) << queue.text;
 }
 
 TEST_F(SeveralRecipients, ANameNotInThePhoneBookStopsTheSendBeforeAnythingIsMade) {

@@ -425,7 +425,11 @@ TEST_F(HylafaxLineTest, AReceivedFaxIsTakenOnceByOneDesk) {
     return !taken.empty();
   }, 30s)) << spool_->Logs();
   std::this_thread::sleep_for(3s);
-  EXPECT_EQ(one.Journal().size() + two.Journal().size() + outside.Journal().size(), 1u);
+  std::string lines;
+  for (Desk* desk : {&one, &two, &outside})
+    for (const cas::JournalEntry& l : desk->Journal())
+      lines += desk->root.filename().string() + ": " + l.kind + " " + std::to_string(l.code) + " " + l.note + "\n";
+  EXPECT_EQ(one.Journal().size() + two.Journal().size() + outside.Journal().size(), 1u) << lines;
   const cas::JournalEntry& line = taken.front();
   EXPECT_EQ(line.kind, "receive");
   EXPECT_EQ(line.code, cas::kCompleted);
@@ -438,8 +442,8 @@ TEST_F(HylafaxLineTest, AReceivedFaxIsTakenOnceByOneDesk) {
 }
 
 // Two desks saw the fax new at the same moment and both changed its mode:
-// the one whose mark the server made first takes it, the other passes it
-// by (here the other desk's mark is there already).
+// the one whose mark the server keeps takes it, the other passes it by
+// (here the other desk's mark is there already).
 TEST_F(HylafaxLineTest, AFaxAnotherDeskMarkedFirstIsNotTakenAgain) {
   Received("fax000000001.tif");
   Received("fax000000002.tif");

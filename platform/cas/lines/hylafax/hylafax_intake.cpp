@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/cas/engine/receive_call.h"
 #include "platform/cas/lines/hylafax/hylafax_receive_call.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr const char* kNotes = "HYLAFAX.RCV";
 // A fax's session log is among the newest; older ones are not read.
 constexpr std::size_t kLogsLooked = 50;
+// Long enough for a mark stored at the same moment by another desk to be
+// written whole.
+constexpr auto kMarkSettles = std::chrono::milliseconds(1000);
 
 // A modem as HylaFAX names its files: "/dev/ttyS0" and "ttyS0" are "ttyS0",
 // "/dev/pts/3" is "pts_3".
@@ -145,8 +149,15 @@ bool Intake::Claim(ServerBoard& board, LineSink& sink, const ReceivedFax& fax) {
     // Two desks may both have seen it new and both changed its mode: the
     // one whose mark the server makes takes it.
     const std::string mark = board.Prefix() + "\n";
-    if (board.Session().StoreNew(TakenMark(fax.file), std::span(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size())))
-      return true;
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(mark.data()), mark.size());
+    if (board.Session().StoreNew(TakenMark(fax.file), bytes)) {
+      // hfaxd looks for the name before it makes the file, so two marks
+      // stored at the same moment may both be told yes: once both are
+      // written, the mark the file holds says whose the fax is.
+      std::this_thread::sleep_for(kMarkSettles);
+      const std::optional<std::vector<std::uint8_t>> held = board.Session().Retrieve(TakenMark(fax.file));
+      if (held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end())) return true;
+    }
     Note(fax.file, false);
     if (board.Session().Connected()) passed_.insert(fax.file);
     return false;

@@ -4,8 +4,7 @@
 // 0664); the workstation that takes it makes it 0640 (CHMOD), which only a
 // desk of the fax user's group may do and which takes that right away with
 // it, so no other desk takes it again; of desks that change its mode at
-// the same moment, the one that makes its mark (TakenMark) on the server
-// first takes it. Which faxes are the workstation's is
+// the same moment, the one whose mark (TakenMark) the server keeps takes it. Which faxes are the workstation's is
 // hylafax-receive: all, none, or the modems that took them (read in the
 // server's session logs). A fax taken is noted in HYLAFAX.RCV beside the
 // queue until it is in the receive queue, so that a stop in between loses

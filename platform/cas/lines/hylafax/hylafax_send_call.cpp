@@ -197,7 +197,10 @@ void SendCall::Follow(const JobState& state) {
     events_.push_back(std::move(failed));
   }
   calls_ = std::max(calls_, calls);
-  if (state.phase == JobState::Phase::kRunning && state.pagesDone > pagesSent_) Sent(state.pagesDone, "");
+  // The remote station, once the server has it in the job's file, comes
+  // with the call's first page: the event takes it when it connects.
+  if (state.phase == JobState::Phase::kRunning && state.pagesDone > pagesSent_)
+    Sent(state.pagesDone, connected_ ? "" : JobFileField(board_.Session(), state.id, "csi").value_or(""));
   if (state.phase == JobState::Phase::kDone) {
     Sent(std::max(state.pagesDone, state.pagesTotal), JobFileField(board_.Session(), state.id, "csi").value_or(""));
     return End(kCompleted, "");
