@@ -1,5 +1,5 @@
 // modem_pair [--links DIR] [--line-type TYPE] [--line-noise DBM0] [--clicks PER_MINUTE] [--delay-b SECONDS]
-//            [--speed N|max] [--log]
+//            [--lose-training BIT_RATE]... [--speed N|max] [--log]
 // Opens two pseudo-terminals, each a Class 1 fax modem, joined by an audio
 // line; prints "A DEVICE" and "B DEVICE" and runs until interrupted.
 #include <csignal>
@@ -17,7 +17,8 @@ void OnSignal(int) { stop = true; }
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "modem_pair: %s\nusage: modem_pair [--links DIR] [--line-type direct|local|long-distance|poor]"
-                       " [--line-noise DBM0] [--clicks PER_MINUTE] [--delay-b SECONDS] [--speed N|max] [--log]\n",
+                       " [--line-noise DBM0] [--clicks PER_MINUTE] [--delay-b SECONDS] [--lose-training BIT_RATE]..."
+                       " [--speed N|max] [--log]\n",
                why.c_str());
   return 2;
 }
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--delay-b" && hasValue) {
       options.delayFromB = std::atof(argv[++i]);
       if (options.delayFromB < 0 || options.delayFromB > 5) return Usage("side B's delay is from 0 to 5 seconds");
+    } else if (arg == "--lose-training" && hasValue) {
+      const int rate = std::atoi(argv[++i]);
+      if (rate % 2400 != 0 || rate < 2400 || rate > 14400) return Usage("a training's bit rate is 2400 to 14400, in steps of 2400");
+      options.lostTrainings.push_back(rate);
     } else if (arg == "--speed" && hasValue) {
       const std::string speed = argv[++i];
       options.speed = speed == "max" ? 0 : std::atof(speed.c_str());

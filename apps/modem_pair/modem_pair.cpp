@@ -7,6 +7,7 @@
 
 #include <spandsp.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -32,6 +34,9 @@ constexpr int kFastestBurst = 5;  // blocks run between two looks at the termina
 // A hang-up reaches the other end after what was sent before it: a final
 // frame (DCN) and then ATH would otherwise lose the frame's end.
 constexpr int kHangUpBlocks = 5;
+// A lost training: a training and its check take up to 3 s (V.17's long
+// one); a sender that heard no answer repeats its command after 3 s more.
+constexpr int kLostTrainingBlocks = 3500 * 8 / kBlock;
 
 using Block = std::array<std::int16_t, kBlock>;
 
@@ -58,6 +63,7 @@ struct Side {
   std::chrono::steady_clock::time_point resultAt;
   int hangUpIn = 0;                // blocks until this side hears the other hang up
   int hearsAfter = kDelayBlocks;   // blocks the other side's sound takes to reach this one
+  int deafFor = 0;                 // blocks this side still hears nothing of the line
 
   ~Side() {
     if (t31) t31_free(t31);
@@ -89,6 +95,7 @@ struct ModemPair::State {
   void Connect(Side& answerer);
   void Drop(Side& side);
   bool Held(std::chrono::steady_clock::time_point now) const;
+  void LoseTraining(std::string_view said);
   long callBlocks = 0;  // blocks of the line while a call was up
 };
 
@@ -213,6 +220,10 @@ void ModemPair::State::Tick() {
   delayAToB.push_back(fromA);
   delayBToA.push_back(fromB);
   t31_rx(sides[1].t31, delayAToB.front().data(), kBlock);
+  if (sides[0].deafFor > 0) {
+    --sides[0].deafFor;
+    delayBToA.front().fill(0);
+  }
   t31_rx(sides[0].t31, delayBToA.front().data(), kBlock);
   delayAToB.pop_front();
   delayBToA.pop_front();
@@ -259,6 +270,37 @@ std::string ModemPair::Device(int side) const { return state_->sides[side & 1].d
 
 double ModemPair::CallSeconds() const { return state_->callBlocks * kBlock / 8000.0; }
 
+namespace {
+
+// The bit rate of a high-speed receive (+FRM=N), 0 for none.
+int ReceiveRate(std::string_view said) {
+  const std::size_t at = said.find("+FRM=");
+  if (at == std::string_view::npos) return 0;
+  switch (std::atoi(std::string(said.substr(at + 5, 3)).c_str())) {
+    case 24: return 2400;
+    case 48: return 4800;
+    case 72: case 73: case 74: return 7200;
+    case 96: case 97: case 98: return 9600;
+    case 121: case 122: return 12000;
+    case 145: case 146: return 14400;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// Side A's terminal said something: a receive at a rate whose first training
+// is to be lost hears a silent line while that training lasts.
+void ModemPair::State::LoseTraining(std::string_view said) {
+  const int rate = ReceiveRate(said);
+  auto& lost = options.lostTrainings;
+  const auto it = std::find(lost.begin(), lost.end(), rate);
+  if (rate == 0 || it == lost.end()) return;
+  lost.erase(it);
+  sides[0].deafFor = kLostTrainingBlocks;
+  if (std::getenv("MODEM_PAIR_TRACE")) std::fprintf(stderr, "A loses the training at %d\n", rate);
+}
+
 // Whether a terminal has a result to answer, for a short while at most (an
 // idle terminal answers nothing).
 bool ModemPair::State::Held(Clock::time_point now) const {
@@ -303,6 +345,7 @@ void ModemPair::Run(const volatile bool& stop) {
       // After dialling the modem listens for the answerer's frames.
       if (said.find("+FR") != std::string_view::npos || said.find("ATD") != std::string_view::npos) side.receiving = true;
       if (said.find("+FT") != std::string_view::npos || said.find("ATA") != std::string_view::npos) side.receiving = false;
+      if (i == 0) s.LoseTraining(said);
       t31_at_rx(side.t31, buf, static_cast<int>(n));
     }
     // Then the line, up to the time that is due.

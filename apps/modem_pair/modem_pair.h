@@ -5,6 +5,7 @@
 // either side as its modem.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/cas/t30/line_model.h"
 
@@ -14,6 +15,9 @@ struct PairOptions {
   cas::LineType line;      // the audio line between the modems
   double speed = 1.0;      // line seconds per real second; 0: as fast as it can while a call is up
   double delayFromB = 0;   // seconds more that side B's sound takes to reach side A: a far end slow to answer
+  // Bit rates at which side A's first high-speed receive hears nothing of
+  // the training and its check (TCF): a line that loses a training.
+  std::vector<int> lostTrainings;
   std::string links;       // a folder for modem-a and modem-b links to the terminals; empty for none
   bool log = false;        // spandsp's T.31 log on standard error
 };

@@ -7,6 +7,16 @@
 
 namespace cas::t30_internals {
 
+namespace {
+
+// spandsp's T.30 states (its log says them by number): waiting for the
+// caller's command after its capabilities (DIS), and for the training
+// check (TCF) after the caller's DCS.
+constexpr int kStateAwaitingCommand = 17;
+constexpr int kStateAwaitingTraining = 7;
+
+}  // namespace
+
 void ReadRowsFrom(t30_state_t* t30, RowReader reader, void* user) {
   t4_tx_set_row_read_handler(&t30->t4.tx, reader, user);
 }
@@ -60,6 +70,12 @@ void SpoilPage(t30_state_t* t30) {
   t4_stats_t stats;
   t4_rx_get_transfer_statistics(&t30->t4.rx, &stats);
   t30->t4.rx.t4_t6_rx.bad_rows = stats.length;
+}
+
+bool TakeCommandAgain(t30_state_t* t30) {
+  if (t30->state != kStateAwaitingTraining) return false;
+  t30->state = kStateAwaitingCommand;
+  return true;
 }
 
 }  // namespace cas::t30_internals

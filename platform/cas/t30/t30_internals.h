@@ -40,4 +40,10 @@ std::vector<std::vector<std::uint8_t>> PageRows(t30_state_s* t30);
 // Every row of that page counts as spoilt.
 void SpoilPage(t30_state_s* t30);
 
+// Receiving: a caller that had no answer to its training says its command
+// (DCS) again, and spandsp, still waiting for the training it never heard,
+// would refuse it. Called as that command comes in: spandsp takes it as it
+// takes a caller's first command. False when spandsp was not waiting so.
+bool TakeCommandAgain(t30_state_s* t30);
+
 }  // namespace cas::t30_internals

@@ -157,8 +157,12 @@ void T30Watch::OnFrame(t30_state_t* t30, void* user, int incoming, const std::ui
   auto* self = static_cast<T30Watch*>(user);
   if (!incoming) return self->Sent(t30);
   const bool final = len >= 3 && (frame[1] & 0x10) != 0;
-  if (final && !self->Sending() && AfterPageCommand(frame[2] & 0xFE))
-    self->AfterPage(t30, const_cast<std::uint8_t*>(frame));
+  if (!final || self->Sending()) return;
+  const int fcf = frame[2] & 0xFE;
+  if (AfterPageCommand(fcf)) self->AfterPage(t30, const_cast<std::uint8_t*>(frame));
+  // T.30 lets a caller whose training had no answer say its command again
+  // and train anew: the training it lost is not a protocol error.
+  if (fcf == T30_DCS) t30_internals::TakeCommandAgain(t30);
 }
 
 }  // namespace cas

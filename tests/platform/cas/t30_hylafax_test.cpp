@@ -144,5 +144,25 @@ TEST_F(HylafaxTest, APageAskedForAgainIsSentAgainOrTheFaxIsToldShort) {
   }
 }
 
+// Without error correction the workstation's modem hears nothing of
+// faxsend's first training (the pair loses it), so the workstation answers
+// nothing; faxsend, as T.30 lets it, says its command (DCS) again and trains
+// again, and the workstation takes that training and the pages.
+TEST_F(HylafaxTest, ATrainingTheWorkstationDidNotHearIsTakenWhenTheCallerTrainsAgain) {
+  StartPair({"--lose-training", "9600"});
+  Boot("answer-rings = 1\necm = no\n");
+  HylafaxSpool& spool = Spool();
+  const std::vector<Bitmap> pages = TiffPages(folder_);
+  const std::vector<cas::JournalEntry> journal = FaxqSends(spool, pages);
+  ASSERT_EQ(journal.size(), 1u) << spool.Logs();
+  const cas::JournalEntry& line = journal.front();
+  EXPECT_EQ(line.code, cas::kCompleted) << spool.Logs();
+  EXPECT_EQ(line.pagesDone, 2);
+  ASSERT_EQ(line.files.size(), 2u);
+  const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
+  ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(Differing((*kept)[p], pages[p]), 0) << "page " << p + 1;
+}
+
 }  // namespace
 }  // namespace cas_test

@@ -372,6 +372,25 @@ TEST_F(ModemPairTest, AModemThatGoesMidReceiveEndsTheEventKeepingThePagesIn) {
   EXPECT_EQ(Differing(kept->front(), WithEfaxHeader(pages[0])), 0);
 }
 
+// The workstation's modem hears nothing of efax's first training (the pair
+// loses it) and answers nothing; efax says its command (DCS) again and
+// trains again, and the workstation takes the fax.
+TEST_F(ModemPairTest, ATrainingTheWorkstationDidNotHearIsTakenWhenEfaxTrainsAgain) {
+  StartPair({"--lose-training", "14400"});
+  Boot("answer-rings = 1\nline-speed = 14400\necm = no\n");
+  const std::vector<Bitmap> pages = EfaxSends();
+  EXPECT_EQ(efax_->Wait(180), 0) << Account(folder_ / "efax.out.err");
+  const std::vector<cas::JournalEntry> journal = Journal();
+  ASSERT_EQ(journal.size(), 1u);
+  const cas::JournalEntry& line = journal.front();
+  EXPECT_EQ(line.code, cas::kCompleted) << Account(folder_ / "efax.out.err");
+  EXPECT_EQ(line.pagesDone, 2);
+  ASSERT_EQ(line.files.size(), 2u);
+  const std::optional<std::vector<Bitmap>> kept = cas::ReadFaxTiff(line.files.front());
+  ASSERT_TRUE(kept && kept->size() == 2u) << line.files.front();
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(Differing((*kept)[p], WithEfaxHeader(pages[p])), 0) << "page " << p + 1;
+}
+
 // Error correction through Class 1 modems: the frames go in data mode at the
 // page's speed, and a noisy line spoils some, which go again.
 TEST_F(ModemPairTest, WithErrorCorrectionPagesCrossANoisyPairWhole) {
