@@ -179,14 +179,14 @@ TEST_F(HylafaxOfficeTest, ACancelOnTheLineKillsTheJob) {
   const std::int16_t handle = SubmitText(8, 50);
   ASSERT_GT(handle, 0);
   ASSERT_TRUE(WaitFor([](const StatusReply& a) { return a.Status() == cas::kDialled; }, 60)) << spool_->Logs();
-  // The call is under way once efax has answered it.
-  ASSERT_TRUE(support::Eventually(
-      [&] { return Account(folder_ / "recv.out.err").find("fax call answered") != std::string::npos; }, 60s))
-      << Account(folder_ / "recv.out.err");
+  // The status window follows the pages as the server sends them.
+  ASSERT_TRUE(WaitFor([](const StatusReply& a) { return a.Status() == cas::kSending && a.PagesDone() >= 1; }, 120))
+      << spool_->Logs();
   const int job = Reference(handle)->job;
   EXPECT_EQ(driver->Cancel(static_cast<std::uint16_t>(handle)), cas::kOk);
   EXPECT_EQ(Ended(handle, 10), cas::kAborted);
   EXPECT_EQ(LinesOf(handle).back().note, "cancelled on the line");
+  EXPECT_GE(LinesOf(handle).back().pagesDone, 1);
   std::vector<hf::JobState> jobs;
   EXPECT_TRUE(support::Eventually([&] {
     jobs = Jobs();

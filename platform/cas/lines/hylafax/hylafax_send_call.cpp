@@ -1,6 +1,7 @@
 #include "platform/cas/lines/hylafax/hylafax_send_call.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -64,6 +65,7 @@ class SendCall : public FaxCall {
   void Submit();
   void Follow(const JobState& state);
   void Sent(int pages, const std::string& remote);
+  int PagesSentOf(int job);
   void End(Code code, std::string why);
   void WaitsUntried(Code code, std::string why);
   std::optional<std::vector<std::uint8_t>> Document();
@@ -199,8 +201,10 @@ void SendCall::Follow(const JobState& state) {
   calls_ = std::max(calls_, calls);
   // The remote station, once the server has it in the job's file, comes
   // with the call's first page: the event takes it when it connects.
-  if (state.phase == JobState::Phase::kRunning && state.pagesDone > pagesSent_)
-    Sent(state.pagesDone, connected_ ? "" : JobFileField(board_.Session(), state.id, "csi").value_or(""));
+  if (state.phase == JobState::Phase::kRunning) {
+    const int done = std::max(state.pagesDone, PagesSentOf(state.id));
+    if (done > pagesSent_) Sent(done, connected_ ? "" : JobFileField(board_.Session(), state.id, "csi").value_or(""));
+  }
   if (state.phase == JobState::Phase::kDone) {
     Sent(std::max(state.pagesDone, state.pagesTotal), JobFileField(board_.Session(), state.id, "csi").value_or(""));
     return End(kCompleted, "");
@@ -209,6 +213,15 @@ void SendCall::Follow(const JobState& state) {
     if (state.pagesDone > pagesSent_) Sent(state.pagesDone, JobFileField(board_.Session(), state.id, "csi").value_or(""));
     End(FailureCode(state.status), "the fax server: " + (state.status.empty() ? "the job failed" : state.status));
   }
+}
+
+int SendCall::PagesSentOf(int job) {
+  // A session's listing shows a job as faxq last told hfaxd of it, and it
+  // tells no pages while the call goes on: they are in the job's own file.
+  const std::string pages = JobFileField(board_.Session(), job, "npages").value_or("");
+  int count = 0;
+  std::from_chars(pages.data(), pages.data() + pages.size(), count);
+  return count;
 }
 
 void SendCall::Sent(int pages, const std::string& remote) {
